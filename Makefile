@@ -1,0 +1,26 @@
+# Wrappers around CMake; every target configures the build folder on first use.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: all build run test clean install
+
+all: build
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+
+build: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Previews the sample template of examples/ as callers would see it.
+run: build
+	cd examples && ../$(BUILD)/quorvin-output
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+install: build
+	cmake --install $(BUILD)
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,23 @@
+#include "driver/clock_values.h"
+
+#include <ctime>
+
+#include "macros/run_records.h"
+#include "text/six_byte_real.h"
+
+ClockReading ReadSystemClock() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint16_t>(local.tm_mon + 1),
+            static_cast<uint16_t>(local.tm_mday), static_cast<uint16_t>(local.tm_hour),
+            static_cast<uint16_t>(local.tm_min)};
+}
+
+void ComputeClockValues(const ClockReading& now) {
+    clockValues = {now.day, now.month, now.year, now.hour, now.minute};
+    constexpr int32_t MinutesPerHour = 60;
+    const SixByteReal hours = RealIntegralPart(RealDivide(RealFromInteger(runTotals.totalMinutes), RealFromInteger(MinutesPerHour)));
+    runTotals.totalHours = static_cast<uint16_t>(RealRound(hours));
+    runTotals.totalRestMinutes = static_cast<uint16_t>(runTotals.totalMinutes - MinutesPerHour * runTotals.totalHours);
+}

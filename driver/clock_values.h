@@ -1,0 +1,18 @@
+#pragma once
+// Reads the date and time once at start-up into clockValues and splits the day's total minutes
+// into hours and minutes through the real arithmetic.
+
+#include <cstdint>
+
+struct ClockReading {
+    uint16_t year;
+    uint16_t month;
+    uint16_t day;
+    uint16_t hour;
+    uint16_t minute;
+};
+
+// The platform's local date and time of this moment.
+ClockReading ReadSystemClock();
+
+void ComputeClockValues(const ClockReading& now);

@@ -1,0 +1,65 @@
+#include "driver/program_run.h"
+
+#include "driver/sample_callers.h"
+#include "macros/run_records.h"
+#include "template/report_composition.h"
+#include "template/template_loader.h"
+#include "terminal/ansi_writer.h"
+#include "terminal/escape_interpreter.h"
+#include "text/run_stop.h"
+#include "text/text_file.h"
+
+namespace {
+void PrintBanner() {
+    WriteAnsiLine(ShortText{});
+    WriteAnsiLine(ShortText::From(ProgramTitle));
+    WriteAnsiLine(ShortText::From(ProgramRights));
+    WriteAnsiLine(ShortText{});
+}
+
+void SetRunFigures() {
+    runTotals.onlineCount = 1;
+    runTotals.callerSlots = 2;
+    runTotals.totalMinutes = 21;
+    runTotals.newUsers = 1;
+}
+
+void Run(const RunInput& input) {
+    ConsoleOpen();
+    runTotals.onlineInSlots = true;
+    PrintBanner();
+    SetRunFigures();
+    ComputeClockValues(input.clock ? *input.clock : ReadSystemClock());
+    LoadTemplate(input.templatePath ? input.templatePath : TemplateFileName);
+    RenderReport({FillSampleCaller, FillSampleOnlineCaller});
+}
+}  // namespace
+
+void ResetProgramState() {
+    ConsoleReset();
+    ResetGraphicsState();
+    ResetEscapeCollector();
+    ResetRunRecords();
+    ResetTemplate();
+    UseFileSystemForTextFiles();
+    SetStandardOutput(ConsoleWriteText);
+}
+
+RunOutput RunQuorvin(const RunInput& input) {
+    ResetProgramState();
+    if (input.templateBytes) UseMemoryImageForTextFiles(*input.templateBytes);
+    if (input.breakAfterCharacters != 0) ConsoleScheduleBreak(input.breakAfterCharacters);
+
+    RunOutput output;
+    try {
+        Run(input);
+        output.exitCode = 0;
+    } catch (const RunEnded& ended) {
+        output.exitCode = ended.exitCode;
+    }
+    ResetTemplate();  // closes a template file that a stop left open
+    UseFileSystemForTextFiles();
+    output.screen = ConsoleState();
+    output.presented = PresentScreen(output.screen, input.mode);
+    return output;
+}

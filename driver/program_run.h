@@ -1,0 +1,32 @@
+#pragma once
+// One whole run in-process: template bytes or path and a clock in; the final screen, the bytes
+// presented for it and the exit code out. The executable's main and every test go through it.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "driver/clock_values.h"
+#include "terminal/console.h"
+#include "terminal/presenter.h"
+
+inline constexpr std::string_view ProgramTitle = "QuorvinOutput 1.0 - recent callers screen preview";
+inline constexpr std::string_view ProgramRights = "Copyright (c) the QuorvinOutput developers. All rights reserved.";
+
+struct RunInput {
+    const char* templatePath = nullptr;             // nullptr: "quorvin.frm" of the current directory
+    std::optional<std::string_view> templateBytes;  // when set, read instead of any file
+    std::optional<ClockReading> clock;              // when empty, the system clock of the moment
+    PresentationMode mode = PresentationMode::PlainText;
+    uint32_t breakAfterCharacters = 0;  // raises the break key at that console write; 0 never
+};
+
+struct RunOutput {
+    uint8_t exitCode = 0;
+    ConsoleScreen screen{};
+    std::string presented;
+};
+
+// Every program-wide record back to its zero state, as at the start of a process.
+void ResetProgramState();
+RunOutput RunQuorvin(const RunInput& input);

@@ -1,0 +1,14 @@
+#include "macros/fatal_error.h"
+
+#include "terminal/console.h"
+#include "text/run_stop.h"
+
+void FatalError(int16_t code, const ShortText& message) {
+    ConsoleWriteChar(7);
+    ConsoleWriteText(ShortText::From("Error #"));
+    ConsoleWriteText(IntegerToText(code));
+    ConsoleWriteText(ShortText::From(": "));
+    ConsoleWriteText(message);
+    ConsoleNewLine();
+    EndRun(static_cast<uint8_t>(code));
+}

@@ -1,0 +1,50 @@
+#include "macros/percent_bar.h"
+
+#include "macros/fatal_error.h"
+#include "macros/width_rules.h"
+#include "text/six_byte_real.h"
+
+namespace {
+constexpr int32_t MaxPieces = 5;
+constexpr int32_t PercentColumns = 3;
+constexpr int16_t WrongParameterCount = 11;
+
+int32_t CountCommas(const ShortText& text) {
+    int32_t commas = 0;
+    for (int32_t i = 0; i < text.length; ++i) commas += text.chars[i] == ',';
+    return commas;
+}
+}  // namespace
+
+ShortText EvaluatePercent(const ShortText& argument) {
+    const int32_t commas = CountCommas(argument);
+    if (commas != 1 && commas != 4) {
+        FatalError(WrongParameterCount, ShortText::From("Invalid number of parameters in function $percent"));
+    }
+    int32_t values[MaxPieces] = {};
+    ShortText rest = argument;
+    for (int32_t piece = 0; piece <= commas; ++piece) {
+        ShortText text = rest;
+        const int16_t comma = TextFindChar(',', rest);
+        if (comma != 0) {
+            TextDelete(text, comma, ShortTextCapacity);
+            TextDelete(rest, 1, comma);
+        }
+        values[piece] = TextToInteger(text).value;
+    }
+    const int32_t total = values[0] == 0 ? 1 : values[0];
+    const int32_t part = values[1];
+    const int32_t percentage =
+        RealRound(RealDivide(RealFromInteger(WrapToInt32(int64_t{part} * 100)), RealFromInteger(total)));
+    if (commas == 1) return AlignNumberToWidth(IntegerToText(percentage), PercentColumns);
+
+    const uint8_t fill = static_cast<uint8_t>(values[2] & 0xFF);
+    const uint8_t empty = static_cast<uint8_t>(values[3] & 0xFF);
+    const int32_t width = values[4];
+    const SixByteReal step = RealDivide(RealFromInteger(100), RealFromInteger(width));
+    const int16_t filled = WrapToInt16(RealRound(RealDivide(RealFromInteger(percentage), step)));
+    ShortText bar;
+    for (int32_t i = 1; i <= filled && bar.length < ShortTextCapacity; ++i) bar.Append(fill);
+    for (int32_t i = filled + 1; i <= width && bar.length < ShortTextCapacity; ++i) bar.Append(empty);
+    return bar;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// How a macro's value is fitted to the width a template asks for. Lengths and widths compare as
+// signed 32-bit numbers, so a negative width is below every length.
+
+#include <cstdint>
+
+#include "text/short_text.h"
+
+// Longer than the width: cut to width - 2 and append ".." (width 2 or more), or append ".." to
+// the whole value (width 1 or less). Otherwise padded with blanks behind, up to 255 characters.
+ShortText FitTextToWidth(ShortText value, int32_t width);
+// Blanks in front up to the width (at most 255 characters); never cuts.
+ShortText AlignNumberToWidth(ShortText value, int32_t width);
+// Decimal, with "0" in front below 10.
+ShortText FormatTwoDigits(int32_t n);

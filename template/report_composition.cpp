@@ -1,0 +1,79 @@
+#include "template/report_composition.h"
+
+#include <utility>
+
+#include "macros/expansion_engine.h"
+#include "macros/run_records.h"
+#include "template/template_loader.h"
+#include "terminal/ansi_writer.h"
+
+namespace {
+void PrintExpanded(int16_t from, int16_t to) {
+    for (int16_t j = from; j <= to; ++j) {
+        ShortText line = TemplateLine(j);
+        ExpandMacros(line);
+        WriteAnsiLine(line);
+    }
+}
+
+ShortText TwoDigitKeyPart(uint16_t value) {
+    ShortText text = IntegerToText(value);
+    if (value < 10) text = TextConcat(ShortText::From("0"), text);
+    return text;
+}
+
+// A line that would be entry 201 is expanded like every other and then dropped.
+void AddEntry(CallerLineTable& table, const ShortText& text, const ShortText& key) {
+    if (table.count == CallerLineCapacity) return;
+    CallerLineEntry& entry = table.entries[static_cast<size_t>(table.count++)];
+    entry.text = text;
+    TextAssign(entry.sortKey, key, SortKeyCapacity);
+}
+
+CallerLineTable table;  // lives for one RenderReport call only; kept off the stack for its size
+}  // namespace
+
+ShortText MakeTimeKey(int16_t hour, int16_t minute) {
+    return TextConcat(TwoDigitKeyPart(static_cast<uint16_t>(hour)), TwoDigitKeyPart(static_cast<uint16_t>(minute)));
+}
+
+void SortCallerLines(CallerLineTable& sorted) {
+    const int32_t n = sorted.count;
+    for (int32_t i = 1; i <= n - 1; ++i) {
+        for (int32_t j = n; j >= i; --j) {
+            CallerLineEntry& a = sorted.entries[static_cast<size_t>(i - 1)];
+            CallerLineEntry& b = sorted.entries[static_cast<size_t>(j - 1)];
+            if (TextCompare(a.sortKey, b.sortKey) == TextOrder::Greater) std::swap(a, b);
+        }
+    }
+}
+
+void RenderReport(const CallerSource& callers) {
+    const TemplateLayout& layout = templateLayout;
+    table.count = 0;
+
+    PrintExpanded(static_cast<int16_t>(layout.headerBeginLine + 1), static_cast<int16_t>(layout.userLine - 1));
+
+    for (int32_t k = 1; k <= runTotals.callerSlots - 1; ++k) {
+        callers.fillPastCaller(static_cast<int16_t>(k - 1));
+        for (int16_t j = static_cast<int16_t>(layout.userLine + 1); j <= layout.headerEndLine - 1; ++j) {
+            ShortText line = TemplateLine(j);
+            ExpandMacros(line);
+            AddEntry(table, line, MakeTimeKey(currentCaller.loginHour, currentCaller.loginMinute));
+        }
+    }
+    SortCallerLines(table);
+
+    for (int32_t k = 1; k <= runTotals.onlineCount; ++k) {
+        callers.fillOnlineCaller(static_cast<int16_t>(k - 1));
+        for (int16_t j = static_cast<int16_t>(layout.userLine + 1); j <= layout.headerEndLine - 1; ++j) {
+            ShortText line = layout.onlineLine;
+            ExpandMacros(line);
+            AddEntry(table, line, ShortText{});
+        }
+    }
+
+    for (int16_t e = 0; e < table.count; ++e) WriteAnsiLine(table.entries[static_cast<size_t>(e)].text);
+
+    PrintExpanded(static_cast<int16_t>(layout.headerEndLine + 1), static_cast<int16_t>(layout.skipLine - 1));
+}

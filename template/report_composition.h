@@ -1,0 +1,33 @@
+#pragma once
+// Prints the report: the header, the caller lines of the past callers ordered by login time,
+// the ONLINE line for every caller on line, then the footer. Every line is expanded on a copy.
+
+#include <array>
+#include <cstdint>
+
+#include "text/short_text.h"
+
+inline constexpr int16_t CallerLineCapacity = 200;
+inline constexpr int32_t SortKeyCapacity = 4;
+
+struct CallerLineEntry {
+    ShortText text;     // expanded caller-section line, or expanded ONLINE line
+    ShortText sortKey;  // login time "HHMM", at most 4 characters
+};
+
+struct CallerLineTable {
+    std::array<CallerLineEntry, CallerLineCapacity> entries;
+    int16_t count;
+};
+
+// Loads sample caller number `index` (counted from 0) into currentCaller.
+using CallerFiller = void (*)(int16_t index);
+struct CallerSource {
+    CallerFiller fillPastCaller;
+    CallerFiller fillOnlineCaller;
+};
+
+ShortText MakeTimeKey(int16_t hour, int16_t minute);
+// Exchange sort of entries 1..count by sortKey; equal keys are never exchanged with each other.
+void SortCallerLines(CallerLineTable& table);
+void RenderReport(const CallerSource& callers);

@@ -1,0 +1,144 @@
+#include "template/template_loader.h"
+
+#include "terminal/ansi_writer.h"
+#include "text/run_stop.h"
+#include "text/text_file.h"
+
+TemplateLines templateLines;
+TemplateLayout templateLayout;
+
+namespace {
+constexpr int16_t NoColumn = -1;
+constexpr int16_t NotFound = -1;
+
+struct Marker {
+    const char* text;
+    int16_t TemplateLayout::*field;
+};
+// Compared in this order with the upper-cased line stripped of all blanks.
+constexpr Marker Markers[] = {
+    {"[HEADER_BEGIN]", &TemplateLayout::headerBeginLine},
+    {"[USER]", &TemplateLayout::userLine},
+    {"[HEADER_END]", &TemplateLayout::headerEndLine},
+    {"[SKIP]", &TemplateLayout::skipLine},
+};
+
+InputTextFile templateFile;
+
+bool BeginsWith(const ShortText& text, std::string_view keyword) {
+    return text.length >= keyword.size() && text.View().substr(0, keyword.size()) == keyword;
+}
+
+// The character right after a directive keyword must be a blank or "="; a keyword ending its
+// line has none and is faulty too.
+bool SeparatorFollows(const ShortText& up, int32_t position) {
+    return up.HasAt(position, ' ') || up.HasAt(position, '=');
+}
+
+void CutFromFirst(ShortText& text, uint8_t ch) {
+    const int16_t at = TextFindChar(ch, text);
+    if (at != 0) TextDelete(text, at, ShortTextCapacity);
+}
+
+ShortText WithoutLeadingBlanks(const ShortText& line) {
+    int32_t blanks = 0;
+    while (line.HasAt(blanks + 1, ' ')) ++blanks;
+    ShortText work = line;
+    TextDelete(work, 1, blanks);
+    return work;
+}
+
+ShortText UpperCased(ShortText text) {
+    UpperCaseText(text);
+    return text;
+}
+
+void CheckDirectives(int16_t i) {
+    const ShortText work = WithoutLeadingBlanks(TemplateLine(i));
+
+    ShortText up = UpperCased(work);
+    if (BeginsWith(up, "SHOW")) {
+        if (!SeparatorFollows(up, 5)) ReportTemplateError(i, NoColumn);
+        CutFromFirst(up, ';');
+        TextDelete(up, 1, 5);
+        const IntegerReading number = TextToInteger(up);
+        if (number.errorPosition != 0) ReportTemplateError(i, WrapToInt16(number.errorPosition + 5));
+        templateLayout.showValue = WrapToInt16(number.value);
+    }
+
+    up = UpperCased(work);
+    if (BeginsWith(up, "BULL")) {
+        if (!SeparatorFollows(up, 5)) ReportTemplateError(i, NoColumn);
+        CutFromFirst(up, ';');
+        TextDelete(up, 1, 5);
+        CutFromFirst(up, ' ');
+        templateLayout.bulletinValue = up;
+    }
+
+    up = UpperCased(work);
+    if (BeginsWith(up, "ONLINE")) {
+        if (!SeparatorFollows(up, 7)) ReportTemplateError(i, NoColumn);
+        ShortText value = work;
+        TextDelete(value, 1, 7);
+        templateLayout.onlineLine = value;
+    }
+}
+
+void FindMarkers(int16_t i) {
+    ShortText stripped = UpperCased(TemplateLine(i));
+    StripAllSpaces(stripped);
+    for (const Marker& marker : Markers) {
+        if (stripped.View() == marker.text) {
+            templateLayout.*marker.field = i;
+            return;
+        }
+    }
+}
+}  // namespace
+
+void ResetTemplate() {
+    templateLines = {};
+    templateLayout = {};
+    AbandonTextFile(templateFile);
+}
+
+const ShortText& TemplateLine(int16_t number) { return templateLines.lines[static_cast<size_t>(number - 1)]; }
+
+void LoadTemplate(const char* path) {
+    TemplateLayout& layout = templateLayout;
+    layout.lineCount = 0;
+    for (const Marker& marker : Markers) layout.*marker.field = NotFound;
+
+    OpenTextFile(templateFile, path);
+    while (!TextFileAtEnd(templateFile)) {
+        // Nothing beyond the table is ever stored: a 51st line refuses the whole file.
+        if (layout.lineCount == TemplateLineCapacity) {
+            CloseTextFile(templateFile);
+            ReportTemplateError(TemplateLineCapacity + 1, NoColumn);
+        }
+        ++layout.lineCount;
+        templateLines.lines[static_cast<size_t>(layout.lineCount - 1)] = ReadTextLine(templateFile);
+    }
+    CloseTextFile(templateFile);
+
+    for (int16_t i = 1; i <= layout.lineCount; ++i) CheckDirectives(i);
+    for (int16_t i = 1; i <= layout.lineCount; ++i) FindMarkers(i);
+
+    if (layout.headerBeginLine == NotFound || layout.userLine == NotFound || layout.headerEndLine == NotFound) {
+        ReportTemplateError(static_cast<int16_t>(layout.lineCount + 1), NoColumn);
+    }
+    if (layout.skipLine == NotFound) layout.skipLine = static_cast<int16_t>(layout.lineCount + 1);
+}
+
+void ReportTemplateError(int16_t line, int16_t column) {
+    ShortText message;
+    if (column == NoColumn) {
+        message = TextConcat(ShortText::From("Error in quorvin.frm in line "), IntegerToText(line));
+    } else {
+        message = TextConcat(ShortText::From("Error in quorvin.frm in "), IntegerToText(line));
+        message = TextConcat(TextConcat(message, ShortText::From(":")), IntegerToText(column));
+    }
+    WriteAnsiLine(TextConcat(message, ShortText::From(".")));
+    WriteAnsiLine(ShortText::From("Please inform sysop."));
+    EndRun(0);
+}

@@ -1,0 +1,63 @@
+#include "terminal/ansi_writer.h"
+
+#include <algorithm>
+
+#include "terminal/console.h"
+#include "terminal/escape_interpreter.h"
+
+namespace {
+constexpr uint8_t Tab = 9;
+constexpr uint8_t FormFeed = 12;
+constexpr uint8_t CarriageReturn = 13;
+constexpr uint8_t Escape = 27;
+
+EscapeCollector collector;
+
+bool IsTerminator(uint8_t ch) {
+    return std::find(SequenceTerminators.begin(), SequenceTerminators.end(), ch) != SequenceTerminators.end();
+}
+
+void Collect(uint8_t ch) {
+    if (collector.afterEscape && ch != '[') {
+        ClearBoldAndBlink();
+        collector.collecting = collector.afterEscape = false;
+        collector.sequence.length = 0;
+        ConsoleWriteChar(Escape);
+        return;
+    }
+    collector.afterEscape = false;
+    collector.sequence.Append(ch);
+    if (ch == CarriageReturn) {
+        collector.collecting = false;
+        collector.sequence.length = 0;
+    } else if (IsTerminator(ch)) {
+        collector.collecting = false;
+        ExecuteEscape(collector.sequence);
+        collector.sequence.length = 0;
+    }
+}
+}  // namespace
+
+void ResetEscapeCollector() { collector = {}; }
+
+const EscapeCollector& CurrentEscapeCollector() { return collector; }
+
+void WriteAnsiLine(ShortText line) {
+    for (int32_t i = 0; i < line.length; ++i) {
+        const uint8_t ch = line.chars[i];
+        if (ch == FormFeed) {
+            ConsoleClear();
+        } else if (ch == Tab) {
+            // The column is read back after every blank: the console may wrap or scroll.
+            do ConsoleWriteChar(' ');
+            while (ConsoleColumn() % TabStopSpacing != 0);
+        } else if (ch == Escape) {
+            collector.collecting = collector.afterEscape = true;
+        } else if (collector.collecting) {
+            Collect(ch);
+        } else {
+            ConsoleWriteChar(ch);
+        }
+    }
+    ConsoleNewLine();
+}

@@ -1,0 +1,122 @@
+#include "terminal/console.h"
+
+#include <csignal>
+
+#include "text/run_stop.h"
+
+namespace {
+constexpr uint8_t Bell = 7;
+constexpr uint8_t Backspace = 8;
+constexpr uint8_t LineFeed = 10;
+constexpr uint8_t CarriageReturn = 13;
+constexpr uint8_t BreakExitCode = 255;
+
+ConsoleScreen screen;
+volatile std::sig_atomic_t breakRaised = 0;
+uint32_t breakCountdown = 0;
+
+void BlankRow(uint8_t row, uint8_t fromColumn) {
+    for (uint8_t column = fromColumn; column <= ScreenColumns; ++column) {
+        screen.cells[row - 1][column - 1] = {BlankGlyph, screen.attribute};
+    }
+}
+
+void LineDown() {
+    if (screen.row < ScreenRows) {
+        ++screen.row;
+        return;
+    }
+    for (uint8_t row = 1; row < ScreenRows; ++row) {
+        for (uint8_t column = 0; column < ScreenColumns; ++column) {
+            screen.cells[row - 1][column] = screen.cells[row][column];
+        }
+    }
+    BlankRow(ScreenRows, 1);
+}
+
+void PutChar(uint8_t ch) {
+    switch (ch) {
+        case Bell: screen.bellRang = true; return;
+        case Backspace:
+            if (screen.column > 1) --screen.column;
+            return;
+        case LineFeed: LineDown(); return;
+        case CarriageReturn: screen.column = 1; return;
+        default:
+            screen.cells[screen.row - 1][screen.column - 1] = {ch, screen.attribute};
+            if (++screen.column > ScreenColumns) {
+                screen.column = 1;
+                LineDown();
+            }
+    }
+}
+}  // namespace
+
+void ConsoleReset() {
+    screen.attribute = StartAttribute;
+    for (uint8_t row = 1; row <= ScreenRows; ++row) BlankRow(row, 1);
+    screen.column = 1;
+    screen.row = 1;
+    screen.bellRang = false;
+    breakRaised = 0;
+    breakCountdown = 0;
+}
+
+const ConsoleScreen& ConsoleState() { return screen; }
+
+void ConsoleOpen() {
+    screen.attribute = screen.cells[screen.row - 1][screen.column - 1].attribute & ~BlinkBit;
+}
+
+void ConsoleWriteChar(uint8_t ch) {
+    if (breakCountdown != 0 && --breakCountdown == 0) breakRaised = 1;
+    if (breakRaised) {
+        breakRaised = 0;
+        PutChar('^');
+        PutChar('C');
+        PutChar(CarriageReturn);
+        PutChar(LineFeed);
+        EndRun(BreakExitCode);
+    }
+    PutChar(ch);
+}
+
+void ConsoleWriteText(const ShortText& text) {
+    for (int32_t i = 0; i < text.length; ++i) ConsoleWriteChar(text.chars[i]);
+}
+
+void ConsoleNewLine() {
+    ConsoleWriteChar(CarriageReturn);
+    ConsoleWriteChar(LineFeed);
+}
+
+void ConsoleClear() {
+    for (uint8_t row = 1; row <= ScreenRows; ++row) BlankRow(row, 1);
+    screen.column = 1;
+    screen.row = 1;
+}
+
+void ConsoleClearToEndOfLine() { BlankRow(screen.row, screen.column); }
+
+void ConsoleGoto(uint8_t column, uint8_t row) {
+    if (column < 1 || column > ScreenColumns || row < 1 || row > ScreenRows) return;
+    screen.column = column;
+    screen.row = row;
+}
+
+uint8_t ConsoleColumn() { return screen.column; }
+uint8_t ConsoleRow() { return screen.row; }
+
+void ConsoleSetForeground(uint8_t colour) {
+    const TextAttribute background = screen.attribute & 0x70;
+    screen.attribute = colour > 15 ? static_cast<TextAttribute>(background | (colour & 0x0F) | BlinkBit)
+                                   : static_cast<TextAttribute>(background | colour);
+}
+
+void ConsoleSetBackground(uint8_t colour) {
+    screen.attribute = static_cast<TextAttribute>((screen.attribute & 0x8F) | (colour & 0x07) << 4);
+}
+
+void ConsoleRaiseBreak() { breakRaised = 1; }
+
+void ConsoleScheduleBreak(uint32_t charactersFromNow) { breakCountdown = charactersFromNow; }

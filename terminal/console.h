@@ -1,0 +1,52 @@
+#pragma once
+// The 80x25 text screen the program draws on: cells of a glyph byte and an attribute byte, a
+// cursor and a current attribute. It stands in for the DOS text screen and is presented at the end.
+
+#include <cstdint>
+
+#include "text/short_text.h"
+
+inline constexpr uint8_t ScreenColumns = 80;
+inline constexpr uint8_t ScreenRows = 25;
+
+// Bits 0-3 foreground, bits 4-6 background, bit 7 blink.
+using TextAttribute = uint8_t;
+inline constexpr TextAttribute BlinkBit = 0x80;
+inline constexpr TextAttribute StartAttribute = 0x07;  // light grey on black
+inline constexpr uint8_t BlankGlyph = 32;
+
+struct ScreenCell {
+    uint8_t glyph;
+    TextAttribute attribute;
+};
+
+struct ConsoleScreen {
+    ScreenCell cells[ScreenRows][ScreenColumns];
+    uint8_t column;  // 1..80
+    uint8_t row;     // 1..25
+    TextAttribute attribute;
+    bool bellRang;
+};
+
+// The screen as found at start: 2000 blanks in light grey on black, cursor at column 1, row 1.
+void ConsoleReset();
+const ConsoleScreen& ConsoleState();
+
+void ConsoleOpen();
+void ConsoleWriteChar(uint8_t ch);
+void ConsoleWriteText(const ShortText& text);
+void ConsoleNewLine();
+void ConsoleClear();
+void ConsoleClearToEndOfLine();
+void ConsoleGoto(uint8_t column, uint8_t row);
+uint8_t ConsoleColumn();
+uint8_t ConsoleRow();
+void ConsoleSetForeground(uint8_t colour);
+void ConsoleSetBackground(uint8_t colour);
+
+// Break key. The signal handler only raises the flag; the next ConsoleWriteChar acts on it,
+// writes "^C" and a line end and ends the run with 255.
+void ConsoleRaiseBreak();
+// Raises the break just before the given number of further ConsoleWriteChar calls have run,
+// so that a test can break a run at a known point. 0 cancels.
+void ConsoleScheduleBreak(uint32_t charactersFromNow);

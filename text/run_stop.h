@@ -1,0 +1,26 @@
+#pragma once
+// The one way a run ends. Every stop (normal end, template error, numbered error, run-time stop,
+// break) calls EndRun, which unwinds to the run's entry; the entry presents the screen once.
+
+#include <cstdint>
+
+#include "text/short_text.h"
+
+struct RunEnded {
+    uint8_t exitCode;
+};
+
+[[noreturn]] void EndRun(uint8_t exitCode);
+
+// Where a run-time stop happened, printed as XXXX:YYYY so that the message names the failing step.
+struct StopLocation {
+    uint16_t segment;
+    uint16_t offset;
+};
+
+// The program's standard output device; the driver points it at the console.
+using StandardOutputWriter = void (*)(const ShortText& text);
+void SetStandardOutput(StandardOutputWriter writer);
+
+// Writes "Runtime error NNN at XXXX:YYYY." and a line end to standard output, then ends the run.
+[[noreturn]] void RunTimeStop(uint8_t code, StopLocation location);

@@ -1,0 +1,129 @@
+#include "text/text_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "text/run_stop.h"
+
+namespace {
+constexpr uint8_t CarriageReturn = 13;
+constexpr uint8_t LineFeed = 10;
+constexpr uint8_t EndOfFileMark = 26;
+
+constexpr StopLocation OpenSite{0x0001, 0x0010};
+constexpr StopLocation AtEndSite{0x0001, 0x0020};
+constexpr StopLocation ReadLineSite{0x0001, 0x0030};
+constexpr StopLocation CloseSite{0x0001, 0x0040};
+
+const uint8_t* memoryImage = nullptr;
+size_t memoryImageSize = 0;
+
+// Next byte without consuming it; -1 at the end of the data.
+int PeekByte(InputTextFile& file, StopLocation site) {
+    if (file.bufferStart < file.bufferEnd) return file.buffer[file.bufferStart];
+    if (file.exhausted) return -1;
+    if (file.memory) {
+        size_t take = file.memorySize - file.memoryOffset;
+        if (take > TextFileBufferSize) take = TextFileBufferSize;
+        for (size_t i = 0; i < take; ++i) file.buffer[i] = file.memory[file.memoryOffset + i];
+        file.memoryOffset += take;
+        file.bufferStart = 0;
+        file.bufferEnd = take;
+    } else {
+        ssize_t got;
+        do {
+            got = read(file.descriptor, file.buffer, TextFileBufferSize);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            const int error = errno;
+            close(file.descriptor);
+            file.descriptor = -1;
+            RunTimeStop(RunTimeCodeForSystemError(error), site);
+        }
+        file.bufferStart = 0;
+        file.bufferEnd = static_cast<size_t>(got);
+    }
+    if (file.bufferEnd == 0) {
+        file.exhausted = true;
+        return -1;
+    }
+    return file.buffer[0];
+}
+}  // namespace
+
+uint8_t RunTimeCodeForSystemError(int error) {
+    switch (error) {
+        case ENOENT: return 2;
+        case ENOTDIR: return 3;
+        case EMFILE:
+        case ENFILE: return 4;
+        default: return 5;  // access denied, a directory, and every other failure
+    }
+}
+
+void UseFileSystemForTextFiles() {
+    memoryImage = nullptr;
+    memoryImageSize = 0;
+}
+
+void UseMemoryImageForTextFiles(std::string_view bytes) {
+    // A non-null pointer marks the image as in use, also for an empty file.
+    static const uint8_t emptyImage = 0;
+    memoryImage = bytes.empty() ? &emptyImage : reinterpret_cast<const uint8_t*>(bytes.data());
+    memoryImageSize = bytes.size();
+}
+
+void OpenTextFile(InputTextFile& file, const char* name) {
+    file.bufferStart = file.bufferEnd = 0;
+    file.exhausted = false;
+    file.memory = memoryImage;
+    file.memorySize = memoryImageSize;
+    file.memoryOffset = 0;
+    file.descriptor = -1;
+    if (file.memory) return;
+    int descriptor;
+    do {
+        descriptor = open(name, O_RDONLY | O_CLOEXEC);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) RunTimeStop(RunTimeCodeForSystemError(errno), OpenSite);
+    file.descriptor = descriptor;
+}
+
+bool TextFileAtEnd(InputTextFile& file) {
+    const int next = PeekByte(file, AtEndSite);
+    return next < 0 || next == EndOfFileMark;
+}
+
+ShortText ReadTextLine(InputTextFile& file) {
+    ShortText line;
+    for (;;) {
+        const int next = PeekByte(file, ReadLineSite);
+        if (next < 0 || next == CarriageReturn || next == EndOfFileMark || line.length == ShortTextCapacity) break;
+        line.Append(static_cast<uint8_t>(next));
+        ++file.bufferStart;
+    }
+    for (;;) {
+        const int next = PeekByte(file, ReadLineSite);
+        if (next < 0 || next == EndOfFileMark) return line;
+        ++file.bufferStart;
+        if (next == CarriageReturn) break;
+    }
+    if (PeekByte(file, ReadLineSite) == LineFeed) ++file.bufferStart;
+    return line;
+}
+
+void CloseTextFile(InputTextFile& file) {
+    if (file.descriptor >= 0) {
+        const int result = close(file.descriptor);
+        file.descriptor = -1;
+        if (result < 0 && errno != EINTR) RunTimeStop(RunTimeCodeForSystemError(errno), CloseSite);
+    }
+    file.memory = nullptr;
+}
+
+void AbandonTextFile(InputTextFile& file) {
+    if (file.descriptor >= 0) close(file.descriptor);
+    file.descriptor = -1;
+    file.memory = nullptr;
+}

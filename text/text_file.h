@@ -1,0 +1,36 @@
+#pragma once
+// Line-by-line reading of a text file: CR ends a line, an LF right after it belongs to the line
+// end, a lone LF is an ordinary byte, byte 26 ends the file. Every failure ends the run through
+// RunTimeStop with the operating system's error mapped to 2, 3, 4 or 5.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "text/short_text.h"
+
+inline constexpr size_t TextFileBufferSize = 16384;
+
+struct InputTextFile {
+    int descriptor = -1;
+    const uint8_t* memory = nullptr;  // set when the file's bytes were handed in instead of a path
+    size_t memorySize = 0;
+    size_t memoryOffset = 0;
+    uint8_t buffer[TextFileBufferSize];
+    size_t bufferStart = 0;
+    size_t bufferEnd = 0;
+    bool exhausted = false;
+};
+
+// Where OpenTextFile takes its bytes from. Without a memory image it opens the named file.
+void UseFileSystemForTextFiles();
+void UseMemoryImageForTextFiles(std::string_view bytes);
+
+void OpenTextFile(InputTextFile& file, const char* name);
+bool TextFileAtEnd(InputTextFile& file);
+ShortText ReadTextLine(InputTextFile& file);
+void CloseTextFile(InputTextFile& file);
+// Closes without reporting, for a file left open by a run that ended early.
+void AbandonTextFile(InputTextFile& file);
+
+uint8_t RunTimeCodeForSystemError(int error);
