@@ -57,7 +57,7 @@ RunOutput RunQuorvin(const RunInput& input) {
     } catch (const RunEnded& ended) {
         output.exitCode = ended.exitCode;
     }
-    ResetTemplate();  // closes a template file that a stop left open
+    CloseTemplateFile();
     UseFileSystemForTextFiles();
     output.screen = ConsoleState();
     output.presented = PresentScreen(output.screen, input.mode);

@@ -102,6 +102,8 @@ void ResetTemplate() {
     AbandonTextFile(templateFile);
 }
 
+void CloseTemplateFile() { AbandonTextFile(templateFile); }
+
 const ShortText& TemplateLine(int16_t number) { return templateLines.lines[static_cast<size_t>(number - 1)]; }
 
 void LoadTemplate(const char* path) {

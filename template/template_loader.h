@@ -29,6 +29,8 @@ extern TemplateLines templateLines;
 extern TemplateLayout templateLayout;
 
 void ResetTemplate();
+// Closes a template file that a stop left open; the loaded table and layout stay readable.
+void CloseTemplateFile();
 // Line number 1..lineCount.
 const ShortText& TemplateLine(int16_t number);
 

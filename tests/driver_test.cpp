@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "driver/sample_callers.h"
+#include "macros/run_records.h"
+#include "test_support.h"
+
+namespace {
+// Every field, so that a filler that skips one shows up.
+void ExpectSameCaller(const CallerRecord& actual, const CallerRecord& expected) {
+    EXPECT_EQ(actual.fullName.View(), expected.fullName.View());
+    EXPECT_EQ(actual.whoText.View(), expected.whoText.View());
+    EXPECT_EQ(actual.messagesRead, expected.messagesRead);
+    EXPECT_EQ(actual.messagesWritten, expected.messagesWritten);
+    EXPECT_EQ(actual.filesUp, expected.filesUp);
+    EXPECT_EQ(actual.filesDown, expected.filesDown);
+    EXPECT_EQ(actual.pfilesUp, expected.pfilesUp);
+    EXPECT_EQ(actual.pfilesDown, expected.pfilesDown);
+    EXPECT_EQ(actual.bytesUp, expected.bytesUp);
+    EXPECT_EQ(actual.bytesDown, expected.bytesDown);
+    EXPECT_EQ(actual.timesOn, expected.timesOn);
+    EXPECT_EQ(actual.onlineMinutes, expected.onlineMinutes);
+    EXPECT_EQ(actual.onlineHours, expected.onlineHours);
+    EXPECT_EQ(actual.onlineRestMinutes, expected.onlineRestMinutes);
+    EXPECT_EQ(actual.loginHour, expected.loginHour);
+    EXPECT_EQ(actual.loginMinute, expected.loginMinute);
+    EXPECT_EQ(actual.logoutHour, expected.logoutHour);
+    EXPECT_EQ(actual.logoutMinute, expected.logoutMinute);
+    EXPECT_EQ(actual.loginDate, expected.loginDate);
+    EXPECT_EQ(actual.node, expected.node);
+    EXPECT_EQ(actual.speed.View(), expected.speed.View());
+}
+
+// Console writes of the banner: each line is its characters and CR LF.
+uint32_t BannerWrites() { return 2 + static_cast<uint32_t>(ProgramTitle.size() + 2 + ProgramRights.size() + 2) + 2; }
+
+// A record with every number and text set, so that an untouched field keeps a visible value.
+CallerRecord Scribbled() {
+    CallerRecord caller;
+    std::memset(static_cast<void*>(&caller), 0x5A, sizeof caller);
+    return caller;
+}
+
+CallerRecord Caller(const char* fullName, const char* whoText, int16_t timesOn, int16_t onlineMinutes,
+                    int16_t onlineRestMinutes, int16_t loginHour, int16_t loginMinute, int16_t logoutHour,
+                    int16_t logoutMinute, uint16_t loginDate, int16_t node, const char* speed) {
+    CallerRecord caller{};
+    caller.fullName = ShortText::From(fullName);
+    caller.whoText = ShortText::From(whoText);
+    caller.timesOn = timesOn;
+    caller.onlineMinutes = onlineMinutes;
+    caller.onlineRestMinutes = onlineRestMinutes;
+    caller.loginHour = loginHour;
+    caller.loginMinute = loginMinute;
+    caller.logoutHour = logoutHour;
+    caller.logoutMinute = logoutMinute;
+    caller.loginDate = loginDate;
+    caller.node = node;
+    caller.speed = ShortText::From(speed);
+    return caller;
+}
+}  // namespace
+
+TEST(Driver, SampleCallers) {
+    ResetProgramState();
+    ComputeClockValues(FixedClock);  // 21 March 2024
+    currentCaller = Scribbled();
+    FillSampleCaller(0);
+    ExpectSameCaller(currentCaller, Caller("Test Luser", "test 'new' luser", 0, 21, 21, 12, 0, 12, 21, 22645, 2, "28800"));
+    EXPECT_EQ(currentCaller.loginDate, 0x5875);
+
+    FillSampleCaller(7);  // every past caller is the same
+    ExpectSameCaller(currentCaller, Caller("Test Luser", "test 'new' luser", 0, 21, 21, 12, 0, 12, 21, 22645, 2, "28800"));
+
+    currentCaller = Scribbled();
+    currentCaller.loginDate = 12345;
+    FillSampleOnlineCaller(0);
+    ExpectSameCaller(currentCaller, Caller("Testos Luseros", "Testos the Conqueror", 7, 0, 0, 12, 10, 0, 0, 12345, 1, "local"));
+}
+
+TEST(Driver, LoginDatePackedIn16Bits) {
+    struct DateCase {
+        ClockReading clock;
+        uint16_t loginDate;
+    };
+    const DateCase cases[] = {
+        {{2024, 3, 21, 0, 0}, 22645},
+        {{1980, 1, 1, 0, 0}, 33},
+        {{2107, 12, 31, 23, 59}, 65439},
+        {{2108, 1, 1, 0, 0}, 33},  // the year's bits run over and are lost
+    };
+    for (const DateCase& c : cases) {
+        ResetProgramState();
+        ComputeClockValues(c.clock);
+        FillSampleCaller(0);
+        EXPECT_EQ(currentCaller.loginDate, c.loginDate) << c.clock.year;
+    }
+}
+
+TEST(Driver, ClockValuesAndTotalTimeSplit) {
+    struct SplitCase {
+        int16_t totalMinutes;
+        uint16_t hours;
+        uint16_t restMinutes;
+    };
+    const SplitCase cases[] = {{21, 0, 21}, {59, 0, 59}, {60, 1, 0}, {150, 2, 30}, {0, 0, 0}, {32767, 546, 7}};
+    for (const SplitCase& c : cases) {
+        ResetProgramState();
+        runTotals.totalMinutes = c.totalMinutes;
+        ComputeClockValues(FixedClock);
+        EXPECT_EQ(runTotals.totalHours, c.hours) << c.totalMinutes;
+        EXPECT_EQ(runTotals.totalRestMinutes, c.restMinutes) << c.totalMinutes;
+    }
+    EXPECT_EQ(clockValues.day, 21);
+    EXPECT_EQ(clockValues.month, 3);
+    EXPECT_EQ(clockValues.year, 2024);
+    EXPECT_EQ(clockValues.hour, 9);
+    EXPECT_EQ(clockValues.minute, 5);
+}
+
+TEST(Driver, BuiltInFiguresAndClockThroughMacros) {
+    const RunOutput out = RunTemplate(CrLf({"[HEADER_BEGIN]", "@HOUR:@MIN @DAY.@MONTH.@YEAR(4)", "[USER]", "[HEADER_END]",
+                                            "@TOTAL_USERS(0)|@TOTAL_MIN(0)|@NEW_USERS(0)|@TOTAL_TIME(:)|@TOTAL_USERS(3)|",
+                                            "@HOUR:@MIN @DAY.@MONTH.@YEAR(4)"}));
+    EXPECT_EQ(out.exitCode, 0);
+    EXPECT_EQ(ScreenRow(out.screen, 5), "09:05 21.03.2024");
+    EXPECT_EQ(ScreenRow(out.screen, 6), "2|21|1|00:21|  2|");
+    EXPECT_EQ(ScreenRow(out.screen, 7), "09:05 21.03.2024");
+}
+
+TEST(Driver, BreakKeyEndsTheRunWith255) {
+    const uint32_t bannerWrites = BannerWrites();
+    struct BreakCase {
+        uint32_t breakAt;
+        int row;
+        const char* rowText;
+    };
+    const BreakCase cases[] = {
+        {1, 1, "^C"},
+        {3, 2, "^C"},
+        {bannerWrites + 2, 5, "A^C"},  // the second character of the header line
+    };
+    const std::string bytes = CrLf({"[HEADER_BEGIN]", "AB", "[USER]", "[HEADER_END]", "foot"});
+    for (const BreakCase& c : cases) {
+        SCOPED_TRACE(c.breakAt);
+        RunInput input;
+        input.templateBytes = bytes;
+        input.clock = FixedClock;
+        input.breakAfterCharacters = c.breakAt;
+        const RunOutput out = RunQuorvin(input);
+        EXPECT_EQ(out.exitCode, 255);
+        EXPECT_EQ(ScreenRow(out.screen, c.row), c.rowText);
+        EXPECT_EQ(ScreenRow(out.screen, c.row + 1), "");
+        EXPECT_EQ(out.screen.row, c.row + 1);
+        EXPECT_EQ(out.screen.column, 1);
+        EXPECT_NE(out.presented.find(std::string(c.rowText) + "\n"), std::string::npos);
+    }
+}
+
+TEST(Driver, EveryRunStartsFromZero) {
+    // The first template leaves bold, blink, a colour and an unfinished escape sequence behind.
+    const std::string lingering = CrLf({"[HEADER_BEGIN]", "\x1b[1;5;31mred", "[USER]", "@NAME(5)", "[HEADER_END]", "\x1b[2"});
+    const std::string plain = CrLf({"[HEADER_BEGIN]", "[2J@NAME(3)|", "[USER]", "[HEADER_END]", "@LOGIN_DAY"});
+    const RunOutput first = RunTemplate(plain, PresentationMode::Terminal);
+    const RunOutput broken = RunTemplate(lingering, PresentationMode::Terminal);
+    EXPECT_NE(broken.presented, first.presented);
+    RunInput input;
+    input.templateBytes = lingering;
+    input.clock = FixedClock;
+    input.breakAfterCharacters = BannerWrites() + 2;
+    EXPECT_EQ(RunQuorvin(input).exitCode, 255);
+
+    const RunOutput again = RunTemplate(plain, PresentationMode::Terminal);
+    EXPECT_EQ(again.exitCode, first.exitCode);
+    EXPECT_EQ(again.presented, first.presented);
+    EXPECT_EQ(std::memcmp(&again.screen, &first.screen, sizeof(ConsoleScreen)), 0);
+    EXPECT_EQ(ScreenRow(again.screen, 5), "[2J   |");
+    EXPECT_EQ(ScreenRow(again.screen, 6), "21");
+}
+
+namespace {
+struct ProcessResult {
+    int exitStatus = -1;
+    std::string output;
+};
+
+// Runs the built executable in `folder` with stdout a pipe and returns what it wrote.
+ProcessResult RunExecutable(const std::filesystem::path& folder, const std::vector<std::string>& arguments) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return {};
+    std::vector<char*> argv;
+    std::string program = QUORVIN_BINARY;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = arguments;
+    for (std::string& argument : copies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        if (chdir(folder.c_str()) != 0) _exit(126);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    ProcessResult result;
+    char chunk[4096];
+    ssize_t got;
+    while ((got = read(pipeEnds[0], chunk, sizeof chunk)) > 0) result.output.append(chunk, static_cast<size_t>(got));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::vector<std::string> Lines(const std::string& output) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(output.substr(start, end - start));
+    }
+    if (start != output.size()) lines.push_back(output.substr(start));
+    return lines;
+}
+
+class ExecutableTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quorvin-driver-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::filesystem::path folder;
+};
+}  // namespace
+
+TEST_F(ExecutableTest, MissingTemplate) {
+    const ProcessResult plain = RunExecutable(folder, {});
+    EXPECT_EQ(plain.exitStatus, 2);
+    const std::vector<std::string> rows = Lines(plain.output);
+    ASSERT_EQ(rows.size(), 25u);
+    EXPECT_EQ(rows[0], "");
+    EXPECT_NE(rows[1].find("QuorvinOutput"), std::string::npos);
+    EXPECT_NE(rows[1].find("1.0"), std::string::npos);
+    EXPECT_FALSE(rows[2].empty());
+    EXPECT_EQ(rows[3], "");
+    EXPECT_EQ(rows[4], "Runtime error 002 at 0001:0010.");
+    for (size_t i = 5; i < rows.size(); ++i) EXPECT_EQ(rows[i], "") << i;
+    EXPECT_EQ(plain.output.find('\x1b'), std::string::npos);
+
+    const ProcessResult withArguments = RunExecutable(folder, {"quorvin.frm", "--help", "-x", ""});
+    EXPECT_EQ(withArguments.exitStatus, plain.exitStatus);
+    EXPECT_EQ(withArguments.output, plain.output);
+}
+
+TEST_F(ExecutableTest, TemplateThatIsAFolder) {
+    std::filesystem::create_directory(folder / "quorvin.frm");
+    const ProcessResult result = RunExecutable(folder, {});
+    EXPECT_EQ(result.exitStatus, 5);
+    const std::vector<std::string> rows = Lines(result.output);
+    ASSERT_EQ(rows.size(), 25u);
+    EXPECT_EQ(rows[4].rfind("Runtime error 005 at ", 0), 0u) << rows[4];
+}
+
+TEST_F(ExecutableTest, TemplateInTheFolder) {
+    std::ofstream(folder / "quorvin.frm", std::ios::binary)
+        << CrLf({"[HEADER_BEGIN]", "Callers", "[USER]", "@NAME(12)|@LOGIN_TIME(:)", "[HEADER_END]", "@TOTAL_USERS(0)"});
+    const ProcessResult result = RunExecutable(folder, {"ignored"});
+    EXPECT_EQ(result.exitStatus, 0);
+    const std::vector<std::string> rows = Lines(result.output);
+    ASSERT_EQ(rows.size(), 25u);
+    EXPECT_EQ(rows[4], "Callers");
+    EXPECT_EQ(rows[5], "Test Luser  |12:00");
+    EXPECT_EQ(rows[6], "");
+    EXPECT_EQ(rows[7], "2");
+    EXPECT_EQ(rows[8], "");
+}

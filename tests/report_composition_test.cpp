@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/sample_callers.h"
+#include "macros/run_records.h"
+#include "template/report_composition.h"
+#include "template/template_loader.h"
+#include "test_support.h"
+#include "text/run_stop.h"
+#include "text/text_file.h"
+
+namespace {
+constexpr int FirstReportRow = 5;  // below the four banner rows
+
+// Rows from the first report row on, up to the last non-empty row.
+std::vector<std::string> ReportRows(const ConsoleScreen& screen) {
+    std::vector<std::string> rows;
+    for (int row = FirstReportRow; row <= ScreenRows; ++row) rows.push_back(ScreenRow(screen, row));
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    return rows;
+}
+
+std::unique_ptr<CallerLineTable> TableOf(std::initializer_list<std::pair<const char*, const char*>> entries) {
+    auto table = std::make_unique<CallerLineTable>();
+    for (const auto& [text, key] : entries) {
+        CallerLineEntry& entry = table->entries[static_cast<size_t>(table->count++)];
+        entry.text = ShortText::From(text);
+        entry.sortKey = ShortText::From(key);
+    }
+    return table;
+}
+
+std::string Texts(const CallerLineTable& table) {
+    std::string joined;
+    for (int16_t i = 0; i < table.count; ++i) joined += table.entries[static_cast<size_t>(i)].text.View();
+    return joined;
+}
+}  // namespace
+
+TEST(ReportComposition, MakeTimeKey) {
+    EXPECT_EQ(MakeTimeKey(12, 0).View(), "1200");
+    EXPECT_EQ(MakeTimeKey(9, 5).View(), "0905");
+    EXPECT_EQ(MakeTimeKey(0, 0).View(), "0000");
+    EXPECT_EQ(MakeTimeKey(23, 59).View(), "2359");
+    EXPECT_EQ(MakeTimeKey(100, 10).View(), "10010");
+    EXPECT_EQ(MakeTimeKey(-1, 5).View(), "6553505");
+    EXPECT_EQ(MakeTimeKey(3, -32768).View(), "0332768");
+}
+
+TEST(ReportComposition, SortCallerLines) {
+    struct SortCase {
+        std::unique_ptr<CallerLineTable> table;
+        const char* order;
+    };
+    SortCase cases[] = {
+        {TableOf({{"a", "1300"}, {"b", "1300"}, {"c", "1200"}, {"d", "1200"}}), "dcba"},
+        {TableOf({{"a", "1200"}, {"b", "0905"}}), "ba"},
+        {TableOf({{"a", "1200"}, {"b", "1200"}, {"c", "1200"}}), "abc"},
+        {TableOf({{"a", "2"}, {"b", "120"}, {"c", ""}, {"d", "12"}, {"e", "1"}}), "cedba"},
+        {TableOf({{"a", "\xff"}, {"b", "9"}, {"c", "\x80"}}), "bca"},
+        {TableOf({{"a", "1200"}}), "a"},
+        {TableOf({}), ""},
+    };
+    for (SortCase& c : cases) {
+        SortCallerLines(*c.table);
+        EXPECT_EQ(Texts(*c.table), c.order);
+    }
+}
+
+TEST(ReportComposition, SectionsEndToEnd) {
+    struct SectionCase {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> rows;
+    };
+    const SectionCase cases[] = {
+        {"adjacent markers", CrLf({"ONLINE=on", "[HEADER_BEGIN]", "[USER]", "[HEADER_END]", "[SKIP]", "after skip"}), {}},
+        {"one caller line",
+         CrLf({"ONLINE=on @NAME(15)|", "[HEADER_BEGIN]", "[USER]", "past @NAME(15)|", "[HEADER_END]"}),
+         {"past Test Luser     |", "on Testos Luseros |"}},
+        {"three caller lines",
+         CrLf({"ONLINE=on @LOGIN_TIME(:)", "[HEADER_BEGIN]", "head", "[USER]", "p1 @LOGIN_TIME(:)", "p2", "p3",
+               "[HEADER_END]", "foot"}),
+         {"head", "p1 12:00", "p2", "p3", "on 12:10", "on 12:10", "on 12:10", "foot"}},
+        {"empty caller section", CrLf({"ONLINE=on", "[HEADER_BEGIN]", "head", "[USER]", "[HEADER_END]", "foot"}),
+         {"head", "foot"}},
+        {"no ONLINE directive", CrLf({"[HEADER_BEGIN]", "[USER]", "x", "y", "[HEADER_END]", "foot"}),
+         {"x", "y", "", "", "foot"}},
+        {"[USER] before [HEADER_BEGIN]",
+         CrLf({"[USER]", "c", "[HEADER_END]", "f", "[SKIP]", "[HEADER_BEGIN]", "h"}), {"c", "", "f"}},
+        {"header sees the empty caller, footer the caller on line",
+         CrLf({"[HEADER_BEGIN]", "[@NAME(10)]@NODE(0)@LOGIN_TIME(:)@LOGIN_DAY", "[USER]", "[HEADER_END]",
+               "[@NAME(10)]", "[@NAME(14)]@NODE(0)@LOGIN_TIME(:)@LOGIN_DAY.@LOGIN_MONTH @SPEED"}),
+         {"[          ]000:0000", "[T Luseros ]", "[Testos Luseros]112:1021.03 local"}},
+        {"footer without [SKIP] runs to the last line",
+         "[HEADER_BEGIN]\r\n[USER]\r\n[HEADER_END]\r\nf1\r\nf2\r\nlast without line end", {"f1", "f2", "last without line end"}},
+        {"footer ends before [SKIP]", CrLf({"[HEADER_BEGIN]", "[USER]", "[HEADER_END]", "f1", "[SKIP]", "f2"}), {"f1"}},
+    };
+    for (const SectionCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunOutput out = RunTemplate(c.bytes);
+        EXPECT_EQ(out.exitCode, 0);
+        EXPECT_EQ(ReportRows(out.screen), c.rows);
+    }
+}
+
+namespace {
+// Past caller k logs in at the hour in pastHours[k] and shows k as its node; callers on line
+// log in at 00:00 and show 900 + k.
+constexpr int16_t PastHours[] = {15, 9, 12};
+int16_t pastHourCount = 0;
+
+void FillNumberedPastCaller(int16_t index) {
+    currentCaller = {};
+    currentCaller.node = index;
+    currentCaller.loginHour = index < pastHourCount ? PastHours[index] : 12;
+}
+
+void FillNumberedOnlineCaller(int16_t index) {
+    currentCaller = {};
+    currentCaller.node = static_cast<int16_t>(900 + index);
+}
+
+struct Rendered {
+    uint8_t exitCode;
+    ConsoleScreen screen;
+};
+
+// Loads the template from memory and composes the report for the given caller counts,
+// without the banner: the report starts in row 1.
+std::unique_ptr<Rendered> RenderNumbered(std::string_view bytes, int16_t callerSlots, uint16_t onlineCount) {
+    ResetProgramState();
+    UseMemoryImageForTextFiles(bytes);
+    ComputeClockValues(FixedClock);
+    runTotals.callerSlots = callerSlots;
+    runTotals.onlineCount = onlineCount;
+    auto rendered = std::make_unique<Rendered>();
+    try {
+        ConsoleOpen();
+        LoadTemplate();
+        RenderReport({FillNumberedPastCaller, FillNumberedOnlineCaller});
+        rendered->exitCode = 0;
+    } catch (const RunEnded& ended) {
+        rendered->exitCode = ended.exitCode;
+    }
+    UseFileSystemForTextFiles();
+    rendered->screen = ConsoleState();
+    return rendered;
+}
+}  // namespace
+
+TEST(ReportComposition, PastCallersSortedOnlineCallersInOrder) {
+    pastHourCount = 3;
+    const auto out = RenderNumbered(CrLf({"ONLINE=o@NODE(0)", "[HEADER_BEGIN]", "[USER]", "p@NODE(0) @LOGIN_TIME(:)", "[HEADER_END]"}), 4, 2);
+    pastHourCount = 0;
+    EXPECT_EQ(out->exitCode, 0);
+    const char* expected[] = {"p1 09:00", "p2 12:00", "p0 15:00", "o900", "o901", ""};
+    for (int row = 1; row <= 6; ++row) EXPECT_EQ(ScreenRow(out->screen, row), expected[row - 1]) << row;
+}
+
+TEST(ReportComposition, TableDropsEntriesBeyondItsCapacity) {
+    // 199 past callers fill entries 1..199, the first caller on line entry 200; the rest is dropped.
+    const auto out = RenderNumbered(CrLf({"ONLINE=o@NODE(0)", "[HEADER_BEGIN]", "[USER]", "p@NODE(0)", "[HEADER_END]", "end"}), 200, 5);
+    EXPECT_EQ(out->exitCode, 0);
+    EXPECT_EQ(ScreenRow(out->screen, 22), "p198");
+    EXPECT_EQ(ScreenRow(out->screen, 23), "o900");
+    EXPECT_EQ(ScreenRow(out->screen, 24), "end");
+    EXPECT_EQ(ScreenRow(out->screen, 25), "");
+
+    // The longest caller section, 47 lines: entry 200 is line 12 of past caller 4.
+    std::string bytes = "[HEADER_BEGIN]\r\n[USER]\r\n";
+    for (int i = 0; i < 47; ++i) bytes += "p@NODE(0)\r\n";
+    bytes += "[HEADER_END]\r\n";
+    const auto many = RenderNumbered(bytes, 10, 10);
+    EXPECT_EQ(many->exitCode, 0);
+    EXPECT_EQ(ScreenRow(many->screen, 12), "p3");  // entry 188
+    EXPECT_EQ(ScreenRow(many->screen, 13), "p4");
+    EXPECT_EQ(ScreenRow(many->screen, 24), "p4");
+    EXPECT_EQ(ScreenRow(many->screen, 25), "");
+}
+
+TEST(ReportComposition, SlotsBelowTwoListNoPastCaller) {
+    for (const int16_t slots : {int16_t{1}, int16_t{0}, int16_t{-32768}}) {
+        const auto out = RenderNumbered(CrLf({"ONLINE=o@NODE(0)", "[HEADER_BEGIN]", "[USER]", "p", "[HEADER_END]", "end"}), slots, 1);
+        EXPECT_EQ(ScreenRow(out->screen, 1), "o900") << slots;
+        EXPECT_EQ(ScreenRow(out->screen, 2), "end") << slots;
+    }
+}
