@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "driver/sample_callers.h"
+#include "macros/expansion_engine.h"
+#include "macros/fatal_error.h"
+#include "macros/run_records.h"
+#include "macros/width_rules.h"
+#include "test_support.h"
+#include "text/run_stop.h"
+
+namespace {
+enum class Caller { Empty, Past, Online };
+
+struct ExpansionCase {
+    std::string line;
+    Caller caller;
+    std::string expected;
+    std::string_view whoText = {};  // replaces the caller's whoText when set
+};
+
+// The run's state as report composition sees it: built-in figures, the fixed clock, the caller loaded.
+void LoadCaller(Caller caller, std::string_view whoText = {}) {
+    ResetProgramState();
+    runTotals.onlineCount = 1;
+    runTotals.callerSlots = 2;
+    runTotals.totalMinutes = 21;
+    runTotals.newUsers = 1;
+    runTotals.onlineInSlots = true;
+    ComputeClockValues(FixedClock);
+    if (caller != Caller::Empty) FillSampleCaller(0);
+    if (caller == Caller::Online) FillSampleOnlineCaller(0);
+    if (!whoText.empty()) currentCaller.whoText = ShortText::From(whoText);
+}
+
+std::string Expand(const ExpansionCase& c) {
+    LoadCaller(c.caller, c.whoText);
+    ShortText line = ShortText::From(c.line);
+    ExpandMacros(line);
+    return std::string(line.View());
+}
+
+std::string Repeat(std::string_view piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+}
+}  // namespace
+
+TEST(ExpansionEngine, ExpandsLinesForEachCaller) {
+    const std::string x236(236, 'x');
+    const std::string x240(240, 'x');
+    const ExpansionCase cases[] = {
+        {"@FIRST_NAME(6)|@LAST_NAME(3)|@NODE(3)|@LOGIN_TIME(:)", Caller::Past, "Test  |L..|  2|12:00"},
+        {"@FIRST_NAME(6)|@LAST_NAME(3)|@NODE(3)|@LOGIN_TIME(:)", Caller::Online, "Testos|L..|  1|12:10"},
+        {"@FIRST_NAME(6)|@LAST_NAME(3)|@NODE(3)|@LOGIN_TIME(:)", Caller::Empty, "      |   |  0|00:00"},
+        // Width 2 leaves only ".."; the second occurrence waits for the next pass.
+        {"@first_name(2) @FIRST_NAME(8).", Caller::Past, ".. Test    ."},
+        {"@Name(20)|@name(20)|@NAME(20)", Caller::Past, Repeat("Test Luser          |", 2) + "Test Luser          "},
+        {"@NODE(1)@NODE(2)", Caller::Past, "2 2"},
+        // Five passes at most: the sixth occurrence stays as written.
+        {Repeat("@NODE(1)|", 6), Caller::Past, "2|2|2|2|2|@NODE(1)|"},
+        {"Call @ home", Caller::Past, "Call @ home"},
+        {"Plain text, $ and percent but no macro.", Caller::Past, "Plain text, $ and percent but no macro."},
+        {"", Caller::Empty, ""},
+        // A value holding a token of an earlier entry is expanded by the next pass ...
+        {"[@WHOTEXT(10)]", Caller::Past, "[T..  ]", "@NAME(3)"},
+        // ... one of a later entry within the same pass, which leaves passes for four more.
+        {"@WHOTEXT(8)" + Repeat("@NODE(1)", 5), Caller::Past, "  22222@NODE(1)", "@NODE(3)"},
+        // Without ")" only the token goes; the argument is empty, so the width is 0.
+        {"xx@FIRST_NAME(6yy", Caller::Past, "xxTest..6yy"},
+        {"x@FIRST_NAME(6", Caller::Past, "xTest..6"},
+        // At position 1 the argument is the rest of the line, which still stays in place.
+        {"@FIRST_NAME(6", Caller::Past, "Test  6"},
+        {"@FIRST_NAME(6yy", Caller::Past, "Test..6yy"},
+        {"@LOGIN_TIME(:", Caller::Past, "12:00:"},
+        // Widths: blanks, signs, hexadecimal, and what is no number.
+        {"@FIRST_NAME( 6)|", Caller::Past, "Test  |"},
+        {"@FIRST_NAME(6 )|", Caller::Past, "Test..|"},
+        {"@FIRST_NAME($A)|", Caller::Past, "Test      |"},
+        {"@FIRST_NAME(x)|", Caller::Past, "Test..|"},
+        {"@FIRST_NAME()|", Caller::Past, "Test..|"},
+        {"@FIRST_NAME(-5)|", Caller::Past, "Test..|"},
+        {"@FIRST_NAME(2147483648)|", Caller::Past, "Test..|"},
+        {"@FIRST_NAME(-2147483648)|", Caller::Past, "Test..|"},
+        {"@FIRST_NAME(2147483647)|", Caller::Past, "Test" + std::string(251, ' ')},
+        {"@NODE(300)|", Caller::Past, std::string(254, ' ') + "2"},
+        {"@NODE(-2147483648)|", Caller::Past, "2|"},
+        // Insertions cut the line at 255; what is cut off is never expanded.
+        {x240 + "@NAME(20)", Caller::Past, x240 + "Test Luser     "},
+        {x236 + "@NAME(20)@NODE(3)", Caller::Past, x236 + "Test Luser         "},
+        // Percent passes: the loop goes on only while a lower-case "$percent" is left.
+        {"$PERCENT(1,2) $PERCENT(3,4)", Caller::Past, "200 $PERCENT(3,4)"},
+        {"$percent(1,2) $percent(3,4)", Caller::Past, "200 133"},
+        {"$PERCENT(1,2) $percent(3,4)", Caller::Past, "200 133"},
+        {"$percent(1,2) $PERCENT(3,4)", Caller::Past, "200 $PERCENT(3,4)"},
+        {"$Percent(4,1)", Caller::Past, " 25"},
+        {Repeat("$percent(1,1)", 6), Caller::Past, Repeat("100", 5) + "$percent(1,1)"},
+        // The percent function reads what the macro passes left in its arguments.
+        {"$PERCENT(@NODE(3),1)", Caller::Past, " 50"},
+        {"$PERCENT(1,2", Caller::Past, "2001,2"},
+    };
+    for (const ExpansionCase& c : cases) EXPECT_EQ(Expand(c), c.expected) << "line: " << c.line;
+}
+
+TEST(ExpansionEngine, PercentErrorWritesItsLineAndEndsTheRun) {
+    const std::string lines[] = {"$PERCENT(1)", "x$PERCENT(1,2", "a $percent() b"};
+    for (const std::string& text : lines) {
+        LoadCaller(Caller::Past);
+        ShortText line = ShortText::From(text);
+        try {
+            ExpandMacros(line);
+            ADD_FAILURE() << "no stop for " << text;
+        } catch (const RunEnded& ended) {
+            EXPECT_EQ(ended.exitCode, 11) << text;
+        }
+        EXPECT_EQ(ScreenRow(ConsoleState(), 1), "Error #11: Invalid number of parameters in function $percent") << text;
+    }
+}
+
+TEST(WidthRules, FitAlignAndTwoDigits) {
+    constexpr int32_t Min = std::numeric_limits<int32_t>::min();
+    constexpr int32_t Max = std::numeric_limits<int32_t>::max();
+    const ShortText test = ShortText::From("Test");
+    const struct {
+        int32_t width;
+        std::string expected;
+    } fits[] = {{6, "Test  "}, {4, "Test"},   {3, "T.."},   {2, ".."},
+                {1, "Test.."}, {0, "Test.."}, {-5, "Test.."}, {Min, "Test.."},
+                {255, "Test" + std::string(251, ' ')}, {256, "Test" + std::string(251, ' ')},
+                {Max, "Test" + std::string(251, ' ')}};
+    for (const auto& c : fits) EXPECT_EQ(FitTextToWidth(test, c.width).View(), c.expected) << c.width;
+    // A full text longer than the width still gets its "..", cut at 255.
+    const ShortText full = ShortText::From(std::string(255, 'a'));
+    EXPECT_EQ(FitTextToWidth(full, 0).View(), std::string(255, 'a'));
+    EXPECT_EQ(FitTextToWidth(full, 10).View(), std::string(8, 'a') + "..");
+
+    const ShortText two = ShortText::From("2");
+    const struct {
+        int32_t width;
+        std::string expected;
+    } aligns[] = {{3, "  2"}, {1, "2"}, {0, "2"}, {-3, "2"}, {Min, "2"},
+                  {255, std::string(254, ' ') + "2"}, {300, std::string(254, ' ') + "2"},
+                  {Max, std::string(254, ' ') + "2"}};
+    for (const auto& c : aligns) EXPECT_EQ(AlignNumberToWidth(two, c.width).View(), c.expected) << c.width;
+    EXPECT_EQ(AlignNumberToWidth(ShortText::From("-12345"), 3).View(), "-12345");
+
+    const struct {
+        int32_t n;
+        std::string_view expected;
+    } digits[] = {{0, "00"}, {9, "09"}, {10, "10"}, {59, "59"}, {123, "123"}, {-5, "0-5"}, {65535, "65535"}};
+    for (const auto& c : digits) EXPECT_EQ(FormatTwoDigits(c.n).View(), c.expected) << c.n;
+}
+
+TEST(FatalError, RingsWritesTheNumberedLineAndEndsWithTheCode) {
+    ResetProgramState();
+    ConsoleWriteText(ShortText::From("before"));
+    try {
+        FatalError(11, ShortText::From("Invalid number of parameters in function $percent"));
+    } catch (const RunEnded& ended) {
+        EXPECT_EQ(ended.exitCode, 11);
+    }
+    const ConsoleScreen& screen = ConsoleState();
+    EXPECT_TRUE(screen.bellRang);
+    EXPECT_EQ(ScreenRow(screen, 1), "beforeError #11: Invalid number of parameters in function $percent");
+    EXPECT_EQ(screen.row, 2);
+    EXPECT_EQ(screen.column, 1);
+
+    ResetProgramState();
+    try {
+        FatalError(7, ShortText::From("x"));
+    } catch (const RunEnded& ended) {
+        EXPECT_EQ(ended.exitCode, 7);
+    }
+    EXPECT_EQ(ScreenRow(ConsoleState(), 1), "Error #7: x");
+}

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "driver/sample_callers.h"
+#include "macros/expansion_engine.h"
+#include "macros/macro_catalogue.h"
+#include "macros/run_records.h"
+#include "test_support.h"
+
+namespace {
+enum class Caller { Empty, Past, Online };
+using Adjust = void (*)();
+
+constexpr uint16_t PackDate(int year, int month, int day) {
+    return static_cast<uint16_t>((year - 1980) * 512 + month * 32 + day);
+}
+
+// Expands the line with the built-in figures, the fixed clock and the caller loaded, after the
+// adjustment has changed whatever the case is about.
+std::string ExpandFor(Caller caller, std::string_view text, Adjust adjust = nullptr) {
+    ResetProgramState();
+    runTotals.onlineCount = 1;
+    runTotals.callerSlots = 2;
+    runTotals.totalMinutes = 21;
+    runTotals.newUsers = 1;
+    runTotals.onlineInSlots = true;
+    ComputeClockValues(FixedClock);
+    if (caller != Caller::Empty) FillSampleCaller(0);
+    if (caller == Caller::Online) FillSampleOnlineCaller(0);
+    if (adjust) adjust();
+    ShortText line = ShortText::From(text);
+    ExpandMacros(line);
+    return std::string(line.View());
+}
+}  // namespace
+
+TEST(MacroCatalogue, TokensAndArgumentKindsInTrialOrder) {
+    using enum ArgumentKind;
+    const struct {
+        std::string_view token;
+        ArgumentKind argument;
+    } expected[MacroCount] = {
+        {"@FIRST_NAME(", Width},  {"@LAST_NAME(", Width},   {"@NAME(", Width},        {"@WHOTEXT(", Width},
+        {"@MSG_READ", None},      {"@MSG_WRITE", None},     {"@FILES_UP", None},      {"@FILES_DOWN", None},
+        {"@PFILES_UP", None},     {"@PFILES_DOWN", None},   {"@BYTES_UP", None},      {"@BYTES_DOWN", None},
+        {"@TIMES_ON", None},      {"@LOGIN_TIME(", Text},   {"@LOGOUT_TIME(", Text},  {"@LOGIN_DAY", None},
+        {"@LOGIN_MONTH", None},   {"@LOGIN_YEAR(", Width},  {"@ONLINE_MIN", None},    {"@ONLINE_TIME(", Text},
+        {"@NODE(", Width},        {"@SPEED", None},         {"@NEWU(", Text},         {"@DAY", None},
+        {"@MONTH", None},         {"@YEAR(", Width},        {"@HOUR", None},          {"@MIN", None},
+        {"@TOTAL_MIN(", Width},   {"@TOTAL_TIME(", Text},   {"@TOTAL_USERS(", Width}, {"@NEW_USERS(", Width},
+    };
+    for (size_t i = 0; i < MacroCount; ++i) {
+        EXPECT_EQ(MacroCatalogue[i].token, expected[i].token) << "entry " << i + 1;
+        EXPECT_EQ(MacroCatalogue[i].argument, expected[i].argument) << "entry " << i + 1;
+    }
+}
+
+// The header sees the empty record; the clock is 21 March 2024, 09:05; the day's totals are built in.
+TEST(MacroCatalogue, EveryEntryForTheEmptyRecordAndBothSampleCallers) {
+    const struct {
+        std::string_view line;
+        std::string empty, past, online;
+    } cases[] = {
+        {"@FIRST_NAME(8)|", "        |", "Test    |", "Testos  |"},
+        {"@LAST_NAME(8)|", "        |", "Luser   |", "Luseros |"},
+        {"@NAME(12)|", "            |", "Test Luser  |", "T Luseros   |"},
+        {"@WHOTEXT(20)|", std::string(20, ' ') + "|", "test 'new' luser    |", "Testos the Conqueror|"},
+        {"@MSG_READ|@MSG_WRITE|@FILES_UP|@FILES_DOWN|@PFILES_UP|@PFILES_DOWN", "0|0|0|0|0|0", "0|0|0|0|0|0",
+         "0|0|0|0|0|0"},
+        {"@BYTES_UP|@BYTES_DOWN|@TIMES_ON|@ONLINE_MIN", "0|0|0|0", "0|0|0|21", "0|0|7|0"},
+        {"@LOGIN_TIME(:)|@LOGOUT_TIME(:)|@ONLINE_TIME(:)", "00:00|00:00|00:00", "12:00|12:21|00:21",
+         "12:10|00:00|00:00"},
+        {"@LOGIN_DAY.@LOGIN_MONTH.@LOGIN_YEAR(4) @LOGIN_YEAR(0)", "00.00.1980 80", "21.03.2024 24", "21.03.2024 24"},
+        {"@NODE(3)|@SPEED|@NEWU(42,32)|", "  0|     |*|", "  2|28800|*|", "  1|local| |"},
+        {"@DAY.@MONTH.@YEAR(4) @YEAR(0) @HOUR:@MIN", "21.03.2024 24 09:05", "21.03.2024 24 09:05",
+         "21.03.2024 24 09:05"},
+        {"@TOTAL_MIN(4)|@TOTAL_TIME(:)|@TOTAL_USERS(3)|@NEW_USERS(2)", "  21|00:21|  2| 1", "  21|00:21|  2| 1",
+         "  21|00:21|  2| 1"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ExpandFor(Caller::Empty, c.line), c.empty) << c.line;
+        EXPECT_EQ(ExpandFor(Caller::Past, c.line), c.past) << c.line;
+        EXPECT_EQ(ExpandFor(Caller::Online, c.line), c.online) << c.line;
+    }
+}
+
+TEST(MacroCatalogue, ValueRulesAtTheirEdges) {
+    const struct {
+        std::string_view line;
+        Caller caller;
+        Adjust adjust;
+        std::string expected;
+    } cases[] = {
+        {"@FIRST_NAME(8)|@LAST_NAME(3)|@FIRST_NAME(0)", Caller::Past, nullptr, "Test    |L..|Test.."},
+        // Tokens are found anywhere, whatever follows them; without "(" there is no macro.
+        {"@MINUTES @DAYS", Caller::Past, nullptr, "05UTES 21S"},
+        {"@NAME @LOGIN_TIME", Caller::Past, nullptr, "@NAME @LOGIN_TIME"},
+        {"@LOGIN_TIME()|@LOGIN_TIME( h )", Caller::Past, nullptr, "1200|12 h 00"},
+        // Speed: "0" exactly reads as local; at least five columns, blanks in front.
+        {"@SPEED|", Caller::Past, [] { currentCaller.speed = ShortText::From("0"); }, "local|"},
+        {"@SPEED|", Caller::Past, [] { currentCaller.speed = ShortText::From("2400"); }, " 2400|"},
+        {"@SPEED|", Caller::Past, [] { currentCaller.speed = ShortText::From("115200"); }, "115200|"},
+        {"@SPEED|", Caller::Past, [] { currentCaller.speed = ShortText::From("00"); }, "   00|"},
+        // New-user mark: first code for a new user, second for anyone else.
+        {"@NEWU(42,32)|@NEWU(42)|@NEWU(x,300)", Caller::Past, nullptr, std::string("*|*|\0", 5)},
+        {"@NEWU(42,32)|@NEWU(42)|@NEWU(x,300)", Caller::Online, nullptr, " |*|,"},
+        {"@NEWU(65,66,67)", Caller::Online, nullptr, std::string(1, '\0')},
+        // Year: a switch of 0 (or no number) keeps two digits, any other value all four.
+        {"@YEAR(0) @YEAR() @YEAR(x) @YEAR(4) @YEAR(2)", Caller::Past, [] { clockValues.year = 1999; },
+         "99 99 99 1999 1999"},
+        {"@YEAR(-1) @LOGIN_YEAR(2)", Caller::Past, [] { clockValues.year = 1999; }, "1999 2024"},
+        {"@LOGIN_MONTH/@LOGIN_DAY", Caller::Past, [] { currentCaller.loginDate = PackDate(2024, 12, 5); }, "12/05"},
+        {"@LOGIN_MONTH/@LOGIN_DAY", Caller::Past, [] { currentCaller.loginDate = PackDate(2024, 5, 31); }, "05/31"},
+        {"@LOGIN_DAY.@LOGIN_MONTH.@LOGIN_YEAR(4) @LOGIN_YEAR()", Caller::Past, [] { currentCaller.loginDate = 0xFFFF; },
+         "31.15.2107 07"},
+        {"@NODE(3)|@NODE(0)|@NODE(-1)", Caller::Past, nullptr, "  2|2|2"},
+        {"@NODE(3)", Caller::Past, [] { currentCaller.node = -1234; }, "-1234"},
+        // Total users: a 32-bit sum of the unsigned on-line count and the signed slots.
+        {"@TOTAL_USERS(3)", Caller::Empty, [] { runTotals.onlineInSlots = false; }, "  3"},
+        {"@TOTAL_USERS(0)", Caller::Empty,
+         [] {
+             runTotals.onlineCount = 65535;
+             runTotals.callerSlots = 32767;
+             runTotals.onlineInSlots = false;
+         },
+         "98302"},
+        {"@TOTAL_USERS(0)", Caller::Empty,
+         [] {
+             runTotals.onlineCount = 0;
+             runTotals.callerSlots = -32768;
+         },
+         "-32769"},
+        // Totals compare with 10 as unsigned numbers, caller fields as signed ones.
+        {"@TOTAL_TIME(:)", Caller::Empty, [] { runTotals.totalHours = 40000; }, "40000:21"},
+        {"@LOGIN_TIME(:)", Caller::Past, [] { currentCaller.loginHour = -1; }, "0-1:00"},
+        // Names: only the first blank splits; a one-word name is first and last name at once.
+        {"@FIRST_NAME(0)|@LAST_NAME(0)", Caller::Past, [] { currentCaller.fullName = ShortText::From("A B C"); },
+         "A..|B C.."},
+        {"[@FIRST_NAME(6)|@LAST_NAME(6)|@NAME(3)]", Caller::Past,
+         [] { currentCaller.fullName = ShortText::From("Sysop"); }, "[Sysop |Sysop |S  ]"},
+        {"[@NAME(10)|@NAME(8)|@NAME(7)|@NAME(5)|@NAME(0)]", Caller::Past, nullptr,
+         "[Test Luser|T Luser |T Luser|T L..|T Luser..]"},
+        {"[@WHOTEXT(4)]", Caller::Past, nullptr, "[te..]"},
+        // Every field reaches its own macro.
+        {"@MSG_READ|@MSG_WRITE|@FILES_UP|@FILES_DOWN|@PFILES_UP|@PFILES_DOWN|@BYTES_UP|@BYTES_DOWN", Caller::Empty,
+         [] {
+             currentCaller.messagesRead = 1;
+             currentCaller.messagesWritten = 2;
+             currentCaller.filesUp = 3;
+             currentCaller.filesDown = -4;
+             currentCaller.pfilesUp = 5;
+             currentCaller.pfilesDown = 6;
+             currentCaller.bytesUp = 2147483647;
+             currentCaller.bytesDown = -2147483647 - 1;
+         },
+         "1|2|3|-4|5|6|2147483647|-2147483648"},
+        {"@TIMES_ON|@ONLINE_MIN|@ONLINE_TIME(:)|@LOGIN_TIME(:)|@LOGOUT_TIME(:)", Caller::Empty,
+         [] {
+             currentCaller.timesOn = 9;
+             currentCaller.onlineMinutes = 100;
+             currentCaller.onlineHours = 1;
+             currentCaller.onlineRestMinutes = 40;
+             currentCaller.loginHour = 13;
+             currentCaller.loginMinute = 14;
+             currentCaller.logoutHour = 15;
+             currentCaller.logoutMinute = 16;
+         },
+         "9|100|01:40|13:14|15:16"},
+        {"@TOTAL_MIN(5)|@TOTAL_TIME(-)|@NEW_USERS(3)", Caller::Empty,
+         [] {
+             runTotals.totalMinutes = -7;
+             runTotals.totalHours = 2;
+             runTotals.totalRestMinutes = 3;
+             runTotals.newUsers = 65535;
+         },
+         "   -7|02-03|65535"},
+        {"@DAY.@MONTH.@YEAR(1) @HOUR:@MIN", Caller::Empty, [] { clockValues = {1, 12, 2099, 23, 59}; },
+         "01.12.2099 23:59"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ExpandFor(c.caller, c.line, c.adjust), c.expected) << c.line;
+}
