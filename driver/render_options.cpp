@@ -1,0 +1,217 @@
+#include "driver/render_options.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "terminal/screen_formats.h"
+
+const std::string_view RenderUsage =
+    "Usage: quorvin-render [OPTIONS] [TEMPLATE]\n"
+    "Previews TEMPLATE (default: quorvin.frm of the current directory) exactly as quorvin-output\n"
+    "does and writes the finished 80x25 screen in the chosen form.\n"
+    "\n"
+    "  --at \"YYYY-MM-DD HH:MM\"  the date and time the run sees, years 1980 to 2107\n"
+    "                           (default: now)\n"
+    "  --format FORMAT          text   the plain-text screen, as written into a pipe\n"
+    "                           ansi   the 24-bit colour frame, as shown in a terminal\n"
+    "                           html   one self-contained web page of the 80x25 cells\n"
+    "                           cells  the text rows, then 25 rows of hexadecimal attributes\n"
+    "                           (default: ansi on a terminal, text otherwise)\n"
+    "  --output FILE            write to FILE instead of standard output; never the template\n"
+    "  --help                   show this help and exit\n"
+    "  --version                show the version and exit\n"
+    "\n"
+    "Every option with a value also takes the form --option=value.\n"
+    "Exit status: the run's own exit code (0, 2, 11, 200, ...); 64 for a bad option or value,\n"
+    "73 when FILE cannot be created, 74 when writing FILE fails.\n";
+
+namespace {
+struct FormatName {
+    std::string_view name;
+    RenderFormat format;
+};
+constexpr FormatName FormatNames[] = {{"text", RenderFormat::Text},
+                                      {"ansi", RenderFormat::Ansi},
+                                      {"html", RenderFormat::Html},
+                                      {"cells", RenderFormat::Cells}};
+
+enum class OptionKind : uint8_t { At, Format, Output, Help, Version };
+struct OptionName {
+    std::string_view name;
+    OptionKind kind;
+    bool takesValue;
+};
+constexpr OptionName OptionNames[] = {{"--at", OptionKind::At, true},
+                                      {"--format", OptionKind::Format, true},
+                                      {"--output", OptionKind::Output, true},
+                                      {"--help", OptionKind::Help, false},
+                                      {"--version", OptionKind::Version, false}};
+
+constexpr std::string_view ClockPattern = "YYYY-MM-DD HH:MM";
+
+bool IsLeapYear(uint16_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+uint16_t DaysInMonth(uint16_t year, uint16_t month) {
+    constexpr uint8_t Days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : Days[month - 1];
+}
+
+// The digits at [start, start + count) of `text` as a number; empty if any is not a digit.
+std::optional<uint16_t> DigitsAt(std::string_view text, size_t start, size_t count) {
+    uint16_t value = 0;
+    for (size_t i = start; i < start + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        value = static_cast<uint16_t>(value * 10 + (text[i] - '0'));
+    }
+    return value;
+}
+
+ParsedArguments Refusal(std::string error) {
+    ParsedArguments parsed;
+    parsed.command = RenderCommand::Refuse;
+    parsed.error = std::move(error);
+    return parsed;
+}
+
+// Applies one option's value; the error text when the value is bad, else empty.
+std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view value) {
+    switch (kind) {
+        case OptionKind::At: {
+            std::string why;
+            options.clock = ParseClockText(value, why);
+            return options.clock ? std::string() : "invalid --at value " + QuotedArgument(value) + ": " + why;
+        }
+        case OptionKind::Format:
+            for (const FormatName& entry : FormatNames) {
+                if (entry.name != value) continue;
+                options.format = entry.format;
+                return {};
+            }
+            return "invalid --format value " + QuotedArgument(value) + ": use text, ansi, html or cells";
+        case OptionKind::Output:
+            if (value.empty()) return "option '--output' needs a file name";
+            options.outputPath = std::string(value);
+            return {};
+        case OptionKind::Help:
+        case OptionKind::Version: break;
+    }
+    return {};
+}
+}  // namespace
+
+std::string QuotedArgument(std::string_view text) {
+    std::string out = "'";
+    for (char ch : text) out += static_cast<uint8_t>(ch) < 0x20 || ch == 0x7F ? '?' : ch;
+    return out + "'";
+}
+
+std::string RenderVersionText() {
+    return std::string(RenderProgramName) + " (QuorvinOutput) 1.0\n" + std::string(ProgramRights) + "\n";
+}
+
+std::optional<ClockReading> ParseClockText(std::string_view text, std::string& error) {
+    const bool shaped =
+        text.size() == ClockPattern.size() && text[4] == '-' && text[7] == '-' && text[10] == ' ' && text[13] == ':';
+    const auto year = shaped ? DigitsAt(text, 0, 4) : std::nullopt;
+    const auto month = shaped ? DigitsAt(text, 5, 2) : std::nullopt;
+    const auto day = shaped ? DigitsAt(text, 8, 2) : std::nullopt;
+    const auto hour = shaped ? DigitsAt(text, 11, 2) : std::nullopt;
+    const auto minute = shaped ? DigitsAt(text, 14, 2) : std::nullopt;
+    if (!year || !month || !day || !hour || !minute) {
+        error = "expected \"" + std::string(ClockPattern) + "\"";
+        return std::nullopt;
+    }
+    if (*year < FirstClockYear || *year > LastClockYear) {
+        error = "the year must be " + std::to_string(FirstClockYear) + " to " + std::to_string(LastClockYear);
+    } else if (*month < 1 || *month > 12) {
+        error = "the month must be 01 to 12";
+    } else if (*day < 1 || *day > DaysInMonth(*year, *month)) {
+        error = "there is no such day";
+    } else if (*hour > 23) {
+        error = "the hour must be 00 to 23";
+    } else if (*minute > 59) {
+        error = "the minute must be 00 to 59";
+    } else {
+        return ClockReading{*year, *month, *day, *hour, *minute};
+    }
+    return std::nullopt;
+}
+
+ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments) {
+    ParsedArguments parsed;
+    bool templateGiven = false;
+    bool optionsEnded = false;
+    for (size_t index = 0; index < arguments.size(); ++index) {
+        const std::string_view argument = arguments[index];
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+            if (templateGiven) {
+                return Refusal("more than one template: " + QuotedArgument(parsed.options.templatePath) + " and " +
+                               QuotedArgument(argument));
+            }
+            if (argument.empty()) return Refusal("the template name is empty");
+            parsed.options.templatePath = std::string(argument);
+            templateGiven = true;
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const size_t equals = argument.find('=');
+        const std::string_view name = argument.substr(0, equals);
+        const OptionName* option = nullptr;
+        for (const OptionName& entry : OptionNames)
+            if (entry.name == name) option = &entry;
+        if (option == nullptr) return Refusal("unknown option " + QuotedArgument(name) + " (see --help)");
+
+        if (!option->takesValue) {
+            if (equals != std::string_view::npos) return Refusal("option " + QuotedArgument(name) + " takes no value");
+            parsed.command = option->kind == OptionKind::Help ? RenderCommand::ShowHelp : RenderCommand::ShowVersion;
+            return parsed;
+        }
+        std::string_view value;
+        if (equals != std::string_view::npos) {
+            value = argument.substr(equals + 1);
+        } else if (index + 1 < arguments.size()) {
+            value = arguments[++index];
+        } else {
+            return Refusal("option " + QuotedArgument(name) + " needs a value");
+        }
+        std::string error = ApplyValue(parsed.options, option->kind, value);
+        if (!error.empty()) return Refusal(std::move(error));
+    }
+    return parsed;
+}
+
+std::string CheckOutputTarget(const RenderOptions& options) {
+    if (!options.outputPath) return {};
+    const std::string refusal = "refusing to write over the template " + QuotedArgument(options.templatePath);
+    struct stat templateStatus {};
+    struct stat outputStatus {};
+    if (stat(options.templatePath.c_str(), &templateStatus) == 0) {
+        const bool same = stat(options.outputPath->c_str(), &outputStatus) == 0 &&
+                          templateStatus.st_dev == outputStatus.st_dev && templateStatus.st_ino == outputStatus.st_ino;
+        return same ? refusal : std::string();
+    }
+    // No template yet: the output must not take its place either.
+    std::error_code ignored;
+    const auto templateName = std::filesystem::weakly_canonical(options.templatePath, ignored);
+    const auto outputName = std::filesystem::weakly_canonical(*options.outputPath, ignored);
+    return !templateName.empty() && templateName == outputName ? refusal : std::string();
+}
+
+PresentationMode PresentationFor(RenderFormat format) {
+    return format == RenderFormat::Ansi ? PresentationMode::Terminal : PresentationMode::PlainText;
+}
+
+std::string RenderedBytes(const RunOutput& output, RenderFormat format) {
+    switch (format) {
+        case RenderFormat::Html: return PresentHtml(output.screen);
+        case RenderFormat::Cells: return PresentCells(output.screen);
+        case RenderFormat::Text:
+        case RenderFormat::Ansi: break;
+    }
+    return output.presented;
+}

@@ -1,0 +1,180 @@
+// The quorvin-render executable: the showcase in every form against the goldens, the exit codes
+// it passes through, and the refusals on standard error.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+constexpr const char* FixedAt = "2024-03-21 09:05";  // the clock of tests/golden/regenerate.sh
+
+struct ProcessResult {
+    int exitStatus = -1;
+    std::string output;
+    std::string errors;
+};
+
+std::string ReadWholeFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+class RenderExecutableTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quorvin-render-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        std::filesystem::create_directory(folder / "work");
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    // Runs quorvin-render in folder/work with standard output and standard error caught in files.
+    ProcessResult Run(const std::vector<std::string>& arguments) const {
+        const std::string outPath = (folder / "stdout").string();
+        const std::string errPath = (folder / "stderr").string();
+        const std::string workPath = (folder / "work").string();
+        std::vector<std::string> copies = arguments;
+        std::string program = QUORVIN_RENDER_BINARY;
+        std::vector<char*> argv{program.data()};
+        for (std::string& argument : copies) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+
+        const pid_t child = fork();
+        if (child == 0) {
+            const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0) _exit(126);
+            if (chdir(workPath.c_str()) != 0) _exit(126);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWholeFile(outPath), ReadWholeFile(errPath)};
+    }
+
+    void WriteTemplate(const std::string& name, const std::string& bytes) const {
+        std::ofstream(folder / "work" / name, std::ios::binary) << bytes;
+    }
+
+    std::filesystem::path folder;
+};
+
+const std::string Showcase = std::string(QUORVIN_SOURCE_DIR) + "/examples/quorvin.frm";
+std::string Golden(const char* extension) {
+    return ReadWholeFile(std::string(QUORVIN_SOURCE_DIR) + "/tests/golden/showcase." + extension);
+}
+constexpr const char* RegenerateHint =
+    "after a deliberate change, run tests/golden/regenerate.sh <build>/quorvin-render";
+}  // namespace
+
+TEST_F(RenderExecutableTest, ShowcaseInEveryForm) {
+    struct FormCase {
+        const char* format;
+        const char* extension;
+    };
+    for (const FormCase& form : {FormCase{"text", "txt"}, {"ansi", "ansi"}, {"html", "html"}, {"cells", "cells"}}) {
+        SCOPED_TRACE(form.format);
+        const std::string golden = Golden(form.extension);
+        ASSERT_FALSE(golden.empty()) << "no golden for " << form.format;
+        const ProcessResult result = Run({"--at", FixedAt, "--format", form.format, Showcase});
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.errors, "");
+        EXPECT_TRUE(result.output == golden)
+            << "the " << form.format << " form differs from its golden; " << RegenerateHint;
+
+        const ProcessResult toFile =
+            Run({std::string("--format=") + form.format, "--output=shown", "--at=" + std::string(FixedAt), Showcase});
+        EXPECT_EQ(toFile.exitStatus, 0);
+        EXPECT_EQ(toFile.output, "");
+        EXPECT_TRUE(ReadWholeFile(folder / "work" / "shown") == golden);
+    }
+    // Into a pipe without --format the form is text, as quorvin-output writes into a pipe.
+    EXPECT_EQ(Run({"--at", FixedAt, Showcase}).output, Golden("txt"));
+    // The text form is the in-process preview of the same template at the same clock.
+    EXPECT_EQ(Golden("txt"), RunTemplate(ReadWholeFile(Showcase)).presented);
+}
+
+TEST_F(RenderExecutableTest, ExitCodeIsTheRunsOwn) {
+    const ProcessResult missing = Run({"--at", FixedAt});
+    EXPECT_EQ(missing.exitStatus, 2);
+    EXPECT_EQ(missing.errors, "");
+    EXPECT_NE(missing.output.find("\nRuntime error 002 at "), std::string::npos) << missing.output;
+
+    WriteTemplate("quorvin.frm", CrLf({"[HEADER_BEGIN]", "Today @DAY.@MONTH.@YEAR(4) @HOUR:@MIN", "[USER]", "@NAME(10)",
+                                       "[HEADER_END]"}));
+    const ProcessResult defaultTemplate = Run({"--at=1980-01-01 00:00", "--format", "cells"});
+    EXPECT_EQ(defaultTemplate.exitStatus, 0);
+    EXPECT_NE(defaultTemplate.output.find("\nToday 01.01.1980 00:00\nTest Luser\n"), std::string::npos)
+        << defaultTemplate.output;
+
+    WriteTemplate("broken.frm", CrLf({"[HEADER_BEGIN]", "$PERCENT(1)", "[USER]", "[HEADER_END]"}));
+    const ProcessResult broken = Run({"broken.frm", "--at", FixedAt});
+    EXPECT_EQ(broken.exitStatus, 11);
+    EXPECT_NE(broken.output.find("Error #11"), std::string::npos) << broken.output;
+
+    WriteTemplate("nouser.frm", CrLf({"[HEADER_BEGIN]", "no caller section"}));
+    const ProcessResult templateError = Run({"--at", FixedAt, "--format", "html", "nouser.frm"});
+    EXPECT_EQ(templateError.exitStatus, 0);
+    EXPECT_NE(templateError.output.find(
+                  "<span>P</span><span>l</span><span>e</span><span>a</span><span>s</span><span>e</span>"),
+              std::string::npos);
+}
+
+TEST_F(RenderExecutableTest, RefusalsAndInformation) {
+    WriteTemplate("quorvin.frm", CrLf({"[HEADER_BEGIN]", "[USER]", "[HEADER_END]"}));
+    const std::string templateBytes = ReadWholeFile(folder / "work" / "quorvin.frm");
+    std::filesystem::create_symlink("quorvin.frm", folder / "work" / "alias.frm");
+    struct RefusalCase {
+        std::vector<std::string> arguments;
+        int exitStatus;
+        std::string error;
+    };
+    const std::vector<RefusalCase> cases = {
+        {{"--bogus"}, 64, "quorvin-render: unknown option '--bogus' (see --help)\n"},
+        {{"--at", "2024-02-30 10:00"},
+         64,
+         "quorvin-render: invalid --at value '2024-02-30 10:00': there is no such day\n"},
+        {{"--format"}, 64, "quorvin-render: option '--format' needs a value\n"},
+        {{"--output", "quorvin.frm"}, 64, "quorvin-render: refusing to write over the template 'quorvin.frm'\n"},
+        {{"--output=alias.frm", "--format=html"},
+         64,
+         "quorvin-render: refusing to write over the template 'quorvin.frm'\n"},
+        {{"--output", "missing/folder/out.txt"},
+         73,
+         "quorvin-render: cannot create 'missing/folder/out.txt': No such file or directory\n"},
+        {{"--output", "/dev/full"}, 74, "quorvin-render: cannot write '/dev/full': No space left on device\n"},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.error);
+        const ProcessResult result = Run(c.arguments);
+        EXPECT_EQ(result.exitStatus, c.exitStatus);
+        EXPECT_EQ(result.errors, c.error);
+        EXPECT_EQ(result.output, "");
+    }
+    EXPECT_EQ(ReadWholeFile(folder / "work" / "quorvin.frm"), templateBytes);
+
+    const ProcessResult help = Run({"--help"});
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_TRUE(help.output.starts_with("Usage: quorvin-render [OPTIONS] [TEMPLATE]\n")) << help.output;
+    for (const char* option : {"--at", "--format", "--output", "--help", "--version", "cells"})
+        EXPECT_NE(help.output.find(option), std::string::npos) << option;
+    EXPECT_EQ(help.errors, "");
+
+    const ProcessResult version = Run({"--version"});
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_TRUE(version.output.starts_with("quorvin-render (QuorvinOutput) 1.0\n")) << version.output;
+}

@@ -1,0 +1,158 @@
+// The command line of quorvin-render: argument vectors to options or to the one-line refusal, and
+// the guard that keeps the output off the template.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "driver/render_options.h"
+
+namespace {
+struct ArgumentCase {
+    std::vector<std::string_view> arguments;
+    RenderCommand command = RenderCommand::Render;
+    std::string templatePath = "quorvin.frm";
+    std::optional<ClockReading> clock = std::nullopt;
+    std::optional<RenderFormat> format = std::nullopt;
+    std::optional<std::string> outputPath = std::nullopt;
+    std::string error = "";
+};
+
+std::string Joined(const std::vector<std::string_view>& arguments) {
+    std::string text;
+    for (std::string_view argument : arguments) {
+        text += '[';
+        text += argument;
+        text += ']';
+    }
+    return text;
+}
+
+void RunCase(const ArgumentCase& c) {
+    SCOPED_TRACE(Joined(c.arguments));
+    const ParsedArguments parsed = ParseRenderArguments(c.arguments);
+    EXPECT_EQ(parsed.command, c.command);
+    EXPECT_EQ(parsed.error, c.error);
+    if (c.command != RenderCommand::Render) return;
+    EXPECT_EQ(parsed.options.templatePath, c.templatePath);
+    EXPECT_EQ(parsed.options.format, c.format);
+    EXPECT_EQ(parsed.options.outputPath, c.outputPath);
+    ASSERT_EQ(parsed.options.clock.has_value(), c.clock.has_value());
+    if (!c.clock) return;
+    const ClockReading& got = *parsed.options.clock;
+    const ClockReading& want = *c.clock;
+    EXPECT_EQ(got.year, want.year);
+    EXPECT_EQ(got.month, want.month);
+    EXPECT_EQ(got.day, want.day);
+    EXPECT_EQ(got.hour, want.hour);
+    EXPECT_EQ(got.minute, want.minute);
+}
+
+ArgumentCase Refused(std::vector<std::string_view> arguments, std::string error) {
+    return {.arguments = std::move(arguments), .command = RenderCommand::Refuse, .error = std::move(error)};
+}
+
+ArgumentCase At(std::string_view value, ClockReading clock) { return {.arguments = {"--at", value}, .clock = clock}; }
+
+ArgumentCase BadAt(std::string_view value, const std::string& why) {
+    return Refused({"--at", value}, "invalid --at value '" + std::string(value) + "': " + why);
+}
+}  // namespace
+
+TEST(RenderOptions, Arguments) {
+    const std::vector<ArgumentCase> cases = {
+        {.arguments = {}},
+        {.arguments = {"other.frm"}, .templatePath = "other.frm"},
+        {.arguments = {"--at", "2024-03-21 09:05", "--format", "cells", "--output", "out.txt", "t.frm"},
+         .templatePath = "t.frm",
+         .clock = ClockReading{2024, 3, 21, 9, 5},
+         .format = RenderFormat::Cells,
+         .outputPath = "out.txt"},
+        {.arguments = {"t.frm", "--at=1999-12-31 23:59", "--format=html", "--output=page.html"},
+         .templatePath = "t.frm",
+         .clock = ClockReading{1999, 12, 31, 23, 59},
+         .format = RenderFormat::Html,
+         .outputPath = "page.html"},
+        {.arguments = {"--format", "text"}, .format = RenderFormat::Text},
+        {.arguments = {"--format", "ansi", "--format", "text"}, .format = RenderFormat::Text},
+        {.arguments = {"--output", "-x", "--", "--help"}, .templatePath = "--help", .outputPath = "-x"},
+        {.arguments = {"-"}, .templatePath = "-"},
+        {.arguments = {"--output", "a=b"}, .outputPath = "a=b"},
+
+        {.arguments = {"--help"}, .command = RenderCommand::ShowHelp},
+        {.arguments = {"--version"}, .command = RenderCommand::ShowVersion},
+        {.arguments = {"t.frm", "--help", "--bogus"}, .command = RenderCommand::ShowHelp},
+        Refused({"--bogus", "--help"}, "unknown option '--bogus' (see --help)"),
+        Refused({"-h"}, "unknown option '-h' (see --help)"),
+        Refused({"--format"}, "option '--format' needs a value"),
+        Refused({"--at"}, "option '--at' needs a value"),
+        Refused({"--help=yes"}, "option '--help' takes no value"),
+        Refused({"--format=pdf"}, "invalid --format value 'pdf': use text, ansi, html or cells"),
+        Refused({"--format", "HTML"}, "invalid --format value 'HTML': use text, ansi, html or cells"),
+        Refused({"--output="}, "option '--output' needs a file name"),
+        Refused({"a.frm", "b.frm"}, "more than one template: 'a.frm' and 'b.frm'"),
+        Refused({""}, "the template name is empty"),
+        Refused({"--form=text"}, "unknown option '--form' (see --help)"),
+        Refused({"--\x1b[2J"}, "unknown option '--?[2J' (see --help)"),
+    };
+    for (const ArgumentCase& c : cases) RunCase(c);
+}
+
+TEST(RenderOptions, ClockValues) {
+    const std::vector<ArgumentCase> cases = {
+        At("1980-01-01 00:00", {1980, 1, 1, 0, 0}),
+        At("2107-12-31 23:59", {2107, 12, 31, 23, 59}),
+        At("2024-02-29 12:30", {2024, 2, 29, 12, 30}),
+        At("2000-02-29 00:00", {2000, 2, 29, 0, 0}),
+        BadAt("1979-12-31 23:59", "the year must be 1980 to 2107"),
+        BadAt("2108-01-01 00:00", "the year must be 1980 to 2107"),
+        BadAt("2023-02-29 10:00", "there is no such day"),
+        BadAt("1900-02-29 10:00", "the year must be 1980 to 2107"),
+        BadAt("2100-02-29 10:00", "there is no such day"),
+        BadAt("2024-04-31 10:00", "there is no such day"),
+        BadAt("2024-01-00 10:00", "there is no such day"),
+        BadAt("2024-00-10 10:00", "the month must be 01 to 12"),
+        BadAt("2024-13-10 10:00", "the month must be 01 to 12"),
+        BadAt("2024-03-21 24:00", "the hour must be 00 to 23"),
+        BadAt("2024-03-21 09:60", "the minute must be 00 to 59"),
+        BadAt("2024-03-21 9:05", "expected \"YYYY-MM-DD HH:MM\""),
+        BadAt("2024-03-21T09:05", "expected \"YYYY-MM-DD HH:MM\""),
+        BadAt("2024-03-21 09:05:00", "expected \"YYYY-MM-DD HH:MM\""),
+        BadAt("2024-+3-21 09:05", "expected \"YYYY-MM-DD HH:MM\""),
+        BadAt("", "expected \"YYYY-MM-DD HH:MM\""),
+    };
+    for (const ArgumentCase& c : cases) RunCase(c);
+}
+
+TEST(RenderOptions, OutputNeverOverTheTemplate) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quorvin-render-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path folder = pattern;
+    const std::string templatePath = (folder / "quorvin.frm").string();
+    std::ofstream(templatePath) << "[HEADER_BEGIN]\r\n";
+    std::filesystem::create_symlink(templatePath, folder / "link.frm");
+    std::filesystem::create_hard_link(templatePath, folder / "hard.frm");
+
+    const auto check = [&](const std::string& templateName, const std::string& output) {
+        RenderOptions options;
+        options.templatePath = templateName;
+        options.outputPath = output;
+        return CheckOutputTarget(options);
+    };
+    const std::string refusal = "refusing to write over the template '" + templatePath + "'";
+    EXPECT_EQ(check(templatePath, templatePath), refusal);
+    EXPECT_EQ(check(templatePath, (folder / "link.frm").string()), refusal);
+    EXPECT_EQ(check(templatePath, (folder / "hard.frm").string()), refusal);
+    EXPECT_EQ(check(templatePath, (folder / "." / "quorvin.frm").string()), refusal);
+    EXPECT_EQ(check(templatePath, (folder / "new.txt").string()), "");
+    EXPECT_EQ(check((folder / "missing.frm").string(), (folder / "sub" / ".." / "missing.frm").string()),
+              "refusing to write over the template '" + (folder / "missing.frm").string() + "'");
+    EXPECT_EQ(check((folder / "missing.frm").string(), (folder / "other.txt").string()), "");
+    RenderOptions toStandardOutput;
+    EXPECT_EQ(CheckOutputTarget(toStandardOutput), "");
+    std::filesystem::remove_all(folder);
+}
