@@ -1,8 +1,8 @@
 #include "macros/run_records.h"
 
-RunTotals runTotals;
-ClockValues clockValues;
-CallerRecord currentCaller;
+RunTotals runTotals{};
+ClockValues clockValues{};
+CallerRecord currentCaller{};
 
 void ResetRunRecords() {
     runTotals = {};

@@ -30,7 +30,7 @@ void AddEntry(CallerLineTable& table, const ShortText& text, const ShortText& ke
     TextAssign(entry.sortKey, key, SortKeyCapacity);
 }
 
-CallerLineTable table;  // lives for one RenderReport call only; kept off the stack for its size
+CallerLineTable table{};  // lives for one RenderReport call only; kept off the stack for its size
 }  // namespace
 
 ShortText MakeTimeKey(int16_t hour, int16_t minute) {

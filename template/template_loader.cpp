@@ -4,8 +4,8 @@
 #include "text/run_stop.h"
 #include "text/text_file.h"
 
-TemplateLines templateLines;
-TemplateLayout templateLayout;
+TemplateLines templateLines{};
+TemplateLayout templateLayout{};
 
 namespace {
 constexpr int16_t NoColumn = -1;
@@ -23,7 +23,7 @@ constexpr Marker Markers[] = {
     {"[SKIP]", &TemplateLayout::skipLine},
 };
 
-InputTextFile templateFile;
+InputTextFile templateFile{};
 
 bool BeginsWith(const ShortText& text, std::string_view keyword) {
     return text.length >= keyword.size() && text.View().substr(0, keyword.size()) == keyword;
@@ -64,18 +64,18 @@ void CheckDirectives(int16_t i) {
         const IntegerReading number = TextToInteger(up);
         if (number.errorPosition != 0) ReportTemplateError(i, WrapToInt16(number.errorPosition + 5));
         templateLayout.showValue = WrapToInt16(number.value);
+        up = UpperCased(work);  // a fresh copy only where the SHOW check cut this one
     }
 
-    up = UpperCased(work);
     if (BeginsWith(up, "BULL")) {
         if (!SeparatorFollows(up, 5)) ReportTemplateError(i, NoColumn);
         CutFromFirst(up, ';');
         TextDelete(up, 1, 5);
         CutFromFirst(up, ' ');
         templateLayout.bulletinValue = up;
+        up = UpperCased(work);
     }
 
-    up = UpperCased(work);
     if (BeginsWith(up, "ONLINE")) {
         if (!SeparatorFollows(up, 7)) ReportTemplateError(i, NoColumn);
         ShortText value = work;
@@ -85,7 +85,12 @@ void CheckDirectives(int16_t i) {
 }
 
 void FindMarkers(int16_t i) {
-    ShortText stripped = UpperCased(TemplateLine(i));
+    // Every marker begins with "[", so a line whose first non-blank character differs is none.
+    const ShortText& line = TemplateLine(i);
+    int32_t first = 1;
+    while (line.HasAt(first, ' ')) ++first;
+    if (!line.HasAt(first, '[')) return;
+    ShortText stripped = UpperCased(line);
     StripAllSpaces(stripped);
     for (const Marker& marker : Markers) {
         if (stripped.View() == marker.text) {
@@ -97,7 +102,8 @@ void FindMarkers(int16_t i) {
 }  // namespace
 
 void ResetTemplate() {
-    templateLines = {};
+    // Emptying each line is enough: no character beyond a text's length is ever read.
+    for (ShortText& line : templateLines.lines) line.length = 0;
     templateLayout = {};
     AbandonTextFile(templateFile);
 }

@@ -1,7 +1,5 @@
 #include "terminal/ansi_writer.h"
 
-#include <algorithm>
-
 #include "terminal/console.h"
 #include "terminal/escape_interpreter.h"
 
@@ -11,11 +9,16 @@ constexpr uint8_t FormFeed = 12;
 constexpr uint8_t CarriageReturn = 13;
 constexpr uint8_t Escape = 27;
 
-EscapeCollector collector;
+EscapeCollector collector{};
 
-bool IsTerminator(uint8_t ch) {
-    return std::find(SequenceTerminators.begin(), SequenceTerminators.end(), ch) != SequenceTerminators.end();
-}
+// SequenceTerminators as a table by character, looked up once per collected character.
+constexpr std::array<bool, 256> TerminatorTable = [] {
+    std::array<bool, 256> table{};
+    for (const uint8_t ch : SequenceTerminators) table[ch] = true;
+    return table;
+}();
+
+bool IsTerminator(uint8_t ch) { return TerminatorTable[ch]; }
 
 void Collect(uint8_t ch) {
     if (collector.afterEscape && ch != '[') {

@@ -1,6 +1,7 @@
 #include "terminal/console.h"
 
 #include <csignal>
+#include <cstring>
 
 #include "text/run_stop.h"
 
@@ -26,11 +27,7 @@ void LineDown() {
         ++screen.row;
         return;
     }
-    for (uint8_t row = 1; row < ScreenRows; ++row) {
-        for (uint8_t column = 0; column < ScreenColumns; ++column) {
-            screen.cells[row - 1][column] = screen.cells[row][column];
-        }
-    }
+    std::memmove(screen.cells[0], screen.cells[1], sizeof screen.cells[0] * (ScreenRows - 1));
     BlankRow(ScreenRows, 1);
 }
 

@@ -1,5 +1,8 @@
 #include "terminal/presenter.h"
 
+#include <array>
+#include <cstring>
+
 #include "terminal/glyphs.h"
 
 namespace {
@@ -58,43 +61,77 @@ void AppendAttributeChange(std::string& out, TextAttribute previous, TextAttribu
 }
 }  // namespace
 
-void AppendGlyph(std::string& out, uint8_t glyph) {
-    const uint32_t point = Cp437Glyphs[glyph];
-    if (point < 0x80) {
-        out += static_cast<char>(point);
-    } else if (point < 0x800) {
-        out += static_cast<char>(0xC0 | point >> 6);
-        out += static_cast<char>(0x80 | (point & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | point >> 12);
-        out += static_cast<char>(0x80 | (point >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (point & 0x3F));
+namespace {
+constexpr size_t GlyphBytesMax = 3;
+
+struct GlyphBytes {
+    uint8_t size;
+    char bytes[GlyphBytesMax];
+};
+
+// The UTF-8 encoding of every glyph, worked out at compile time.
+constexpr std::array<GlyphBytes, 256> Utf8Glyphs = [] {
+    std::array<GlyphBytes, 256> table{};
+    for (size_t glyph = 0; glyph < table.size(); ++glyph) {
+        const uint32_t point = Cp437Glyphs[glyph];
+        GlyphBytes& out = table[glyph];
+        if (point < 0x80) {
+            out = {1, {static_cast<char>(point), 0, 0}};
+        } else if (point < 0x800) {
+            out = {2, {static_cast<char>(0xC0 | point >> 6), static_cast<char>(0x80 | (point & 0x3F)), 0}};
+        } else {
+            out = {3, {static_cast<char>(0xE0 | point >> 12), static_cast<char>(0x80 | (point >> 6 & 0x3F)),
+                       static_cast<char>(0x80 | (point & 0x3F))}};
+        }
     }
+    return table;
+}();
+
+// Writes the glyph's UTF-8 bytes at `at`, which must have room for GlyphBytesMax; returns the end.
+char* EncodeGlyph(char* at, uint8_t glyph) {
+    const GlyphBytes& encoded = Utf8Glyphs[glyph];
+    std::memcpy(at, encoded.bytes, GlyphBytesMax);
+    return at + encoded.size;
+}
+}  // namespace
+
+void AppendGlyph(std::string& out, uint8_t glyph) {
+    char bytes[GlyphBytesMax];
+    out.append(bytes, static_cast<size_t>(EncodeGlyph(bytes, glyph) - bytes));
 }
 
+// Both presenters encode glyphs into a local buffer and append it in one piece, not byte by byte.
 std::string PresentPlainText(const ConsoleScreen& screen) {
-    std::string out;
-    out.reserve(PlainFrameReserve);
+    std::string out(PlainFrameReserve, '\0');
+    char* at = out.data();
     for (const auto& row : screen.cells) {
         int used = ScreenColumns;
         while (used > 0 && ShowsAsBlank(row[used - 1].glyph)) --used;
-        for (int column = 0; column < used; ++column) AppendGlyph(out, row[column].glyph);
-        out += '\n';
+        for (int column = 0; column < used; ++column) at = EncodeGlyph(at, row[column].glyph);
+        *at++ = '\n';
     }
+    out.resize(static_cast<size_t>(at - out.data()));
     return out;
 }
 
 std::string PresentTerminal(const ConsoleScreen& screen) {
     std::string out;
     out.reserve(TerminalFrameReserve);
+    char glyphs[ScreenColumns * GlyphBytesMax];
     for (const auto& row : screen.cells) {
         TextAttribute previous = 0;
+        char* at = glyphs;
         for (int column = 0; column < ScreenColumns; ++column) {
             const TextAttribute attribute = row[column].attribute;
-            if (column == 0 || attribute != previous) AppendAttributeChange(out, previous, attribute, column == 0);
+            if (column == 0 || attribute != previous) {
+                out.append(glyphs, static_cast<size_t>(at - glyphs));
+                at = glyphs;
+                AppendAttributeChange(out, previous, attribute, column == 0);
+            }
             previous = attribute;
-            AppendGlyph(out, row[column].glyph);
+            at = EncodeGlyph(at, row[column].glyph);
         }
+        out.append(glyphs, static_cast<size_t>(at - glyphs));
         out += "\x1b[0m\n";
     }
     if (screen.bellRang) out += '\a';

@@ -39,10 +39,10 @@ int16_t TextFind(const ShortText& pattern, const ShortText& text) {
     if (pattern.length == 0 || pattern.length > text.length) return 0;
     const int32_t last = text.length - pattern.length;
     for (int32_t start = 0; start <= last; ++start) {
-        if (text.chars[start] == pattern.chars[0] &&
-            std::memcmp(text.chars + start, pattern.chars, pattern.length) == 0) {
-            return static_cast<int16_t>(start + 1);
-        }
+        const void* lead = std::memchr(text.chars + start, pattern.chars[0], static_cast<size_t>(last - start + 1));
+        if (lead == nullptr) return 0;
+        start = static_cast<int32_t>(static_cast<const uint8_t*>(lead) - text.chars);
+        if (std::memcmp(text.chars + start, pattern.chars, pattern.length) == 0) return static_cast<int16_t>(start + 1);
     }
     return 0;
 }
@@ -64,14 +64,28 @@ ShortText TextSlice(const ShortText& text, int32_t index, int32_t count) {
 
 void TextDelete(ShortText& text, int32_t index, int32_t count) {
     if (count <= 0 || index <= 0 || index > ShortTextCapacity) return;
+    if (index > text.length) return;
     count = std::min(count, ShortTextCapacity);
-    text = TextConcat(TextSlice(text, 1, index - 1), TextSlice(text, index + count, ShortTextCapacity));
+    // In place: the characters behind the deleted ones move up, none is copied elsewhere.
+    const int32_t tail = std::max(0, text.length - (index - 1 + count));
+    std::memmove(text.chars + index - 1, text.chars + text.length - tail, static_cast<size_t>(tail));
+    text.length = static_cast<uint8_t>(index - 1 + tail);
 }
 
 void TextInsert(const ShortText& source, ShortText& target, int32_t index) {
     if (index < 1) index = 1;
-    target = TextConcat(TextConcat(TextSlice(target, 1, index - 1), source),
-                        TextSlice(target, index, ShortTextCapacity));
+    if (&source == &target) {
+        const ShortText copy = source;
+        TextInsert(copy, target, index);
+        return;
+    }
+    // In place: the tail moves back by what fits of the source, and what passes 255 is cut.
+    const int32_t head = std::min<int32_t>(index - 1, target.length);
+    const int32_t take = std::min<int32_t>(source.length, ShortTextCapacity - head);
+    const int32_t tail = std::min<int32_t>(target.length - head, ShortTextCapacity - head - take);
+    std::memmove(target.chars + head + take, target.chars + head, static_cast<size_t>(tail));
+    std::memcpy(target.chars + head, source.chars, static_cast<size_t>(take));
+    target.length = static_cast<uint8_t>(head + take + tail);
 }
 
 TextOrder TextCompare(const ShortText& a, const ShortText& b) {
@@ -87,10 +101,23 @@ ShortText TextOfChar(uint8_t ch) {
     return text;
 }
 
-uint8_t UpCaseChar(uint8_t ch) { return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 32) : ch; }
-
+// Eight characters at a time: a byte of the mask holds 0x80 exactly where the byte is "a" to "z",
+// and shifted down it clears that letter's 0x20 bit.
 void UpperCaseText(ShortText& text) {
-    for (int32_t i = 0; i < text.length; ++i) text.chars[i] = UpCaseChar(text.chars[i]);
+    constexpr uint64_t Ones = 0x0101010101010101u;
+    constexpr uint64_t Highs = Ones * 0x80;
+    const int32_t whole = text.length / 8 * 8;
+    for (int32_t i = 0; i < whole; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.chars + i, sizeof word);
+        const uint64_t low7 = word & ~Highs;
+        const uint64_t fromA = low7 + Ones * (0x80 - 'a');
+        const uint64_t pastZ = low7 + Ones * (0x80 - 'z' - 1);
+        const uint64_t letters = fromA & ~pastZ & ~word & Highs;
+        word ^= letters >> 2;
+        std::memcpy(text.chars + i, &word, sizeof word);
+    }
+    for (int32_t i = whole; i < text.length; ++i) text.chars[i] = UpCaseChar(text.chars[i]);
 }
 
 void StripAllSpaces(ShortText& text) {

@@ -45,7 +45,7 @@ void TextDelete(ShortText& text, int32_t index, int32_t count);
 void TextInsert(const ShortText& source, ShortText& target, int32_t index);
 TextOrder TextCompare(const ShortText& a, const ShortText& b);
 ShortText TextOfChar(uint8_t ch);
-uint8_t UpCaseChar(uint8_t ch);
+constexpr uint8_t UpCaseChar(uint8_t ch) { return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 32) : ch; }
 void UpperCaseText(ShortText& text);
 void StripAllSpaces(ShortText& text);
 

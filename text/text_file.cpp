@@ -1,6 +1,8 @@
 #include "text/text_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -95,19 +97,39 @@ bool TextFileAtEnd(InputTextFile& file) {
     return next < 0 || next == EndOfFileMark;
 }
 
+namespace {
+// Bytes from the buffer's start, at most `limit`, before the first CR or end-of-file mark.
+size_t BytesBeforeLineEnd(const InputTextFile& file, size_t limit) {
+    const uint8_t* from = file.buffer + file.bufferStart;
+    const void* lineEnd = std::memchr(from, CarriageReturn, limit);
+    size_t count = lineEnd ? static_cast<size_t>(static_cast<const uint8_t*>(lineEnd) - from) : limit;
+    const void* fileEnd = std::memchr(from, EndOfFileMark, count);
+    if (fileEnd) count = static_cast<size_t>(static_cast<const uint8_t*>(fileEnd) - from);
+    return count;
+}
+}  // namespace
+
+// Works through the buffer a run of bytes at a time; a refill happens only when it is empty.
 ShortText ReadTextLine(InputTextFile& file) {
     ShortText line;
-    for (;;) {
-        const int next = PeekByte(file, ReadLineSite);
-        if (next < 0 || next == CarriageReturn || next == EndOfFileMark || line.length == ShortTextCapacity) break;
-        line.Append(static_cast<uint8_t>(next));
-        ++file.bufferStart;
+    while (line.length < ShortTextCapacity && PeekByte(file, ReadLineSite) >= 0) {
+        const size_t available = file.bufferEnd - file.bufferStart;
+        const size_t take = std::min<size_t>(available, static_cast<size_t>(ShortTextCapacity - line.length));
+        const size_t count = BytesBeforeLineEnd(file, take);
+        std::memcpy(line.chars + line.length, file.buffer + file.bufferStart, count);
+        line.length = static_cast<uint8_t>(line.length + count);
+        file.bufferStart += count;
+        if (count < take) break;
     }
     for (;;) {
-        const int next = PeekByte(file, ReadLineSite);
-        if (next < 0 || next == EndOfFileMark) return line;
+        if (PeekByte(file, ReadLineSite) < 0) return line;
+        const size_t available = file.bufferEnd - file.bufferStart;
+        const size_t count = BytesBeforeLineEnd(file, available);
+        file.bufferStart += count;
+        if (count == available) continue;
+        if (file.buffer[file.bufferStart] == EndOfFileMark) return line;
         ++file.bufferStart;
-        if (next == CarriageReturn) break;
+        break;
     }
     if (PeekByte(file, ReadLineSite) == LineFeed) ++file.bufferStart;
     return line;

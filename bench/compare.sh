@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# The whole process of quorvin-output beside `cat quorvin.frm` and `/bin/true` on the same
+# template: instructions under callgrind (deterministic) and wall time under hyperfine (when
+# installed), each with the ratio quorvin-output / reference.
+#
+#   bench/compare.sh [executable [template]]
+#
+# Defaults: build/quorvin-output and examples/quorvin.frm; a worst-case template (50 lines of 255
+# characters, every printed line dense with macros) is generated and measured as well. Every
+# command runs in a temporary folder that holds the template as quorvin.frm, with stdout on
+# /dev/null (pipe mode); terminal mode is measured under `script` when that is installed.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+exe=$(realpath "${1:-$root/build/quorvin-output}")
+showcase=$(realpath "${2:-$root/examples/quorvin.frm}")
+runs=${RUNS:-300}
+
+[ -x "$exe" ] || { echo "no executable at $exe (build it first: make build)" >&2; exit 1; }
+[ -f "$showcase" ] || { echo "no template at $showcase" >&2; exit 1; }
+command -v valgrind >/dev/null || { echo "valgrind is not installed (apt-get install valgrind)" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The same worst case as the benchmark binary builds: five percent functions with macro arguments,
+# then a filler of eight macros, cut at 255 characters.
+worst_line() {
+  local line="" i
+  for i in 1 2 3 4 5; do line+='$percent(@HOUR,@MIN)'; done
+  while [ ${#line} -lt 255 ]; do line+='@MIN@DAY@HOUR@NODE(3)@MONTH@TIMES_ON@SPEED@NAME(9)'; done
+  printf '%s' "${line:0:255}"
+}
+padded() { printf '%-255s' "$1"; }
+
+make_worst_case() {
+  local line n=0
+  line=$(worst_line)
+  {
+    padded '[HEADER_BEGIN]'; printf '\r\n'; n=1
+    while [ $n -lt 24 ]; do printf '%s\r\n' "$line"; n=$((n + 1)); done
+    padded '[USER]'; printf '\r\n'
+    printf '%s\r\n' "$line"
+    padded '[HEADER_END]'; printf '\r\n'; n=27
+    while [ $n -lt 49 ]; do printf '%s\r\n' "$line"; n=$((n + 1)); done
+    printf '%s\r\n' "$(printf 'ONLINE=%s' "$line" | cut -c1-255)"
+  } >"$1"
+}
+
+# Instructions of one command run in the current folder, stdout on /dev/null.
+instructions() {
+  local log="$work/callgrind.log"
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file="$log" "$@" >/dev/null
+  sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$log"
+}
+
+# The same inside a pseudo-terminal, so that quorvin-output presents its colour frame.
+instructions_in_terminal() {
+  local log="$work/callgrind.log" line
+  printf -v line '%q ' valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file="$log" "$@"
+  script -qec "$line" /dev/null >/dev/null </dev/null
+  sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$log"
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+
+measure() {
+  local name=$1 template=$2 dir="$work/$1"
+  mkdir -p "$dir"
+  cp "$template" "$dir/quorvin.frm"
+  cd "$dir"
+  echo "== $name: $(wc -l <quorvin.frm) lines, $(wc -c <quorvin.frm) bytes"
+
+  local q c t
+  q=$(instructions "$exe")
+  c=$(instructions cat quorvin.frm)
+  t=$(instructions /bin/true)
+  printf '  instructions (callgrind, pipe mode)\n'
+  printf '    %-22s %10d\n' quorvin-output "$q" "cat quorvin.frm" "$c" /bin/true "$t"
+  printf '    ratio to cat:  %s\n    ratio to true: %s\n' "$(ratio "$q" "$c")" "$(ratio "$q" "$t")"
+
+  if command -v script >/dev/null; then
+    local qt ct
+    qt=$(instructions_in_terminal "$exe")
+    ct=$(instructions_in_terminal cat quorvin.frm)
+    printf '  instructions (callgrind, terminal mode under script)\n'
+    printf '    %-22s %10d\n' quorvin-output "$qt" "cat quorvin.frm" "$ct"
+    printf '    ratio to cat:  %s\n' "$(ratio "$qt" "$ct")"
+  else
+    echo "  terminal mode skipped: script is not installed (package bsdutils)"
+  fi
+
+  if command -v hyperfine >/dev/null; then
+    local csv="$work/$name.csv"
+    hyperfine -N --style none --warmup 20 --runs "$runs" --export-csv "$csv" \
+      "$exe" "cat quorvin.frm" "/bin/true" >/dev/null 2>&1
+    # CSV columns: command, mean, stddev, median, user, system, min, max (seconds).
+    awk -F, -v runs="$runs" '
+      NR > 1 { name[NR - 1] = $1; mean[NR - 1] = $2; median[NR - 1] = $4; n = NR - 1 }
+      END {
+        printf "  wall time (hyperfine, %d runs, pipe mode)\n", runs
+        for (i = 1; i <= n; ++i) printf "    %-22s mean %7.1f us  median %7.1f us\n", (i == 1 ? "quorvin-output" : name[i]), mean[i] * 1e6, median[i] * 1e6
+        printf "    median ratio to cat:  %.3f\n    median ratio to true: %.3f\n", median[1] / median[2], median[1] / median[3]
+      }' "$csv"
+  else
+    echo "  wall time skipped: hyperfine is not installed (apt-get install hyperfine)"
+  fi
+  cd - >/dev/null
+}
+
+make_worst_case "$work/worst-case.frm"
+echo "executable: $exe"
+measure showcase "$showcase"
+measure worst-case "$work/worst-case.frm"
