@@ -1,6 +1,7 @@
 #include "macros/expansion_engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -54,9 +55,7 @@ bool TokenAt(const ShortText& match, int32_t position, std::string_view token) {
 // begins in the match copy, 0 where none does.
 void FindTokens(const ShortText& match, int32_t from, int32_t to, EntrySet wanted, int16_t (&found)[MacroCount]) {
     const TokenIndex& index = Tokens();
-    for (size_t e = 0; e < MacroCount; ++e) {
-        if (wanted >> e & 1) found[e] = 0;
-    }
+    for (EntrySet bits = wanted; bits != 0; bits &= bits - 1) found[std::countr_zero(bits)] = 0;
     to = std::min<int32_t>(to, match.length);
     for (int32_t q = std::max(from, 1); wanted != 0 && q <= to; ++q) {
         const void* lead = std::memchr(match.chars + q - 1, MacroLead, static_cast<size_t>(to - q + 1));
@@ -141,6 +140,8 @@ MacroArgument ReadArgument(ShortText& working, int32_t p, ArgumentKind kind) {
 }  // namespace
 
 void ExpandMacros(ShortText& line) {
+    // Every token begins with "@" and the percent function with "$": without both, nothing changes.
+    if (TextFindChar(MacroLead, line) == 0 && TextFindChar('$', line) == 0) return;
     ShortText working = line;
     ShortText settled = working;
     uint8_t passes = 0;
@@ -161,8 +162,7 @@ void ExpandMacros(ShortText& line) {
             const ShortText value = entry.value(argument);
             TextInsert(value, working, p);
             settled = working;
-            match.length = settled.length;
-            for (int32_t i = p - 1; i < settled.length; ++i) match.chars[i] = UpCaseChar(settled.chars[i]);
+            match = UpperCased(settled);
             UpdateFirstOccurrences(match, e, p, removedEnd, std::min<int32_t>(value.length, ShortTextCapacity - (p - 1)),
                                    firstAt);
         }

@@ -20,6 +20,15 @@ constexpr std::array<bool, 256> TerminatorTable = [] {
 
 bool IsTerminator(uint8_t ch) { return TerminatorTable[ch]; }
 
+// The characters the writer acts on itself rather than handing them to the console.
+constexpr std::array<bool, 256> ActsOnTable = [] {
+    std::array<bool, 256> table{};
+    table[FormFeed] = table[Tab] = table[Escape] = true;
+    return table;
+}();
+
+bool ActsOn(uint8_t ch) { return ActsOnTable[ch]; }
+
 void Collect(uint8_t ch) {
     if (collector.afterEscape && ch != '[') {
         ClearBoldAndBlink();
@@ -59,7 +68,11 @@ void WriteAnsiLine(ShortText line) {
         } else if (collector.collecting) {
             Collect(ch);
         } else {
-            ConsoleWriteChar(ch);
+            // Up to the next character the writer acts on, the console takes the run as it is.
+            int32_t end = i + 1;
+            while (end < line.length && !ActsOn(line.chars[end])) ++end;
+            ConsoleWriteChars(line.chars + i, end - i);
+            i = end - 1;
         }
     }
     ConsoleNewLine();

@@ -78,8 +78,31 @@ void ConsoleWriteChar(uint8_t ch) {
     PutChar(ch);
 }
 
-void ConsoleWriteText(const ShortText& text) {
-    for (int32_t i = 0; i < text.length; ++i) ConsoleWriteChar(text.chars[i]);
+void ConsoleWriteText(const ShortText& text) { ConsoleWriteChars(text.chars, text.length); }
+
+void ConsoleWriteChars(const uint8_t* chars, int32_t count) {
+    for (int32_t i = 0; i < count;) {
+        // A glyph with no break pending is drawn at once; the control codes and a break take
+        // the whole way through ConsoleWriteChar.
+        if (chars[i] <= CarriageReturn || breakCountdown != 0 || breakRaised) {
+            ConsoleWriteChar(chars[i++]);
+            continue;
+        }
+        // Glyphs up to the end of the cursor's row; the attribute stays as it is meanwhile.
+        ScreenCell* cell = &screen.cells[screen.row - 1][screen.column - 1];
+        const TextAttribute attribute = screen.attribute;
+        int32_t room = ScreenColumns - screen.column + 1;
+        while (room > 0 && i < count && chars[i] > CarriageReturn && !breakRaised) {
+            *cell++ = {chars[i++], attribute};
+            --room;
+        }
+        if (room == 0) {
+            screen.column = 1;
+            LineDown();
+        } else {
+            screen.column = static_cast<uint8_t>(ScreenColumns + 1 - room);
+        }
+    }
 }
 
 void ConsoleNewLine() {

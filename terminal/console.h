@@ -35,6 +35,8 @@ const ConsoleScreen& ConsoleState();
 void ConsoleOpen();
 void ConsoleWriteChar(uint8_t ch);
 void ConsoleWriteText(const ShortText& text);
+// ConsoleWriteChar for each of `count` characters in turn.
+void ConsoleWriteChars(const uint8_t* chars, int32_t count);
 void ConsoleNewLine();
 void ConsoleClear();
 void ConsoleClearToEndOfLine();

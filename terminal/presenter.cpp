@@ -89,6 +89,10 @@ constexpr std::array<GlyphBytes, 256> Utf8Glyphs = [] {
 
 // Writes the glyph's UTF-8 bytes at `at`, which must have room for GlyphBytesMax; returns the end.
 char* EncodeGlyph(char* at, uint8_t glyph) {
+    if (glyph >= ' ' && glyph < 0x7F) {  // printable ASCII stands for itself
+        *at = static_cast<char>(glyph);
+        return at + 1;
+    }
     const GlyphBytes& encoded = Utf8Glyphs[glyph];
     std::memcpy(at, encoded.bytes, GlyphBytesMax);
     return at + encoded.size;

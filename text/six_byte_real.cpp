@@ -1,9 +1,10 @@
 #include "text/six_byte_real.h"
 
+#include <bit>
+
 #include "text/run_stop.h"
 
 namespace {
-constexpr uint64_t LeadingBit = uint64_t{1} << (RealSignificandBits - 1);
 // Binary exponent range of a normalised 1.f x 2^E: from about 2.9e-39 up to about 1.7e38.
 constexpr int32_t MinBinaryExponent = -128;
 constexpr int32_t MaxBinaryExponent = 126;
@@ -14,11 +15,8 @@ constexpr StopLocation RoundRangeSite{0x0005, 0x0207};
 
 SixByteReal Normalised(bool negative, int32_t exponent, uint64_t significand) {
     if (significand == 0) return {};
-    while (significand < LeadingBit) {
-        significand <<= 1;
-        --exponent;
-    }
-    return {negative, exponent, significand};
+    const int32_t shift = std::countl_zero(significand) - (64 - RealSignificandBits);
+    return {negative, exponent - shift, significand << shift};
 }
 }  // namespace
 
@@ -32,19 +30,12 @@ SixByteReal RealDivide(const SixByteReal& x, const SixByteReal& y) {
     if (y.significand == 0) RunTimeStop(200, DivideByZeroSite);
     if (x.significand == 0) return {};
 
-    // Restoring long division: 42 quotient bits of x.sig / y.sig (a ratio in (1/2, 2)) give the
-    // 40 significand bits plus the bit below them, which alone decides rounding half away from zero.
-    uint64_t remainder = x.significand;
-    uint64_t quotient = 0;
-    for (int bit = 0; bit < RealSignificandBits + 2; ++bit) {
-        quotient <<= 1;
-        if (remainder >= y.significand) {
-            remainder -= y.significand;
-            quotient |= 1;
-        }
-        remainder <<= 1;
-    }
-    // quotient = floor(ratio * 2^41)
+    // floor(ratio * 2^41) of the significands (a ratio in (1/2, 2)): 42 quotient bits give the 40
+    // significand bits plus the bit below them, which alone decides rounding half away from zero.
+    // Two exact 64-bit steps, as x.sig * 2^41 does not fit 64 bits: 2^23 first, then 2^18.
+    const uint64_t high = (x.significand << 23) / y.significand;
+    const uint64_t rest = (x.significand << 23) % y.significand;
+    uint64_t quotient = (high << 18) + (rest << 18) / y.significand;
     int32_t exponent = x.exponent - y.exponent - (RealSignificandBits + 1);
     if (quotient >> (RealSignificandBits + 1) != 0) {
         quotient >>= 1;

@@ -1,0 +1,38 @@
+#pragma once
+// The invariants that every fuzz target checks, shared with the corpus replay test. A check runs
+// one input from the program's zero state and returns an empty text when every invariant held,
+// otherwise a description of the first one that failed.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+using FuzzInput = std::span<const uint8_t>;
+using FuzzCheck = std::string (*)(FuzzInput input);
+
+// The whole run from template bytes, presented for a terminal and as plain text, and once more
+// with the break key at a point that the bytes pick.
+std::string CheckWholeRun(FuzzInput input);
+// ExpandMacros on one line: the first byte picks the caller (even: the past caller, odd: the one
+// on line), the rest is the line.
+std::string CheckMacroExpansion(FuzzInput input);
+// WriteAnsiLine on chunks, each a length byte and that many bytes (fewer at the end), with the
+// console and the escape collector carried from chunk to chunk.
+std::string CheckAnsiChunks(FuzzInput input);
+// The first byte picks EvaluatePercent (even) or the real operations (odd) on the argument text
+// that the rest of the input holds.
+std::string CheckPercentAndReals(FuzzInput input);
+
+struct FuzzTarget {
+    std::string_view name;  // also the folder of its seed corpus under fuzz/corpus/
+    FuzzCheck check;
+};
+
+inline constexpr std::array<FuzzTarget, 4> FuzzTargets = {{
+    {"whole_run", CheckWholeRun},
+    {"expand_macros", CheckMacroExpansion},
+    {"ansi_writer", CheckAnsiChunks},
+    {"percent", CheckPercentAndReals},
+}};
