@@ -5,8 +5,9 @@
 #
 #   bench/compare.sh [executable [template]]
 #
-# Defaults: build/quorvin-output and examples/quorvin.frm; a worst-case template (50 lines of 255
-# characters, every printed line dense with macros) is generated and measured as well. Every
+# Defaults: build/quorvin-output and examples/quorvin.frm. Two generated templates are measured
+# as well: the worst-case line in every place a line is printed, and the heaviest template there
+# can be (50 lines of 255 characters, every printed line that worst-case line). Every
 # command runs in a temporary folder that holds the template as quorvin.frm, with stdout on
 # /dev/null (pipe mode); terminal mode is measured under `script` when that is installed.
 set -euo pipefail
@@ -43,6 +44,17 @@ make_worst_case() {
     printf '%s\r\n' "$line"
     padded '[HEADER_END]'; printf '\r\n'; n=27
     while [ $n -lt 49 ]; do printf '%s\r\n' "$line"; n=$((n + 1)); done
+    printf '%s\r\n' "$(printf 'ONLINE=%s' "$line" | cut -c1-255)"
+  } >"$1"
+}
+
+# The worst-case line once in each place a line is printed: header, caller section (so once for
+# the past caller and once, through ONLINE, for the caller on line) and footer.
+make_worst_line() {
+  local line
+  line=$(worst_line)
+  {
+    printf '[HEADER_BEGIN]\r\n%s\r\n[USER]\r\n%s\r\n[HEADER_END]\r\n%s\r\n[SKIP]\r\n' "$line" "$line" "$line"
     printf '%s\r\n' "$(printf 'ONLINE=%s' "$line" | cut -c1-255)"
   } >"$1"
 }
@@ -108,7 +120,9 @@ measure() {
   cd - >/dev/null
 }
 
-make_worst_case "$work/worst-case.frm"
+make_worst_line "$work/worst-case-line.frm"
+make_worst_case "$work/heaviest.frm"
 echo "executable: $exe"
 measure showcase "$showcase"
-measure worst-case "$work/worst-case.frm"
+measure worst-case-line "$work/worst-case-line.frm"
+measure heaviest "$work/heaviest.frm"

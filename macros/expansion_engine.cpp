@@ -17,34 +17,7 @@ using EntrySet = uint32_t;  // bit i: catalogue entry i
 static_assert(MacroCount <= 32);
 constexpr EntrySet AllEntries = MacroCount == 32 ? ~EntrySet{0} : (EntrySet{1} << MacroCount) - 1;
 
-// The catalogue's entries by the character after the "@" of their token, so that one walk over
-// a line's "@" finds the first occurrence of every token at once. Built on the first expansion.
-struct TokenIndex {
-    uint8_t start[257];  // entries for second character c: order[start[c]] .. order[start[c + 1] - 1]
-    uint8_t order[MacroCount];
-    int32_t longestToken;
-};
-
-const TokenIndex& Tokens() {
-    static const TokenIndex index = [] {
-        TokenIndex built{};
-        auto second = [](size_t e) {
-            const std::string_view token = MacroCatalogue[e].token;
-            return token.size() > 1 ? static_cast<uint8_t>(token[1]) : uint8_t{0};
-        };
-        // A counting sort on the second character that keeps the catalogue's order within one.
-        for (size_t e = 0; e < MacroCount; ++e) ++built.start[second(e) + 1];
-        for (size_t c = 1; c <= 256; ++c) built.start[c] = static_cast<uint8_t>(built.start[c] + built.start[c - 1]);
-        uint8_t next[256];
-        std::memcpy(next, built.start, sizeof next);
-        for (size_t e = 0; e < MacroCount; ++e) built.order[next[second(e)]++] = static_cast<uint8_t>(e);
-        for (size_t e = 0; e < MacroCount; ++e) {
-            built.longestToken = std::max<int32_t>(built.longestToken, static_cast<int32_t>(MacroCatalogue[e].token.size()));
-        }
-        return built;
-    }();
-    return index;
-}
+const TokenIndex& Tokens() { return MacroTokenIndex; }
 
 bool TokenAt(const ShortText& match, int32_t position, std::string_view token) {
     return position - 1 + static_cast<int32_t>(token.size()) <= match.length &&
@@ -169,6 +142,11 @@ void ExpandMacros(ShortText& line) {
         ++passes;
     } while (TextFindChar(MacroLead, settled) != 0 && passes != MacroPassLimit);
 
+    // Percent passes find nothing in a line without "$" (a value may have brought one in).
+    if (TextFindChar('$', settled) == 0) {
+        line = settled;
+        return;
+    }
     passes = 0;
     do {
         const int32_t p = Find(PercentToken, UpperCased(settled));

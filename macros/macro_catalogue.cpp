@@ -1,5 +1,7 @@
 #include "macros/macro_catalogue.h"
 
+#include <algorithm>
+
 #include "macros/name_abbreviation.h"
 #include "macros/run_records.h"
 #include "macros/width_rules.h"
@@ -73,7 +75,7 @@ constexpr ArgumentKind Text = ArgumentKind::Text;
 }  // namespace
 
 // clang-format off
-const std::array<MacroEntry, MacroCount> MacroCatalogue = {{
+constexpr std::array<MacroEntry, MacroCount> MacroCatalogue = {{
     {"@FIRST_NAME(",   Width, [](A a) { return FitTextToWidth(FirstName(), a.width); }},
     {"@LAST_NAME(",    Width, [](A a) { return FitTextToWidth(LastName(), a.width); }},
     {"@NAME(",         Width, [](A a) { return FullNameInWidth(a.width); }},
@@ -108,3 +110,25 @@ const std::array<MacroEntry, MacroCount> MacroCatalogue = {{
     {"@NEW_USERS(",    Width, [](A a) { return AlignNumberToWidth(Decimal(runTotals.newUsers), a.width); }},
 }};
 // clang-format on
+
+namespace {
+constexpr TokenIndex BuildTokenIndex() {
+    TokenIndex built{};
+    auto second = [](size_t e) {
+        const std::string_view token = MacroCatalogue[e].token;
+        return token.size() > 1 ? static_cast<uint8_t>(token[1]) : uint8_t{0};
+    };
+    // A counting sort on the second character that keeps the catalogue's order within one.
+    for (size_t e = 0; e < MacroCount; ++e) ++built.start[second(e) + 1];
+    for (size_t c = 1; c <= 256; ++c) built.start[c] = static_cast<uint8_t>(built.start[c] + built.start[c - 1]);
+    uint8_t next[256] = {};
+    for (size_t c = 0; c < 256; ++c) next[c] = built.start[c];
+    for (size_t e = 0; e < MacroCount; ++e) built.order[next[second(e)]++] = static_cast<uint8_t>(e);
+    for (size_t e = 0; e < MacroCount; ++e) {
+        built.longestToken = std::max<int32_t>(built.longestToken, static_cast<int32_t>(MacroCatalogue[e].token.size()));
+    }
+    return built;
+}
+}  // namespace
+
+constexpr TokenIndex MacroTokenIndex = BuildTokenIndex();

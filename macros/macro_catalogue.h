@@ -24,3 +24,12 @@ struct MacroEntry {
 
 inline constexpr size_t MacroCount = 32;
 extern const std::array<MacroEntry, MacroCount> MacroCatalogue;
+
+// The catalogue's entries by the character after the "@" of their token, so that one walk over
+// a line's "@" finds the first occurrence of every token at once. Worked out at compile time.
+struct TokenIndex {
+    uint8_t start[257];  // entries for second character c: order[start[c]] .. order[start[c + 1] - 1]
+    uint8_t order[MacroCount];
+    int32_t longestToken;
+};
+extern const TokenIndex MacroTokenIndex;

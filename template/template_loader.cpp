@@ -54,7 +54,15 @@ ShortText UpperCased(ShortText text) {
 }
 
 void CheckDirectives(int16_t i) {
-    const ShortText work = WithoutLeadingBlanks(TemplateLine(i));
+    // Every keyword begins with "S", "B" or "O", so a line whose first non-blank character is
+    // none of them (in either case) holds no directive.
+    const ShortText& line = TemplateLine(i);
+    int32_t first = 1;
+    while (line.HasAt(first, ' ')) ++first;
+    const uint8_t lead = UpCaseChar(line.At(first));
+    if (lead != 'S' && lead != 'B' && lead != 'O') return;
+
+    const ShortText work = WithoutLeadingBlanks(line);
 
     ShortText up = UpperCased(work);
     if (BeginsWith(up, "SHOW")) {
