@@ -17,13 +17,6 @@ void PrintBanner() {
     WriteAnsiLine(ShortText{});
 }
 
-void SetRunFigures() {
-    runTotals.onlineCount = 1;
-    runTotals.callerSlots = 2;
-    runTotals.totalMinutes = 21;
-    runTotals.newUsers = 1;
-}
-
 void Run(const RunInput& input) {
     ConsoleOpen();
     runTotals.onlineInSlots = true;
@@ -34,6 +27,13 @@ void Run(const RunInput& input) {
     RenderReport({FillSampleCaller, FillSampleOnlineCaller});
 }
 }  // namespace
+
+void SetRunFigures() {
+    runTotals.onlineCount = 1;
+    runTotals.callerSlots = 2;
+    runTotals.totalMinutes = 21;
+    runTotals.newUsers = 1;
+}
 
 void ResetProgramState() {
     ConsoleReset();

@@ -29,4 +29,6 @@ struct RunOutput {
 
 // Every program-wide record back to its zero state, as at the start of a process.
 void ResetProgramState();
+// The day's built-in figures that the report and the totals macros show.
+void SetRunFigures();
 RunOutput RunQuorvin(const RunInput& input);

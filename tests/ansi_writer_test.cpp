@@ -49,10 +49,7 @@ void RunCase(const WriterCase& c) {
     }
 
     const ConsoleScreen& screen = ConsoleState();
-    for (int row = 1; row <= ScreenRows; ++row) {
-        const auto expected = c.rows.find(row);
-        EXPECT_EQ(ScreenRow(screen, row), expected == c.rows.end() ? "" : expected->second) << "row " << row;
-    }
+    ExpectScreenRows(screen, c.rows);
     EXPECT_EQ(screen.column, c.column);
     EXPECT_EQ(screen.row, c.row);
     EXPECT_EQ(screen.attribute, c.attribute);

@@ -13,31 +13,17 @@
 #include "text/run_stop.h"
 
 namespace {
-enum class Caller { Empty, Past, Online };
 
 struct ExpansionCase {
     std::string line;
-    Caller caller;
+    SampleCaller caller;
     std::string expected;
     std::string_view whoText = {};  // replaces the caller's whoText when set
 };
 
-// The run's state as report composition sees it: built-in figures, the fixed clock, the caller loaded.
-void LoadCaller(Caller caller, std::string_view whoText = {}) {
-    ResetProgramState();
-    runTotals.onlineCount = 1;
-    runTotals.callerSlots = 2;
-    runTotals.totalMinutes = 21;
-    runTotals.newUsers = 1;
-    runTotals.onlineInSlots = true;
-    ComputeClockValues(FixedClock);
-    if (caller != Caller::Empty) FillSampleCaller(0);
-    if (caller == Caller::Online) FillSampleOnlineCaller(0);
-    if (!whoText.empty()) currentCaller.whoText = ShortText::From(whoText);
-}
-
 std::string Expand(const ExpansionCase& c) {
-    LoadCaller(c.caller, c.whoText);
+    LoadCaller(c.caller);
+    if (!c.whoText.empty()) currentCaller.whoText = ShortText::From(c.whoText);
     ShortText line = ShortText::From(c.line);
     ExpandMacros(line);
     return std::string(line.View());
@@ -54,54 +40,54 @@ TEST(ExpansionEngine, ExpandsLinesForEachCaller) {
     const std::string x236(236, 'x');
     const std::string x240(240, 'x');
     const ExpansionCase cases[] = {
-        {"@FIRST_NAME(6)|@LAST_NAME(3)|@NODE(3)|@LOGIN_TIME(:)", Caller::Past, "Test  |L..|  2|12:00"},
-        {"@FIRST_NAME(6)|@LAST_NAME(3)|@NODE(3)|@LOGIN_TIME(:)", Caller::Online, "Testos|L..|  1|12:10"},
-        {"@FIRST_NAME(6)|@LAST_NAME(3)|@NODE(3)|@LOGIN_TIME(:)", Caller::Empty, "      |   |  0|00:00"},
+        {"@FIRST_NAME(6)|@LAST_NAME(3)|@NODE(3)|@LOGIN_TIME(:)", SampleCaller::Past, "Test  |L..|  2|12:00"},
+        {"@FIRST_NAME(6)|@LAST_NAME(3)|@NODE(3)|@LOGIN_TIME(:)", SampleCaller::Online, "Testos|L..|  1|12:10"},
+        {"@FIRST_NAME(6)|@LAST_NAME(3)|@NODE(3)|@LOGIN_TIME(:)", SampleCaller::Empty, "      |   |  0|00:00"},
         // Width 2 leaves only ".."; the second occurrence waits for the next pass.
-        {"@first_name(2) @FIRST_NAME(8).", Caller::Past, ".. Test    ."},
-        {"@Name(20)|@name(20)|@NAME(20)", Caller::Past, Repeat("Test Luser          |", 2) + "Test Luser          "},
-        {"@NODE(1)@NODE(2)", Caller::Past, "2 2"},
+        {"@first_name(2) @FIRST_NAME(8).", SampleCaller::Past, ".. Test    ."},
+        {"@Name(20)|@name(20)|@NAME(20)", SampleCaller::Past, Repeat("Test Luser          |", 2) + "Test Luser          "},
+        {"@NODE(1)@NODE(2)", SampleCaller::Past, "2 2"},
         // Five passes at most: the sixth occurrence stays as written.
-        {Repeat("@NODE(1)|", 6), Caller::Past, "2|2|2|2|2|@NODE(1)|"},
-        {"Call @ home", Caller::Past, "Call @ home"},
-        {"Plain text, $ and percent but no macro.", Caller::Past, "Plain text, $ and percent but no macro."},
-        {"", Caller::Empty, ""},
+        {Repeat("@NODE(1)|", 6), SampleCaller::Past, "2|2|2|2|2|@NODE(1)|"},
+        {"Call @ home", SampleCaller::Past, "Call @ home"},
+        {"Plain text, $ and percent but no macro.", SampleCaller::Past, "Plain text, $ and percent but no macro."},
+        {"", SampleCaller::Empty, ""},
         // A value holding a token of an earlier entry is expanded by the next pass ...
-        {"[@WHOTEXT(10)]", Caller::Past, "[T..  ]", "@NAME(3)"},
+        {"[@WHOTEXT(10)]", SampleCaller::Past, "[T..  ]", "@NAME(3)"},
         // ... one of a later entry within the same pass, which leaves passes for four more.
-        {"@WHOTEXT(8)" + Repeat("@NODE(1)", 5), Caller::Past, "  22222@NODE(1)", "@NODE(3)"},
+        {"@WHOTEXT(8)" + Repeat("@NODE(1)", 5), SampleCaller::Past, "  22222@NODE(1)", "@NODE(3)"},
         // Without ")" only the token goes; the argument is empty, so the width is 0.
-        {"xx@FIRST_NAME(6yy", Caller::Past, "xxTest..6yy"},
-        {"x@FIRST_NAME(6", Caller::Past, "xTest..6"},
+        {"xx@FIRST_NAME(6yy", SampleCaller::Past, "xxTest..6yy"},
+        {"x@FIRST_NAME(6", SampleCaller::Past, "xTest..6"},
         // At position 1 the argument is the rest of the line, which still stays in place.
-        {"@FIRST_NAME(6", Caller::Past, "Test  6"},
-        {"@FIRST_NAME(6yy", Caller::Past, "Test..6yy"},
-        {"@LOGIN_TIME(:", Caller::Past, "12:00:"},
+        {"@FIRST_NAME(6", SampleCaller::Past, "Test  6"},
+        {"@FIRST_NAME(6yy", SampleCaller::Past, "Test..6yy"},
+        {"@LOGIN_TIME(:", SampleCaller::Past, "12:00:"},
         // Widths: blanks, signs, hexadecimal, and what is no number.
-        {"@FIRST_NAME( 6)|", Caller::Past, "Test  |"},
-        {"@FIRST_NAME(6 )|", Caller::Past, "Test..|"},
-        {"@FIRST_NAME($A)|", Caller::Past, "Test      |"},
-        {"@FIRST_NAME(x)|", Caller::Past, "Test..|"},
-        {"@FIRST_NAME()|", Caller::Past, "Test..|"},
-        {"@FIRST_NAME(-5)|", Caller::Past, "Test..|"},
-        {"@FIRST_NAME(2147483648)|", Caller::Past, "Test..|"},
-        {"@FIRST_NAME(-2147483648)|", Caller::Past, "Test..|"},
-        {"@FIRST_NAME(2147483647)|", Caller::Past, "Test" + std::string(251, ' ')},
-        {"@NODE(300)|", Caller::Past, std::string(254, ' ') + "2"},
-        {"@NODE(-2147483648)|", Caller::Past, "2|"},
+        {"@FIRST_NAME( 6)|", SampleCaller::Past, "Test  |"},
+        {"@FIRST_NAME(6 )|", SampleCaller::Past, "Test..|"},
+        {"@FIRST_NAME($A)|", SampleCaller::Past, "Test      |"},
+        {"@FIRST_NAME(x)|", SampleCaller::Past, "Test..|"},
+        {"@FIRST_NAME()|", SampleCaller::Past, "Test..|"},
+        {"@FIRST_NAME(-5)|", SampleCaller::Past, "Test..|"},
+        {"@FIRST_NAME(2147483648)|", SampleCaller::Past, "Test..|"},
+        {"@FIRST_NAME(-2147483648)|", SampleCaller::Past, "Test..|"},
+        {"@FIRST_NAME(2147483647)|", SampleCaller::Past, "Test" + std::string(251, ' ')},
+        {"@NODE(300)|", SampleCaller::Past, std::string(254, ' ') + "2"},
+        {"@NODE(-2147483648)|", SampleCaller::Past, "2|"},
         // Insertions cut the line at 255; what is cut off is never expanded.
-        {x240 + "@NAME(20)", Caller::Past, x240 + "Test Luser     "},
-        {x236 + "@NAME(20)@NODE(3)", Caller::Past, x236 + "Test Luser         "},
+        {x240 + "@NAME(20)", SampleCaller::Past, x240 + "Test Luser     "},
+        {x236 + "@NAME(20)@NODE(3)", SampleCaller::Past, x236 + "Test Luser         "},
         // Percent passes: the loop goes on only while a lower-case "$percent" is left.
-        {"$PERCENT(1,2) $PERCENT(3,4)", Caller::Past, "200 $PERCENT(3,4)"},
-        {"$percent(1,2) $percent(3,4)", Caller::Past, "200 133"},
-        {"$PERCENT(1,2) $percent(3,4)", Caller::Past, "200 133"},
-        {"$percent(1,2) $PERCENT(3,4)", Caller::Past, "200 $PERCENT(3,4)"},
-        {"$Percent(4,1)", Caller::Past, " 25"},
-        {Repeat("$percent(1,1)", 6), Caller::Past, Repeat("100", 5) + "$percent(1,1)"},
+        {"$PERCENT(1,2) $PERCENT(3,4)", SampleCaller::Past, "200 $PERCENT(3,4)"},
+        {"$percent(1,2) $percent(3,4)", SampleCaller::Past, "200 133"},
+        {"$PERCENT(1,2) $percent(3,4)", SampleCaller::Past, "200 133"},
+        {"$percent(1,2) $PERCENT(3,4)", SampleCaller::Past, "200 $PERCENT(3,4)"},
+        {"$Percent(4,1)", SampleCaller::Past, " 25"},
+        {Repeat("$percent(1,1)", 6), SampleCaller::Past, Repeat("100", 5) + "$percent(1,1)"},
         // The percent function reads what the macro passes left in its arguments.
-        {"$PERCENT(@NODE(3),1)", Caller::Past, " 50"},
-        {"$PERCENT(1,2", Caller::Past, "2001,2"},
+        {"$PERCENT(@NODE(3),1)", SampleCaller::Past, " 50"},
+        {"$PERCENT(1,2", SampleCaller::Past, "2001,2"},
     };
     for (const ExpansionCase& c : cases) EXPECT_EQ(Expand(c), c.expected) << "line: " << c.line;
 }
@@ -109,7 +95,7 @@ TEST(ExpansionEngine, ExpandsLinesForEachCaller) {
 TEST(ExpansionEngine, PercentErrorWritesItsLineAndEndsTheRun) {
     const std::string lines[] = {"$PERCENT(1)", "x$PERCENT(1,2", "a $percent() b"};
     for (const std::string& text : lines) {
-        LoadCaller(Caller::Past);
+        LoadCaller(SampleCaller::Past);
         ShortText line = ShortText::From(text);
         try {
             ExpandMacros(line);

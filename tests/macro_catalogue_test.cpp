@@ -10,7 +10,6 @@
 #include "test_support.h"
 
 namespace {
-enum class Caller { Empty, Past, Online };
 using Adjust = void (*)();
 
 constexpr uint16_t PackDate(int year, int month, int day) {
@@ -19,16 +18,8 @@ constexpr uint16_t PackDate(int year, int month, int day) {
 
 // Expands the line with the built-in figures, the fixed clock and the caller loaded, after the
 // adjustment has changed whatever the case is about.
-std::string ExpandFor(Caller caller, std::string_view text, Adjust adjust = nullptr) {
-    ResetProgramState();
-    runTotals.onlineCount = 1;
-    runTotals.callerSlots = 2;
-    runTotals.totalMinutes = 21;
-    runTotals.newUsers = 1;
-    runTotals.onlineInSlots = true;
-    ComputeClockValues(FixedClock);
-    if (caller != Caller::Empty) FillSampleCaller(0);
-    if (caller == Caller::Online) FillSampleOnlineCaller(0);
+std::string ExpandFor(SampleCaller caller, std::string_view text, Adjust adjust = nullptr) {
+    LoadCaller(caller);
     if (adjust) adjust();
     ShortText line = ShortText::From(text);
     ExpandMacros(line);
@@ -80,71 +71,71 @@ TEST(MacroCatalogue, EveryEntryForTheEmptyRecordAndBothSampleCallers) {
          "  21|00:21|  2| 1"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ExpandFor(Caller::Empty, c.line), c.empty) << c.line;
-        EXPECT_EQ(ExpandFor(Caller::Past, c.line), c.past) << c.line;
-        EXPECT_EQ(ExpandFor(Caller::Online, c.line), c.online) << c.line;
+        EXPECT_EQ(ExpandFor(SampleCaller::Empty, c.line), c.empty) << c.line;
+        EXPECT_EQ(ExpandFor(SampleCaller::Past, c.line), c.past) << c.line;
+        EXPECT_EQ(ExpandFor(SampleCaller::Online, c.line), c.online) << c.line;
     }
 }
 
 TEST(MacroCatalogue, ValueRulesAtTheirEdges) {
     const struct {
         std::string_view line;
-        Caller caller;
+        SampleCaller caller;
         Adjust adjust;
         std::string expected;
     } cases[] = {
-        {"@FIRST_NAME(8)|@LAST_NAME(3)|@FIRST_NAME(0)", Caller::Past, nullptr, "Test    |L..|Test.."},
+        {"@FIRST_NAME(8)|@LAST_NAME(3)|@FIRST_NAME(0)", SampleCaller::Past, nullptr, "Test    |L..|Test.."},
         // Tokens are found anywhere, whatever follows them; without "(" there is no macro.
-        {"@MINUTES @DAYS", Caller::Past, nullptr, "05UTES 21S"},
-        {"@NAME @LOGIN_TIME", Caller::Past, nullptr, "@NAME @LOGIN_TIME"},
-        {"@LOGIN_TIME()|@LOGIN_TIME( h )", Caller::Past, nullptr, "1200|12 h 00"},
+        {"@MINUTES @DAYS", SampleCaller::Past, nullptr, "05UTES 21S"},
+        {"@NAME @LOGIN_TIME", SampleCaller::Past, nullptr, "@NAME @LOGIN_TIME"},
+        {"@LOGIN_TIME()|@LOGIN_TIME( h )", SampleCaller::Past, nullptr, "1200|12 h 00"},
         // Speed: "0" exactly reads as local; at least five columns, blanks in front.
-        {"@SPEED|", Caller::Past, [] { currentCaller.speed = ShortText::From("0"); }, "local|"},
-        {"@SPEED|", Caller::Past, [] { currentCaller.speed = ShortText::From("2400"); }, " 2400|"},
-        {"@SPEED|", Caller::Past, [] { currentCaller.speed = ShortText::From("115200"); }, "115200|"},
-        {"@SPEED|", Caller::Past, [] { currentCaller.speed = ShortText::From("00"); }, "   00|"},
+        {"@SPEED|", SampleCaller::Past, [] { currentCaller.speed = ShortText::From("0"); }, "local|"},
+        {"@SPEED|", SampleCaller::Past, [] { currentCaller.speed = ShortText::From("2400"); }, " 2400|"},
+        {"@SPEED|", SampleCaller::Past, [] { currentCaller.speed = ShortText::From("115200"); }, "115200|"},
+        {"@SPEED|", SampleCaller::Past, [] { currentCaller.speed = ShortText::From("00"); }, "   00|"},
         // New-user mark: first code for a new user, second for anyone else.
-        {"@NEWU(42,32)|@NEWU(42)|@NEWU(x,300)", Caller::Past, nullptr, std::string("*|*|\0", 5)},
-        {"@NEWU(42,32)|@NEWU(42)|@NEWU(x,300)", Caller::Online, nullptr, " |*|,"},
-        {"@NEWU(65,66,67)", Caller::Online, nullptr, std::string(1, '\0')},
+        {"@NEWU(42,32)|@NEWU(42)|@NEWU(x,300)", SampleCaller::Past, nullptr, std::string("*|*|\0", 5)},
+        {"@NEWU(42,32)|@NEWU(42)|@NEWU(x,300)", SampleCaller::Online, nullptr, " |*|,"},
+        {"@NEWU(65,66,67)", SampleCaller::Online, nullptr, std::string(1, '\0')},
         // Year: a switch of 0 (or no number) keeps two digits, any other value all four.
-        {"@YEAR(0) @YEAR() @YEAR(x) @YEAR(4) @YEAR(2)", Caller::Past, [] { clockValues.year = 1999; },
+        {"@YEAR(0) @YEAR() @YEAR(x) @YEAR(4) @YEAR(2)", SampleCaller::Past, [] { clockValues.year = 1999; },
          "99 99 99 1999 1999"},
-        {"@YEAR(-1) @LOGIN_YEAR(2)", Caller::Past, [] { clockValues.year = 1999; }, "1999 2024"},
-        {"@LOGIN_MONTH/@LOGIN_DAY", Caller::Past, [] { currentCaller.loginDate = PackDate(2024, 12, 5); }, "12/05"},
-        {"@LOGIN_MONTH/@LOGIN_DAY", Caller::Past, [] { currentCaller.loginDate = PackDate(2024, 5, 31); }, "05/31"},
-        {"@LOGIN_DAY.@LOGIN_MONTH.@LOGIN_YEAR(4) @LOGIN_YEAR()", Caller::Past, [] { currentCaller.loginDate = 0xFFFF; },
+        {"@YEAR(-1) @LOGIN_YEAR(2)", SampleCaller::Past, [] { clockValues.year = 1999; }, "1999 2024"},
+        {"@LOGIN_MONTH/@LOGIN_DAY", SampleCaller::Past, [] { currentCaller.loginDate = PackDate(2024, 12, 5); }, "12/05"},
+        {"@LOGIN_MONTH/@LOGIN_DAY", SampleCaller::Past, [] { currentCaller.loginDate = PackDate(2024, 5, 31); }, "05/31"},
+        {"@LOGIN_DAY.@LOGIN_MONTH.@LOGIN_YEAR(4) @LOGIN_YEAR()", SampleCaller::Past, [] { currentCaller.loginDate = 0xFFFF; },
          "31.15.2107 07"},
-        {"@NODE(3)|@NODE(0)|@NODE(-1)", Caller::Past, nullptr, "  2|2|2"},
-        {"@NODE(3)", Caller::Past, [] { currentCaller.node = -1234; }, "-1234"},
+        {"@NODE(3)|@NODE(0)|@NODE(-1)", SampleCaller::Past, nullptr, "  2|2|2"},
+        {"@NODE(3)", SampleCaller::Past, [] { currentCaller.node = -1234; }, "-1234"},
         // Total users: a 32-bit sum of the unsigned on-line count and the signed slots.
-        {"@TOTAL_USERS(3)", Caller::Empty, [] { runTotals.onlineInSlots = false; }, "  3"},
-        {"@TOTAL_USERS(0)", Caller::Empty,
+        {"@TOTAL_USERS(3)", SampleCaller::Empty, [] { runTotals.onlineInSlots = false; }, "  3"},
+        {"@TOTAL_USERS(0)", SampleCaller::Empty,
          [] {
              runTotals.onlineCount = 65535;
              runTotals.callerSlots = 32767;
              runTotals.onlineInSlots = false;
          },
          "98302"},
-        {"@TOTAL_USERS(0)", Caller::Empty,
+        {"@TOTAL_USERS(0)", SampleCaller::Empty,
          [] {
              runTotals.onlineCount = 0;
              runTotals.callerSlots = -32768;
          },
          "-32769"},
         // Totals compare with 10 as unsigned numbers, caller fields as signed ones.
-        {"@TOTAL_TIME(:)", Caller::Empty, [] { runTotals.totalHours = 40000; }, "40000:21"},
-        {"@LOGIN_TIME(:)", Caller::Past, [] { currentCaller.loginHour = -1; }, "0-1:00"},
+        {"@TOTAL_TIME(:)", SampleCaller::Empty, [] { runTotals.totalHours = 40000; }, "40000:21"},
+        {"@LOGIN_TIME(:)", SampleCaller::Past, [] { currentCaller.loginHour = -1; }, "0-1:00"},
         // Names: only the first blank splits; a one-word name is first and last name at once.
-        {"@FIRST_NAME(0)|@LAST_NAME(0)", Caller::Past, [] { currentCaller.fullName = ShortText::From("A B C"); },
+        {"@FIRST_NAME(0)|@LAST_NAME(0)", SampleCaller::Past, [] { currentCaller.fullName = ShortText::From("A B C"); },
          "A..|B C.."},
-        {"[@FIRST_NAME(6)|@LAST_NAME(6)|@NAME(3)]", Caller::Past,
+        {"[@FIRST_NAME(6)|@LAST_NAME(6)|@NAME(3)]", SampleCaller::Past,
          [] { currentCaller.fullName = ShortText::From("Sysop"); }, "[Sysop |Sysop |S  ]"},
-        {"[@NAME(10)|@NAME(8)|@NAME(7)|@NAME(5)|@NAME(0)]", Caller::Past, nullptr,
+        {"[@NAME(10)|@NAME(8)|@NAME(7)|@NAME(5)|@NAME(0)]", SampleCaller::Past, nullptr,
          "[Test Luser|T Luser |T Luser|T L..|T Luser..]"},
-        {"[@WHOTEXT(4)]", Caller::Past, nullptr, "[te..]"},
+        {"[@WHOTEXT(4)]", SampleCaller::Past, nullptr, "[te..]"},
         // Every field reaches its own macro.
-        {"@MSG_READ|@MSG_WRITE|@FILES_UP|@FILES_DOWN|@PFILES_UP|@PFILES_DOWN|@BYTES_UP|@BYTES_DOWN", Caller::Empty,
+        {"@MSG_READ|@MSG_WRITE|@FILES_UP|@FILES_DOWN|@PFILES_UP|@PFILES_DOWN|@BYTES_UP|@BYTES_DOWN", SampleCaller::Empty,
          [] {
              currentCaller.messagesRead = 1;
              currentCaller.messagesWritten = 2;
@@ -156,7 +147,7 @@ TEST(MacroCatalogue, ValueRulesAtTheirEdges) {
              currentCaller.bytesDown = -2147483647 - 1;
          },
          "1|2|3|-4|5|6|2147483647|-2147483648"},
-        {"@TIMES_ON|@ONLINE_MIN|@ONLINE_TIME(:)|@LOGIN_TIME(:)|@LOGOUT_TIME(:)", Caller::Empty,
+        {"@TIMES_ON|@ONLINE_MIN|@ONLINE_TIME(:)|@LOGIN_TIME(:)|@LOGOUT_TIME(:)", SampleCaller::Empty,
          [] {
              currentCaller.timesOn = 9;
              currentCaller.onlineMinutes = 100;
@@ -168,7 +159,7 @@ TEST(MacroCatalogue, ValueRulesAtTheirEdges) {
              currentCaller.logoutMinute = 16;
          },
          "9|100|01:40|13:14|15:16"},
-        {"@TOTAL_MIN(5)|@TOTAL_TIME(-)|@NEW_USERS(3)", Caller::Empty,
+        {"@TOTAL_MIN(5)|@TOTAL_TIME(-)|@NEW_USERS(3)", SampleCaller::Empty,
          [] {
              runTotals.totalMinutes = -7;
              runTotals.totalHours = 2;
@@ -176,7 +167,7 @@ TEST(MacroCatalogue, ValueRulesAtTheirEdges) {
              runTotals.newUsers = 65535;
          },
          "   -7|02-03|65535"},
-        {"@DAY.@MONTH.@YEAR(1) @HOUR:@MIN", Caller::Empty, [] { clockValues = {1, 12, 2099, 23, 59}; },
+        {"@DAY.@MONTH.@YEAR(1) @HOUR:@MIN", SampleCaller::Empty, [] { clockValues = {1, 12, 2099, 23, 59}; },
          "01.12.2099 23:59"},
     };
     for (const auto& c : cases) EXPECT_EQ(ExpandFor(c.caller, c.line, c.adjust), c.expected) << c.line;

@@ -6,19 +6,10 @@
 #include <vector>
 
 #include "terminal/presenter.h"
+#include "test_support.h"
 #include "terminal/screen_formats.h"
 
 namespace {
-ConsoleScreen BlankScreen() {
-    ConsoleScreen screen{};
-    for (auto& row : screen.cells)
-        for (ScreenCell& cell : row) cell = {BlankGlyph, StartAttribute};
-    screen.column = 1;
-    screen.row = 1;
-    screen.attribute = StartAttribute;
-    return screen;
-}
-
 void Paint(ConsoleScreen& screen, int column, int row, std::string_view glyphs, TextAttribute attribute) {
     for (char ch : glyphs) screen.cells[row - 1][column++ - 1] = {static_cast<uint8_t>(ch), attribute};
 }

@@ -1,5 +1,10 @@
 #include "test_support.h"
 
+#include <gtest/gtest.h>
+
+#include "driver/sample_callers.h"
+#include "macros/run_records.h"
+
 RunOutput RunTemplate(std::string_view templateBytes, PresentationMode mode) {
     RunInput input;
     input.templateBytes = templateBytes;
@@ -22,4 +27,30 @@ std::string CrLf(std::initializer_list<std::string_view> lines) {
         text += "\r\n";
     }
     return text;
+}
+
+void LoadCaller(SampleCaller caller) {
+    ResetProgramState();
+    runTotals.onlineInSlots = true;
+    SetRunFigures();
+    ComputeClockValues(FixedClock);
+    if (caller != SampleCaller::Empty) FillSampleCaller(0);
+    if (caller == SampleCaller::Online) FillSampleOnlineCaller(0);
+}
+
+ConsoleScreen BlankScreen() {
+    ConsoleScreen screen{};
+    for (auto& row : screen.cells)
+        for (ScreenCell& cell : row) cell = {BlankGlyph, StartAttribute};
+    screen.column = 1;
+    screen.row = 1;
+    screen.attribute = StartAttribute;
+    return screen;
+}
+
+void ExpectScreenRows(const ConsoleScreen& screen, const std::map<int, std::string>& rows) {
+    for (int row = 1; row <= ScreenRows; ++row) {
+        const auto expected = rows.find(row);
+        EXPECT_EQ(ScreenRow(screen, row), expected == rows.end() ? "" : expected->second) << "row " << row;
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the test files: running a template in-process, screen rows, byte strings.
 
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,14 @@ inline constexpr ClockReading FixedClock{2024, 3, 21, 9, 5};
 RunOutput RunTemplate(std::string_view templateBytes, PresentationMode mode = PresentationMode::PlainText);
 // Row 1..25 of a screen as its glyph bytes, trailing blanks removed.
 std::string ScreenRow(const ConsoleScreen& screen, int row);
+// Which sample caller currentCaller holds: none (the empty record of the header), the past one or the one on line.
+enum class SampleCaller { Empty, Past, Online };
+// The state a line is expanded in during a run: zero state, built-in figures (onlineInSlots set),
+// the fixed clock, and the caller loaded as report composition loads it.
+void LoadCaller(SampleCaller caller);
+// A screen as found at start: blanks in light grey on black, cursor at column 1, row 1.
+ConsoleScreen BlankScreen();
+// Expects every row of the screen to read as given, rows not listed empty.
+void ExpectScreenRows(const ConsoleScreen& screen, const std::map<int, std::string>& rows);
 // Joins lines with CR LF, the template's line end.
 std::string CrLf(std::initializer_list<std::string_view> lines);
