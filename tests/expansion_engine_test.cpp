@@ -2,13 +2,16 @@
 
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "driver/sample_callers.h"
 #include "macros/expansion_engine.h"
 #include "macros/fatal_error.h"
 #include "macros/run_records.h"
+#include "macros/macro_catalogue.h"
 #include "macros/width_rules.h"
+#include "reference_expander.h"
 #include "test_support.h"
 #include "text/run_stop.h"
 
@@ -162,4 +165,37 @@ TEST(FatalError, RingsWritesTheNumberedLineAndEndsWithTheCode) {
         EXPECT_EQ(ended.exitCode, 7);
     }
     EXPECT_EQ(ScreenRow(ConsoleState(), 1), "Error #7: x");
+}
+
+// The expander finds first occurrences incrementally; on lines dense with tokens, stray "@",
+// arguments with and without ")" and percent calls, it must agree with the plain expansion
+// (one full search per entry and pass) in the text it gives and in how a run stops.
+TEST(ExpandMacros, AgreesWithThePlainExpansionOnRandomDenseLines) {
+    std::vector<std::string> pieces;
+    for (const MacroEntry& entry : MacroCatalogue) pieces.emplace_back(entry.token);
+    for (const char* piece : {"@", "@@", ")", "(", "3", "12", "-1", " ", ",", "x", "name(", "$percent(", "$PERCENT(",
+                              "100,", "50)", "1,2)", "219,176,20)", "$", "\t", "\x1b[31m"}) {
+        pieces.emplace_back(piece);
+    }
+    auto run = [](void (*expand)(ShortText&), SampleCaller caller, const std::string& text) {
+        LoadCaller(caller);
+        ShortText line = ShortText::From(text);
+        uint8_t exitCode = 0;
+        try {
+            expand(line);
+        } catch (const RunEnded& ended) {
+            exitCode = ended.exitCode;
+        }
+        return std::pair{std::string(line.View()), exitCode};
+    };
+    std::mt19937 random(20241221);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        const size_t target = random() % 300;
+        while (text.size() < target) text += pieces[random() % pieces.size()];
+        const SampleCaller caller = random() % 2 ? SampleCaller::Online : SampleCaller::Past;
+        const auto expected = run(ReferenceExpandMacros, caller, text);
+        const auto actual = run(ExpandMacros, caller, text);
+        ASSERT_EQ(actual, expected) << "line: " << text;
+    }
 }

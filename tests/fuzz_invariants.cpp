@@ -10,6 +10,7 @@
 #include "macros/percent_bar.h"
 #include "macros/run_records.h"
 #include "output_checker.h"
+#include "reference_expander.h"
 #include "terminal/ansi_writer.h"
 #include "text/run_stop.h"
 #include "text/six_byte_real.h"
@@ -79,11 +80,13 @@ struct ExpansionResult {
     ConsoleScreen screen;
 };
 
-ExpansionResult ExpandOnce(bool onlineCaller, const ShortText& line) {
+using Expander = void (*)(ShortText& line);
+
+ExpansionResult ExpandOnce(bool onlineCaller, const ShortText& line, Expander expand = ExpandMacros) {
     PrepareRunRecords(onlineCaller);
     ExpansionResult result{line, 0, {}};
     try {
-        ExpandMacros(result.line);
+        expand(result.line);
         WriteAnsiLine(result.line);
     } catch (const RunEnded& ended) {
         result.exitCode = ended.exitCode;
@@ -284,6 +287,10 @@ std::string CheckMacroExpansion(FuzzInput input) {
     if (std::string fault = CheckPresentations(first.screen); !fault.empty()) return fault;
     if (!(again.line == first.line) || again.exitCode != first.exitCode || !SameScreen(again.screen, first.screen)) {
         return "a second expansion of the same line differs";
+    }
+    const ExpansionResult reference = ExpandOnce(onlineCaller, line, ReferenceExpandMacros);
+    if (!(reference.line == first.line) || reference.exitCode != first.exitCode || !SameScreen(reference.screen, first.screen)) {
+        return "the expansion differs from the plain one-search-per-macro expansion";
     }
     ShortText upper = line;
     UpperCaseText(upper);
