@@ -40,11 +40,16 @@ void CutFromFirst(ShortText& text, uint8_t ch) {
     if (at != 0) TextDelete(text, at, ShortTextCapacity);
 }
 
+// Position of the first character that is no blank; length + 1 for a line of blanks only.
+int32_t FirstNonBlank(const ShortText& line) {
+    int32_t position = 1;
+    while (line.HasAt(position, ' ')) ++position;
+    return position;
+}
+
 ShortText WithoutLeadingBlanks(const ShortText& line) {
-    int32_t blanks = 0;
-    while (line.HasAt(blanks + 1, ' ')) ++blanks;
     ShortText work = line;
-    TextDelete(work, 1, blanks);
+    TextDelete(work, 1, FirstNonBlank(line) - 1);
     return work;
 }
 
@@ -57,9 +62,7 @@ void CheckDirectives(int16_t i) {
     // Every keyword begins with "S", "B" or "O", so a line whose first non-blank character is
     // none of them (in either case) holds no directive.
     const ShortText& line = TemplateLine(i);
-    int32_t first = 1;
-    while (line.HasAt(first, ' ')) ++first;
-    const uint8_t lead = UpCaseChar(line.At(first));
+    const uint8_t lead = UpCaseChar(line.At(FirstNonBlank(line)));
     if (lead != 'S' && lead != 'B' && lead != 'O') return;
 
     const ShortText work = WithoutLeadingBlanks(line);
@@ -95,9 +98,7 @@ void CheckDirectives(int16_t i) {
 void FindMarkers(int16_t i) {
     // Every marker begins with "[", so a line whose first non-blank character differs is none.
     const ShortText& line = TemplateLine(i);
-    int32_t first = 1;
-    while (line.HasAt(first, ' ')) ++first;
-    if (!line.HasAt(first, '[')) return;
+    if (!line.HasAt(FirstNonBlank(line), '[')) return;
     ShortText stripped = UpperCased(line);
     StripAllSpaces(stripped);
     for (const Marker& marker : Markers) {
