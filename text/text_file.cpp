@@ -85,11 +85,19 @@ void OpenTextFile(InputTextFile& file, const char* name) {
     file.descriptor = -1;
     if (file.memory) return;
     int descriptor;
+    // Opened without blocking so that a named pipe nobody writes to cannot hold the run; reads
+    // block again, and such a pipe reads as an empty file.
     do {
-        descriptor = open(name, O_RDONLY | O_CLOEXEC);
+        descriptor = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) RunTimeStop(RunTimeCodeForSystemError(errno), OpenSite);
     file.descriptor = descriptor;
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        const int error = errno;
+        AbandonTextFile(file);
+        RunTimeStop(RunTimeCodeForSystemError(error), OpenSite);
+    }
 }
 
 bool TextFileAtEnd(InputTextFile& file) {
