@@ -135,7 +135,10 @@ void ExpandMacros(ShortText& line) {
             const ShortText value = entry.value(argument);
             TextInsert(value, working, p);
             settled = working;
-            match = UpperCased(settled);
+            // Only from p on did the line change; the match copy before it stays as it was.
+            std::memcpy(match.chars + p - 1, settled.chars + p - 1, static_cast<size_t>(settled.length - (p - 1)));
+            match.length = settled.length;
+            UpperCaseTextFrom(match, p);
             UpdateFirstOccurrences(match, e, p, removedEnd, std::min<int32_t>(value.length, ShortTextCapacity - (p - 1)),
                                    firstAt);
         }

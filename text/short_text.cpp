@@ -103,11 +103,15 @@ ShortText TextOfChar(uint8_t ch) {
 
 // Eight characters at a time: a byte of the mask holds 0x80 exactly where the byte is "a" to "z",
 // and shifted down it clears that letter's 0x20 bit.
-void UpperCaseText(ShortText& text) {
+void UpperCaseText(ShortText& text) { UpperCaseTextFrom(text, 1); }
+
+void UpperCaseTextFrom(ShortText& text, int32_t from) {
     constexpr uint64_t Ones = 0x0101010101010101u;
     constexpr uint64_t Highs = Ones * 0x80;
-    const int32_t whole = text.length / 8 * 8;
-    for (int32_t i = 0; i < whole; i += 8) {
+    const int32_t start = std::max(from, 1) - 1;
+    if (start >= text.length) return;
+    const int32_t whole = start + (text.length - start) / 8 * 8;
+    for (int32_t i = start; i < whole; i += 8) {
         uint64_t word;
         std::memcpy(&word, text.chars + i, sizeof word);
         const uint64_t low7 = word & ~Highs;
