@@ -17,8 +17,6 @@ using EntrySet = uint32_t;  // bit i: catalogue entry i
 static_assert(MacroCount <= 32);
 constexpr EntrySet AllEntries = MacroCount == 32 ? ~EntrySet{0} : (EntrySet{1} << MacroCount) - 1;
 
-const TokenIndex& Tokens() { return MacroTokenIndex; }
-
 bool TokenAt(const ShortText& match, int32_t position, std::string_view token) {
     return position - 1 + static_cast<int32_t>(token.size()) <= match.length &&
            std::memcmp(match.chars + position - 1, token.data(), token.size()) == 0;
@@ -27,7 +25,7 @@ bool TokenAt(const ShortText& match, int32_t position, std::string_view token) {
 // found[e] := the first position from `from` to `to` where the token of each entry in `wanted`
 // begins in the match copy, 0 where none does.
 void FindTokens(const ShortText& match, int32_t from, int32_t to, EntrySet wanted, int16_t (&found)[MacroCount]) {
-    const TokenIndex& index = Tokens();
+    const TokenIndex& index = MacroTokenIndex;
     for (EntrySet bits = wanted; bits != 0; bits &= bits - 1) found[std::countr_zero(bits)] = 0;
     to = std::min<int32_t>(to, match.length);
     for (int32_t q = std::max(from, 1); wanted != 0 && q <= to; ++q) {
@@ -73,7 +71,7 @@ void UpdateFirstOccurrences(const ShortText& match, size_t done, int32_t p, int3
     int16_t inRest[MacroCount];
     if (lost != 0) FindTokens(match, p + inserted, ShortTextCapacity, lost, inRest);
     int16_t inValue[MacroCount];
-    FindTokens(match, p - Tokens().longestToken + 1, p + inserted - 1, near, inValue);
+    FindTokens(match, p - MacroTokenIndex.longestToken + 1, p + inserted - 1, near, inValue);
     for (size_t e = done + 1; e < MacroCount; ++e) {
         if (!(near >> e & 1)) continue;
         int16_t best = lost >> e & 1 ? inRest[e] : firstAt[e];
@@ -87,11 +85,6 @@ void UpdateFirstOccurrences(const ShortText& match, size_t done, int32_t p, int3
 int32_t Find(std::string_view pattern, const ShortText& text) {
     const size_t at = text.View().find(pattern);
     return at == std::string_view::npos ? 0 : static_cast<int32_t>(at) + 1;
-}
-
-ShortText UpperCased(ShortText text) {
-    UpperCaseText(text);
-    return text;
 }
 
 // Cuts the argument that starts at p out of the working line, with its ")". Without a ")" the
@@ -120,7 +113,7 @@ void ExpandMacros(ShortText& line) {
     uint8_t passes = 0;
     do {
         // The match copy follows the settled line; it only changes when a macro was replaced.
-        ShortText match = UpperCased(settled);
+        ShortText match = UpperCasedText(settled);
         int16_t firstAt[MacroCount];
         FindTokens(match, 1, ShortTextCapacity, AllEntries, firstAt);
         for (size_t e = 0; e < MacroCount; ++e) {
@@ -152,7 +145,7 @@ void ExpandMacros(ShortText& line) {
     }
     passes = 0;
     do {
-        const int32_t p = Find(PercentToken, UpperCased(settled));
+        const int32_t p = Find(PercentToken, UpperCasedText(settled));
         if (p != 0) {
             TextDelete(working, p, static_cast<int32_t>(PercentToken.size()));
             const ShortText argument = TakeArgument(working, p);

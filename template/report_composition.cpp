@@ -4,6 +4,7 @@
 
 #include "macros/expansion_engine.h"
 #include "macros/run_records.h"
+#include "macros/width_rules.h"
 #include "template/template_loader.h"
 #include "terminal/ansi_writer.h"
 
@@ -14,12 +15,6 @@ void PrintExpanded(int16_t from, int16_t to) {
         ExpandMacros(line);
         WriteAnsiLine(line);
     }
-}
-
-ShortText TwoDigitKeyPart(uint16_t value) {
-    ShortText text = IntegerToText(value);
-    if (value < 10) text = TextConcat(ShortText::From("0"), text);
-    return text;
 }
 
 // A line that would be entry 201 is expanded like every other and then dropped.
@@ -34,7 +29,7 @@ CallerLineTable table{};  // lives for one RenderReport call only; kept off the 
 }  // namespace
 
 ShortText MakeTimeKey(int16_t hour, int16_t minute) {
-    return TextConcat(TwoDigitKeyPart(static_cast<uint16_t>(hour)), TwoDigitKeyPart(static_cast<uint16_t>(minute)));
+    return TextConcat(FormatTwoDigits(static_cast<uint16_t>(hour)), FormatTwoDigits(static_cast<uint16_t>(minute)));
 }
 
 void SortCallerLines(CallerLineTable& sorted) {

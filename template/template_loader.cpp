@@ -53,11 +53,6 @@ ShortText WithoutLeadingBlanks(const ShortText& line) {
     return work;
 }
 
-ShortText UpperCased(ShortText text) {
-    UpperCaseText(text);
-    return text;
-}
-
 void CheckDirectives(int16_t i) {
     // Every keyword begins with "S", "B" or "O", so a line whose first non-blank character is
     // none of them (in either case) holds no directive.
@@ -67,7 +62,7 @@ void CheckDirectives(int16_t i) {
 
     const ShortText work = WithoutLeadingBlanks(line);
 
-    ShortText up = UpperCased(work);
+    ShortText up = UpperCasedText(work);
     if (BeginsWith(up, "SHOW")) {
         if (!SeparatorFollows(up, 5)) ReportTemplateError(i, NoColumn);
         CutFromFirst(up, ';');
@@ -75,7 +70,7 @@ void CheckDirectives(int16_t i) {
         const IntegerReading number = TextToInteger(up);
         if (number.errorPosition != 0) ReportTemplateError(i, WrapToInt16(number.errorPosition + 5));
         templateLayout.showValue = WrapToInt16(number.value);
-        up = UpperCased(work);  // a fresh copy only where the SHOW check cut this one
+        up = UpperCasedText(work);  // a fresh copy only where the SHOW check cut this one
     }
 
     if (BeginsWith(up, "BULL")) {
@@ -84,7 +79,7 @@ void CheckDirectives(int16_t i) {
         TextDelete(up, 1, 5);
         CutFromFirst(up, ' ');
         templateLayout.bulletinValue = up;
-        up = UpperCased(work);
+        up = UpperCasedText(work);
     }
 
     if (BeginsWith(up, "ONLINE")) {
@@ -99,7 +94,7 @@ void FindMarkers(int16_t i) {
     // Every marker begins with "[", so a line whose first non-blank character differs is none.
     const ShortText& line = TemplateLine(i);
     if (!line.HasAt(FirstNonBlank(line), '[')) return;
-    ShortText stripped = UpperCased(line);
+    ShortText stripped = UpperCasedText(line);
     StripAllSpaces(stripped);
     for (const Marker& marker : Markers) {
         if (stripped.View() == marker.text) {

@@ -45,8 +45,8 @@ struct ChildResult {
 
 ChildResult RunExecutableWithIdleInput(bool closeInput) {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / ("quorvin_stdin_" + std::to_string(getpid()));
-    fs::create_directories(folder);
+    const TemporaryFolder temporary;
+    const fs::path& folder = temporary.Path();
     std::ofstream(folder / "quorvin.frm", std::ios::binary) << CrLf({"[HEADER_BEGIN]", "Hi there", "[USER]", "@NAME(20)|", "[HEADER_END]"});
     const fs::path outputFile = folder / "output.txt";
 
@@ -83,7 +83,6 @@ ChildResult RunExecutableWithIdleInput(bool closeInput) {
     if (result.ended && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     std::ifstream in(outputFile, std::ios::binary);
     result.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    fs::remove_all(folder);
     return result;
 }
 }  // namespace

@@ -5,11 +5,6 @@
 #include "macros/percent_bar.h"
 
 namespace {
-ShortText UpperCased(ShortText text) {
-    UpperCaseText(text);
-    return text;
-}
-
 ShortText TakeArgument(ShortText& working, int32_t p) {
     ShortText tail = working;
     TextDelete(tail, 1, p - 1);
@@ -29,7 +24,7 @@ void ReferenceExpandMacros(ShortText& line) {
     do {
         for (const MacroEntry& entry : MacroCatalogue) {
             const ShortText token = ShortText::From(entry.token);
-            const int32_t p = TextFind(token, UpperCased(settled));
+            const int32_t p = TextFind(token, UpperCasedText(settled));
             if (p == 0) continue;
             TextDelete(working, p, token.length);
             MacroArgument argument{};
@@ -44,7 +39,7 @@ void ReferenceExpandMacros(ShortText& line) {
     const ShortText percentToken = ShortText::From("$PERCENT(");
     passes = 0;
     do {
-        const int32_t p = TextFind(percentToken, UpperCased(settled));
+        const int32_t p = TextFind(percentToken, UpperCasedText(settled));
         if (p != 0) {
             TextDelete(working, p, percentToken.length);
             const ShortText argument = TakeArgument(working, p);

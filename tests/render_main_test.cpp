@@ -33,13 +33,7 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
 
 class RenderExecutableTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorvin-render-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        std::filesystem::create_directory(folder / "work");
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    void SetUp() override { std::filesystem::create_directory(folder / "work"); }
 
     // Runs quorvin-render in folder/work with standard output and standard error caught in files.
     ProcessResult Run(const std::vector<std::string>& arguments) const {
@@ -70,7 +64,8 @@ protected:
         std::ofstream(folder / "work" / name, std::ios::binary) << bytes;
     }
 
-    std::filesystem::path folder;
+    TemporaryFolder temporary;
+    const std::filesystem::path folder = temporary.Path();
 };
 
 const std::string Showcase = std::string(QUORVIN_SOURCE_DIR) + "/examples/quorvin.frm";

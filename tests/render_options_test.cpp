@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/render_options.h"
+#include "test_support.h"
 
 namespace {
 struct ArgumentCase {
@@ -129,9 +130,8 @@ TEST(RenderOptions, ClockValues) {
 }
 
 TEST(RenderOptions, OutputNeverOverTheTemplate) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvin-render-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path folder = pattern;
+    const TemporaryFolder temporary;
+    const std::filesystem::path& folder = temporary.Path();
     const std::string templatePath = (folder / "quorvin.frm").string();
     std::ofstream(templatePath) << "[HEADER_BEGIN]\r\n";
     std::filesystem::create_symlink(templatePath, folder / "link.frm");
@@ -154,5 +154,4 @@ TEST(RenderOptions, OutputNeverOverTheTemplate) {
     EXPECT_EQ(check((folder / "missing.frm").string(), (folder / "other.txt").string()), "");
     RenderOptions toStandardOutput;
     EXPECT_EQ(CheckOutputTarget(toStandardOutput), "");
-    std::filesystem::remove_all(folder);
 }

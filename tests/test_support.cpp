@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <system_error>
+
+#include <stdlib.h>
+
 #include "driver/sample_callers.h"
 #include "macros/run_records.h"
 
@@ -53,4 +58,15 @@ void ExpectScreenRows(const ConsoleScreen& screen, const std::map<int, std::stri
         const auto expected = rows.find(row);
         EXPECT_EQ(ScreenRow(screen, row), expected == rows.end() ? "" : expected->second) << "row " << row;
     }
+}
+
+TemporaryFolder::TemporaryFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quorvin-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
+    path = pattern;
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
 }

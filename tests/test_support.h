@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the test files: running a template in-process, screen rows, byte strings.
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -22,5 +23,17 @@ void LoadCaller(SampleCaller caller);
 ConsoleScreen BlankScreen();
 // Expects every row of the screen to read as given, rows not listed empty.
 void ExpectScreenRows(const ConsoleScreen& screen, const std::map<int, std::string>& rows);
+// A fresh folder under the system's temporary folder, removed with its contents when it goes.
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const std::filesystem::path& Path() const { return path; }
+
+private:
+    std::filesystem::path path;
+};
 // Joins lines with CR LF, the template's line end.
 std::string CrLf(std::initializer_list<std::string_view> lines);

@@ -105,6 +105,11 @@ ShortText TextOfChar(uint8_t ch) {
 // and shifted down it clears that letter's 0x20 bit.
 void UpperCaseText(ShortText& text) { UpperCaseTextFrom(text, 1); }
 
+ShortText UpperCasedText(ShortText text) {
+    UpperCaseText(text);
+    return text;
+}
+
 void UpperCaseTextFrom(ShortText& text, int32_t from) {
     constexpr uint64_t Ones = 0x0101010101010101u;
     constexpr uint64_t Highs = Ones * 0x80;

@@ -47,6 +47,8 @@ TextOrder TextCompare(const ShortText& a, const ShortText& b);
 ShortText TextOfChar(uint8_t ch);
 constexpr uint8_t UpCaseChar(uint8_t ch) { return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 32) : ch; }
 void UpperCaseText(ShortText& text);
+// An upper-cased copy; the text itself stays as it is.
+ShortText UpperCasedText(ShortText text);
 // UpperCaseText of the characters from position `from` to the end only.
 void UpperCaseTextFrom(ShortText& text, int32_t from);
 void StripAllSpaces(ShortText& text);
