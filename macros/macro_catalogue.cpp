@@ -124,11 +124,32 @@ constexpr TokenIndex BuildTokenIndex() {
     uint8_t next[256] = {};
     for (size_t c = 0; c < 256; ++c) next[c] = built.start[c];
     for (size_t e = 0; e < MacroCount; ++e) built.order[next[second(e)]++] = static_cast<uint8_t>(e);
+    built.shortestToken = ShortTextCapacity;
     for (size_t e = 0; e < MacroCount; ++e) {
-        built.longestToken = std::max<int32_t>(built.longestToken, static_cast<int32_t>(MacroCatalogue[e].token.size()));
+        const std::string_view token = MacroCatalogue[e].token;
+        built.pattern[e] = PatternOf(token, true);
+        built.longestToken = std::max<int32_t>(built.longestToken, static_cast<int32_t>(token.size()));
+        built.shortestToken = std::min<int32_t>(built.shortestToken, static_cast<int32_t>(token.size()));
     }
     return built;
 }
+
+// What the expander relies on: a token is "@" and upper case without another "@", so two
+// occurrences never overlap; no token begins another, so at most one begins at any position.
+constexpr bool TokensAreSeparable() {
+    for (const MacroEntry& entry : MacroCatalogue) {
+        const std::string_view token = entry.token;
+        if (token.size() < 2 || token.size() > TokenPatternWidth || token[0] != '@') return false;
+        for (const char ch : token.substr(1)) {
+            if (ch == '@' || (ch >= 'a' && ch <= 'z')) return false;
+        }
+        for (const MacroEntry& other : MacroCatalogue) {
+            if (&other != &entry && other.token.starts_with(token)) return false;
+        }
+    }
+    return true;
+}
+static_assert(TokensAreSeparable());
 }  // namespace
 
 constexpr TokenIndex MacroTokenIndex = BuildTokenIndex();
