@@ -184,11 +184,12 @@ private:
 };
 
 // Replaces occurrence i, of entry e, by its value; returns the entries the edit brought in.
-EntrySet ReplaceOccurrence(WorkingLine& line, TokenOccurrences& occurrences, int32_t i, size_t e) {
+EntrySet ReplaceOccurrence(WorkingLine& line, TokenOccurrences& occurrences, int32_t i, size_t e, MacroArgument& argument) {
     const MacroEntry& entry = MacroCatalogue[e];
     const int32_t at = occurrences.PositionOf(i);
     int32_t removedEnd = at + TokenLength(e) - 1;
-    MacroArgument argument{};
+    argument.width = 0;
+    argument.text.length = 0;
     if (entry.argument != ArgumentKind::None) {
         removedEnd = TakeArgument(line, at, removedEnd, argument.text);
         if (entry.argument == ArgumentKind::Width) argument.width = TextToInteger(argument.text).value;
@@ -200,6 +201,7 @@ EntrySet ReplaceOccurrence(WorkingLine& line, TokenOccurrences& occurrences, int
 // line as the entries before it left it.
 void ReplaceMacros(WorkingLine& line) {
     TokenOccurrences occurrences(line);
+    MacroArgument argument{};  // one for every edit, so that the 255 bytes are cleared once
     uint8_t passes = 0;
     do {
         bool replaced = false;
@@ -209,7 +211,7 @@ void ReplaceMacros(WorkingLine& line) {
             pending &= pending - 1;
             const int32_t i = occurrences.FirstOf(e);
             if (i < 0) continue;
-            pending |= ReplaceOccurrence(line, occurrences, i, e) & EntriesAfter(e);
+            pending |= ReplaceOccurrence(line, occurrences, i, e, argument) & EntriesAfter(e);
             replaced = true;
         }
         ++passes;

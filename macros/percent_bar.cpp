@@ -1,5 +1,7 @@
 #include "macros/percent_bar.h"
 
+#include <cstring>
+
 #include "macros/fatal_error.h"
 #include "macros/width_rules.h"
 #include "text/six_byte_real.h"
@@ -22,15 +24,14 @@ ShortText EvaluatePercent(const ShortText& argument) {
         FatalError(WrongParameterCount, ShortText::From("Invalid number of parameters in function $percent"));
     }
     int32_t values[MaxPieces] = {};
-    ShortText rest = argument;
+    int32_t pieceFrom = 1;
     for (int32_t piece = 0; piece <= commas; ++piece) {
-        ShortText text = rest;
-        const int16_t comma = TextFindChar(',', rest);
-        if (comma != 0) {
-            TextDelete(text, comma, ShortTextCapacity);
-            TextDelete(rest, 1, comma);
-        }
-        values[piece] = TextToInteger(text).value;
+        // Every piece but the last ends at a comma, so pieceFrom stays within the text or just behind it.
+        const uint8_t* from = argument.chars + pieceFrom - 1;
+        const auto* comma = static_cast<const uint8_t*>(std::memchr(from, ',', static_cast<size_t>(argument.length - pieceFrom + 1)));
+        const int32_t pieceLength = static_cast<int32_t>(comma != nullptr ? comma - from : argument.length - pieceFrom + 1);
+        values[piece] = TextToInteger(TextSlice(argument, pieceFrom, pieceLength)).value;
+        pieceFrom += pieceLength + 1;
     }
     const int32_t total = values[0] == 0 ? 1 : values[0];
     const int32_t part = values[1];
