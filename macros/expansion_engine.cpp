@@ -112,27 +112,28 @@ int32_t TakeArgument(const WorkingLine& line, int32_t at, int32_t tokenEnd, Shor
 // Occurrences never overlap (a token holds one "@" and is two characters at least).
 class TokenOccurrences {
 public:
-    explicit TokenOccurrences(const WorkingLine& line) { count_ = Scan(line, 1, line.length, position_, entry_); }
+    explicit TokenOccurrences(const WorkingLine& line) {
+        count_ = Scan(line, 1, line.length, position_, entry_);
+        for (int32_t i = 0; i < count_; ++i) mayHold_ |= EntrySet{1} << entry_[i];
+    }
 
+    // The entries the line may hold: every one it holds, and some it held.
+    EntrySet MayHold() const { return mayHold_; }
     // The index of the first occurrence of the entry, -1 when the line holds none.
-    int32_t FirstOf(size_t e) const {
+    int32_t FirstOf(size_t e) {
         const void* hit = std::memchr(entry_, static_cast<int>(e), static_cast<size_t>(count_));
+        if (hit == nullptr) mayHold_ &= ~(EntrySet{1} << e);
         return hit == nullptr ? -1 : static_cast<int32_t>(static_cast<const uint8_t*>(hit) - entry_);
     }
     int32_t PositionOf(int32_t i) const { return position_[i]; }
-    EntrySet Entries() const {
-        EntrySet entries = 0;
-        for (int32_t i = 0; i < count_; ++i) entries |= EntrySet{1} << entry_[i];
-        return entries;
-    }
 
-    // After the splice that replaced occurrence i: an occurrence wholly before it stays, one in
-    // the kept rest moves by the shift, and any other begins less than a token's length before
-    // the end of the inserted text, where the line is searched again. Returns the entries found there.
+    // After the splice that replaced occurrence i: the occurrences before it stay, as they end
+    // before it; those in the kept rest move by the shift; any other begins in the inserted text
+    // or behind the last one kept before it, where the line is searched again. Returns the
+    // entries found there.
     EntrySet Update(const WorkingLine& line, int32_t i, const Splice& splice) {
-        const int32_t windowFrom = std::max(1, splice.at - MacroTokenIndex.longestToken + 1);
-        int32_t reachingIn = i;  // the first occurrence that begins in the window
-        while (reachingIn > 0 && position_[reachingIn - 1] >= windowFrom) --reachingIn;
+        int32_t searchFrom = std::max(1, splice.at - MacroTokenIndex.longestToken + 1);
+        if (i > 0) searchFrom = std::max(searchFrom, position_[i - 1] + TokenLength(entry_[i - 1]));
         int32_t restFrom = i + 1;  // the first occurrence behind the removed text
         while (restFrom < count_ && position_[restFrom] <= splice.removedEnd) ++restFrom;
         // Those the cut took lie at the end, as occurrences do not overlap.
@@ -142,19 +143,25 @@ public:
 
         uint8_t foundPosition[Capacity];
         uint8_t foundEntry[Capacity];
-        const int32_t found = Scan(line, windowFrom, splice.at + splice.inserted - 1, foundPosition, foundEntry);
+        const int32_t found = Scan(line, searchFrom, splice.at + splice.inserted - 1, foundPosition, foundEntry);
         const int32_t shift = splice.inserted - (splice.removedEnd - splice.at + 1);
         const int32_t restCount = restTo - restFrom;
-        const int32_t movedTo = reachingIn + found;
-        std::memmove(position_ + movedTo, position_ + restFrom, static_cast<size_t>(restCount));
-        std::memmove(entry_ + movedTo, entry_ + restFrom, static_cast<size_t>(restCount));
-        for (int32_t k = movedTo; k < movedTo + restCount; ++k) position_[k] = static_cast<uint8_t>(position_[k] + shift);
-        std::memcpy(position_ + reachingIn, foundPosition, static_cast<size_t>(found));
-        std::memcpy(entry_ + reachingIn, foundEntry, static_cast<size_t>(found));
-        count_ = movedTo + restCount;
-
+        const int32_t movedTo = i + found;
+        if (movedTo != restFrom) {
+            std::memmove(position_ + movedTo, position_ + restFrom, static_cast<size_t>(restCount));
+            std::memmove(entry_ + movedTo, entry_ + restFrom, static_cast<size_t>(restCount));
+        }
+        if (shift != 0) {
+            for (int32_t k = movedTo; k < movedTo + restCount; ++k) position_[k] = static_cast<uint8_t>(position_[k] + shift);
+        }
         EntrySet entries = 0;
-        for (int32_t k = 0; k < found; ++k) entries |= EntrySet{1} << foundEntry[k];
+        for (int32_t k = 0; k < found; ++k) {
+            position_[i + k] = foundPosition[k];
+            entry_[i + k] = foundEntry[k];
+            entries |= EntrySet{1} << foundEntry[k];
+        }
+        count_ = movedTo + restCount;
+        mayHold_ |= entries;
         return entries;
     }
 
@@ -179,6 +186,7 @@ private:
     }
 
     int32_t count_ = 0;
+    EntrySet mayHold_ = 0;
     uint8_t position_[Capacity];
     uint8_t entry_[Capacity];
 };
@@ -205,7 +213,7 @@ void ReplaceMacros(WorkingLine& line) {
     uint8_t passes = 0;
     do {
         bool replaced = false;
-        EntrySet pending = occurrences.Entries();
+        EntrySet pending = occurrences.MayHold();
         while (pending != 0) {
             const auto e = static_cast<size_t>(std::countr_zero(pending));
             pending &= pending - 1;
