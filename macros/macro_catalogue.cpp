@@ -27,7 +27,8 @@ ShortText LastName() {
 
 ShortText FullNameInWidth(int32_t width) {
     const ShortText& name = caller().fullName;
-    return FitTextToWidth(name.length > width ? AbbreviateName(name) : name, width);
+    if (name.length > width) return FitTextToWidth(AbbreviateName(name), width);
+    return FitTextToWidth(name, width);
 }
 
 ShortText TimeWithSeparator(int32_t hours, int32_t minutes, const ShortText& separator) {

@@ -31,6 +31,12 @@ ShortText AlignNumberToWidth(ShortText value, int32_t width) {
 }
 
 ShortText FormatTwoDigits(int32_t n) {
+    if (n >= 0 && n <= 99) {
+        ShortText text;
+        text.Append(static_cast<uint8_t>('0' + n / 10));
+        text.Append(static_cast<uint8_t>('0' + n % 10));
+        return text;
+    }
     ShortText text = IntegerToText(n);
     if (n < 10) {
         std::memmove(text.chars + 1, text.chars, text.length);
