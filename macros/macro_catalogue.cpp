@@ -97,7 +97,7 @@ constexpr std::array<MacroEntry, MacroCount> MacroCatalogue = {{
     {"@LOGIN_YEAR(",   Width, [](A a) { return Year(LoginYear(), a.width); }},
     {"@ONLINE_MIN",    None,  [](A) { return Decimal(caller().onlineMinutes); }},
     {"@ONLINE_TIME(",  Text,  [](A a) { return TimeWithSeparator(caller().onlineHours, caller().onlineRestMinutes, a.text); }},
-    {"@NODE(",         Width, [](A a) { return AlignNumberToWidth(Decimal(caller().node), a.width); }},
+    {"@NODE(",         Width, [](A a) { return FormatRightAligned(caller().node, a.width); }},
     {"@SPEED",         None,  [](A) { return Speed(); }},
     {"@NEWU(",         Text,  [](A a) { return NewUserMark(a.text); }},
     {"@DAY",           None,  [](A) { return FormatTwoDigits(clockValues.day); }},
@@ -105,10 +105,10 @@ constexpr std::array<MacroEntry, MacroCount> MacroCatalogue = {{
     {"@YEAR(",         Width, [](A a) { return Year(clockValues.year, a.width); }},
     {"@HOUR",          None,  [](A) { return FormatTwoDigits(clockValues.hour); }},
     {"@MIN",           None,  [](A) { return FormatTwoDigits(clockValues.minute); }},
-    {"@TOTAL_MIN(",    Width, [](A a) { return AlignNumberToWidth(Decimal(runTotals.totalMinutes), a.width); }},
+    {"@TOTAL_MIN(",    Width, [](A a) { return FormatRightAligned(runTotals.totalMinutes, a.width); }},
     {"@TOTAL_TIME(",   Text,  [](A a) { return TimeWithSeparator(runTotals.totalHours, runTotals.totalRestMinutes, a.text); }},
     {"@TOTAL_USERS(",  Width, [](A a) { return AlignNumberToWidth(TotalUsers(), a.width); }},
-    {"@NEW_USERS(",    Width, [](A a) { return AlignNumberToWidth(Decimal(runTotals.newUsers), a.width); }},
+    {"@NEW_USERS(",    Width, [](A a) { return FormatRightAligned(runTotals.newUsers, a.width); }},
 }};
 // clang-format on
 

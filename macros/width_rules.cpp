@@ -45,3 +45,20 @@ ShortText FormatTwoDigits(int32_t n) {
     }
     return text;
 }
+
+ShortText FormatRightAligned(int32_t n, int32_t width) {
+    if (n < 0) return AlignNumberToWidth(IntegerToText(n), width);
+    uint8_t digits[10];
+    int32_t count = 0;
+    auto rest = static_cast<uint32_t>(n);
+    do {
+        digits[count++] = static_cast<uint8_t>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    const int32_t blanks = width <= count ? 0 : std::min(width, ShortTextCapacity) - count;
+    ShortText text;
+    std::memset(text.chars, Blank, static_cast<size_t>(blanks));
+    for (int32_t k = 0; k < count; ++k) text.chars[blanks + k] = digits[count - 1 - k];
+    text.length = static_cast<uint8_t>(blanks + count);
+    return text;
+}

@@ -11,5 +11,7 @@
 ShortText FitTextToWidth(ShortText value, int32_t width);
 // Blanks in front up to the width (at most 255 characters); never cuts.
 ShortText AlignNumberToWidth(ShortText value, int32_t width);
+// The decimal number aligned as AlignNumberToWidth aligns it.
+ShortText FormatRightAligned(int32_t n, int32_t width);
 // Decimal, with "0" in front below 10.
 ShortText FormatTwoDigits(int32_t n);
