@@ -30,11 +30,9 @@ struct WorkingLine {
         std::memcpy(chars, text.chars, text.length);
         std::memset(chars + length, 0, sizeof chars - static_cast<size_t>(length));
     }
-    ShortText Text() const {
-        ShortText text;
+    void CopyTo(ShortText& text) const {
         text.length = static_cast<uint8_t>(length);
         std::memcpy(text.chars, chars, static_cast<size_t>(length));
-        return text;
     }
     bool Holds(uint8_t ch) const { return std::memchr(chars, ch, static_cast<size_t>(length)) != nullptr; }
 };
@@ -247,5 +245,5 @@ void ExpandMacros(ShortText& line) {
     ReplaceMacros(working);
     // Percent passes find nothing in a line without "$" (a value may have brought one in).
     if (working.Holds(PercentLead)) ReplacePercents(working);
-    line = working.Text();
+    working.CopyTo(line);
 }
