@@ -7,6 +7,7 @@
 
 #include "macros/macro_catalogue.h"
 #include "macros/percent_bar.h"
+#include "macros/width_rules.h"
 
 namespace {
 constexpr uint8_t MacroLead = '@';
@@ -198,7 +199,7 @@ EntrySet ReplaceOccurrence(WorkingLine& line, TokenOccurrences& occurrences, int
     argument.text.length = 0;
     if (entry.argument != ArgumentKind::None) {
         removedEnd = TakeArgument(line, at, removedEnd, argument.text);
-        if (entry.argument == ArgumentKind::Width) argument.width = TextToInteger(argument.text).value;
+        if (entry.argument == ArgumentKind::Width) argument.width = ArgumentValue(argument.text);
     }
     return occurrences.Update(line, i, Replace(line, at, removedEnd, entry.value(argument)));
 }

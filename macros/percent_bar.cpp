@@ -29,7 +29,7 @@ ShortText EvaluatePercent(const ShortText& argument) {
     for (int32_t k = 0; k <= commas; ++k) {
         piece.length = static_cast<uint8_t>(pieceStart[k + 1] - 1 - pieceStart[k]);
         std::memcpy(piece.chars, argument.chars + pieceStart[k], piece.length);
-        values[k] = TextToInteger(piece).value;
+        values[k] = ArgumentValue(piece);
     }
     const int32_t total = values[0] == 0 ? 1 : values[0];
     const int32_t part = values[1];

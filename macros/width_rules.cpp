@@ -71,3 +71,15 @@ ShortText FormatTwoDigits(int32_t n) {
     }
     return text;
 }
+
+int32_t ArgumentValue(const ShortText& text) {
+    constexpr int32_t SafeDigits = 9;  // no nine-digit number overflows
+    if (text.length == 0 || text.length > SafeDigits) return TextToInteger(text).value;
+    int32_t value = 0;
+    for (int32_t i = 0; i < text.length; ++i) {
+        const uint8_t ch = text.chars[i];
+        if (ch < '0' || ch > '9') return TextToInteger(text).value;
+        value = value * 10 + (ch - '0');
+    }
+    return value;
+}

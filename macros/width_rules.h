@@ -13,5 +13,7 @@ ShortText FitTextToWidth(const ShortText& value, int32_t width);
 ShortText AlignNumberToWidth(const ShortText& value, int32_t width);
 // The decimal number aligned as AlignNumberToWidth aligns it.
 ShortText FormatRightAligned(int32_t n, int32_t width);
+// TextToInteger(text).value, read at once when the text is a few digits only.
+int32_t ArgumentValue(const ShortText& text);
 // Decimal, with "0" in front below 10.
 ShortText FormatTwoDigits(int32_t n);
