@@ -81,6 +81,7 @@ struct Splice {
     int32_t removedEnd;
     int32_t inserted;
     int32_t keptRest;
+    bool cut;  // the 255 characters left some of the rest out
 };
 
 // What passes 255 characters is cut.
@@ -90,8 +91,9 @@ Splice Replace(WorkingLine& line, int32_t at, int32_t removedEnd, const ShortTex
     const int32_t keptRest = std::min(line.length - removedEnd, ShortTextCapacity - head - inserted);
     std::memmove(line.chars + head + inserted, line.chars + removedEnd, static_cast<size_t>(keptRest));
     std::memcpy(line.chars + head, value.chars, static_cast<size_t>(inserted));
+    const bool cut = keptRest < line.length - removedEnd;
     line.length = head + inserted + keptRest;
-    return {at, removedEnd, inserted, keptRest};
+    return {at, removedEnd, inserted, keptRest, cut};
 }
 
 // The argument of a token at `at` that ends at tokenEnd runs to the first ")", which goes with
@@ -138,7 +140,9 @@ public:
         // Those the cut took lie at the end, as occurrences do not overlap.
         const int32_t keptEnd = splice.removedEnd + splice.keptRest;
         int32_t restTo = count_;
-        while (restTo > restFrom && position_[restTo - 1] + TokenLength(entry_[restTo - 1]) - 1 > keptEnd) --restTo;
+        if (splice.cut) {
+            while (restTo > restFrom && position_[restTo - 1] + TokenLength(entry_[restTo - 1]) - 1 > keptEnd) --restTo;
+        }
 
         uint8_t foundPosition[Capacity];
         uint8_t foundEntry[Capacity];
@@ -146,11 +150,12 @@ public:
         const int32_t shift = splice.inserted - (splice.removedEnd - splice.at + 1);
         const int32_t restCount = restTo - restFrom;
         const int32_t movedTo = i + found;
-        if (movedTo != restFrom) {
+        if (movedTo <= restFrom) {
+            MoveDown(position_ + movedTo, position_ + restFrom, restCount, static_cast<uint8_t>(shift));
+            MoveDown(entry_ + movedTo, entry_ + restFrom, restCount, 0);
+        } else {
             std::memmove(position_ + movedTo, position_ + restFrom, static_cast<size_t>(restCount));
             std::memmove(entry_ + movedTo, entry_ + restFrom, static_cast<size_t>(restCount));
-        }
-        if (shift != 0) {
             for (int32_t k = movedTo; k < movedTo + restCount; ++k) position_[k] = static_cast<uint8_t>(position_[k] + shift);
         }
         EntrySet entries = 0;
@@ -166,6 +171,20 @@ public:
 
 private:
     static constexpr int32_t Capacity = ShortTextCapacity / 2 + 1;
+    static constexpr int32_t Slack = 8;  // MoveDown works in words and may read and write past the end
+
+    // Moves count bytes from `from` down to `to` (not above it), adding `add` to each, eight at a
+    // time: the word sum leaves every byte's carry out of the others.
+    static void MoveDown(uint8_t* to, const uint8_t* from, int32_t count, uint8_t add) {
+        constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7Fu;
+        const uint64_t addend = 0x0101010101010101u * add;
+        for (int32_t k = 0; k < count; k += 8) {
+            uint64_t word;
+            std::memcpy(&word, from + k, sizeof word);
+            word = ((word & Low7) + (addend & Low7)) ^ ((word ^ addend) & ~Low7);
+            std::memcpy(to + k, &word, sizeof word);
+        }
+    }
 
     // Writes the occurrences that begin from `from` to `to`, in order; returns how many.
     static int32_t Scan(const WorkingLine& line, int32_t from, int32_t to, uint8_t* positions, uint8_t* entries) {
@@ -186,8 +205,8 @@ private:
 
     int32_t count_ = 0;
     EntrySet mayHold_ = 0;
-    uint8_t position_[Capacity];
-    uint8_t entry_[Capacity];
+    uint8_t position_[Capacity + Slack] = {};
+    uint8_t entry_[Capacity + Slack] = {};
 };
 
 // Replaces occurrence i, of entry e, by its value; returns the entries the edit brought in.
