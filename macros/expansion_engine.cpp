@@ -51,6 +51,23 @@ bool PatternAt(const WorkingLine& line, int32_t q, const TokenPattern& pattern) 
            ((WordAt(at + 8) | pattern.letterBits[1]) & pattern.inToken[1]) == pattern.folded[1];
 }
 
+// Whether the count (1 to 16) bytes hold "@". Reads 16 bytes, which the working line has room for.
+bool HoldsLead(const uint8_t* bytes, int32_t count) {
+    if constexpr (std::endian::native != std::endian::little) {
+        return std::memchr(bytes, MacroLead, static_cast<size_t>(count)) != nullptr;
+    }
+    constexpr uint64_t Ones = 0x0101010101010101u;
+    constexpr uint64_t Low7 = Ones * 0x7F;
+    auto leads = [&](int32_t w) {  // 0x80 in every byte that is "@", exactly
+        uint64_t word;
+        std::memcpy(&word, bytes + 8 * w, sizeof word);
+        const uint64_t x = word ^ (Ones * MacroLead);
+        return ~(((x & Low7) + Low7) | x) & ~Low7;
+    };
+    auto within = [](int32_t n) { return n >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1; };
+    return (leads(0) & within(count)) != 0 || (count > 8 && (leads(1) & within(count - 8)) != 0);
+}
+
 // The first position from `from` on where the pattern begins, 0 where it does not.
 int32_t FindPattern(const WorkingLine& line, int32_t from, const TokenPattern& pattern, uint8_t lead) {
     for (int32_t q = from; q <= line.length; ++q) {
@@ -190,6 +207,7 @@ private:
     static int32_t Scan(const WorkingLine& line, int32_t from, int32_t to, uint8_t* positions, uint8_t* entries) {
         int32_t found = 0;
         to = std::min(to, line.length - MacroTokenIndex.shortestToken + 1);
+        if (to < from || (to - from < 16 && !HoldsLead(line.chars + from - 1, to - from + 1))) return 0;
         for (int32_t q = from; q <= to; ++q) {
             const void* lead = std::memchr(line.chars + q - 1, MacroLead, static_cast<size_t>(to - q + 1));
             if (lead == nullptr) break;
