@@ -51,21 +51,23 @@ bool PatternAt(const WorkingLine& line, int32_t q, const TokenPattern& pattern) 
            ((WordAt(at + 8) | pattern.letterBits[1]) & pattern.inToken[1]) == pattern.folded[1];
 }
 
+// 0x80 in every byte of the eight that is "@", nothing elsewhere; exact, as no carry crosses a byte.
+uint64_t LeadBytes(const uint8_t* bytes) {
+    constexpr uint64_t Ones = 0x0101010101010101u;
+    constexpr uint64_t Low7 = Ones * 0x7F;
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    const uint64_t x = word ^ (Ones * MacroLead);
+    return ~(((x & Low7) + Low7) | x) & ~Low7;
+}
+
 // Whether the count (1 to 16) bytes hold "@". Reads 16 bytes, which the working line has room for.
 bool HoldsLead(const uint8_t* bytes, int32_t count) {
     if constexpr (std::endian::native != std::endian::little) {
         return std::memchr(bytes, MacroLead, static_cast<size_t>(count)) != nullptr;
     }
-    constexpr uint64_t Ones = 0x0101010101010101u;
-    constexpr uint64_t Low7 = Ones * 0x7F;
-    auto leads = [&](int32_t w) {  // 0x80 in every byte that is "@", exactly
-        uint64_t word;
-        std::memcpy(&word, bytes + 8 * w, sizeof word);
-        const uint64_t x = word ^ (Ones * MacroLead);
-        return ~(((x & Low7) + Low7) | x) & ~Low7;
-    };
     auto within = [](int32_t n) { return n >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1; };
-    return (leads(0) & within(count)) != 0 || (count > 8 && (leads(1) & within(count - 8)) != 0);
+    return (LeadBytes(bytes) & within(count)) != 0 || (count > 8 && (LeadBytes(bytes + 8) & within(count - 8)) != 0);
 }
 
 // The first position from `from` on where the pattern begins, 0 where it does not.
@@ -82,8 +84,8 @@ int32_t FindPattern(const WorkingLine& line, int32_t from, const TokenPattern& p
 // The entry whose token begins at q, which holds "@"; MacroCount when none does.
 size_t EntryAt(const WorkingLine& line, int32_t q) {
     const TokenIndex& index = MacroTokenIndex;
-    const uint8_t second = UpCaseChar(line.chars[q]);
-    for (uint8_t k = index.start[second]; k < index.start[second + 1]; ++k) {
+    const size_t key = TokenKey(line.chars[q], line.chars[q + 1]);
+    for (uint8_t k = index.start[key]; k < index.start[key + 1]; ++k) {
         if (PatternAt(line, q, index.pattern[index.order[k]])) return index.order[k];
     }
     return MacroCount;
@@ -208,6 +210,21 @@ private:
         int32_t found = 0;
         to = std::min(to, line.length - MacroTokenIndex.shortestToken + 1);
         if (to < from || (to - from < 16 && !HoldsLead(line.chars + from - 1, to - from + 1))) return 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (int32_t first = from; first <= to; first += 8) {
+                uint64_t leads = LeadBytes(line.chars + first - 1);
+                if (to - first < 7) leads &= (uint64_t{1} << (8 * (to - first + 1))) - 1;
+                for (; leads != 0; leads &= leads - 1) {
+                    const int32_t q = first + std::countr_zero(leads) / 8;
+                    const size_t e = EntryAt(line, q);
+                    if (e == MacroCount) continue;
+                    positions[found] = static_cast<uint8_t>(q);
+                    entries[found] = static_cast<uint8_t>(e);
+                    ++found;
+                }
+            }
+            return found;
+        }
         for (int32_t q = from; q <= to; ++q) {
             const void* lead = std::memchr(line.chars + q - 1, MacroLead, static_cast<size_t>(to - q + 1));
             if (lead == nullptr) break;

@@ -115,16 +115,16 @@ constexpr std::array<MacroEntry, MacroCount> MacroCatalogue = {{
 namespace {
 constexpr TokenIndex BuildTokenIndex() {
     TokenIndex built{};
-    auto second = [](size_t e) {
+    auto key = [](size_t e) {
         const std::string_view token = MacroCatalogue[e].token;
-        return token.size() > 1 ? static_cast<uint8_t>(token[1]) : uint8_t{0};
+        return TokenKey(static_cast<uint8_t>(token[1]), static_cast<uint8_t>(token[2]));
     };
-    // A counting sort on the second character that keeps the catalogue's order within one.
-    for (size_t e = 0; e < MacroCount; ++e) ++built.start[second(e) + 1];
-    for (size_t c = 1; c <= 256; ++c) built.start[c] = static_cast<uint8_t>(built.start[c] + built.start[c - 1]);
-    uint8_t next[256] = {};
-    for (size_t c = 0; c < 256; ++c) next[c] = built.start[c];
-    for (size_t e = 0; e < MacroCount; ++e) built.order[next[second(e)]++] = static_cast<uint8_t>(e);
+    // A counting sort on the key that keeps the catalogue's order within one.
+    for (size_t e = 0; e < MacroCount; ++e) ++built.start[key(e) + 1];
+    for (size_t k = 1; k <= TokenKeyCount; ++k) built.start[k] = static_cast<uint8_t>(built.start[k] + built.start[k - 1]);
+    uint8_t next[TokenKeyCount] = {};
+    for (size_t k = 0; k < TokenKeyCount; ++k) next[k] = built.start[k];
+    for (size_t e = 0; e < MacroCount; ++e) built.order[next[key(e)]++] = static_cast<uint8_t>(e);
     built.shortestToken = ShortTextCapacity;
     for (size_t e = 0; e < MacroCount; ++e) {
         const std::string_view token = MacroCatalogue[e].token;
@@ -136,11 +136,12 @@ constexpr TokenIndex BuildTokenIndex() {
 }
 
 // What the expander relies on: a token is "@" and upper case without another "@", so two
-// occurrences never overlap; no token begins another, so at most one begins at any position.
+// occurrences never overlap; no token begins another, so at most one begins at any position;
+// three characters at least, for the index's key.
 constexpr bool TokensAreSeparable() {
     for (const MacroEntry& entry : MacroCatalogue) {
         const std::string_view token = entry.token;
-        if (token.size() < 2 || token.size() > TokenPatternWidth || token[0] != '@') return false;
+        if (token.size() < 3 || token.size() > TokenPatternWidth || token[0] != '@') return false;
         for (const char ch : token.substr(1)) {
             if (ch == '@' || (ch >= 'a' && ch <= 'z')) return false;
         }

@@ -52,10 +52,14 @@ constexpr TokenPattern PatternOf(std::string_view text, bool foldCase) {
     return pattern;
 }
 
-// The catalogue's entries by the character after the "@" of their token, so that one walk over
-// a line's "@" finds every token, and each token's pattern. Worked out at compile time.
+// The two characters after a token's "@", as one key that is blind to letter case.
+inline constexpr size_t TokenKeyCount = 1024;
+constexpr size_t TokenKey(uint8_t second, uint8_t third) { return size_t{second & 0x1Fu} << 5 | (third & 0x1Fu); }
+
+// The catalogue's entries by the key of their token, so that one walk over a line's "@" finds
+// every token, and each token's pattern. Worked out at compile time.
 struct TokenIndex {
-    uint8_t start[257];  // entries for second character c: order[start[c]] .. order[start[c + 1] - 1]
+    uint8_t start[TokenKeyCount + 1];  // entries for key k: order[start[k]] .. order[start[k + 1] - 1]
     uint8_t order[MacroCount];
     TokenPattern pattern[MacroCount];
     int32_t longestToken;
