@@ -1,7 +1,5 @@
 #include "macros/percent_bar.h"
 
-#include <cstring>
-
 #include "macros/fatal_error.h"
 #include "macros/width_rules.h"
 #include "text/six_byte_real.h"
@@ -25,11 +23,8 @@ ShortText EvaluatePercent(const ShortText& argument) {
     }
     pieceStart[commas + 1] = argument.length + 1;
     int32_t values[MaxPieces] = {};
-    ShortText piece;
     for (int32_t k = 0; k <= commas; ++k) {
-        piece.length = static_cast<uint8_t>(pieceStart[k + 1] - 1 - pieceStart[k]);
-        std::memcpy(piece.chars, argument.chars + pieceStart[k], piece.length);
-        values[k] = ArgumentValue(piece);
+        values[k] = ArgumentValue(argument.chars + pieceStart[k], pieceStart[k + 1] - 1 - pieceStart[k]);
     }
     const int32_t total = values[0] == 0 ? 1 : values[0];
     const int32_t part = values[1];

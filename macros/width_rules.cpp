@@ -42,17 +42,16 @@ ShortText FormatRightAligned(int32_t n, int32_t width) {
     ShortText text;
     if (n < 0) {
         text = IntegerToText(n);
-    } else {
-        uint8_t digits[10];
-        int32_t count = 0;
-        auto rest = static_cast<uint32_t>(n);
-        do {
-            digits[count++] = static_cast<uint8_t>('0' + rest % 10);
-            rest /= 10;
-        } while (rest != 0);
-        while (count > 0) text.chars[text.length++] = digits[--count];
+        AlignInPlace(text, width);
+        return text;
     }
-    AlignInPlace(text, width);
+    int32_t count = 1;
+    for (auto rest = static_cast<uint32_t>(n); rest >= 10; rest /= 10) ++count;
+    const int32_t blanks = width <= count ? 0 : std::min(width, ShortTextCapacity) - count;
+    std::memset(text.chars, Blank, static_cast<size_t>(blanks));
+    text.length = static_cast<uint8_t>(blanks + count);
+    auto rest = static_cast<uint32_t>(n);
+    for (int32_t k = text.length - 1; k >= blanks; --k, rest /= 10) text.chars[k] = static_cast<uint8_t>('0' + rest % 10);
     return text;
 }
 
@@ -72,14 +71,17 @@ ShortText FormatTwoDigits(int32_t n) {
     return text;
 }
 
-int32_t ArgumentValue(const ShortText& text) {
-    constexpr int32_t SafeDigits = 9;  // no nine-digit number overflows
-    if (text.length == 0 || text.length > SafeDigits) return TextToInteger(text).value;
+int32_t ArgumentValue(const uint8_t* chars, int32_t length) {
+    constexpr int32_t SafeDigits = 9;  // no number of nine digits overflows
     int32_t value = 0;
-    for (int32_t i = 0; i < text.length; ++i) {
-        const uint8_t ch = text.chars[i];
-        if (ch < '0' || ch > '9') return TextToInteger(text).value;
-        value = value * 10 + (ch - '0');
-    }
-    return value;
+    int32_t digits = 0;
+    const int32_t readable = std::min(length, SafeDigits);
+    while (digits < readable && chars[digits] >= '0' && chars[digits] <= '9') value = value * 10 + (chars[digits++] - '0');
+    if (digits == length && length > 0) return value;
+    ShortText text;
+    text.length = static_cast<uint8_t>(length);
+    std::memcpy(text.chars, chars, static_cast<size_t>(length));
+    return TextToInteger(text).value;
 }
+
+int32_t ArgumentValue(const ShortText& text) { return ArgumentValue(text.chars, text.length); }

@@ -15,5 +15,7 @@ ShortText AlignNumberToWidth(const ShortText& value, int32_t width);
 ShortText FormatRightAligned(int32_t n, int32_t width);
 // TextToInteger(text).value, read at once when the text is a few digits only.
 int32_t ArgumentValue(const ShortText& text);
+// The same for the length (at most 255) characters at chars.
+int32_t ArgumentValue(const uint8_t* chars, int32_t length);
 // Decimal, with "0" in front below 10.
 ShortText FormatTwoDigits(int32_t n);
