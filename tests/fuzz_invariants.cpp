@@ -6,6 +6,7 @@
 
 #include "driver/program_run.h"
 #include "driver/sample_callers.h"
+#include "heavy_lines.h"
 #include "macros/expansion_engine.h"
 #include "macros/percent_bar.h"
 #include "macros/run_records.h"
@@ -271,10 +272,8 @@ std::string CheckWholeRun(FuzzInput input) {
     return {};
 }
 
-std::string CheckMacroExpansion(FuzzInput input) {
-    if (input.empty()) return {};
-    const bool onlineCaller = (input[0] & 1) != 0;
-    const ShortText line = TextOf(input.subspan(1));
+namespace {
+std::string CheckExpansionOf(bool onlineCaller, const ShortText& line) {
     const ExpansionResult first = ExpandOnce(onlineCaller, line);
     const ExpansionResult again = ExpandOnce(onlineCaller, line);
 
@@ -298,6 +297,18 @@ std::string CheckMacroExpansion(FuzzInput input) {
         return "a line without macros changed";
     }
     return {};
+}
+
+}  // namespace
+
+std::string CheckMacroExpansion(FuzzInput input) {
+    if (input.empty()) return {};
+    return CheckExpansionOf((input[0] & 1) != 0, TextOf(input.subspan(1)));
+}
+
+std::string CheckHeavyLineExpansion(FuzzInput input) {
+    if (input.empty()) return {};
+    return CheckExpansionOf((input[0] & 1) != 0, ShortText::From(HeavyLine(input.subspan(1))));
 }
 
 std::string CheckAnsiChunks(FuzzInput input) {
