@@ -10,12 +10,19 @@
 # can be (50 lines of 255 characters, every printed line that worst-case line). Every
 # command runs in a temporary folder that holds the template as quorvin.frm, with stdout on
 # /dev/null (pipe mode); terminal mode is measured under `script` when that is installed.
+#
+# Then quorvin-render (RENDER, default: beside the executable), each part only when its option
+# is in `quorvin-render --help`: --check of the heaviest template against its plain preview,
+# --format png against ansilove on the same cells, the --watch redraw delay (through the
+# benchmark that comes with --watch), --import-art of a generated 24-row art file against
+# ansilove rendering that file.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 exe=$(realpath "${1:-$root/build/quorvin-output}")
 showcase=$(realpath "${2:-$root/examples/quorvin.frm}")
 runs=${RUNS:-300}
+render=${RENDER:-$(dirname "$exe")/quorvin-render}
 
 [ -x "$exe" ] || { echo "no executable at $exe (build it first: make build)" >&2; exit 1; }
 [ -f "$showcase" ] || { echo "no template at $showcase" >&2; exit 1; }
@@ -74,7 +81,7 @@ instructions_in_terminal() {
   sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$log"
 }
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else printf "n/a" }'; }
 
 measure() {
   local name=$1 template=$2 dir="$work/$1"
@@ -120,9 +127,122 @@ measure() {
   cd - >/dev/null
 }
 
+# --- quorvin-render beside its peers ---------------------------------------------------------
+
+render_has() { [ -x "$render" ] && "$render" --help 2>/dev/null | grep -q -- "$1"; }
+skip() { echo "  $1 skipped: $2"; }
+
+# Median wall time of two commands under hyperfine, and their ratio first / second.
+wall_pair() {
+  local title=$1 first=$2 second=$3 csv="$work/pair.csv"
+  if ! command -v hyperfine >/dev/null; then skip "$title" "hyperfine is not installed"; return; fi
+  hyperfine -N --style none --warmup 5 --runs "$((runs < 50 ? runs : 50))" --export-csv "$csv" "$first" "$second" >/dev/null 2>&1 ||
+    { skip "$title" "a command failed: $first | $second"; return; }
+  awk -F, -v title="$title" '
+    NR > 1 { name[NR - 1] = $1; median[NR - 1] = $4 }
+    END {
+      printf "  %s (hyperfine median)\n", title
+      for (i = 1; i <= 2; ++i) printf "    %-60s %9.1f us\n", name[i], median[i] * 1e6
+      printf "    ratio: %.3f\n", median[1] / median[2]
+    }' "$csv"
+}
+
+# The cells dump (text rows, then rows of hexadecimal attributes) as 80x25 character/attribute
+# pairs, 160 bytes a row, as ansilove reads a .bin file.
+cells_to_bin() {
+  python3 - "$1" "$2" <<'PY'
+import sys
+# Code page 437: the glyphs of the control codes and 0x7F, the rest as Python's codec has them.
+low = " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
+code = {ch: i for i, ch in enumerate(low)}
+code["⌂"] = 0x7F
+for b in range(0x20, 0x100):
+    if b != 0x7F:
+        code.setdefault(bytes([b]).decode("cp437"), b)
+lines = open(sys.argv[1], encoding="utf-8").read().split("\n")
+text, attributes = lines[:25], lines[25:50]
+out = bytearray()
+for row in range(25):
+    chars = text[row].ljust(80)
+    values = attributes[row].split()
+    for column in range(80):
+        out += bytes([code.get(chars[column], 0x3F), int(values[column], 16)])
+open(sys.argv[2], "wb").write(out)
+PY
+}
+
+# A 24-row art file of code-page-437 blocks in the sixteen colours, 75 columns, CR LF line ends.
+make_art() {
+  local row column line
+  {
+    for row in $(seq 0 23); do
+      line=""
+      for column in $(seq 0 14); do
+        line+=$(printf '\033[%d;%d;%dm\xdb\xb2\xb1\xb0\xdc' $(((row + column) % 2)) $((30 + (row + column) % 8)) $((40 + (row * 3 + column) % 8)))
+      done
+      printf '%s\033[0m\r\n' "$line"
+    done
+  } >"$1"
+}
+
+measure_render() {
+  echo "== quorvin-render: $render"
+  if [ ! -x "$render" ]; then skip "every quorvin-render part" "no executable at $render"; return; fi
+  local dir="$work/render" at="2024-03-21 09:05"
+  mkdir -p "$dir"
+  cp "$work/heaviest.frm" "$dir/heaviest.frm"
+  cd "$dir"
+
+  if render_has --check; then
+    local plain checked
+    plain=$(instructions "$render" --at "$at" --format text heaviest.frm)
+    checked=$(instructions "$render" --check heaviest.frm)
+    printf '  --check of the heaviest template against its plain preview (callgrind)\n'
+    printf '    %-22s %10d\n' "--check" "$checked" "--format text" "$plain"
+    printf '    ratio: %s (goal: at most 3)\n' "$(ratio "$checked" "$plain")"
+    wall_pair "--check against the plain preview, wall time" "$render --check heaviest.frm" \
+      "$render --at '$at' --format text heaviest.frm"
+  else
+    skip "--check" "quorvin-render has no --check yet"
+  fi
+
+  if render_has png && command -v ansilove >/dev/null && command -v python3 >/dev/null; then
+    "$render" --at "$at" --format cells heaviest.frm >heaviest.cells
+    cells_to_bin heaviest.cells heaviest.bin
+    wall_pair "--format png against ansilove on the same cells (goal: at most 0.5)" \
+      "$render --at '$at' --format png --output heaviest.png heaviest.frm" \
+      "ansilove -q -t bin -c 80 -o heaviest-ansilove.png heaviest.bin"
+  else
+    skip "--format png" "quorvin-render has no png form yet, or ansilove or python3 is missing"
+  fi
+
+  if render_has --watch; then
+    local watch_bench
+    watch_bench=$(ls "$root"/bench/*watch* 2>/dev/null | head -n 1 || true)
+    if [ -n "$watch_bench" ] && [ -x "$watch_bench" ]; then
+      echo "  --watch redraw delay, write to frame (goal: under 20 ms): $watch_bench"
+      "$watch_bench" "$render" | sed 's/^/    /'
+    else
+      skip "--watch" "no benchmark for it in bench/ yet"
+    fi
+  else
+    skip "--watch" "quorvin-render has no --watch yet"
+  fi
+
+  if render_has --import-art && command -v ansilove >/dev/null; then
+    make_art art.ans
+    wall_pair "--import-art of a 24-row art file against ansilove rendering it" \
+      "$render --import-art art.ans --output imported.frm" "ansilove -q -o art.png art.ans"
+  else
+    skip "--import-art" "quorvin-render has no --import-art yet, or ansilove is missing"
+  fi
+  cd - >/dev/null
+}
+
 make_worst_line "$work/worst-case-line.frm"
 make_worst_case "$work/heaviest.frm"
 echo "executable: $exe"
 measure showcase "$showcase"
 measure worst-case-line "$work/worst-case-line.frm"
 measure heaviest "$work/heaviest.frm"
+measure_render
