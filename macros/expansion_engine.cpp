@@ -171,7 +171,7 @@ public:
         const int32_t movedTo = i + found;
         if (movedTo <= restFrom) {
             MoveDown(position_ + movedTo, position_ + restFrom, restCount, static_cast<uint8_t>(shift));
-            MoveDown(entry_ + movedTo, entry_ + restFrom, restCount, 0);
+            std::memmove(entry_ + movedTo, entry_ + restFrom, static_cast<size_t>(restCount));
         } else {
             std::memmove(position_ + movedTo, position_ + restFrom, static_cast<size_t>(restCount));
             std::memmove(entry_ + movedTo, entry_ + restFrom, static_cast<size_t>(restCount));
