@@ -22,7 +22,7 @@ static_assert(MacroCount <= 32);
 constexpr EntrySet EntriesAfter(size_t e) { return ~((EntrySet{2} << e) - 1); }
 
 // The line being expanded. The bytes behind it are there so that a pattern compare can read its
-// 16 bytes at any position of the line.
+// 16 bytes, and a search for "@" its 8, at any position of the line.
 struct WorkingLine {
     int32_t length;
     uint8_t chars[ShortTextCapacity + TokenPatternWidth];
@@ -51,23 +51,20 @@ bool PatternAt(const WorkingLine& line, int32_t q, const TokenPattern& pattern) 
            ((WordAt(at + 8) | pattern.letterBits[1]) & pattern.inToken[1]) == pattern.folded[1];
 }
 
-// 0x80 in every byte of the eight that is "@", nothing elsewhere; exact, as no carry crosses a byte.
-uint64_t LeadBytes(const uint8_t* bytes) {
-    constexpr uint64_t Ones = 0x0101010101010101u;
-    constexpr uint64_t Low7 = Ones * 0x7F;
-    uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    const uint64_t x = word ^ (Ones * MacroLead);
-    return ~(((x & Low7) + Low7) | x) & ~Low7;
+// The eight bytes with the first in the lowest bits, whatever the machine's byte order.
+uint64_t LowFirstWord(const uint8_t* bytes) {
+    return uint64_t{bytes[0]} | uint64_t{bytes[1]} << 8 | uint64_t{bytes[2]} << 16 | uint64_t{bytes[3]} << 24 |
+           uint64_t{bytes[4]} << 32 | uint64_t{bytes[5]} << 40 | uint64_t{bytes[6]} << 48 | uint64_t{bytes[7]} << 56;
 }
 
-// Whether the count (1 to 16) bytes hold "@". Reads 16 bytes, which the working line has room for.
-bool HoldsLead(const uint8_t* bytes, int32_t count) {
-    if constexpr (std::endian::native != std::endian::little) {
-        return std::memchr(bytes, MacroLead, static_cast<size_t>(count)) != nullptr;
-    }
-    auto within = [](int32_t n) { return n >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1; };
-    return (LeadBytes(bytes) & within(count)) != 0 || (count > 8 && (LeadBytes(bytes + 8) & within(count - 8)) != 0);
+// Bit 8k + 7 set where byte k of the eight (and of at most count) is "@"; exact, as no carry
+// crosses a byte.
+uint64_t LeadBits(const uint8_t* bytes, int32_t count) {
+    constexpr uint64_t Ones = 0x0101010101010101u;
+    constexpr uint64_t Low7 = Ones * 0x7F;
+    const uint64_t x = LowFirstWord(bytes) ^ (Ones * MacroLead);
+    const uint64_t leads = ~(((x & Low7) + Low7) | x) & ~Low7;
+    return count >= 8 ? leads : leads & ((uint64_t{1} << (8 * count)) - 1);
 }
 
 // The first position from `from` on where the pattern begins, 0 where it does not.
@@ -129,7 +126,7 @@ int32_t TakeArgument(const WorkingLine& line, int32_t at, int32_t tokenEnd, Shor
 }
 
 // Invariant: lists every occurrence of a catalogue token in the working line, by position.
-// Occurrences never overlap (a token holds one "@" and is two characters at least).
+// Occurrences never overlap (a token holds one "@" and is three characters at least).
 class TokenOccurrences {
 public:
     explicit TokenOccurrences(const WorkingLine& line) {
@@ -209,31 +206,15 @@ private:
     static int32_t Scan(const WorkingLine& line, int32_t from, int32_t to, uint8_t* positions, uint8_t* entries) {
         int32_t found = 0;
         to = std::min(to, line.length - MacroTokenIndex.shortestToken + 1);
-        if (to < from || (to - from < 16 && !HoldsLead(line.chars + from - 1, to - from + 1))) return 0;
-        if constexpr (std::endian::native == std::endian::little) {
-            for (int32_t first = from; first <= to; first += 8) {
-                uint64_t leads = LeadBytes(line.chars + first - 1);
-                if (to - first < 7) leads &= (uint64_t{1} << (8 * (to - first + 1))) - 1;
-                for (; leads != 0; leads &= leads - 1) {
-                    const int32_t q = first + std::countr_zero(leads) / 8;
-                    const size_t e = EntryAt(line, q);
-                    if (e == MacroCount) continue;
-                    positions[found] = static_cast<uint8_t>(q);
-                    entries[found] = static_cast<uint8_t>(e);
-                    ++found;
-                }
+        for (int32_t first = from; first <= to; first += 8) {
+            for (uint64_t leads = LeadBits(line.chars + first - 1, to - first + 1); leads != 0; leads &= leads - 1) {
+                const int32_t q = first + std::countr_zero(leads) / 8;
+                const size_t e = EntryAt(line, q);
+                if (e == MacroCount) continue;
+                positions[found] = static_cast<uint8_t>(q);
+                entries[found] = static_cast<uint8_t>(e);
+                ++found;
             }
-            return found;
-        }
-        for (int32_t q = from; q <= to; ++q) {
-            const void* lead = std::memchr(line.chars + q - 1, MacroLead, static_cast<size_t>(to - q + 1));
-            if (lead == nullptr) break;
-            q = static_cast<int32_t>(static_cast<const uint8_t*>(lead) - line.chars) + 1;
-            const size_t e = EntryAt(line, q);
-            if (e == MacroCount) continue;
-            positions[found] = static_cast<uint8_t>(q);
-            entries[found] = static_cast<uint8_t>(e);
-            ++found;
         }
         return found;
     }
