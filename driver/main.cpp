@@ -1,7 +1,6 @@
 // quorvin-output: previews "quorvin.frm" of the current directory as callers would see it.
 // Arguments are ignored and no environment variable is read.
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -23,18 +22,12 @@ int CannotWriteScreen(std::string_view why) {
     return ScreenWriteExitCode;
 }
 
-// Standard output appended to the template itself ("quorvin-output >> quorvin.frm").
-bool StandardOutputIsTemplate(int templateDescriptor) {
-    struct stat status {};
-    if (templateDescriptor < 0 || fstat(STDOUT_FILENO, &status) != 0 || !S_ISREG(status.st_mode)) return false;
-    return IdentityOfDescriptor(templateDescriptor) == FileIdentity{status.st_dev, status.st_ino};
-}
 }  // namespace
 
 int main() {
     InstallBreakHandler();
     TemplateSource source = OpenTemplateSource(TemplateFileName);
-    if (StandardOutputIsTemplate(source.descriptor)) {
+    if (source.descriptor >= 0 && WritesToTemplate(STDOUT_FILENO, IdentityOfDescriptor(source.descriptor))) {
         return CannotWriteScreen("standard output is the template " + QuotedArgument(TemplateFileName));
     }
     RunInput input;
@@ -47,7 +40,7 @@ int main() {
     int error = 0;
     switch (WriteAllBytes(STDOUT_FILENO, output.presented, error)) {
         case WriteOutcome::Written: return output.exitCode;
-        case WriteOutcome::Broken: WriteAllBytes(STDERR_FILENO, "^C\n", error); return BreakExitCode;
+        case WriteOutcome::Broken: ReportBreakOnStandardError(); return BreakExitCode;
         case WriteOutcome::Failed: break;
     }
     return CannotWriteScreen(std::strerror(error));

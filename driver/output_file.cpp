@@ -91,7 +91,12 @@ std::string TemporaryName(const std::string& name, unsigned attempt) {
         seed = seed * 6364136223846793005u + 1442695040888963407u;  // wraps, as intended
         suffix += Digits[(seed >> 33) % (sizeof Digits - 1)];
     }
-    return "." + name.substr(0, TemporaryStemLength) + "." + suffix + ".tmp";
+    std::string temporary = ".";
+    temporary.append(name, 0, TemporaryStemLength);
+    temporary += '.';
+    temporary += suffix;
+    temporary += ".tmp";
+    return temporary;
 }
 }  // namespace
 
@@ -99,6 +104,13 @@ std::optional<FileIdentity> IdentityOfDescriptor(int descriptor) {
     struct stat status {};
     if (fstat(descriptor, &status) != 0) return std::nullopt;
     return FileIdentity{status.st_dev, status.st_ino};
+}
+
+bool WritesToTemplate(int descriptor, const std::optional<FileIdentity>& templateFile) {
+    const int flags = fcntl(descriptor, F_GETFL);
+    struct stat status {};
+    if (!templateFile || flags < 0 || (flags & O_ACCMODE) == O_RDONLY || fstat(descriptor, &status) != 0) return false;
+    return S_ISREG(status.st_mode) && FileIdentity{status.st_dev, status.st_ino} == *templateFile;
 }
 
 OutputFile::~OutputFile() {

@@ -20,6 +20,9 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 std::optional<FileIdentity> IdentityOfDescriptor(int descriptor);
+// True when `descriptor` is open for writing on the template's own file, as standard output is
+// after a shell's ">> quorvin.frm"; a closed standard output taken over by the read-only template is not.
+bool WritesToTemplate(int descriptor, const std::optional<FileIdentity>& templateFile);
 
 // What an output must never be: the template held open, or, when it could not be opened, the
 // folder entry its name leads to (so that no output takes the place of a template yet to come).

@@ -75,7 +75,12 @@ WriteOutcome WriteAllBytes(int descriptor, std::string_view bytes, int& error) {
 }
 
 void WriteErrorLine(std::string_view program, std::string_view message) {
-    const std::string line = std::string(program) + ": " + std::string(message) + "\n";
+    WriteToStandardError(std::string(program) + ": " + std::string(message) + "\n");
+}
+
+void ReportBreakOnStandardError() { WriteToStandardError("^C\n"); }
+
+void WriteToStandardError(std::string_view line) {
     size_t done = 0;
     while (done < line.size()) {
         const ssize_t written = write(STDERR_FILENO, line.data() + done, line.size() - done);

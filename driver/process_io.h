@@ -15,8 +15,12 @@ enum class WriteOutcome : uint8_t { Written, Failed, Broken };
 // errno (EIO when the descriptor took nothing).
 WriteOutcome WriteAllBytes(int descriptor, std::string_view bytes, int& error);
 
-// One line "program: message" on standard error; its own failure is ignored, there is no one left to tell.
+// Standard error's writes ignore the break flag, and their own failure: there is no one left to tell.
+void WriteToStandardError(std::string_view bytes);
+// One line "program: message".
 void WriteErrorLine(std::string_view program, std::string_view message);
+// "^C" and a line end, for a break while the screen goes out and can no longer show it.
+void ReportBreakOnStandardError();
 
 // The name that reads standard input when given as TEMPLATE.
 inline constexpr std::string_view StandardInputName = "-";

@@ -1,7 +1,6 @@
 // quorvin-render: the preview of quorvin-output for scripts, reviews and the web. It chooses the
 // template, the clock and the form of the screen; the run itself is the same.
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -20,8 +19,7 @@ int Complain(std::string_view message, int exitCode) {
 
 // The break key while the screen goes out: it can no longer show "^C", so standard error does.
 int Broken() {
-    int ignored = 0;
-    WriteAllBytes(STDERR_FILENO, "^C\n", ignored);
+    ReportBreakOnStandardError();
     return BreakExitCode;
 }
 
@@ -51,12 +49,6 @@ int WriteScreen(std::string_view bytes) {
     return Complain(std::string("cannot write the screen: ") + std::strerror(error), OutputErrorExitCode);
 }
 
-// Standard output appended to the template itself ("quorvin-render t.frm >> t.frm").
-bool StandardOutputIsTemplate(const ProtectedTemplate& guard) {
-    struct stat status {};
-    return guard.file && fstat(STDOUT_FILENO, &status) == 0 && S_ISREG(status.st_mode) &&
-           FileIdentity{status.st_dev, status.st_ino} == *guard.file;
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,7 +75,7 @@ int main(int argc, char** argv) {
     if (options.outputPath) {
         const OutputResult prepared = outputFile.Prepare(*options.outputPath, guard);
         if (prepared.status != OutputStatus::Done) return ComplainAbout(prepared);
-    } else if (StandardOutputIsTemplate(guard)) {
+    } else if (WritesToTemplate(STDOUT_FILENO, guard.file)) {
         return Complain("refusing to write over the template " + QuotedArgument(guard.displayName), UsageExitCode);
     }
 
