@@ -65,6 +65,6 @@ RunOutput RunQuorvin(const RunInput& input) {
     CloseTemplateFile();
     UseFileSystemForTextFiles();
     output.screen = ConsoleState();
-    output.presented = PresentScreen(output.screen, input.mode);
+    if (input.present) output.presented = PresentScreen(output.screen, input.mode);
     return output;
 }

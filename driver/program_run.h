@@ -20,6 +20,7 @@ struct RunInput {
     std::optional<ClockReading> clock;              // when empty, the system clock of the moment
     PresentationMode mode = PresentationMode::PlainText;
     uint32_t breakAfterCharacters = 0;  // raises the break key at that console write; 0 never
+    bool present = true;                // false: the final screen only, `presented` stays empty
 };
 
 struct RunOutput {
