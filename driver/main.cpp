@@ -35,7 +35,7 @@ int main() {
     input.mode = isatty(STDOUT_FILENO) ? PresentationMode::Terminal : PresentationMode::PlainText;
     const RunOutput output = RunQuorvin(input);
     CloseTemplateSource(source);
-    if (output.stopReason) WriteErrorLine(ProgramName, std::string(TemplateFileName) + ": " + output.stopReason);
+    if (output.stopReason) WriteErrorLine(ProgramName, QuotedArgument(TemplateFileName) + ": " + output.stopReason);
 
     int error = 0;
     switch (WriteAllBytes(STDOUT_FILENO, output.presented, error)) {

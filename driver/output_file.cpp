@@ -118,7 +118,7 @@ OutputFile::~OutputFile() {
 }
 
 OutputResult OutputFile::Refusal() const {
-    return {OutputStatus::IsTemplate, "refusing to write over the template " + QuotedArgument(guard.displayName)};
+    return {OutputStatus::IsTemplate, "refusing to write over the template " + guard.displayName};
 }
 
 OutputResult OutputFile::Failure(OutputStatus status, std::string_view verb, int error) const {

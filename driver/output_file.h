@@ -29,7 +29,7 @@ bool WritesToTemplate(int descriptor, const std::optional<FileIdentity>& templat
 struct ProtectedTemplate {
     std::optional<FileIdentity> file;
     std::string path;         // checked by name when `file` is empty; empty for standard input
-    std::string displayName;  // as the refusal names it
+    std::string displayName;  // as the refusal names it, already made safe to echo
 };
 
 enum class OutputStatus : uint8_t { Done, IsTemplate, CannotCreate, WriteFailed, Broken };

@@ -94,10 +94,10 @@ TemplateSource OpenTemplateSource(const std::string& path) {
     TemplateSource source;
     if (path == StandardInputName) {
         source.descriptor = STDIN_FILENO;
-        source.displayName = "standard input";
+        source.displayName = "on standard input";
         return source;
     }
-    source.displayName = path;
+    source.displayName = QuotedArgument(path);
     int descriptor;
     do {
         if (BreakPending()) return source;

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
         const OutputResult prepared = outputFile.Prepare(*options.outputPath, guard);
         if (prepared.status != OutputStatus::Done) return ComplainAbout(prepared);
     } else if (WritesToTemplate(STDOUT_FILENO, guard.file)) {
-        return Complain("refusing to write over the template " + QuotedArgument(guard.displayName), UsageExitCode);
+        return Complain("refusing to write over the template " + guard.displayName, UsageExitCode);
     }
 
     const bool toTerminal = !options.outputPath && isatty(STDOUT_FILENO);

@@ -198,7 +198,7 @@ private:
 const std::string CannotWriteScreen = ": cannot write the screen: ";
 const std::string RenderRefusal = "quorvin-render: refusing to write over the template 'quorvin.frm'\n";
 const std::string ReadLimitNote =
-    ": quorvin.frm: stopped reading after 1 MiB (1048576 bytes): a template is at most 50 lines of 255 characters\n";
+    ": 'quorvin.frm': stopped reading after 1 MiB (1048576 bytes): a template is at most 50 lines of 255 characters\n";
 }  // namespace
 
 TEST(Faults, EveryFaultHasItsDefinedAnswer) {

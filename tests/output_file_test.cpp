@@ -37,7 +37,7 @@ protected:
         ASSERT_GE(templateDescriptor, 0);
         guard.file = IdentityOfDescriptor(templateDescriptor);
         guard.path = (folder / "t.frm").string();
-        guard.displayName = "t.frm";
+        guard.displayName = "'t.frm'";
     }
     void TearDown() override { close(templateDescriptor); }
 
@@ -65,7 +65,7 @@ TEST_F(OutputFileTest, TheTemplateByAnyNameIsRefused) {
 }
 
 TEST_F(OutputFileTest, NoOutputTakesThePlaceOfAMissingTemplate) {
-    ProtectedTemplate missing{std::nullopt, (folder / "missing.frm").string(), "missing.frm"};
+    ProtectedTemplate missing{std::nullopt, (folder / "missing.frm").string(), "'missing.frm'"};
     const std::string f = folder.string();
     for (const std::string& name : {f + "/missing.frm", f + "/sub/../missing.frm", f + "/dangling.frm", f + "/missing.frm/"}) {
         SCOPED_TRACE(name);
@@ -126,7 +126,7 @@ TEST_F(OutputFileTest, PipesAreWrittenInPlace) {
 
     // A pipe as the template is still never the output.
     const int pipeTemplate = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ProtectedTemplate pipeGuard{IdentityOfDescriptor(pipeTemplate), fifo.string(), "pipe"};
+    ProtectedTemplate pipeGuard{IdentityOfDescriptor(pipeTemplate), fifo.string(), "'pipe'"};
     EXPECT_EQ(WriteOutputFile(fifo.string(), "x", pipeGuard).status, OutputStatus::IsTemplate);
     close(pipeTemplate);
 }
