@@ -130,3 +130,29 @@ TEST_F(OutputFileTest, PipesAreWrittenInPlace) {
     EXPECT_EQ(WriteOutputFile(fifo.string(), "x", pipeGuard).status, OutputStatus::IsTemplate);
     close(pipeTemplate);
 }
+
+// The output's place changes between the check and the write, as during a slow run.
+TEST_F(OutputFileTest, AChangeDuringTheRunCannotRedirectTheWrite) {
+    const std::filesystem::path out = folder / "out.txt";
+    std::ofstream(out) << "before";
+    {
+        // Replaced by a link to the template: the rename replaces the link, the template stays.
+        OutputFile file;
+        ASSERT_EQ(file.Prepare(out.string(), guard).status, OutputStatus::Done);
+        std::filesystem::remove(out);
+        std::filesystem::create_symlink("t.frm", out);
+        EXPECT_EQ(file.Write("screen").status, OutputStatus::Done);
+        EXPECT_FALSE(std::filesystem::is_symlink(out));
+        EXPECT_EQ(ReadFile(out), "screen");
+    }
+    {
+        // Replaced by the template itself (a hard link): compared once more and refused.
+        OutputFile file;
+        ASSERT_EQ(file.Prepare(out.string(), guard).status, OutputStatus::Done);
+        std::filesystem::remove(out);
+        std::filesystem::create_hard_link(folder / "t.frm", out);
+        EXPECT_EQ(file.Write("screen").status, OutputStatus::IsTemplate);
+    }
+    EXPECT_EQ(ReadFile(folder / "t.frm"), TemplateBytes);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 7) << "a temporary file was left";
+}
