@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "driver/process_io.h"
 #include "text/break_key.h"
@@ -128,7 +129,22 @@ OutputResult OutputFile::Failure(OutputStatus status, std::string_view verb, int
 OutputResult OutputFile::Prepare(const std::string& path, const ProtectedTemplate& protectedTemplate) {
     guard = protectedTemplate;
     shownPath = path;
-    ResolvedEntry entry = ResolveEntry(path);
+    // A pipe, a terminal or a device, also through the kernel's own links such as /dev/stdout
+    // (whose targets name no file): opened by its name as the kernel resolves it.
+    struct stat followed {};
+    if (!path.ends_with('/') && stat(path.c_str(), &followed) == 0 && !S_ISREG(followed.st_mode) &&
+        !S_ISDIR(followed.st_mode)) {
+        if (FileIdentity{followed.st_dev, followed.st_ino} == guard.file) return Refusal();
+        special = true;
+        return {};
+    }
+    return ResolveFile();
+}
+
+OutputResult OutputFile::ResolveFile() {
+    special = false;
+    if (folder >= 0) close(std::exchange(folder, -1));
+    ResolvedEntry entry = ResolveEntry(shownPath);
     if (entry.folder < 0) return Failure(OutputStatus::CannotCreate, "cannot create", entry.error);
     folder = entry.folder;
     name = entry.name;
@@ -137,7 +153,6 @@ OutputResult OutputFile::Prepare(const std::string& path, const ProtectedTemplat
     const bool exists = fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists && S_ISDIR(status.st_mode)) return Failure(OutputStatus::CannotCreate, "cannot create", EISDIR);
     if (entry.folderForm) return Failure(OutputStatus::CannotCreate, "cannot create", exists ? ENOTDIR : ENOENT);
-    special = exists && !S_ISREG(status.st_mode);
     return {};
 }
 
@@ -148,7 +163,7 @@ OutputResult OutputFile::WriteDirectly(std::string_view bytes) {
     do {
         if (BreakPending()) return {OutputStatus::Broken, {}};
         // Waits for a reader when it is a named pipe; the break key ends the wait.
-        descriptor = openat(folder, name.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+        descriptor = open(shownPath.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) return Failure(OutputStatus::CannotCreate, "cannot create", errno);
     struct stat status {};
@@ -158,7 +173,8 @@ OutputResult OutputFile::WriteDirectly(std::string_view bytes) {
     }
     if (S_ISREG(status.st_mode)) {  // a file took the device's place meanwhile: replace it as a file
         close(descriptor);
-        return Replace(bytes);
+        OutputResult resolved = ResolveFile();
+        return resolved.status == OutputStatus::Done ? Replace(bytes) : resolved;
     }
     int error = 0;
     const WriteOutcome outcome = WriteAllBytes(descriptor, bytes, error);

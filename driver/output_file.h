@@ -51,15 +51,16 @@ public:
     OutputResult Write(std::string_view bytes);
 
 private:
+    OutputResult ResolveFile();
     OutputResult WriteDirectly(std::string_view bytes);
     OutputResult Replace(std::string_view bytes);
     OutputResult Refusal() const;
     OutputResult Failure(OutputStatus status, std::string_view verb, int error) const;
 
     int folder = -1;
-    std::string name;  // the entry in `folder`, never a link
+    std::string name;  // the entry in `folder`, never a link; unused for a pipe or device
     std::string shownPath;
-    bool special = false;
+    bool special = false;  // a pipe, terminal or device: written in place through its name
     ProtectedTemplate guard;
 };
 

@@ -237,6 +237,8 @@ TEST(Faults, EveryFaultHasItsDefinedAnswer) {
          Template::Regular, Screen::Closed},
         {"render into a broken pipe, SIGPIPE ignored", Program::Render, {}, 74,
          "quorvin-render" + CannotWriteScreen + "Broken pipe\n", Template::Regular, Screen::BrokenPipeIgnored},
+        {"--output /dev/stdout", Program::Render, {"-o", "/dev/stdout", "--at", "2024-03-21 09:05"}, 0, "",
+         Template::Regular, Screen::File, Break::None, "Hello"},
         {"--output /dev/full", Program::Render, {"-o", "/dev/full"}, 74,
          "quorvin-render: cannot write '/dev/full': No space left on device\n"},
         // A template that never ends is read up to the bound.

@@ -124,6 +124,14 @@ TEST_F(OutputFileTest, PipesAreWrittenInPlace) {
     close(reader);
     EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
 
+    // A pipe reached through the kernel's own link, as /dev/stdout is.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    EXPECT_EQ(WriteOutputFile("/proc/self/fd/" + std::to_string(ends[1]), "linked", guard).status, OutputStatus::Done);
+    EXPECT_EQ(read(ends[0], got, sizeof got), 6);
+    close(ends[0]);
+    close(ends[1]);
+
     // A pipe as the template is still never the output.
     const int pipeTemplate = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ProtectedTemplate pipeGuard{IdentityOfDescriptor(pipeTemplate), fifo.string(), "'pipe'"};
