@@ -94,7 +94,7 @@ TemplateSource OpenTemplateSource(const std::string& path) {
     TemplateSource source;
     if (path == StandardInputName) {
         source.descriptor = STDIN_FILENO;
-        source.displayName = "on standard input";
+        source.displayName = "standard input";
         return source;
     }
     source.displayName = QuotedArgument(path);

@@ -30,7 +30,7 @@ inline constexpr std::string_view StandardInputName = "-";
 struct TemplateSource {
     int descriptor = -1;       // -1 when it could not be opened; the run then meets the same failure
     bool ownsDescriptor = false;
-    std::string displayName;   // for messages: the path quoted by QuotedArgument, or "on standard input"
+    std::string displayName;   // for messages: the path quoted by QuotedArgument, or "standard input"
 };
 // "-" is standard input; any other name is opened as the run opens it: without waiting for a
 // named pipe's writer, reads blocking again.

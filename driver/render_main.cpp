@@ -68,8 +68,9 @@ int main(int argc, char** argv) {
     TemplateSource source = OpenTemplateSource(options.templatePath);
     ProtectedTemplate guard;
     if (source.descriptor >= 0) guard.file = IdentityOfDescriptor(source.descriptor);
-    if (options.templatePath != StandardInputName) guard.path = options.templatePath;
-    guard.displayName = source.displayName;
+    const bool fromStandardInput = options.templatePath == StandardInputName;
+    if (!fromStandardInput) guard.path = options.templatePath;
+    guard.displayName = fromStandardInput ? "(" + source.displayName + ")" : source.displayName;
 
     OutputFile outputFile;
     if (options.outputPath) {
