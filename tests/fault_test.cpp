@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,7 +32,7 @@ enum class Break : uint8_t { None, WhileRunning, IgnoredAtStart };
 
 // A generous bound: the break is acted on within milliseconds; this only keeps a hang from passing.
 constexpr auto BreakBound = std::chrono::seconds(2);
-constexpr auto BreakDelay = std::chrono::milliseconds(300);  // long enough for the run to reach its wait
+constexpr auto BreakDelay = std::chrono::milliseconds(300);  // how long an ignored break is watched
 constexpr int SignalDeath = 128;                             // exit status of a process ended by signal n: 128 + n
 
 const std::string TemplateBytes = "[HEADER_BEGIN]\r\nHello\r\n[USER]\r\n@NAME(20)\r\n[HEADER_END]\r\n";
@@ -110,11 +111,7 @@ public:
         int status = 0;
         bool reaped = false;
         if (fault.breakKey != Break::None) {
-            const Clock::time_point until = Clock::now() + BreakDelay;
-            while (Clock::now() < until) {
-                Trickle();
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
+            WaitUntilWaiting(child);
             kill(child, SIGINT);
             const Clock::time_point sent = Clock::now();
             const Clock::duration bound = fault.breakKey == Break::IgnoredAtStart ? Clock::duration(BreakDelay) : BreakBound;
@@ -152,6 +149,21 @@ private:
     // A template that never ends but never waits long: one byte, never a line end, every few milliseconds.
     void Trickle() const {
         if (fault.templateKind == Template::TricklingPipe && pipeWriter >= 0) (void)!write(pipeWriter, "x", 1);
+    }
+
+    // Until the child waits in a read, a write or an open (as /proc/<pid>/syscall shows it, seen
+    // three times so that the start-up's short reads do not count), so that the break comes
+    // during the wait whatever the machine's load.
+    void WaitUntilWaiting(pid_t child) const {
+        const std::string path = "/proc/" + std::to_string(child) + "/syscall";
+        int seen = 0;
+        for (const Clock::time_point until = Clock::now() + std::chrono::seconds(10); seen < 3 && Clock::now() < until;) {
+            Trickle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            long number = -1;
+            std::ifstream(path) >> number;
+            if (number == SYS_read || number == SYS_write || number == SYS_openat) ++seen;
+        }
     }
 
     static bool WaitAtMost(pid_t child, int& status, Clock::duration limit) {
