@@ -21,7 +21,6 @@ int CannotWriteScreen(std::string_view why) {
     WriteErrorLine(ProgramName, "cannot write the screen: " + std::string(why));
     return ScreenWriteExitCode;
 }
-
 }  // namespace
 
 int main() {

@@ -3,6 +3,7 @@
 // break can interrupt and that report every failure, the template's source, and file names and
 // arguments made safe to echo.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
