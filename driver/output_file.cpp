@@ -77,7 +77,8 @@ bool IsTemplateEntry(int folder, const std::string& name, const ProtectedTemplat
     if (guard.path.empty()) return false;
     ResolvedEntry templateEntry = ResolveEntry(guard.path);
     if (templateEntry.folder < 0) return false;
-    const bool same = templateEntry.name == name && IdentityOfDescriptor(templateEntry.folder) == IdentityOfDescriptor(folder);
+    const bool same =
+        templateEntry.name == name && IdentityOfDescriptor(templateEntry.folder) == IdentityOfDescriptor(folder);
     close(templateEntry.folder);
     return same;
 }

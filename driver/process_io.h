@@ -29,9 +29,9 @@ inline constexpr std::string_view StandardInputName = "-";
 // The template held open by the driver before the run, read by the run and kept open until the
 // output is written, so that the output can be compared with the very file that was read.
 struct TemplateSource {
-    int descriptor = -1;       // -1 when it could not be opened; the run then meets the same failure
+    int descriptor = -1;  // -1 when it could not be opened; the run then meets the same failure
     bool ownsDescriptor = false;
-    std::string displayName;   // for messages: the path quoted by QuotedArgument, or "standard input"
+    std::string displayName;  // for messages: the path quoted by QuotedArgument, or "standard input"
 };
 // "-" is standard input; any other name is opened as the run opens it: without waiting for a
 // named pipe's writer, reads blocking again.

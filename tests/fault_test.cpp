@@ -35,6 +35,7 @@ constexpr auto BreakBound = std::chrono::seconds(2);
 constexpr auto BreakDelay = std::chrono::milliseconds(300);  // how long an ignored break is watched
 constexpr int SignalDeath = 128;                             // exit status of a process ended by signal n: 128 + n
 
+constexpr std::string_view WorkFolder = "@WORK@";
 const std::string TemplateBytes = "[HEADER_BEGIN]\r\nHello\r\n[USER]\r\n@NAME(20)\r\n[HEADER_END]\r\n";
 
 struct Fault {
@@ -94,9 +95,11 @@ public:
             if (fault.screen == Screen::FullPipe) FillPipe(screenPipe[1]);
             else close(std::exchange(screenPipe[0], -1));  // nobody will ever read
         }
-        std::vector<std::string> arguments = {fault.program == Program::Output ? QUORVIN_BINARY : QUORVIN_RENDER_BINARY};
+        std::vector<std::string> arguments = {fault.program == Program::Output ? QUORVIN_BINARY
+                                                                               : QUORVIN_RENDER_BINARY};
         for (std::string argument : fault.arguments) {
-            if (const size_t at = argument.find("@WORK@"); at != std::string::npos) argument.replace(at, 6, work.string());
+            const size_t at = argument.find(WorkFolder);
+            if (at != std::string::npos) argument.replace(at, WorkFolder.size(), work.string());
             arguments.push_back(argument);
         }
         std::vector<char*> argv;
@@ -114,7 +117,8 @@ public:
             WaitUntilWaiting(child);
             kill(child, SIGINT);
             const Clock::time_point sent = Clock::now();
-            const Clock::duration bound = fault.breakKey == Break::IgnoredAtStart ? Clock::duration(BreakDelay) : BreakBound;
+            const Clock::duration bound =
+                fault.breakKey == Break::IgnoredAtStart ? Clock::duration(BreakDelay) : BreakBound;
             while (!(reaped = waitpid(child, &status, WNOHANG) == child) && Clock::now() - sent < bound) {
                 Trickle();
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -157,7 +161,8 @@ private:
     void WaitUntilWaiting(pid_t child) const {
         const std::string path = "/proc/" + std::to_string(child) + "/syscall";
         int seen = 0;
-        for (const Clock::time_point until = Clock::now() + std::chrono::seconds(10); seen < 3 && Clock::now() < until;) {
+        const Clock::time_point until = Clock::now() + std::chrono::seconds(10);
+        while (seen < 3 && Clock::now() < until) {
             Trickle();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             long number = -1;
@@ -235,18 +240,18 @@ TEST(Faults, EveryFaultHasItsDefinedAnswer) {
         {"dangling link to a missing template", Program::Render, {"-o", "dangling.frm", "absent.frm"}, 64,
          "quorvin-render: refusing to write over the template 'absent.frm'\n", Template::Absent},
         // A screen that cannot be written is no success.
-        {"board's screen into /dev/full", Program::Output, {}, 74, "quorvin-output" + CannotWriteScreen + "No space left on device\n",
-         Template::Regular, Screen::DevFull},
-        {"board's screen closed", Program::Output, {}, 74, "quorvin-output" + CannotWriteScreen + "Bad file descriptor\n",
-         Template::Regular, Screen::Closed},
+        {"board's screen into /dev/full", Program::Output, {}, 74,
+         "quorvin-output" + CannotWriteScreen + "No space left on device\n", Template::Regular, Screen::DevFull},
+        {"board's screen closed", Program::Output, {}, 74,
+         "quorvin-output" + CannotWriteScreen + "Bad file descriptor\n", Template::Regular, Screen::Closed},
         {"board's screen into a broken pipe, SIGPIPE ignored", Program::Output, {}, 74,
          "quorvin-output" + CannotWriteScreen + "Broken pipe\n", Template::Regular, Screen::BrokenPipeIgnored},
         {"board's screen into a broken pipe", Program::Output, {}, SignalDeath + SIGPIPE, "", Template::Regular,
          Screen::BrokenPipe},
-        {"render into /dev/full", Program::Render, {}, 74, "quorvin-render" + CannotWriteScreen + "No space left on device\n",
-         Template::Regular, Screen::DevFull},
-        {"render into a closed screen", Program::Render, {}, 74, "quorvin-render" + CannotWriteScreen + "Bad file descriptor\n",
-         Template::Regular, Screen::Closed},
+        {"render into /dev/full", Program::Render, {}, 74,
+         "quorvin-render" + CannotWriteScreen + "No space left on device\n", Template::Regular, Screen::DevFull},
+        {"render into a closed screen", Program::Render, {}, 74,
+         "quorvin-render" + CannotWriteScreen + "Bad file descriptor\n", Template::Regular, Screen::Closed},
         {"render into a broken pipe, SIGPIPE ignored", Program::Render, {}, 74,
          "quorvin-render" + CannotWriteScreen + "Broken pipe\n", Template::Regular, Screen::BrokenPipeIgnored},
         {"--output /dev/stdout", Program::Render, {"-o", "/dev/stdout", "--at", "2024-03-21 09:05"}, 0, "",

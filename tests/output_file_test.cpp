@@ -51,9 +51,9 @@ protected:
 
 TEST_F(OutputFileTest, TheTemplateByAnyNameIsRefused) {
     const std::string f = folder.string();
-    for (const std::string& name : {f + "/t.frm", f + "/t.frm/", f + "/t.frm/.", f + "/./t.frm/", f + "/t.frm//",
-                                    f + "/sub/../t.frm", f + "/link.frm", f + "/link.frm/", f + "/sub/chain.frm",
-                                    f + "/hard.frm", f + "//t.frm"}) {
+    for (const std::string& name :
+         {f + "/t.frm", f + "/t.frm/", f + "/t.frm/.", f + "/./t.frm/", f + "/t.frm//", f + "/sub/../t.frm",
+          f + "/link.frm", f + "/link.frm/", f + "/sub/chain.frm", f + "/hard.frm", f + "//t.frm"}) {
         SCOPED_TRACE(name);
         const OutputResult result = WriteOutputFile(name, "screen", guard);
         EXPECT_EQ(result.status, OutputStatus::IsTemplate);
@@ -67,7 +67,8 @@ TEST_F(OutputFileTest, TheTemplateByAnyNameIsRefused) {
 TEST_F(OutputFileTest, NoOutputTakesThePlaceOfAMissingTemplate) {
     ProtectedTemplate missing{std::nullopt, (folder / "missing.frm").string(), "'missing.frm'"};
     const std::string f = folder.string();
-    for (const std::string& name : {f + "/missing.frm", f + "/sub/../missing.frm", f + "/dangling.frm", f + "/missing.frm/"}) {
+    for (const std::string& name :
+         {f + "/missing.frm", f + "/sub/../missing.frm", f + "/dangling.frm", f + "/missing.frm/"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(WriteOutputFile(name, "screen", missing).status, OutputStatus::IsTemplate);
     }
@@ -97,10 +98,12 @@ TEST_F(OutputFileTest, FilesAreReplacedWholeAndFailuresLeaveThemAlone) {
         std::string message;
     };
     const FailureCase failures[] = {
-        {f + "/nowhere/out.txt", OutputStatus::CannotCreate, "cannot create '" + f + "/nowhere/out.txt': No such file or directory"},
+        {f + "/nowhere/out.txt", OutputStatus::CannotCreate,
+         "cannot create '" + f + "/nowhere/out.txt': No such file or directory"},
         {f + "/sub", OutputStatus::CannotCreate, "cannot create '" + f + "/sub': Is a directory"},
         {f + "/old.txt/", OutputStatus::CannotCreate, "cannot create '" + f + "/old.txt/': Not a directory"},
-        {f + "/new-folder/", OutputStatus::CannotCreate, "cannot create '" + f + "/new-folder/': No such file or directory"},
+        {f + "/new-folder/", OutputStatus::CannotCreate,
+         "cannot create '" + f + "/new-folder/': No such file or directory"},
         {"/dev/full", OutputStatus::WriteFailed, "cannot write '/dev/full': No space left on device"},
     };
     for (const FailureCase& c : failures) {

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -141,19 +142,22 @@ TEST(RenderOptions, ClockValues) {
 TEST(RenderOptions, EchoedArgumentsCarryNoControls) {
     const struct {
         std::string_view text;
-        std::string_view shown;
+        std::string shown;  // '#' for each '?' shown: a run of '?' before a quote would read as a trigraph
     } cases[] = {
         {"plain.frm", "'plain.frm'"},
         {"caf\xc3\xa9 \xe2\x95\x94\xf0\x9f\x98\x80", "'caf\xc3\xa9 \xe2\x95\x94\xf0\x9f\x98\x80'"},  // UTF-8 stays
-        {"\x1b[2J\a\r\n\x7f", "'?[2J????'"},                                           // C0 and DEL
-        {"\xc2\x9b" "2J", "'?2J'"},                                                      // U+009B, the UTF-8 CSI
-        {"\xc2\x80\xc2\x9f\xc2\xa0", "'??\xc2\xa0'"},                                   // C1's edges; U+00A0 stays
-        {"\x9b" "2J \x85", "'?2J ?'"},                                                   // raw C1 bytes
-        {"\xc0\xaf \xe0\x80\x80 \xed\xa0\x80 \xf4\x90\x80\x80", "'?? ??? ??? ????'"},  // overlong, surrogate, too big
-        {"\xe2\x95", "'??'"},                                                          // cut short
-        {"\xff\xfe", "'??'"},
+        {"\x1b[2J\a\r\n\x7f", "'#[2J####'"},                                            // C0 and DEL
+        {"\xc2\x9b" "2J", "'#2J'"},                                                     // U+009B, the UTF-8 CSI
+        {"\xc2\x80\xc2\x9f\xc2\xa0", "'##\xc2\xa0'"},                                   // C1's edges; U+00A0 stays
+        {"\x9b" "2J \x85", "'#2J #'"},                                                  // raw C1 bytes
+        {"\xc0\xaf \xe0\x80\x80 \xed\xa0\x80 \xf4\x90\x80\x80", "'## ### ### ####'"},   // overlong, surrogate, too big
+        {"\xe2\x95", "'##'"},                                                           // cut short
+        {"\xff\xfe", "'##'"},
     };
-    for (const auto& c : cases) EXPECT_EQ(QuotedArgument(c.text), c.shown) << c.shown;
+    for (auto c : cases) {
+        std::replace(c.shown.begin(), c.shown.end(), '#', '?');
+        EXPECT_EQ(QuotedArgument(c.text), c.shown) << c.shown;
+    }
     const ParsedArguments parsed = ParseRenderArguments(std::vector<std::string_view>{"--format", "\xc2\x9b" "2J"});
     EXPECT_EQ(parsed.error, "invalid --format value '?2J': use text, ansi, html or cells");
 }
