@@ -41,10 +41,11 @@ ShortText Year(int32_t year, int32_t yearSwitch) {
     return text;
 }
 
+// A speed of "0" is a local call; "local" already fills the five columns.
 ShortText Speed() {
-    static const ShortText Zero = ShortText::From("0");
-    ShortText speed = TextCompare(caller().speed, Zero) == TextOrder::Equal ? ShortText::From("local") : caller().speed;
     constexpr int32_t SpeedMinimumWidth = 5;
+    const ShortText& speed = caller().speed;
+    if (speed.length == 1 && speed.chars[0] == '0') return ShortText::From("local");
     return AlignNumberToWidth(speed, SpeedMinimumWidth);
 }
 
