@@ -69,7 +69,8 @@ make_worst_line() {
 # Instructions of one command run in the current folder, stdout on /dev/null.
 instructions() {
   local log="$work/callgrind.log"
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file="$log" "$@" >/dev/null
+  # A check that reports findings may end non-zero; its instructions count all the same.
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file="$log" "$@" >/dev/null || true
   sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$log"
 }
 
@@ -136,7 +137,7 @@ skip() { echo "  $1 skipped: $2"; }
 wall_pair() {
   local title=$1 first=$2 second=$3 csv="$work/pair.csv"
   if ! command -v hyperfine >/dev/null; then skip "$title" "hyperfine is not installed"; return; fi
-  hyperfine -N --style none --warmup 5 --runs "$((runs < 50 ? runs : 50))" --export-csv "$csv" "$first" "$second" >/dev/null 2>&1 ||
+  hyperfine -N -i --style none --warmup 5 --runs "$((runs < 50 ? runs : 50))" --export-csv "$csv" "$first" "$second" >/dev/null 2>&1 ||
     { skip "$title" "a command failed: $first | $second"; return; }
   awk -F, -v title="$title" '
     NR > 1 { name[NR - 1] = $1; median[NR - 1] = $4 }
