@@ -65,12 +65,15 @@ int main(int argc, char** argv) {
 
     const bool toTerminal = !options.outputPath && isatty(STDOUT_FILENO);
     const RenderFormat format = options.format.value_or(toTerminal ? RenderFormat::Ansi : RenderFormat::Text);
+    const std::string formatRefusal = CheckFormatTarget(format, toTerminal);
+    if (!formatRefusal.empty()) return Complain(formatRefusal, UsageExitCode);
     RunInput input;
     input.templatePath = options.templatePath.c_str();
     input.clock = options.clock;
     input.mode = PresentationFor(format);
     const RunOutput output = RunQuorvin(input);
-    const std::string bytes = RenderedBytes(output, format);
+    const std::string bytes = RenderedBytes(output, format, options.picture);
+    if (bytes.empty()) return Complain("cannot encode the png picture: out of memory", OutputErrorExitCode);
 
     if (options.outputPath) {
         const int failure = WriteOutputFile(*options.outputPath, bytes);

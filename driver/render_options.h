@@ -9,15 +9,17 @@
 #include <string_view>
 
 #include "driver/program_run.h"
+#include "picture/screen_picture.h"
 #include "template/template_loader.h"
 
-enum class RenderFormat : uint8_t { Text, Ansi, Html, Cells };
+enum class RenderFormat : uint8_t { Text, Ansi, Html, Cells, Png };
 
 struct RenderOptions {
     std::string templatePath = TemplateFileName;
     std::optional<ClockReading> clock;      // empty: the system clock of the moment
     std::optional<RenderFormat> format;     // empty: ansi when standard output is a terminal, else text
     std::optional<std::string> outputPath;  // empty: standard output
+    PictureOptions picture;                 // --cell-width and --scale, for png and html
 };
 
 enum class RenderCommand : uint8_t { Render, ShowHelp, ShowVersion, Refuse };
@@ -51,6 +53,10 @@ std::optional<ClockReading> ParseClockText(std::string_view text, std::string& e
 // by device and inode, or by name while the template does not exist.
 std::string CheckOutputTarget(const RenderOptions& options);
 
+// Empty when the chosen form may go where it goes; otherwise why not: a png picture to a terminal.
+std::string CheckFormatTarget(RenderFormat format, bool toTerminal);
+
 PresentationMode PresentationFor(RenderFormat format);
-// The bytes to write in the chosen form for a run made with PresentationFor(format).
-std::string RenderedBytes(const RunOutput& output, RenderFormat format);
+// The bytes to write in the chosen form for a run made with PresentationFor(format); the picture
+// options shape png and html. Empty only when the png encoder fails.
+std::string RenderedBytes(const RunOutput& output, RenderFormat format, PictureOptions picture = {});

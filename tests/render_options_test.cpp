@@ -92,8 +92,8 @@ TEST(RenderOptions, Arguments) {
         Refused({"--format"}, "option '--format' needs a value"),
         Refused({"--at"}, "option '--at' needs a value"),
         Refused({"--help=yes"}, "option '--help' takes no value"),
-        Refused({"--format=pdf"}, "invalid --format value 'pdf': use text, ansi, html or cells"),
-        Refused({"--format", "HTML"}, "invalid --format value 'HTML': use text, ansi, html or cells"),
+        Refused({"--format=pdf"}, "invalid --format value 'pdf': use text, ansi, html, cells or png"),
+        Refused({"--format", "HTML"}, "invalid --format value 'HTML': use text, ansi, html, cells or png"),
         Refused({"--output="}, "option '--output' needs a file name"),
         Refused({"a.frm", "b.frm"}, "more than one template: 'a.frm' and 'b.frm'"),
         Refused({""}, "the template name is empty"),
@@ -154,4 +154,37 @@ TEST(RenderOptions, OutputNeverOverTheTemplate) {
     EXPECT_EQ(check((folder / "missing.frm").string(), (folder / "other.txt").string()), "");
     RenderOptions toStandardOutput;
     EXPECT_EQ(CheckOutputTarget(toStandardOutput), "");
+}
+
+TEST(RenderOptions, PictureOptions) {
+    struct PictureCase {
+        std::vector<std::string_view> arguments;
+        PictureOptions picture;
+        std::string error = "";
+    };
+    const std::vector<PictureCase> cases = {
+        {{"--format", "png"}, {8, 1}},
+        {{"--cell-width", "9", "--format=png"}, {9, 1}},
+        {{"--format", "html", "--scale=4", "--cell-width=8"}, {8, 4}},
+        {{"--scale", "1", "--format", "png", "--scale", "3"}, {8, 3}},
+        {{"--format", "png", "--cell-width", "10"}, {}, "invalid --cell-width value '10': use 8 or 9"},
+        {{"--format", "png", "--scale", "0"}, {}, "invalid --scale value '0': use 1 to 4"},
+        {{"--format", "png", "--scale", "5"}, {}, "invalid --scale value '5': use 1 to 4"},
+        {{"--format", "png", "--scale", "2x"}, {}, "invalid --scale value '2x': use 1 to 4"},
+        {{"--format", "png", "--scale="}, {}, "invalid --scale value '': use 1 to 4"},
+        {{"--scale", "2"}, {}, "option '--scale' needs --format png or --format html"},
+        {{"--cell-width", "9", "--format", "ansi"}, {}, "option '--cell-width' needs --format png or --format html"},
+        {{"--format", "gif"}, {}, "invalid --format value 'gif': use text, ansi, html, cells or png"},
+    };
+    for (const PictureCase& c : cases) {
+        SCOPED_TRACE(Joined(c.arguments));
+        const ParsedArguments parsed = ParseRenderArguments(c.arguments);
+        EXPECT_EQ(parsed.error, c.error);
+        if (!c.error.empty()) continue;
+        EXPECT_EQ(parsed.options.picture.cellWidth, c.picture.cellWidth);
+        EXPECT_EQ(parsed.options.picture.scale, c.picture.scale);
+    }
+    EXPECT_EQ(CheckFormatTarget(RenderFormat::Png, false), "");
+    EXPECT_EQ(CheckFormatTarget(RenderFormat::Html, true), "");
+    EXPECT_NE(CheckFormatTarget(RenderFormat::Png, true), "");
 }

@@ -1,0 +1,21 @@
+#pragma once
+// Palette PNG images in memory, written with libpng.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+struct IndexedImage {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels;  // palette indices, row by row, one byte per pixel
+};
+
+inline constexpr int DefaultPngCompression = 6;  // zlib's level: 0 stores, 9 packs hardest
+
+// The PNG file of `image` with `palette` (0xRRGGBB) at the smallest bit depth that holds it;
+// `alpha` gives the opacity of the first palette entries (the rest are opaque). Empty when
+// libpng fails, which only a lack of memory can make it do.
+std::string EncodeIndexedPng(const IndexedImage& image, std::span<const uint32_t> palette,
+                             std::span<const uint8_t> alpha = {}, int compression = DefaultPngCompression);
