@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole process of quorvin-output beside `cat quorvin.frm` and `/bin/true` on the same
 # template: instructions under callgrind (deterministic) and wall time under hyperfine (when
-# installed), each with the ratio quorvin-output / reference.
+# installed), each with the ratio quorvin-output / reference; then the png picture of quorvin-render
+# beside ansilove drawing the same cells.
 #
 #   bench/compare.sh [executable [template]]
 #
@@ -126,3 +127,44 @@ echo "executable: $exe"
 measure showcase "$showcase"
 measure worst-case-line "$work/worst-case-line.frm"
 measure heaviest "$work/heaviest.frm"
+
+# The png picture of the showcase beside ansilove drawing the same cells from a .bin screen
+# (character and attribute a cell, 160 bytes a row, made here from the cell dump). Goal: at most
+# half of ansilove's wall time.
+measure_png() {
+  local render ansilove_bin="$work/showcase.bin"
+  render=$(dirname "$exe")/quorvin-render
+  echo "== png picture of the showcase against ansilove"
+  if [ ! -x "$render" ] || ! command -v ansilove >/dev/null || ! command -v hyperfine >/dev/null; then
+    echo "  skipped: needs $render, ansilove and hyperfine"
+    return
+  fi
+  "$render" --at "2024-03-21 09:05" --format cells "$showcase" | python3 -c '
+import sys
+from pathlib import Path
+# The byte of each glyph: its picture in code page 437 (blanks and 0x7F as the dump writes them).
+glyph = {bytes([b]).decode("cp437"): b for b in range(255, 0x1F, -1)}
+glyph.update({p: i + 1 for i, p in enumerate("☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼")})
+glyph.update({"⌂": 0x7F, " ": 0x20})
+lines = sys.stdin.read().split("\n")
+out = bytearray()
+for row in range(25):
+    text, attributes = lines[row].ljust(80), lines[25 + row].split(" ")
+    for column in range(80):
+        out += bytes([glyph[text[column]], int(attributes[column], 16)])
+Path(sys.argv[1]).write_bytes(out)
+' "$ansilove_bin"
+  local csv="$work/png.csv"
+  hyperfine -N --style none --warmup 20 --runs "$runs" --export-csv "$csv" \
+    "$render --at '2024-03-21 09:05' --format png --output $work/showcase.png $showcase" \
+    "ansilove -q -t bin -c 80 -o $work/ansilove.png $ansilove_bin" >/dev/null 2>&1
+  awk -F, -v runs="$runs" '
+    NR > 1 { mean[NR - 1] = $2; median[NR - 1] = $4 }
+    END {
+      printf "  wall time (hyperfine, %d runs)\n", runs
+      printf "    %-22s mean %7.1f us  median %7.1f us\n", "quorvin-render png", mean[1] * 1e6, median[1] * 1e6
+      printf "    %-22s mean %7.1f us  median %7.1f us\n", "ansilove .bin", mean[2] * 1e6, median[2] * 1e6
+      printf "    median ratio to ansilove: %.3f (goal: at most 0.5)\n", median[1] / median[2]
+    }' "$csv"
+}
+measure_png
