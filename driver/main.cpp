@@ -1,11 +1,12 @@
 // quorvin-output: previews "quorvin.frm" of the current directory as callers would see it.
-// Arguments are ignored and no environment variable is read.
+// Arguments are ignored; COLORTERM, NO_COLOR and TERM choose how a terminal shows the screen.
 
 #include <cerrno>
 #include <csignal>
 #include <unistd.h>
 
 #include "driver/program_run.h"
+#include "driver/terminal_presentation.h"
 
 namespace {
 extern "C" void OnBreak(int) { ConsoleRaiseBreak(); }
@@ -23,9 +24,12 @@ void WriteAll(int descriptor, const std::string& bytes) {
 
 int main() {
     std::signal(SIGINT, OnBreak);
+    const TerminalPresentation presentation =
+        ChoosePresentation(ReadTerminalEnvironment(STDOUT_FILENO), "quorvin-output");
     RunInput input;
-    input.mode = isatty(STDOUT_FILENO) ? PresentationMode::Terminal : PresentationMode::PlainText;
+    input.mode = presentation.mode;
     const RunOutput output = RunQuorvin(input);
     WriteAll(STDOUT_FILENO, output.presented);
+    WriteAll(STDERR_FILENO, presentation.sizeNote);
     return output.exitCode;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/render_options.h"
+#include "driver/terminal_presentation.h"
 
 namespace {
 extern "C" void OnBreak(int) { ConsoleRaiseBreak(); }
@@ -63,14 +64,16 @@ int main(int argc, char** argv) {
     const std::string refusal = CheckOutputTarget(options);
     if (!refusal.empty()) return Complain(refusal, UsageExitCode);
 
-    const bool toTerminal = !options.outputPath && isatty(STDOUT_FILENO);
-    const RenderFormat format = options.format.value_or(toTerminal ? RenderFormat::Ansi : RenderFormat::Text);
+    const TerminalPresentation terminal = ChoosePresentation(
+        options.outputPath ? TerminalEnvironment{} : ReadTerminalEnvironment(STDOUT_FILENO), RenderProgramName);
+    const bool toTerminal = terminal.isTerminal;
+    const RenderFormat format = options.format.value_or(DefaultFormatFor(terminal.mode));
     const std::string formatRefusal = CheckFormatTarget(format, toTerminal);
     if (!formatRefusal.empty()) return Complain(formatRefusal, UsageExitCode);
     RunInput input;
     input.templatePath = options.templatePath.c_str();
     input.clock = options.clock;
-    input.mode = PresentationFor(format);
+    input.mode = options.format ? PresentationFor(format) : terminal.mode;
     const RunOutput output = RunQuorvin(input);
     const std::string bytes = RenderedBytes(output, format, options.picture);
     if (bytes.empty()) return Complain("cannot encode the png picture: out of memory", OutputErrorExitCode);
@@ -80,6 +83,7 @@ int main(int argc, char** argv) {
         if (failure != 0) return failure;
     } else {
         WriteAll(STDOUT_FILENO, bytes);  // like quorvin-output: the exit code still tells
+        if (format == RenderFormat::Text || format == RenderFormat::Ansi) WriteAll(STDERR_FILENO, terminal.sizeNote);
     }
     return output.exitCode;
 }

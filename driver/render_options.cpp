@@ -16,11 +16,13 @@ const std::string_view RenderUsage =
     "  --at \"YYYY-MM-DD HH:MM\"  the date and time the run sees, years 1980 to 2107\n"
     "                           (default: now)\n"
     "  --format FORMAT          text   the plain-text screen, as written into a pipe\n"
-    "                           ansi   the 24-bit colour frame, as shown in a terminal\n"
-    "                           html   one self-contained web page of the 80x25 cells\n"
+    "                           ansi   the 24-bit colour frame of a terminal\n"
+    "                           html   one self-contained web page, drawn as the png picture\n"
     "                           cells  the text rows, then 25 rows of hexadecimal attributes\n"
     "                           png    a 640x400 picture of the screen in an 8x16 VGA font\n"
-    "                           (default: ansi on a terminal, text otherwise)\n"
+    "                           (default on a terminal: ansi in 24-bit colour when COLORTERM\n"
+    "                           is truecolor or 24bit, else in the 16 standard colours; text\n"
+    "                           when NO_COLOR is set or TERM is dumb; elsewhere: text)\n"
     "  --cell-width 8|9         png and html: cells 9 pixels wide as a VGA card draws them\n"
     "                           (default: 8)\n"
     "  --scale N                png and html: every pixel N by N, 1 to 4 (default: 1)\n"
@@ -231,6 +233,10 @@ std::string CheckFormatTarget(RenderFormat format, bool toTerminal) {
 
 PresentationMode PresentationFor(RenderFormat format) {
     return format == RenderFormat::Ansi ? PresentationMode::Terminal : PresentationMode::PlainText;
+}
+
+RenderFormat DefaultFormatFor(PresentationMode mode) {
+    return mode == PresentationMode::PlainText ? RenderFormat::Text : RenderFormat::Ansi;
 }
 
 std::string RenderedBytes(const RunOutput& output, RenderFormat format, PictureOptions picture) {

@@ -17,7 +17,7 @@ enum class RenderFormat : uint8_t { Text, Ansi, Html, Cells, Png };
 struct RenderOptions {
     std::string templatePath = TemplateFileName;
     std::optional<ClockReading> clock;      // empty: the system clock of the moment
-    std::optional<RenderFormat> format;     // empty: ansi when standard output is a terminal, else text
+    std::optional<RenderFormat> format;     // empty: ansi on a terminal that shows colour, else text
     std::optional<std::string> outputPath;  // empty: standard output
     PictureOptions picture;                 // --cell-width and --scale, for png and html
 };
@@ -57,6 +57,8 @@ std::string CheckOutputTarget(const RenderOptions& options);
 std::string CheckFormatTarget(RenderFormat format, bool toTerminal);
 
 PresentationMode PresentationFor(RenderFormat format);
+// The form without --format for the presentation standard output calls for: text or ansi.
+RenderFormat DefaultFormatFor(PresentationMode mode);
 // The bytes to write in the chosen form for a run made with PresentationFor(format); the picture
 // options shape png and html. Empty only when the png encoder fails.
 std::string RenderedBytes(const RunOutput& output, RenderFormat format, PictureOptions picture = {});

@@ -254,6 +254,10 @@ std::string CheckWholeRun(FuzzInput input) {
         plain.presented != PresentScreen(terminal.screen, PresentationMode::PlainText)) {
         return "a presented frame is not the screen's";
     }
+    if (std::string fault = FindOutputFault(PresentScreen(plain.screen, PresentationMode::Terminal16),
+                                            PresentationMode::Terminal16);
+        !fault.empty())
+        return "16-colour frame: " + fault;
 
     // The break key at a point that the input picks, also inside an escape sequence or a stop.
     uint32_t breakPoint = 1;
