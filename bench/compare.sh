@@ -154,6 +154,12 @@ for row in range(25):
         out += bytes([glyph[text[column]], int(attributes[column], 16)])
 Path(sys.argv[1]).write_bytes(out)
 ' "$ansilove_bin"
+  local q a
+  q=$(instructions "$render" --at "2024-03-21 09:05" --format png --output "$work/showcase.png" "$showcase")
+  a=$(instructions ansilove -q -t bin -c 80 -o "$work/ansilove.png" "$ansilove_bin")
+  printf '  instructions (callgrind)\n'
+  printf '    %-22s %10d\n' "quorvin-render png" "$q" "ansilove .bin" "$a"
+  printf '    ratio to ansilove: %s\n' "$(ratio "$q" "$a")"
   local csv="$work/png.csv"
   hyperfine -N --style none --warmup 20 --runs "$runs" --export-csv "$csv" \
     "$render --at '2024-03-21 09:05' --format png --output $work/showcase.png $showcase" \

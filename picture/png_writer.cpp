@@ -13,19 +13,13 @@ void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
 
 void FlushNothing(png_structp) {}
 
-int BitDepthFor(size_t paletteSize) {
-    if (paletteSize <= 2) return 1;
-    if (paletteSize <= 4) return 2;
-    return paletteSize <= 16 ? 4 : 8;
-}
-
 // Runs the libpng calls; false on a libpng error. Kept apart so that no C++ object with a
 // destructor lives in the frame that longjmp returns to.
 bool WritePng(png_structp png, png_infop info, const IndexedImage& image, std::span<const png_color> colours,
               std::span<const uint8_t> alpha, int compression, std::string* out) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, out, AppendBytes, FlushNothing);
-    png_set_IHDR(png, info, image.width, image.height, BitDepthFor(colours.size()), PNG_COLOR_TYPE_PALETTE,
+    png_set_IHDR(png, info, image.width, image.height, image.bitDepth, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
     if (!alpha.empty()) png_set_tRNS(png, info, alpha.data(), static_cast<int>(alpha.size()), nullptr);
@@ -33,9 +27,7 @@ bool WritePng(png_structp png, png_infop info, const IndexedImage& image, std::s
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, compression);
     png_write_info(png, info);
-    png_set_packing(png);  // one byte per pixel in, packed to the bit depth on the way out
-    for (uint32_t y = 0; y < image.height; ++y)
-        png_write_row(png, image.pixels.data() + static_cast<size_t>(y) * image.width);
+    for (uint32_t y = 0; y < image.height; ++y) png_write_row(png, image.rows.data() + y * image.stride);
     png_write_end(png, info);
     return true;
 }
@@ -48,7 +40,7 @@ std::string EncodeIndexedPng(const IndexedImage& image, std::span<const uint32_t
         colours.push_back({static_cast<png_byte>(rgb >> 16), static_cast<png_byte>(rgb >> 8 & 0xFF),
                            static_cast<png_byte>(rgb & 0xFF)});
     std::string out;
-    out.reserve(static_cast<size_t>(image.width) * image.height / 8 + 1024);
+    out.reserve(image.rows.size() / 16 + 1024);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) return {};
     png_infop info = png_create_info_struct(png);

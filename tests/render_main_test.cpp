@@ -166,7 +166,8 @@ TEST_F(RenderExecutableTest, RefusalsAndInformation) {
     const ProcessResult help = Run({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_TRUE(help.output.starts_with("Usage: quorvin-render [OPTIONS] [TEMPLATE]\n")) << help.output;
-    for (const char* option : {"--at", "--format", "--output", "--help", "--version", "cells"})
+    for (const char* option :
+         {"--at", "--format", "--output", "--help", "--version", "cells", "png", "--cell-width", "--scale"})
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
     EXPECT_EQ(help.errors, "");
 

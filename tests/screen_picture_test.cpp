@@ -206,9 +206,12 @@ std::string ColourPairTemplate() {
         for (int foreground = 0; foreground < 16; ++foreground) {
             text += "\x1b[0;";
             if (line >= 8) text += "5;";
-            text += "4" + std::to_string(line % 8);
+            text += '4';  // background 40-47
+            text += static_cast<char>('0' + line % 8);
             if (foreground >= 8) text += ";1";
-            text += ";3" + std::to_string(foreground % 8) + "m";
+            text += ";3";  // foreground 30-37
+            text += static_cast<char>('0' + foreground % 8);
+            text += 'm';
             text += static_cast<char>(geometric[static_cast<size_t>(line * 16 + foreground) % geometric.size()]);
         }
         text += "\r\n";
