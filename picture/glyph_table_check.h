@@ -4,7 +4,9 @@
 // meets the cell edges with the same strokes as its neighbours, so that boxes join.
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 inline constexpr int GlyphWidth = 8;
@@ -56,11 +58,6 @@ inline constexpr ShadeGlyph ShadeGlyphs[] = {{0xB0, 4}, {0xB1, 8}, {0xB2, 12}};
 inline constexpr uint8_t EmptyGlyphs[] = {0x00, 0x20, 0xFF};
 
 namespace glyph_check_detail {
-constexpr int PopCount(uint32_t bits) {
-    int count = 0;
-    for (; bits != 0; bits &= bits - 1) ++count;
-    return count;
-}
 constexpr uint16_t TopEdge(const GlyphBitmap& glyph) { return glyph[0]; }
 constexpr uint16_t BottomEdge(const GlyphBitmap& glyph) { return glyph[GlyphHeight - 1]; }
 // Bit y set when pixel (x, y) has ink.
@@ -89,8 +86,8 @@ constexpr GlyphTableFault FindGlyphTableFault(const GlyphTable& table) {
                 return {"a block glyph does not fill exactly its part of the cell", block.byte};
     for (const ShadeGlyph& shade : ShadeGlyphs)
         for (int y = 0; y < GlyphHeight; y += 2)
-            if (PopCount(table[shade.byte][static_cast<size_t>(y)]) +
-                    PopCount(table[shade.byte][static_cast<size_t>(y + 1)]) != shade.pixelsPerRowPair)
+            if (std::popcount(table[shade.byte][static_cast<size_t>(y)]) +
+                    std::popcount(table[shade.byte][static_cast<size_t>(y + 1)]) != shade.pixelsPerRowPair)
                 return {"a shade glyph does not cover its share of the cell evenly", shade.byte};
     const uint16_t across[3] = {0, Column(table[SingleAcross], 0), Column(table[DoubleAcross], 0)};
     const uint16_t down[3] = {0, TopEdge(table[SingleDown]), TopEdge(table[DoubleDown])};
@@ -107,4 +104,9 @@ constexpr GlyphTableFault FindGlyphTableFault(const GlyphTable& table) {
     return {};
 }
 
-static_assert(std::size(LineGlyphs) == 0xDA - 0xB3 + 1);
+// Every line-drawing byte, 0xB3 to 0xDA, once and in order.
+static_assert([] {
+    for (size_t i = 0; i < std::size(LineGlyphs); ++i)
+        if (LineGlyphs[i].byte != 0xB3 + i) return false;
+    return std::size(LineGlyphs) == 0xDA - 0xB3 + 1;
+}());
