@@ -29,9 +29,10 @@ int HexValue(char digit) {
     return -1;
 }
 
-std::string CodePointName(uint32_t point) {
-    char name[16];
-    std::snprintf(name, sizeof name, "U+%04X", point);
+// "byte 0xB3, U+2502"
+std::string GlyphName(size_t byte) {
+    char name[32];
+    std::snprintf(name, sizeof name, "byte 0x%02zX, U+%04X", byte, static_cast<unsigned>(Cp437Glyphs[byte]));
     return name;
 }
 }  // namespace
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
     GlyphTable table{};
     for (size_t byte = 0; byte < Cp437Glyphs.size(); ++byte) {
         const std::string& digits = wanted[Cp437Glyphs[byte]];
-        const std::string where = CodePointName(Cp437Glyphs[byte]) + " (byte " + std::to_string(byte) + ")";
+        const std::string where = GlyphName(byte);
         if (digits.empty()) return Fail(std::string(argv[1]) + " has no glyph for " + where);
         if (digits.size() != HexDigitsPerGlyph) return Fail(std::string(argv[1]) + " has no 8x16 glyph for " + where);
         for (size_t y = 0; y < GlyphHeight; ++y) {
@@ -66,8 +67,7 @@ int main(int argc, char** argv) {
     }
     const GlyphTableFault fault = FindGlyphTableFault(table);
     if (!fault.rule.empty()) {
-        return Fail(std::string(argv[1]) + ": " + std::string(fault.rule) + ": byte " + std::to_string(fault.byte) +
-                    ", " + CodePointName(Cp437Glyphs[fault.byte]));
+        return Fail(std::string(argv[1]) + ": " + std::string(fault.rule) + ": " + GlyphName(fault.byte));
     }
 
     std::string rows;
