@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "driver/render_options.h"
-#include "driver/terminal_presentation.h"
 
 namespace {
 extern "C" void OnBreak(int) { ConsoleRaiseBreak(); }
@@ -67,13 +66,13 @@ int main(int argc, char** argv) {
     const TerminalPresentation terminal = ChoosePresentation(
         options.outputPath ? TerminalEnvironment{} : ReadTerminalEnvironment(STDOUT_FILENO), RenderProgramName);
     const bool toTerminal = terminal.isTerminal;
-    const RenderFormat format = options.format.value_or(DefaultFormatFor(terminal.mode));
+    const RenderFormat format = FormatFor(options.format, terminal);
     const std::string formatRefusal = CheckFormatTarget(format, toTerminal);
     if (!formatRefusal.empty()) return Complain(formatRefusal, UsageExitCode);
     RunInput input;
     input.templatePath = options.templatePath.c_str();
     input.clock = options.clock;
-    input.mode = options.format ? PresentationFor(format) : terminal.mode;
+    input.mode = PresentationFor(options.format, terminal);
     const RunOutput output = RunQuorvin(input);
     const std::string bytes = RenderedBytes(output, format, options.picture);
     if (bytes.empty()) return Complain("cannot encode the png picture: out of memory", OutputErrorExitCode);

@@ -16,7 +16,7 @@ const std::string_view RenderUsage =
     "  --at \"YYYY-MM-DD HH:MM\"  the date and time the run sees, years 1980 to 2107\n"
     "                           (default: now)\n"
     "  --format FORMAT          text   the plain-text screen, as written into a pipe\n"
-    "                           ansi   the 24-bit colour frame of a terminal\n"
+    "                           ansi   the colour frame of a terminal (24-bit in a file)\n"
     "                           html   one self-contained web page, drawn as the png picture\n"
     "                           cells  the text rows, then 25 rows of hexadecimal attributes\n"
     "                           png    a 640x400 picture of the screen in an 8x16 VGA font\n"
@@ -231,12 +231,14 @@ std::string CheckFormatTarget(RenderFormat format, bool toTerminal) {
     return "refusing to write a png picture to a terminal: use --output FILE or redirect standard output";
 }
 
-PresentationMode PresentationFor(RenderFormat format) {
-    return format == RenderFormat::Ansi ? PresentationMode::Terminal : PresentationMode::PlainText;
+RenderFormat FormatFor(std::optional<RenderFormat> chosen, const TerminalPresentation& terminal) {
+    if (chosen) return *chosen;
+    return terminal.mode == PresentationMode::PlainText ? RenderFormat::Text : RenderFormat::Ansi;
 }
 
-RenderFormat DefaultFormatFor(PresentationMode mode) {
-    return mode == PresentationMode::PlainText ? RenderFormat::Text : RenderFormat::Ansi;
+PresentationMode PresentationFor(std::optional<RenderFormat> chosen, const TerminalPresentation& terminal) {
+    if (!chosen) return terminal.mode;
+    return chosen == RenderFormat::Ansi ? terminal.colourMode : PresentationMode::PlainText;
 }
 
 std::string RenderedBytes(const RunOutput& output, RenderFormat format, PictureOptions picture) {

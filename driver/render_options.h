@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "driver/program_run.h"
+#include "driver/terminal_presentation.h"
 #include "picture/screen_picture.h"
 #include "template/template_loader.h"
 
@@ -56,9 +57,11 @@ std::string CheckOutputTarget(const RenderOptions& options);
 // Empty when the chosen form may go where it goes; otherwise why not: a png picture to a terminal.
 std::string CheckFormatTarget(RenderFormat format, bool toTerminal);
 
-PresentationMode PresentationFor(RenderFormat format);
-// The form without --format for the presentation standard output calls for: text or ansi.
-RenderFormat DefaultFormatFor(PresentationMode mode);
-// The bytes to write in the chosen form for a run made with PresentationFor(format); the picture
+// The form to write: the chosen one, or without --format what the terminal calls for, text or ansi.
+RenderFormat FormatFor(std::optional<RenderFormat> chosen, const TerminalPresentation& terminal);
+// The run's presentation: without --format the terminal's; with it, ansi in the terminal's colours
+// (24-bit off a terminal), every other form from the plain-text run.
+PresentationMode PresentationFor(std::optional<RenderFormat> chosen, const TerminalPresentation& terminal);
+// The bytes to write in the chosen form for a run made with PresentationFor; the picture
 // options shape png and html. Empty only when the png encoder fails.
 std::string RenderedBytes(const RunOutput& output, RenderFormat format, PictureOptions picture = {});

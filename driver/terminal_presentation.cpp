@@ -21,11 +21,10 @@ TerminalPresentation ChoosePresentation(const TerminalEnvironment& environment, 
     TerminalPresentation presentation;
     presentation.isTerminal = environment.isTerminal;
     if (!environment.isTerminal) return presentation;
-    if (environment.noColor.empty() && environment.term != DumbTerminal) {
-        presentation.mode = PresentationMode::Terminal16;
-        for (std::string_view name : TrueColourNames)
-            if (environment.colorTerm == name) presentation.mode = PresentationMode::Terminal;
-    }
+    presentation.colourMode = PresentationMode::Terminal16;
+    for (std::string_view name : TrueColourNames)
+        if (environment.colorTerm == name) presentation.colourMode = PresentationMode::Terminal;
+    if (environment.noColor.empty() && environment.term != DumbTerminal) presentation.mode = presentation.colourMode;
     const bool narrow = environment.columns != 0 && environment.columns < ScreenColumns;
     const bool low = environment.rows != 0 && environment.rows < ScreenRows;
     if (narrow || low) {

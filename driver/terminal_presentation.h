@@ -21,6 +21,9 @@ struct TerminalEnvironment {
 struct TerminalPresentation {
     bool isTerminal = false;
     PresentationMode mode = PresentationMode::PlainText;
+    // The colour frame the terminal shows, whatever NO_COLOR says: Terminal or Terminal16
+    // (Terminal off a terminal).
+    PresentationMode colourMode = PresentationMode::Terminal;
     std::string sizeNote;  // one line for standard error, with its line end; empty when the screen fits
 };
 

@@ -188,3 +188,33 @@ TEST(RenderOptions, PictureOptions) {
     EXPECT_EQ(CheckFormatTarget(RenderFormat::Html, true), "");
     EXPECT_NE(CheckFormatTarget(RenderFormat::Png, true), "");
 }
+
+// Without --format the terminal decides; an explicit ansi takes the terminal's colours even under
+// NO_COLOR, and 24-bit colour off a terminal; every other form runs in plain text.
+TEST(RenderOptions, FormAndPresentationForTheTerminal) {
+    const TerminalPresentation pipe{};
+    const TerminalPresentation sixteen{true, PresentationMode::Terminal16, PresentationMode::Terminal16, ""};
+    const TerminalPresentation noColour{true, PresentationMode::PlainText, PresentationMode::Terminal16, ""};
+    struct FormCase {
+        std::optional<RenderFormat> chosen;
+        const TerminalPresentation& terminal;
+        RenderFormat format;
+        PresentationMode mode;
+    };
+    const FormCase cases[] = {
+        {std::nullopt, pipe, RenderFormat::Text, PresentationMode::PlainText},
+        {std::nullopt, sixteen, RenderFormat::Ansi, PresentationMode::Terminal16},
+        {std::nullopt, noColour, RenderFormat::Text, PresentationMode::PlainText},
+        {RenderFormat::Ansi, pipe, RenderFormat::Ansi, PresentationMode::Terminal},
+        {RenderFormat::Ansi, sixteen, RenderFormat::Ansi, PresentationMode::Terminal16},
+        {RenderFormat::Ansi, noColour, RenderFormat::Ansi, PresentationMode::Terminal16},
+        {RenderFormat::Text, sixteen, RenderFormat::Text, PresentationMode::PlainText},
+        {RenderFormat::Cells, sixteen, RenderFormat::Cells, PresentationMode::PlainText},
+        {RenderFormat::Png, pipe, RenderFormat::Png, PresentationMode::PlainText},
+    };
+    for (const FormCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.format));
+        EXPECT_EQ(FormatFor(c.chosen, c.terminal), c.format);
+        EXPECT_EQ(PresentationFor(c.chosen, c.terminal), c.mode);
+    }
+}

@@ -275,6 +275,16 @@ if [ -n "$render" ]; then
     expect_rows "$case_dir" "$source_dir/examples/expected/quorvin.txt"
     expect_cell "$case_dir" 2 4 "R default default 0" "title without colour"
   fi
+  # Asked for by name, ansi shows in the terminal's colours, NO_COLOR or not.
+  case_dir="$work/render-ansi"
+  mkdir -p "$case_dir"
+  cp "$source_dir/examples/quorvin.frm" "$case_dir/"
+  pane_program=("$render" --at "2024-03-21 09:05" --format ansi)
+  if run_in_pane render-ansi "$case_dir" 100 NO_COLOR=1 TERM=xterm; then
+    expect_status "$case_dir" 0
+    expect_rows "$case_dir" "$source_dir/examples/expected/quorvin.txt"
+    expect_cell "$case_dir" 2 4 "R index 91 index 44 0" "light-red title"
+  fi
   pane_program=("$binary")
 fi
 [ -s "$work/showcase/stderr.txt" ] && case_name=showcase && fail "standard error at 100 columns: $(cat "$work/showcase/stderr.txt")"
