@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole process of quorvin-output beside `cat quorvin.frm` and `/bin/true` on the same
 # template: instructions under callgrind (deterministic) and wall time under hyperfine (when
-# installed), each with the ratio quorvin-output / reference.
+# installed), each with the ratio quorvin-output / reference; then the png picture of quorvin-render
+# beside ansilove drawing the same cells.
 #
 #   bench/compare.sh [executable [template]]
 #
@@ -11,11 +12,10 @@
 # command runs in a temporary folder that holds the template as quorvin.frm, with stdout on
 # /dev/null (pipe mode); terminal mode is measured under `script` when that is installed.
 #
-# Then quorvin-render (RENDER, default: beside the executable), each part only when its option
-# is in `quorvin-render --help`: --check of the heaviest template against its plain preview,
-# --format png against ansilove on the same cells, the --watch redraw delay (through the
-# benchmark that comes with --watch), --import-art of a generated 24-row art file against
-# ansilove rendering that file.
+# The other parts of quorvin-render (RENDER, default: beside the executable) run once its
+# `--help` lists their option: --check of the heaviest template against its plain preview, the
+# --watch redraw delay (through the benchmark that comes with --watch), --import-art of a
+# generated 24-row art file against ansilove rendering that file.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -148,30 +148,6 @@ wall_pair() {
     }' "$csv"
 }
 
-# The cells dump (text rows, then rows of hexadecimal attributes) as 80x25 character/attribute
-# pairs, 160 bytes a row, as ansilove reads a .bin file.
-cells_to_bin() {
-  python3 - "$1" "$2" <<'PY'
-import sys
-# Code page 437: the glyphs of the control codes and 0x7F, the rest as Python's codec has them.
-low = " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
-code = {ch: i for i, ch in enumerate(low)}
-code["⌂"] = 0x7F
-for b in range(0x20, 0x100):
-    if b != 0x7F:
-        code.setdefault(bytes([b]).decode("cp437"), b)
-lines = open(sys.argv[1], encoding="utf-8").read().split("\n")
-text, attributes = lines[:25], lines[25:50]
-out = bytearray()
-for row in range(25):
-    chars = text[row].ljust(80)
-    values = attributes[row].split()
-    for column in range(80):
-        out += bytes([code.get(chars[column], 0x3F), int(values[column], 16)])
-open(sys.argv[2], "wb").write(out)
-PY
-}
-
 # A 24-row art file of code-page-437 blocks in the sixteen colours, 75 columns, CR LF line ends.
 make_art() {
   local row column line
@@ -207,16 +183,6 @@ measure_render() {
     skip "--check" "quorvin-render has no --check yet"
   fi
 
-  if render_has png && command -v ansilove >/dev/null && command -v python3 >/dev/null; then
-    "$render" --at "$at" --format cells heaviest.frm >heaviest.cells
-    cells_to_bin heaviest.cells heaviest.bin
-    wall_pair "--format png against ansilove on the same cells (goal: at most 0.5)" \
-      "$render --at '$at' --format png --output heaviest.png heaviest.frm" \
-      "ansilove -q -t bin -c 80 -o heaviest-ansilove.png heaviest.bin"
-  else
-    skip "--format png" "quorvin-render has no png form yet, or ansilove or python3 is missing"
-  fi
-
   if render_has --watch; then
     local watch_bench
     watch_bench=$(ls "$root"/bench/*watch* 2>/dev/null | head -n 1 || true)
@@ -246,4 +212,51 @@ echo "executable: $exe"
 measure showcase "$showcase"
 measure worst-case-line "$work/worst-case-line.frm"
 measure heaviest "$work/heaviest.frm"
+
+# The png picture of the showcase beside ansilove drawing the same cells from a .bin screen
+# (character and attribute a cell, 160 bytes a row, made here from the cell dump). Goal: at most
+# half of ansilove's wall time.
+measure_png() {
+  local render ansilove_bin="$work/showcase.bin"
+  render=$(dirname "$exe")/quorvin-render
+  echo "== png picture of the showcase against ansilove"
+  if [ ! -x "$render" ] || ! command -v ansilove >/dev/null || ! command -v hyperfine >/dev/null; then
+    echo "  skipped: needs $render, ansilove and hyperfine"
+    return
+  fi
+  "$render" --at "2024-03-21 09:05" --format cells "$showcase" | python3 -c '
+import sys
+from pathlib import Path
+# The byte of each glyph: its picture in code page 437 (blanks and 0x7F as the dump writes them).
+glyph = {bytes([b]).decode("cp437"): b for b in range(255, 0x1F, -1)}
+glyph.update({p: i + 1 for i, p in enumerate("☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼")})
+glyph.update({"⌂": 0x7F, " ": 0x20})
+lines = sys.stdin.read().split("\n")
+out = bytearray()
+for row in range(25):
+    text, attributes = lines[row].ljust(80), lines[25 + row].split(" ")
+    for column in range(80):
+        out += bytes([glyph[text[column]], int(attributes[column], 16)])
+Path(sys.argv[1]).write_bytes(out)
+' "$ansilove_bin"
+  local q a
+  q=$(instructions "$render" --at "2024-03-21 09:05" --format png --output "$work/showcase.png" "$showcase")
+  a=$(instructions ansilove -q -t bin -c 80 -o "$work/ansilove.png" "$ansilove_bin")
+  printf '  instructions (callgrind)\n'
+  printf '    %-22s %10d\n' "quorvin-render png" "$q" "ansilove .bin" "$a"
+  printf '    ratio to ansilove: %s\n' "$(ratio "$q" "$a")"
+  local csv="$work/png.csv"
+  hyperfine -N --style none --warmup 20 --runs "$runs" --export-csv "$csv" \
+    "$render --at '2024-03-21 09:05' --format png --output $work/showcase.png $showcase" \
+    "ansilove -q -t bin -c 80 -o $work/ansilove.png $ansilove_bin" >/dev/null 2>&1
+  awk -F, -v runs="$runs" '
+    NR > 1 { mean[NR - 1] = $2; median[NR - 1] = $4 }
+    END {
+      printf "  wall time (hyperfine, %d runs)\n", runs
+      printf "    %-22s mean %7.1f us  median %7.1f us\n", "quorvin-render png", mean[1] * 1e6, median[1] * 1e6
+      printf "    %-22s mean %7.1f us  median %7.1f us\n", "ansilove .bin", mean[2] * 1e6, median[2] * 1e6
+      printf "    median ratio to ansilove: %.3f (goal: at most 0.5)\n", median[1] / median[2]
+    }' "$csv"
+}
+measure_png
 measure_render

@@ -56,10 +56,15 @@ std::string CheckCursor(const ConsoleScreen& screen) {
 
 // Both presentations of the screen pass the output checker; `terminalFrame` when already presented.
 std::string CheckPresentations(const ConsoleScreen& screen, const std::string& terminalFrame = {}) {
-    for (const PresentationMode mode : {PresentationMode::Terminal, PresentationMode::PlainText}) {
+    for (const PresentationMode mode :
+         {PresentationMode::Terminal, PresentationMode::Terminal16, PresentationMode::PlainText}) {
         const bool presented = mode == PresentationMode::Terminal && !terminalFrame.empty();
         const std::string fault = FindOutputFault(presented ? terminalFrame : PresentScreen(screen, mode), mode);
-        if (!fault.empty()) return (mode == PresentationMode::Terminal ? "terminal frame: " : "plain text: ") + fault;
+        if (fault.empty()) continue;
+        return (mode == PresentationMode::Terminal     ? "terminal frame: "
+                : mode == PresentationMode::Terminal16 ? "16-colour frame: "
+                                                       : "plain text: ") +
+               fault;
     }
     return {};
 }
