@@ -296,7 +296,6 @@ std::string CheckExpansionOf(bool onlineCaller, const ShortText& line) {
     }
     return {};
 }
-
 }  // namespace
 
 std::string CheckMacroExpansion(FuzzInput input) {
