@@ -2,6 +2,7 @@
 
 #include "terminal/console.h"
 #include "terminal/escape_interpreter.h"
+#include "text/byte_scan.h"
 
 namespace {
 constexpr uint8_t Tab = 9;
@@ -28,6 +29,25 @@ constexpr std::array<bool, 256> ActsOnTable = [] {
 }();
 
 bool ActsOn(uint8_t ch) { return ActsOnTable[ch]; }
+
+// Every character the writer acts on lies below this, so that a run of others is found a word at a time.
+constexpr uint8_t ActsOnBelow = Escape + 1;
+static_assert([] {
+    for (int32_t ch = ActsOnBelow; ch < 256; ++ch) {
+        if (ActsOnTable[static_cast<size_t>(ch)]) return false;
+    }
+    return true;
+}());
+
+// The index of the first character from `from` on that the writer acts on; length when none is.
+int32_t NextActedOn(const ShortText& line, int32_t from) {
+    while (from < line.length) {
+        from += FirstByteBelow(line.chars + from, line.length - from, ActsOnBelow);
+        if (from == line.length || ActsOn(line.chars[from])) return from;
+        ++from;
+    }
+    return line.length;
+}
 
 void Collect(uint8_t ch) {
     if (collector.afterEscape && ch != '[') {
@@ -69,8 +89,7 @@ void WriteAnsiLine(ShortText line) {
             Collect(ch);
         } else {
             // Up to the next character the writer acts on, the console takes the run as it is.
-            int32_t end = i + 1;
-            while (end < line.length && !ActsOn(line.chars[end])) ++end;
+            const int32_t end = NextActedOn(line, i + 1);
             ConsoleWriteChars(line.chars + i, end - i);
             i = end - 1;
         }

@@ -1,9 +1,11 @@
 #include "terminal/console.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 
 #include "text/break_key.h"
+#include "text/byte_scan.h"
 #include "text/run_stop.h"
 
 namespace {
@@ -87,19 +89,18 @@ void ConsoleWriteChars(const uint8_t* chars, int32_t count) {
             ConsoleWriteChar(chars[i++]);
             continue;
         }
-        // Glyphs up to the end of the cursor's row; the attribute stays as it is meanwhile.
+        // The glyphs up to a control code or the end of the cursor's row, in the current attribute.
+        const int32_t room = ScreenColumns - screen.column + 1;
+        const int32_t glyphs = FirstByteBelow(chars + i, std::min(room, count - i), CarriageReturn + 1);
         ScreenCell* cell = &screen.cells[screen.row - 1][screen.column - 1];
         const TextAttribute attribute = screen.attribute;
-        int32_t room = ScreenColumns - screen.column + 1;
-        while (room > 0 && i < count && chars[i] > CarriageReturn && !BreakPending()) {
-            *cell++ = {chars[i++], attribute};
-            --room;
-        }
-        if (room == 0) {
+        for (int32_t k = 0; k < glyphs; ++k) cell[k] = {chars[i + k], attribute};
+        i += glyphs;
+        if (glyphs == room) {
             screen.column = 1;
             LineDown();
         } else {
-            screen.column = static_cast<uint8_t>(ScreenColumns + 1 - room);
+            screen.column = static_cast<uint8_t>(screen.column + glyphs);
         }
     }
 }
