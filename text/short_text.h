@@ -7,9 +7,11 @@
 
 inline constexpr int32_t ShortTextCapacity = 255;
 
+// Only the first `length` characters are the text; the bytes behind them are left as they are
+// (not cleared when a text is made), so nothing reads them.
 struct ShortText {
     uint8_t length = 0;
-    uint8_t chars[ShortTextCapacity] = {};
+    uint8_t chars[ShortTextCapacity];
 
     // Character at 1-based position; 0 when the position lies outside the text.
     constexpr uint8_t At(int32_t position) const {
