@@ -225,8 +225,32 @@ private:
     uint8_t entry_[Capacity + Slack] = {};
 };
 
+bool SameText(const ShortText& a, const ShortText& b) {
+    return a.length == b.length && std::memcmp(a.chars, b.chars, a.length) == 0;
+}
+
+// While a line is expanded a value depends only on its entry and argument (the run's records stay
+// as they are), so each entry keeps the last argument it was given and the value it gave.
+class LineValues {
+public:
+    const ShortText& Of(size_t e, const MacroArgument& argument) {
+        if ((known_ >> e & 1) == 0 || !SameText(argument_[e], argument.text)) {
+            value_[e] = MacroCatalogue[e].value(argument);
+            argument_[e] = argument.text;
+            known_ |= EntrySet{1} << e;
+        }
+        return value_[e];
+    }
+
+private:
+    EntrySet known_ = 0;
+    ShortText argument_[MacroCount];
+    ShortText value_[MacroCount];
+};
+
 // Replaces occurrence i, of entry e, by its value; returns the entries the edit brought in.
-EntrySet ReplaceOccurrence(WorkingLine& line, TokenOccurrences& occurrences, int32_t i, size_t e, MacroArgument& argument) {
+EntrySet ReplaceOccurrence(WorkingLine& line, TokenOccurrences& occurrences, int32_t i, size_t e,
+                           MacroArgument& argument, LineValues& values) {
     const MacroEntry& entry = MacroCatalogue[e];
     const int32_t at = occurrences.PositionOf(i);
     int32_t removedEnd = at + TokenLength(e) - 1;
@@ -236,14 +260,15 @@ EntrySet ReplaceOccurrence(WorkingLine& line, TokenOccurrences& occurrences, int
         removedEnd = TakeArgument(line, at, removedEnd, argument.text);
         if (entry.argument == ArgumentKind::Width) argument.width = ArgumentValue(argument.text);
     }
-    return occurrences.Update(line, i, Replace(line, at, removedEnd, entry.value(argument)));
+    return occurrences.Update(line, i, Replace(line, at, removedEnd, values.Of(e, argument)));
 }
 
 // Each pass replaces the first occurrence of every entry in catalogue order; an entry sees the
 // line as the entries before it left it.
 void ReplaceMacros(WorkingLine& line) {
     TokenOccurrences occurrences(line);
-    MacroArgument argument{};  // one for every edit, so that the 255 bytes are cleared once
+    MacroArgument argument;
+    LineValues values;
     uint8_t passes = 0;
     do {
         bool replaced = false;
@@ -253,7 +278,7 @@ void ReplaceMacros(WorkingLine& line) {
             pending &= pending - 1;
             const int32_t i = occurrences.FirstOf(e);
             if (i < 0) continue;
-            pending |= ReplaceOccurrence(line, occurrences, i, e, argument) & EntriesAfter(e);
+            pending |= ReplaceOccurrence(line, occurrences, i, e, argument, values) & EntriesAfter(e);
             replaced = true;
         }
         ++passes;
@@ -261,14 +286,21 @@ void ReplaceMacros(WorkingLine& line) {
     } while (line.Holds(MacroLead) && passes != MacroPassLimit);
 }
 
+// A percent value depends only on its argument; a line often repeats the last one.
 void ReplacePercents(WorkingLine& line) {
+    ShortText lastArgument;
+    ShortText lastValue;
     uint8_t passes = 0;
     do {
         const int32_t at = FindPattern(line, 1, PercentToken, PercentLead);
         if (at == 0) return;  // nothing changes in the passes left
         ShortText argument;
         const int32_t removedEnd = TakeArgument(line, at, at + PercentToken.length - 1, argument);
-        Replace(line, at, removedEnd, EvaluatePercent(argument));
+        if (passes == 0 || !SameText(argument, lastArgument)) {
+            lastValue = EvaluatePercent(argument);
+            lastArgument = argument;
+        }
+        Replace(line, at, removedEnd, lastValue);
         ++passes;
     } while (FindPattern(line, 1, PercentLoopTest, PercentLead) != 0 && passes != PercentPassLimit);
 }
