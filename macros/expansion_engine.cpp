@@ -57,14 +57,12 @@ uint64_t LowFirstWord(const uint8_t* bytes) {
            uint64_t{bytes[4]} << 32 | uint64_t{bytes[5]} << 40 | uint64_t{bytes[6]} << 48 | uint64_t{bytes[7]} << 56;
 }
 
-// Bit 8k + 7 set where byte k of the eight (and of at most count) is "@"; exact, as no carry
-// crosses a byte.
-uint64_t LeadBits(const uint8_t* bytes, int32_t count) {
+// Bit 8k + 7 set where byte k of the eight is "@"; exact, as no carry crosses a byte.
+uint64_t LeadBits(const uint8_t* bytes) {
     constexpr uint64_t Ones = 0x0101010101010101u;
     constexpr uint64_t Low7 = Ones * 0x7F;
     const uint64_t x = LowFirstWord(bytes) ^ (Ones * MacroLead);
-    const uint64_t leads = ~(((x & Low7) + Low7) | x) & ~Low7;
-    return count >= 8 ? leads : leads & ((uint64_t{1} << (8 * count)) - 1);
+    return ~(((x & Low7) + Low7) | x) & ~Low7;
 }
 
 // The first position from `from` on where the pattern begins, 0 where it does not.
@@ -168,7 +166,7 @@ public:
         const int32_t movedTo = i + found;
         if (movedTo <= restFrom) {
             MoveDown(position_ + movedTo, position_ + restFrom, restCount, static_cast<uint8_t>(shift));
-            std::memmove(entry_ + movedTo, entry_ + restFrom, static_cast<size_t>(restCount));
+            MoveDown(entry_ + movedTo, entry_ + restFrom, restCount, 0);
         } else {
             std::memmove(position_ + movedTo, position_ + restFrom, static_cast<size_t>(restCount));
             std::memmove(entry_ + movedTo, entry_ + restFrom, static_cast<size_t>(restCount));
@@ -207,8 +205,9 @@ private:
         int32_t found = 0;
         to = std::min(to, line.length - MacroTokenIndex.shortestToken + 1);
         for (int32_t first = from; first <= to; first += 8) {
-            for (uint64_t leads = LeadBits(line.chars + first - 1, to - first + 1); leads != 0; leads &= leads - 1) {
+            for (uint64_t leads = LeadBits(line.chars + first - 1); leads != 0; leads &= leads - 1) {
                 const int32_t q = first + std::countr_zero(leads) / 8;
+                if (q > to) return found;
                 const size_t e = EntryAt(line, q);
                 if (e == MacroCount) continue;
                 positions[found] = static_cast<uint8_t>(q);
@@ -225,8 +224,18 @@ private:
     uint8_t entry_[Capacity + Slack] = {};
 };
 
+// Arguments are a few characters, compared and kept one by one.
 bool SameText(const ShortText& a, const ShortText& b) {
-    return a.length == b.length && std::memcmp(a.chars, b.chars, a.length) == 0;
+    if (a.length != b.length) return false;
+    for (int32_t k = 0; k < a.length; ++k) {
+        if (a.chars[k] != b.chars[k]) return false;
+    }
+    return true;
+}
+
+void KeepText(ShortText& kept, const ShortText& text) {
+    kept.length = text.length;
+    for (int32_t k = 0; k < text.length; ++k) kept.chars[k] = text.chars[k];
 }
 
 // While a line is expanded a value depends only on its entry and argument (the run's records stay
@@ -236,7 +245,7 @@ public:
     const ShortText& Of(size_t e, const MacroArgument& argument) {
         if ((known_ >> e & 1) == 0 || !SameText(argument_[e], argument.text)) {
             value_[e] = MacroCatalogue[e].value(argument);
-            argument_[e] = argument.text;
+            KeepText(argument_[e], argument.text);
             known_ |= EntrySet{1} << e;
         }
         return value_[e];
@@ -298,7 +307,7 @@ void ReplacePercents(WorkingLine& line) {
         const int32_t removedEnd = TakeArgument(line, at, at + PercentToken.length - 1, argument);
         if (passes == 0 || !SameText(argument, lastArgument)) {
             lastValue = EvaluatePercent(argument);
-            lastArgument = argument;
+            KeepText(lastArgument, argument);
         }
         Replace(line, at, removedEnd, lastValue);
         ++passes;
