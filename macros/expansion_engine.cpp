@@ -123,8 +123,9 @@ int32_t TakeArgument(const WorkingLine& line, int32_t at, int32_t tokenEnd, Shor
     return end == 0 ? tokenEnd : end;
 }
 
-// Invariant: lists every occurrence of a catalogue token in the working line, by position.
-// Occurrences never overlap (a token holds one "@" and is three characters at least).
+// Invariant: lists every occurrence of a catalogue token in the working line, by position, among
+// the replaced ones left in place. Occurrences never overlap (a token holds one "@" and is three
+// characters at least).
 class TokenOccurrences {
 public:
     explicit TokenOccurrences(const WorkingLine& line) {
@@ -147,8 +148,25 @@ public:
     // or behind the last one kept before it, where the line is searched again. Returns the
     // entries found there.
     EntrySet Update(const WorkingLine& line, int32_t i, const Splice& splice) {
-        int32_t searchFrom = std::max(1, splice.at - MacroTokenIndex.longestToken + 1);
-        if (i > 0) searchFrom = std::max(searchFrom, position_[i - 1] + TokenLength(entry_[i - 1]));
+        const int32_t at = splice.at;
+        int32_t searchFrom = std::max(1, at - MacroTokenIndex.longestToken + 1);
+        // The replaced ones are passed over: new text may join theirs.
+        for (int32_t k = i - 1; k >= 0 && PositionOf(k) >= searchFrom; --k) {
+            if (entry_[k] == Replaced) continue;
+            searchFrom = std::max(searchFrom, PositionOf(k) + TokenLength(entry_[k]));
+            break;
+        }
+        uint8_t foundPosition[Capacity];
+        uint8_t foundEntry[Capacity];
+        const int32_t found = Scan(line, searchFrom, at + splice.inserted - 1, foundPosition, foundEntry);
+        const int32_t shift = splice.inserted - (splice.removedEnd - at + 1);
+        if (found == 0 && !splice.cut && (i + 1 == count_ || PositionOf(i + 1) > splice.removedEnd)) {
+            entry_[i] = Replaced;
+            MoveDown(position_ + i + 1, position_ + i + 1, count_ - i - 1, static_cast<uint8_t>(shift));
+            return 0;
+        }
+        i = DropReplaced(i);
+
         int32_t restFrom = i + 1;  // the first occurrence behind the removed text
         while (restFrom < count_ && position_[restFrom] <= splice.removedEnd) ++restFrom;
         // Those the cut took lie at the end, as occurrences do not overlap.
@@ -157,11 +175,6 @@ public:
         if (splice.cut) {
             while (restTo > restFrom && position_[restTo - 1] + TokenLength(entry_[restTo - 1]) - 1 > keptEnd) --restTo;
         }
-
-        uint8_t foundPosition[Capacity];
-        uint8_t foundEntry[Capacity];
-        const int32_t found = Scan(line, searchFrom, splice.at + splice.inserted - 1, foundPosition, foundEntry);
-        const int32_t shift = splice.inserted - (splice.removedEnd - splice.at + 1);
         const int32_t restCount = restTo - restFrom;
         const int32_t movedTo = i + found;
         if (movedTo <= restFrom) {
@@ -186,6 +199,23 @@ public:
 private:
     static constexpr int32_t Capacity = ShortTextCapacity / 2 + 1;
     static constexpr int32_t Slack = 8;  // MoveDown works in words and may read and write past the end
+    static constexpr uint8_t Replaced = 0xFF;  // in entry_: an occurrence already replaced
+    static_assert(MacroCount < Replaced);
+
+    // Drops the replaced occurrences; returns the new index of occurrence i.
+    int32_t DropReplaced(int32_t i) {
+        int32_t kept = 0;
+        int32_t keptI = 0;
+        for (int32_t k = 0; k < count_; ++k) {
+            if (k == i) keptI = kept;
+            if (entry_[k] == Replaced) continue;
+            position_[kept] = position_[k];
+            entry_[kept] = entry_[k];
+            ++kept;
+        }
+        count_ = kept;
+        return keptI;
+    }
 
     // Moves count bytes from `from` down to `to` (not above it), adding `add` to each, eight at a
     // time: the word sum leaves every byte's carry out of the others.
