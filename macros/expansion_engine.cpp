@@ -147,7 +147,12 @@ public:
     // before it; those in the kept rest move by the shift; any other begins in the inserted text
     // or behind the last one kept before it, where the line is searched again. Returns the
     // entries found there.
-    EntrySet Update(const WorkingLine& line, int32_t i, const Splice& splice) {
+    EntrySet Update(const WorkingLine& line, int32_t i, const Splice& splice, bool valueMayJoin) {
+        // A value that cannot continue a token nor begin one leaves nothing new to search for.
+        if (!valueMayJoin && !splice.cut && (i + 1 == count_ || position_[i + 1] > splice.removedEnd)) {
+            Tombstone(i, splice);
+            return 0;
+        }
         const int32_t at = splice.at;
         int32_t searchFrom = std::max(1, at - MacroTokenIndex.longestToken + 1);
         // The replaced ones are passed over: new text may join theirs.
@@ -161,8 +166,7 @@ public:
         const int32_t found = Scan(line, searchFrom, at + splice.inserted - 1, foundPosition, foundEntry);
         const int32_t shift = splice.inserted - (splice.removedEnd - at + 1);
         if (found == 0 && !splice.cut && (i + 1 == count_ || PositionOf(i + 1) > splice.removedEnd)) {
-            entry_[i] = Replaced;
-            MoveDown(position_ + i + 1, position_ + i + 1, count_ - i - 1, static_cast<uint8_t>(shift));
+            Tombstone(i, splice);
             return 0;
         }
         i = DropReplaced(i);
@@ -201,6 +205,13 @@ private:
     static constexpr int32_t Slack = 8;  // MoveDown works in words and may read and write past the end
     static constexpr uint8_t Replaced = 0xFF;  // in entry_: an occurrence already replaced
     static_assert(MacroCount < Replaced);
+
+    // Marks occurrence i replaced, in place, and moves the occurrences behind it by the shift.
+    void Tombstone(int32_t i, const Splice& splice) {
+        const int32_t shift = splice.inserted - (splice.removedEnd - splice.at + 1);
+        entry_[i] = Replaced;
+        MoveDown(position_ + i + 1, position_ + i + 1, count_ - i - 1, static_cast<uint8_t>(shift));
+    }
 
     // Drops the replaced occurrences; returns the new index of occurrence i.
     int32_t DropReplaced(int32_t i) {
@@ -268,6 +279,13 @@ void KeepText(ShortText& kept, const ShortText& text) {
     for (int32_t k = 0; k < text.length; ++k) kept.chars[k] = text.chars[k];
 }
 
+// An empty value joins what was before it to what follows it; otherwise a token can reach into the
+// value only through its first character, and begin in it only at an "@".
+bool MayJoinToken(const ShortText& value) {
+    return value.length == 0 || MacroTokenIndex.inTokenTail[value.chars[0]] ||
+           std::memchr(value.chars, MacroLead, value.length) != nullptr;
+}
+
 // While a line is expanded a value depends only on its entry and argument (the run's records stay
 // as they are), so each entry keeps the last argument it was given and the value it gave.
 class LineValues {
@@ -276,15 +294,19 @@ public:
         if ((known_ >> e & 1) == 0 || !SameText(argument_[e], argument.text)) {
             value_[e] = MacroCatalogue[e].value(argument);
             KeepText(argument_[e], argument.text);
+            mayJoin_[e] = MayJoinToken(value_[e]);
             known_ |= EntrySet{1} << e;
         }
         return value_[e];
     }
+    // Whether the last value of the entry may continue a token written before it or hold one.
+    bool MayJoin(size_t e) const { return mayJoin_[e]; }
 
 private:
     EntrySet known_ = 0;
     ShortText argument_[MacroCount];
     ShortText value_[MacroCount];
+    bool mayJoin_[MacroCount];
 };
 
 // Replaces occurrence i, of entry e, by its value; returns the entries the edit brought in.
@@ -299,7 +321,8 @@ EntrySet ReplaceOccurrence(WorkingLine& line, TokenOccurrences& occurrences, int
         removedEnd = TakeArgument(line, at, removedEnd, argument.text);
         if (entry.argument == ArgumentKind::Width) argument.width = ArgumentValue(argument.text);
     }
-    return occurrences.Update(line, i, Replace(line, at, removedEnd, values.Of(e, argument)));
+    const ShortText& value = values.Of(e, argument);
+    return occurrences.Update(line, i, Replace(line, at, removedEnd, value), values.MayJoin(e));
 }
 
 // Each pass replaces the first occurrence of every entry in catalogue order; an entry sees the

@@ -132,6 +132,11 @@ constexpr TokenIndex BuildTokenIndex() {
         built.pattern[e] = PatternOf(token, true);
         built.longestToken = std::max<int32_t>(built.longestToken, static_cast<int32_t>(token.size()));
         built.shortestToken = std::min<int32_t>(built.shortestToken, static_cast<int32_t>(token.size()));
+        for (const char ch : token.substr(1)) {
+            const auto byte = static_cast<uint8_t>(ch);
+            built.inTokenTail[byte] = true;
+            if (byte >= 'A' && byte <= 'Z') built.inTokenTail[byte + 'a' - 'A'] = true;
+        }
     }
     return built;
 }

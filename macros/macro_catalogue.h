@@ -64,5 +64,6 @@ struct TokenIndex {
     TokenPattern pattern[MacroCount];
     int32_t longestToken;
     int32_t shortestToken;
+    bool inTokenTail[256];  // the character follows the "@" in some token, in either case for a letter
 };
 extern const TokenIndex MacroTokenIndex;
