@@ -99,7 +99,8 @@ struct Splice {
 };
 
 // What passes 255 characters is cut.
-Splice Replace(WorkingLine& line, int32_t at, int32_t removedEnd, const ShortText& value) {
+template <typename Text>
+Splice Replace(WorkingLine& line, int32_t at, int32_t removedEnd, const Text& value) {
     const int32_t head = at - 1;
     const int32_t inserted = std::min<int32_t>(value.length, ShortTextCapacity - head);
     const int32_t keptRest = std::min(line.length - removedEnd, ShortTextCapacity - head - inserted);
@@ -129,8 +130,7 @@ int32_t TakeArgument(const WorkingLine& line, int32_t at, int32_t tokenEnd, Shor
 class TokenOccurrences {
 public:
     explicit TokenOccurrences(const WorkingLine& line) {
-        count_ = Scan(line, 1, line.length, position_, entry_);
-        for (int32_t i = 0; i < count_; ++i) mayHold_ |= EntrySet{1} << entry_[i];
+        count_ = Scan(line, 1, line.length, position_, entry_, mayHold_);
     }
 
     // The entries the line may hold: every one it holds, and some it held.
@@ -163,7 +163,8 @@ public:
         }
         uint8_t foundPosition[Capacity];
         uint8_t foundEntry[Capacity];
-        const int32_t found = Scan(line, searchFrom, at + splice.inserted - 1, foundPosition, foundEntry);
+        EntrySet entries = 0;
+        const int32_t found = Scan(line, searchFrom, at + splice.inserted - 1, foundPosition, foundEntry, entries);
         const int32_t shift = splice.inserted - (splice.removedEnd - at + 1);
         if (found == 0 && !splice.cut && (i + 1 == count_ || PositionOf(i + 1) > splice.removedEnd)) {
             Tombstone(i, splice);
@@ -189,12 +190,8 @@ public:
             std::memmove(entry_ + movedTo, entry_ + restFrom, static_cast<size_t>(restCount));
             for (int32_t k = movedTo; k < movedTo + restCount; ++k) position_[k] = static_cast<uint8_t>(position_[k] + shift);
         }
-        EntrySet entries = 0;
-        for (int32_t k = 0; k < found; ++k) {
-            position_[i + k] = foundPosition[k];
-            entry_[i + k] = foundEntry[k];
-            entries |= EntrySet{1} << foundEntry[k];
-        }
+        std::memcpy(position_ + i, foundPosition, static_cast<size_t>(found));
+        std::memcpy(entry_ + i, foundEntry, static_cast<size_t>(found));
         count_ = movedTo + restCount;
         mayHold_ |= entries;
         return entries;
@@ -241,8 +238,10 @@ private:
         }
     }
 
-    // Writes the occurrences that begin from `from` to `to`, in order; returns how many.
-    static int32_t Scan(const WorkingLine& line, int32_t from, int32_t to, uint8_t* positions, uint8_t* entries) {
+    // Writes the occurrences that begin from `from` to `to`, in order, and adds their entries to
+    // foundEntries; returns how many.
+    static int32_t Scan(const WorkingLine& line, int32_t from, int32_t to, uint8_t* positions, uint8_t* entries,
+                        EntrySet& foundEntries) {
         int32_t found = 0;
         to = std::min(to, line.length - MacroTokenIndex.shortestToken + 1);
         for (int32_t first = from; first <= to; first += 8) {
@@ -253,6 +252,7 @@ private:
                 if (e == MacroCount) continue;
                 positions[found] = static_cast<uint8_t>(q);
                 entries[found] = static_cast<uint8_t>(e);
+                foundEntries |= EntrySet{1} << e;
                 ++found;
             }
         }
@@ -266,7 +266,15 @@ private:
 };
 
 // Arguments are a few characters, compared and kept one by one.
-bool SameText(const ShortText& a, const ShortText& b) {
+// A text's length and characters, uninitialised when made (unlike a ShortText's length), for the
+// arrays of texts that every line makes and fills only in part.
+struct TextBytes {
+    uint8_t length;
+    uint8_t chars[ShortTextCapacity];
+};
+
+template <typename A, typename B>
+bool SameText(const A& a, const B& b) {
     if (a.length != b.length) return false;
     for (int32_t k = 0; k < a.length; ++k) {
         if (a.chars[k] != b.chars[k]) return false;
@@ -274,7 +282,8 @@ bool SameText(const ShortText& a, const ShortText& b) {
     return true;
 }
 
-void KeepText(ShortText& kept, const ShortText& text) {
+template <typename A, typename B>
+void KeepText(A& kept, const B& text) {
     kept.length = text.length;
     for (int32_t k = 0; k < text.length; ++k) kept.chars[k] = text.chars[k];
 }
@@ -290,11 +299,13 @@ bool MayJoinToken(const ShortText& value) {
 // as they are), so each entry keeps the last argument it was given and the value it gave.
 class LineValues {
 public:
-    const ShortText& Of(size_t e, const MacroArgument& argument) {
+    const TextBytes& Of(size_t e, const MacroArgument& argument) {
         if ((known_ >> e & 1) == 0 || !SameText(argument_[e], argument.text)) {
-            value_[e] = MacroCatalogue[e].value(argument);
+            const ShortText value = MacroCatalogue[e].value(argument);
+            value_[e].length = value.length;
+            std::memcpy(value_[e].chars, value.chars, value.length);
             KeepText(argument_[e], argument.text);
-            mayJoin_[e] = MayJoinToken(value_[e]);
+            mayJoin_[e] = MayJoinToken(value);
             known_ |= EntrySet{1} << e;
         }
         return value_[e];
@@ -304,8 +315,8 @@ public:
 
 private:
     EntrySet known_ = 0;
-    ShortText argument_[MacroCount];
-    ShortText value_[MacroCount];
+    TextBytes argument_[MacroCount];
+    TextBytes value_[MacroCount];
     bool mayJoin_[MacroCount];
 };
 
@@ -321,7 +332,7 @@ EntrySet ReplaceOccurrence(WorkingLine& line, TokenOccurrences& occurrences, int
         removedEnd = TakeArgument(line, at, removedEnd, argument.text);
         if (entry.argument == ArgumentKind::Width) argument.width = ArgumentValue(argument.text);
     }
-    const ShortText& value = values.Of(e, argument);
+    const TextBytes& value = values.Of(e, argument);
     return occurrences.Update(line, i, Replace(line, at, removedEnd, value), values.MayJoin(e));
 }
 
