@@ -291,8 +291,11 @@ void KeepText(A& kept, const B& text) {
 // An empty value joins what was before it to what follows it; otherwise a token can reach into the
 // value only through its first character, and begin in it only at an "@".
 bool MayJoinToken(const ShortText& value) {
-    return value.length == 0 || MacroTokenIndex.inTokenTail[value.chars[0]] ||
-           std::memchr(value.chars, MacroLead, value.length) != nullptr;
+    if (value.length == 0 || MacroTokenIndex.inTokenTail[value.chars[0]]) return true;
+    for (int32_t k = 0; k < value.length; ++k) {
+        if (value.chars[k] == MacroLead) return true;
+    }
+    return false;
 }
 
 // While a line is expanded a value depends only on its entry and argument (the run's records stay
@@ -355,8 +358,10 @@ void ReplaceMacros(WorkingLine& line) {
             replaced = true;
         }
         ++passes;
-        if (!replaced) return;  // the line stays as it is through every later pass as well
-    } while (line.Holds(MacroLead) && passes != MacroPassLimit);
+        // The line stays as it is through every later pass as well; so does a line left without
+        // "@", whose next pass replaces nothing.
+        if (!replaced) return;
+    } while (passes != MacroPassLimit);
 }
 
 // A percent value depends only on its argument; a line often repeats the last one.
