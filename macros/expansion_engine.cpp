@@ -364,14 +364,14 @@ void ReplaceMacros(WorkingLine& line) {
     } while (passes != MacroPassLimit);
 }
 
-// A percent value depends only on its argument; a line often repeats the last one.
+// A percent value depends only on its argument; a line often repeats the last one. The passes go
+// on while a lower-case "$percent" remains, which the next function found may be itself.
 void ReplacePercents(WorkingLine& line) {
     ShortText lastArgument;
     ShortText lastValue;
     uint8_t passes = 0;
-    do {
-        const int32_t at = FindPattern(line, 1, PercentToken, PercentLead);
-        if (at == 0) return;  // nothing changes in the passes left
+    int32_t at = FindPattern(line, 1, PercentToken, PercentLead);
+    while (at != 0) {
         ShortText argument;
         const int32_t removedEnd = TakeArgument(line, at, at + PercentToken.length - 1, argument);
         if (passes == 0 || !SameText(argument, lastArgument)) {
@@ -379,8 +379,12 @@ void ReplacePercents(WorkingLine& line) {
             KeepText(lastArgument, argument);
         }
         Replace(line, at, removedEnd, lastValue);
-        ++passes;
-    } while (FindPattern(line, 1, PercentLoopTest, PercentLead) != 0 && passes != PercentPassLimit);
+        if (++passes == PercentPassLimit) return;
+        at = FindPattern(line, 1, PercentToken, PercentLead);
+        const bool goesOn = (at != 0 && PatternAt(line, at, PercentLoopTest)) ||
+                            FindPattern(line, 1, PercentLoopTest, PercentLead) != 0;
+        if (!goesOn) return;
+    }
 }
 }  // namespace
 
