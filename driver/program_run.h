@@ -7,10 +7,11 @@
 #include <string_view>
 
 #include "driver/clock_values.h"
+#include "driver/program_version.h"
 #include "terminal/console.h"
 #include "terminal/presenter.h"
 
-inline constexpr std::string_view ProgramTitle = "QuorvinOutput 1.0 - recent callers screen preview";
+inline constexpr std::string_view ProgramTitle = "QuorvinOutput " QUORVIN_VERSION " - recent callers screen preview";
 inline constexpr std::string_view ProgramRights = "Copyright (c) the QuorvinOutput developers. All rights reserved.";
 
 struct RunInput {

@@ -2,12 +2,12 @@
 
 #include "macros/fatal_error.h"
 #include "macros/width_rules.h"
+#include "text/exit_codes.h"
 #include "text/six_byte_real.h"
 
 namespace {
 constexpr int32_t MaxPieces = 5;
 constexpr int32_t PercentColumns = 3;
-constexpr int16_t WrongParameterCount = 11;
 
 int32_t CountCommas(const ShortText& text) {
     int32_t commas = 0;
@@ -19,7 +19,7 @@ int32_t CountCommas(const ShortText& text) {
 ShortText EvaluatePercent(const ShortText& argument) {
     const int32_t commas = CountCommas(argument);
     if (commas != 1 && commas != 4) {
-        FatalError(WrongParameterCount, ShortText::From("Invalid number of parameters in function $percent"));
+        FatalError(ExitWrongParameterCount, ShortText::From("Invalid number of parameters in function $percent"));
     }
     int32_t values[MaxPieces] = {};
     ShortText rest = argument;

@@ -152,5 +152,5 @@ void ReportTemplateError(int16_t line, int16_t column) {
     }
     WriteAnsiLine(TextConcat(message, ShortText::From(".")));
     WriteAnsiLine(ShortText::From("Please inform sysop."));
-    EndRun(0);
+    EndRun(ExitNormal);
 }

@@ -6,11 +6,10 @@
 #include "text/run_stop.h"
 
 namespace {
-constexpr uint8_t Bell = 7;
-constexpr uint8_t Backspace = 8;
-constexpr uint8_t LineFeed = 10;
-constexpr uint8_t CarriageReturn = 13;
-constexpr uint8_t BreakExitCode = 255;
+using ControlByte::Backspace;
+using ControlByte::Bell;
+using ControlByte::CarriageReturn;
+using ControlByte::LineFeed;
 
 ConsoleScreen screen;
 volatile std::sig_atomic_t breakRaised = 0;
@@ -32,6 +31,14 @@ void LineDown() {
 }
 
 void PutChar(uint8_t ch) {
+    if (!IsConsoleControlCode(ch)) {
+        screen.cells[screen.row - 1][screen.column - 1] = {ch, screen.attribute};
+        if (++screen.column > ScreenColumns) {
+            screen.column = 1;
+            LineDown();
+        }
+        return;
+    }
     switch (ch) {
         case Bell: screen.bellRang = true; return;
         case Backspace:
@@ -39,12 +46,6 @@ void PutChar(uint8_t ch) {
             return;
         case LineFeed: LineDown(); return;
         case CarriageReturn: screen.column = 1; return;
-        default:
-            screen.cells[screen.row - 1][screen.column - 1] = {ch, screen.attribute};
-            if (++screen.column > ScreenColumns) {
-                screen.column = 1;
-                LineDown();
-            }
     }
 }
 }  // namespace
@@ -62,7 +63,7 @@ void ConsoleReset() {
 const ConsoleScreen& ConsoleState() { return screen; }
 
 void ConsoleOpen() {
-    screen.attribute = screen.cells[screen.row - 1][screen.column - 1].attribute & ~BlinkBit;
+    screen.attribute = screen.cells[screen.row - 1][screen.column - 1].attribute & (BackgroundBits | ForegroundBits);
 }
 
 void ConsoleWriteChar(uint8_t ch) {
@@ -73,7 +74,7 @@ void ConsoleWriteChar(uint8_t ch) {
         PutChar('C');
         PutChar(CarriageReturn);
         PutChar(LineFeed);
-        EndRun(BreakExitCode);
+        EndRun(ExitBreak);
     }
     PutChar(ch);
 }
@@ -84,7 +85,7 @@ void ConsoleWriteChars(const uint8_t* chars, int32_t count) {
     for (int32_t i = 0; i < count;) {
         // A glyph with no break pending is drawn at once; the control codes and a break take
         // the whole way through ConsoleWriteChar.
-        if (chars[i] <= CarriageReturn || breakCountdown != 0 || breakRaised) {
+        if (IsConsoleControlCode(chars[i]) || breakCountdown != 0 || breakRaised) {
             ConsoleWriteChar(chars[i++]);
             continue;
         }
@@ -92,7 +93,7 @@ void ConsoleWriteChars(const uint8_t* chars, int32_t count) {
         ScreenCell* cell = &screen.cells[screen.row - 1][screen.column - 1];
         const TextAttribute attribute = screen.attribute;
         int32_t room = ScreenColumns - screen.column + 1;
-        while (room > 0 && i < count && chars[i] > CarriageReturn && !breakRaised) {
+        while (room > 0 && i < count && !IsConsoleControlCode(chars[i]) && !breakRaised) {
             *cell++ = {chars[i++], attribute};
             --room;
         }
@@ -128,13 +129,15 @@ uint8_t ConsoleColumn() { return screen.column; }
 uint8_t ConsoleRow() { return screen.row; }
 
 void ConsoleSetForeground(uint8_t colour) {
-    const TextAttribute background = screen.attribute & 0x70;
-    screen.attribute = colour > 15 ? static_cast<TextAttribute>(background | (colour & 0x0F) | BlinkBit)
-                                   : static_cast<TextAttribute>(background | colour);
+    const TextAttribute background = screen.attribute & BackgroundBits;
+    screen.attribute = colour > BrightestColour
+                           ? static_cast<TextAttribute>(background | (colour & ForegroundBits) | BlinkBit)
+                           : static_cast<TextAttribute>(background | colour);
 }
 
 void ConsoleSetBackground(uint8_t colour) {
-    screen.attribute = static_cast<TextAttribute>((screen.attribute & 0x8F) | (colour & 0x07) << 4);
+    const TextAttribute kept = screen.attribute & (BlinkBit | ForegroundBits);
+    screen.attribute = static_cast<TextAttribute>(kept | ((colour << BackgroundShift) & BackgroundBits));
 }
 
 void ConsoleRaiseBreak() { breakRaised = 1; }

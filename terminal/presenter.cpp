@@ -42,13 +42,13 @@ void AppendAttributeChange(std::string& out, TextAttribute previous, TextAttribu
         out += '0';
         first = false;
     }
-    if (fresh || (previous & 0x0F) != (next & 0x0F)) {
+    if (fresh || ForegroundOf(previous) != ForegroundOf(next)) {
         separate();
-        AppendRgb(out, "38;2;", VgaPalette[next & 0x0F]);
+        AppendRgb(out, "38;2;", VgaPalette[ForegroundOf(next)]);
     }
-    if (fresh || (previous & 0x70) != (next & 0x70)) {
+    if (fresh || BackgroundOf(previous) != BackgroundOf(next)) {
         separate();
-        AppendRgb(out, "48;2;", VgaPalette[(next >> 4) & 0x07]);
+        AppendRgb(out, "48;2;", VgaPalette[BackgroundOf(next)]);
     }
     if ((next & BlinkBit) && (fresh || !(previous & BlinkBit))) {
         separate();

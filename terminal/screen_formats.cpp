@@ -83,14 +83,15 @@ void AppendAttributeRules(std::string& out, const ConsoleScreen& screen) {
     std::array<bool, 256> used{};
     for (const auto& row : screen.cells)
         for (const ScreenCell& cell : row) used[cell.attribute] = true;
-    for (int attribute = 0; attribute < 256; ++attribute) {
+    for (int value = 0; value < 256; ++value) {
+        const auto attribute = static_cast<TextAttribute>(value);
         if (!used[attribute]) continue;
         out += '.';
-        AppendClassName(out, static_cast<TextAttribute>(attribute));
+        AppendClassName(out, attribute);
         out += "{color:";
-        AppendCssColour(out, VgaPalette[attribute & 0x0F]);
+        AppendCssColour(out, VgaPalette[ForegroundOf(attribute)]);
         out += ";background:";
-        AppendCssColour(out, VgaPalette[(attribute >> 4) & 0x07]);
+        AppendCssColour(out, VgaPalette[BackgroundOf(attribute)]);
         if (attribute & BlinkBit) out += ";animation:blink 1s steps(1,end) infinite";
         out += "}\n";
     }

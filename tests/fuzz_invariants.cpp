@@ -17,11 +17,6 @@
 
 namespace {
 constexpr ClockReading FuzzClock{2024, 3, 21, 9, 5};
-constexpr std::array<uint8_t, 10> KnownExitCodes = {0, 2, 3, 4, 5, 11, 200, 205, 207, 255};
-constexpr uint8_t PercentParameterError = 11;
-constexpr uint8_t DivideByZeroStop = 200;
-constexpr uint8_t RoundRangeStop = 207;
-constexpr uint8_t BreakExitCode = 255;
 constexpr uint32_t BreakPointRange = 4096;  // more console characters than most previews write
 constexpr uint64_t SignificandLow = uint64_t{1} << (RealSignificandBits - 1);
 constexpr uint64_t SignificandHigh = uint64_t{1} << RealSignificandBits;
@@ -31,7 +26,7 @@ std::string_view Bytes(FuzzInput input) { return {reinterpret_cast<const char*>(
 ShortText TextOf(FuzzInput input) { return ShortText::From(Bytes(input)); }
 
 bool IsKnownExitCode(uint8_t code) {
-    return std::find(KnownExitCodes.begin(), KnownExitCodes.end(), code) != KnownExitCodes.end();
+    return std::find(RunExitCodes.begin(), RunExitCodes.end(), code) != RunExitCodes.end();
 }
 
 bool SameScreen(const ConsoleScreen& a, const ConsoleScreen& b) {
@@ -111,8 +106,9 @@ ChunkResult WriteChunks(FuzzInput input) {
             at += 1 + length;
             result.fault = CheckCursor(ConsoleState());
             const EscapeCollector& collector = CurrentEscapeCollector();
-            if (collector.afterEscape && !collector.collecting) result.fault = "ESC seen while not collecting";
-            if (!collector.collecting && collector.sequence.length != 0) result.fault = "sequence kept while idle";
+            if (collector.state == CollectorState::Idle && collector.sequence.length != 0) {
+                result.fault = "sequence kept while idle";
+            }
         }
     } catch (const RunEnded& ended) {
         result.fault = "the writer stopped the run with " + std::to_string(ended.exitCode);
@@ -155,12 +151,12 @@ std::string CheckPercentResult(const ShortText& argument, const ShortText& resul
     int32_t count = 0;
     const std::array<int32_t, 8> values = ReadPieces(argument, count);
     if (count != 2 && count != 5) {
-        return exitCode == PercentParameterError ? std::string{} : "wrong parameter count not stopped with 11";
+        return exitCode == ExitWrongParameterCount ? std::string{} : "wrong parameter count not stopped with 11";
     }
     const int32_t total = values[0] == 0 ? 1 : values[0];
     const int32_t hundredfold = WrapToInt32(int64_t{values[1]} * 100);
     const std::optional<int32_t> percentage = RoundedQuotient(hundredfold, total);
-    if (!percentage) return exitCode == RoundRangeStop ? std::string{} : "percentage beyond 32 bits not stopped with 207";
+    if (!percentage) return exitCode == ExitRoundRange ? std::string{} : "percentage beyond 32 bits not stopped with 207";
     if (count == 2) {
         if (exitCode != 0) return "percentage stopped with " + std::to_string(exitCode);
         ShortText expected = IntegerToText(*percentage);
@@ -168,8 +164,8 @@ std::string CheckPercentResult(const ShortText& argument, const ShortText& resul
         return result == expected ? std::string{} : "percentage " + std::string(result.View()) + " is not " + std::string(expected.View());
     }
     const int32_t width = values[4];
-    if (width == 0) return exitCode == DivideByZeroStop ? std::string{} : "bar of width 0 not stopped with 200";
-    if (exitCode == RoundRangeStop) return {};  // a filled length beyond 32 bits
+    if (width == 0) return exitCode == ExitDivisionByZero ? std::string{} : "bar of width 0 not stopped with 200";
+    if (exitCode == ExitRoundRange) return {};  // a filled length beyond 32 bits
     if (exitCode != 0) return "bar stopped with " + std::to_string(exitCode);
     const auto fill = static_cast<uint8_t>(values[2] & 0xFF);
     const auto empty = static_cast<uint8_t>(values[3] & 0xFF);
@@ -201,8 +197,8 @@ std::string CheckRealOperations(const ShortText& argument) {
     if (RealRound(x) != a) return "integer does not round back to itself";
     uint8_t expectedStop = 0;
     const std::optional<int32_t> rounded = b == 0 ? std::nullopt : RoundedQuotient(a, b);
-    if (b == 0) expectedStop = DivideByZeroStop;
-    else if (!rounded) expectedStop = RoundRangeStop;
+    if (b == 0) expectedStop = ExitDivisionByZero;
+    else if (!rounded) expectedStop = ExitRoundRange;
     try {
         const SixByteReal quotient = RealDivide(x, y);
         if (!IsNormalised(quotient)) return "quotient not normalised";
@@ -225,7 +221,7 @@ std::string CheckRealOperations(const ShortText& argument) {
     } catch (const RunEnded& ended) {
         if (ended.exitCode == expectedStop) return {};
         // Only the overflow of the final inverse may stop where no stop was due.
-        if (expectedStop == 0 && count > 2 && ended.exitCode == 205) return {};
+        if (expectedStop == ExitNormal && count > 2 && ended.exitCode == ExitDivisionOverflow) return {};
         return "real operations stopped with " + std::to_string(ended.exitCode);
     }
     return {};
@@ -261,7 +257,7 @@ std::string CheckWholeRun(FuzzInput input) {
     run.breakAfterCharacters = breakPoint + 1;
     run.mode = PresentationMode::Terminal;
     const RunOutput broken = RunQuorvin(run);
-    if (broken.exitCode != BreakExitCode && broken.exitCode != terminal.exitCode) {
+    if (broken.exitCode != ExitBreak && broken.exitCode != terminal.exitCode) {
         return "a break ended the run with " + std::to_string(broken.exitCode);
     }
     if (std::string fault = CheckCursor(broken.screen); !fault.empty()) return "after a break: " + fault;
@@ -279,8 +275,8 @@ std::string CheckMacroExpansion(FuzzInput input) {
     const ExpansionResult again = ExpandOnce(onlineCaller, line);
 
     if (std::string fault = CheckExitCode(first.exitCode); !fault.empty()) return fault;
-    if (first.exitCode != 0 && first.exitCode != PercentParameterError && first.exitCode != DivideByZeroStop &&
-        first.exitCode != 205 && first.exitCode != RoundRangeStop) {
+    if (first.exitCode != 0 && first.exitCode != ExitWrongParameterCount && first.exitCode != ExitDivisionByZero &&
+        first.exitCode != ExitDivisionOverflow && first.exitCode != ExitRoundRange) {
         return "expansion stopped with " + std::to_string(first.exitCode);
     }
     if (std::string fault = CheckCursor(first.screen); !fault.empty()) return fault;
@@ -305,8 +301,7 @@ std::string CheckAnsiChunks(FuzzInput input) {
     if (!first.fault.empty()) return first.fault;
     if (std::string fault = CheckPresentations(first.screen); !fault.empty()) return fault;
     const ChunkResult again = WriteChunks(input);
-    if (!SameScreen(again.screen, first.screen) || again.collector.collecting != first.collector.collecting ||
-        again.collector.afterEscape != first.collector.afterEscape || !(again.collector.sequence == first.collector.sequence)) {
+    if (!SameScreen(again.screen, first.screen) || again.collector.state != first.collector.state || !(again.collector.sequence == first.collector.sequence)) {
         return "a second write of the same chunks differs";
     }
     return {};

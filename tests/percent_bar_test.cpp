@@ -12,7 +12,7 @@ namespace {
 constexpr char Full = '\xDB';   // code 219
 constexpr char Shade = '\xB0';  // code 176
 
-std::string Bar(int fill, int empty, char fillChar = Full) {
+std::string Bar(size_t fill, size_t empty, char fillChar = Full) {
     return std::string(fill, fillChar) + std::string(empty, Shade);
 }
 
@@ -115,6 +115,6 @@ TEST(PercentBar, FilledLengthFollowsTheRealRounding) {
         ExpandMacros(line);
         const std::string bar(line.View());
         EXPECT_EQ(std::count(bar.begin(), bar.end(), Full), c.filled) << c.percentage << " of " << c.width;
-        EXPECT_EQ(bar, Bar(c.filled, c.width - c.filled)) << c.percentage << " of " << c.width;
+        EXPECT_EQ(bar, Bar(static_cast<size_t>(c.filled), static_cast<size_t>(c.width - c.filled))) << c.percentage << " of " << c.width;
     }
 }

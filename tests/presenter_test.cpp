@@ -73,7 +73,7 @@ int32_t DecodeOne(const std::string& bytes) {
 TEST(Presenter, GlyphTable) {
     std::set<uint16_t> pictures;
     for (int code = 0; code < 256; ++code) {
-        const uint16_t point = Cp437Glyphs[code];
+        const uint16_t point = Cp437Glyphs[static_cast<size_t>(code)];
         EXPECT_GE(point, 0x20) << "code " << code;
         EXPECT_FALSE(point >= 0x7F && point <= 0x9F) << "code " << code;
         EXPECT_FALSE(point >= 0xD800 && point <= 0xDFFF) << "code " << code;
