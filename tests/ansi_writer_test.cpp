@@ -140,3 +140,49 @@ TEST(AnsiWriter, EscapeCollection) {
     };
     for (const WriterCase& c : cases) RunCase(c);
 }
+
+TEST(AnsiWriter, EveryFinalCharacterEndsItsSequence) {
+    // Each final character of the interpreter, written through the writer and followed by text: the
+    // text after the sequence shows where the sequence left the cursor, and that it ended there.
+    const std::vector<WriterCase> cases = {
+        {.name = "A moves up", .lines = {Esc + "[2AZ"}, .rows = {{1, "    Z"}}, .column = 1, .row = 2,
+         .startColumn = 5, .startRow = 3},
+        {.name = "B moves down", .lines = {Esc + "[2BZ"}, .rows = {{3, "    Z"}}, .column = 1, .row = 4,
+         .startColumn = 5},
+        {.name = "C moves right", .lines = {Esc + "[3CZ"}, .rows = {{1, "   Z"}}, .column = 1, .row = 2},
+        {.name = "D moves left", .lines = {Esc + "[2DZ"}, .rows = {{1, "abcZef"}}, .column = 1, .row = 2,
+         .prelude = "abcdef", .startColumn = 6},
+        {.name = "H positions", .lines = {Esc + "[3;5HZ"}, .rows = {{3, "    Z"}}, .column = 1, .row = 4},
+        {.name = "f positions", .lines = {Esc + "[3;5fZ"}, .rows = {{3, "    Z"}}, .column = 1, .row = 4},
+        {.name = "m sets colours", .lines = {Esc + "[35mZ"}, .rows = {{1, "Z"}}, .column = 1, .row = 2,
+         .attribute = 0x05, .cells = {{1, 1, 0x05}}},
+        {.name = "J sets colours like m", .lines = {Esc + "[36JZ"}, .rows = {{1, "Z"}}, .column = 1, .row = 2,
+         .attribute = 0x03, .cells = {{1, 1, 0x03}}},
+        {.name = "K clears to the end of the row", .lines = {Esc + "[KZ"}, .rows = {{1, "abZ"}}, .column = 1, .row = 2,
+         .prelude = "abcdef", .startColumn = 3},
+        {.name = "k clears to the end of the row", .lines = {Esc + "[kZ"}, .rows = {{1, "abZ"}}, .column = 1, .row = 2,
+         .prelude = "abcdef", .startColumn = 3},
+        {.name = "s saves the cursor", .lines = {Esc + "[sab" + Esc + "[5;5H" + Esc + "[uZ"}, .rows = {{1, "  Zb"}},
+         .column = 1, .row = 2, .startColumn = 3},
+        {.name = "u restores the cursor", .lines = {Esc + "[s", Esc + "[uZ"}, .rows = {{3, "  Z"}}, .column = 1,
+         .row = 4, .startColumn = 3, .startRow = 3},
+        {.name = "Ctrl-N shows the sequence as text", .lines = {Esc + "[1" + CtrlN + "Z"},
+         .rows = {{1, "[1" + CtrlN}, {2, "Z"}}, .column = 1, .row = 3},
+    };
+    for (const WriterCase& c : cases) RunCase(c);
+}
+
+TEST(AnsiWriter, EverySequenceStartsEmpty) {
+    // A finished or abandoned sequence leaves nothing behind: the count of the next move is its own.
+    const std::vector<WriterCase> cases = {
+        {.name = "after a finished sequence", .lines = {Esc + "[5C" + Esc + "[2CZ"}, .rows = {{1, "       Z"}},
+         .column = 1, .row = 2},
+        {.name = "after a carriage return abandoned one", .lines = {Esc + "[9\r" + Esc + "[2CZ"},
+         .rows = {{1, "  Z"}}, .column = 1, .row = 2},
+        {.name = "after ESC and another character abandoned one", .lines = {Esc + "[7" + Esc + "X" + Esc + "[2CZ"},
+         .rows = {{1, "\x1b  Z"}}, .column = 1, .row = 2},
+        {.name = "after one that ended the line before", .lines = {Esc + "[9C", Esc + "[2CZ"},
+         .rows = {{2, "  Z"}}, .column = 1, .row = 3},
+    };
+    for (const WriterCase& c : cases) RunCase(c);
+}

@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,6 +129,86 @@ TEST(Driver, ClockValuesAndTotalTimeSplit) {
     EXPECT_EQ(clockValues.year, 2024);
     EXPECT_EQ(clockValues.hour, 9);
     EXPECT_EQ(clockValues.minute, 5);
+}
+
+namespace {
+// The civil date and time of a count of seconds since 1970 in a fixed offset from UTC, by the
+// days-to-civil arithmetic rather than the C library, so that the reading is checked against
+// a second source.
+ClockReading CivilTime(std::time_t seconds, int32_t offsetHours) {
+    const int64_t local = int64_t{seconds} + int64_t{offsetHours} * 3600;
+    const int64_t days = local >= 0 ? local / 86400 : (local - 86399) / 86400;
+    const int64_t secondOfDay = local - days * 86400;
+    const int64_t z = days + 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t dayOfEra = z - era * 146097;
+    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;
+    const int64_t day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
+    const int64_t month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
+    const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    return {static_cast<uint16_t>(year), static_cast<uint16_t>(month), static_cast<uint16_t>(day),
+            static_cast<uint16_t>(secondOfDay / 3600), static_cast<uint16_t>(secondOfDay / 60 % 60)};
+}
+
+// Sets TZ for the life of the object and puts the old value back.
+class TimeZone {
+public:
+    explicit TimeZone(const char* zone) {
+        if (const char* old = std::getenv("TZ")) saved = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~TimeZone() {
+        if (saved) setenv("TZ", saved->c_str(), 1);
+        else unsetenv("TZ");
+        tzset();
+    }
+    TimeZone(const TimeZone&) = delete;
+    TimeZone& operator=(const TimeZone&) = delete;
+
+private:
+    std::optional<std::string> saved;
+};
+}  // namespace
+
+TEST(Driver, ReadSystemClockGivesTheLocalDateAndTime) {
+    // POSIX zone names: "XYZ-14" is 14 hours east of UTC, "ABC+11" 11 hours west, so that the
+    // local date differs from the UTC date for much of the day.
+    const struct {
+        const char* zone;
+        int32_t offsetHours;
+    } zones[] = {{"UTC0", 0}, {"XYZ-14", 14}, {"ABC+11", -11}};
+    for (const auto& z : zones) {
+        SCOPED_TRACE(z.zone);
+        const TimeZone zone(z.zone);
+        ClockReading reading{};
+        ClockReading expected{};
+        ClockReading after{};
+        do {  // read again when a minute ended between the two readings
+            expected = CivilTime(std::time(nullptr), z.offsetHours);
+            reading = ReadSystemClock();
+            after = CivilTime(std::time(nullptr), z.offsetHours);
+        } while (after.minute != expected.minute);
+        EXPECT_EQ(reading.year, expected.year);
+        EXPECT_EQ(reading.month, expected.month);
+        EXPECT_EQ(reading.day, expected.day);
+        EXPECT_EQ(reading.hour, expected.hour);
+        EXPECT_EQ(reading.minute, expected.minute);
+    }
+    // The arithmetic itself, at dates whose fields are known.
+    const ClockReading leapDay = CivilTime(951825600, 0);  // 2000-02-29 12:00 UTC
+    EXPECT_EQ(leapDay.year, 2000);
+    EXPECT_EQ(leapDay.month, 2);
+    EXPECT_EQ(leapDay.day, 29);
+    EXPECT_EQ(leapDay.hour, 12);
+    const ClockReading newYear = CivilTime(1704067140, -11);  // 2023-12-31 23:59 UTC, 12:59 eleven hours west
+    EXPECT_EQ(newYear.year, 2023);
+    EXPECT_EQ(newYear.month, 12);
+    EXPECT_EQ(newYear.day, 31);
+    EXPECT_EQ(newYear.hour, 12);
+    EXPECT_EQ(newYear.minute, 59);
 }
 
 TEST(Driver, BuiltInFiguresAndClockThroughMacros) {

@@ -99,6 +99,27 @@ TEST(EscapeInterpreter, Colours) {
     for (const EscapeCase& c : cases) RunCase(c);
 }
 
+TEST(EscapeInterpreter, EveryColourNumber) {
+    // ANSI black, red, green, yellow, blue, magenta, cyan, white as console colours, written out
+    // here rather than taken from the interpreter's tables.
+    struct ColourCase {
+        const char* sequence;
+        TextAttribute attribute;
+        bool bold = false;
+    };
+    const ColourCase cases[] = {
+        {"[30m", 0x00}, {"[31m", 0x04}, {"[32m", 0x02}, {"[33m", 0x06},
+        {"[34m", 0x01}, {"[35m", 0x05}, {"[36m", 0x03}, {"[37m", 0x07},
+        {"[1;30m", 0x08, true}, {"[1;31m", 0x0C, true}, {"[1;32m", 0x0A, true}, {"[1;33m", 0x0E, true},
+        {"[1;34m", 0x09, true}, {"[1;35m", 0x0D, true}, {"[1;36m", 0x0B, true}, {"[1;37m", 0x0F, true},
+        {"[40m", 0x07}, {"[41m", 0x47}, {"[42m", 0x27}, {"[43m", 0x67},
+        {"[44m", 0x17}, {"[45m", 0x57}, {"[46m", 0x37}, {"[47m", 0x77},
+    };
+    for (const ColourCase& c : cases) {
+        RunCase({.sequences = {c.sequence}, .column = 1, .row = 1, .attribute = c.attribute, .bold = c.bold});
+    }
+}
+
 TEST(EscapeInterpreter, CursorMovesAndPositions) {
     const std::vector<EscapeCase> cases = {
         {.sequences = {"[5C"}, .startColumn = 75, .startRow = 3, .column = 80, .row = 3},

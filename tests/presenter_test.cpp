@@ -92,6 +92,41 @@ TEST(Presenter, GlyphTable) {
     }
 }
 
+TEST(Presenter, GlyphTableMatchesTheCodePageChart) {
+    // The code-page-437 chart, typed row by row from the printed chart: 16 rows of 16 characters,
+    // codes 0x00-0x0F first. Code 0 and code 0xFF (a no-break space in the chart) show as blanks.
+    const char* const chart[16] = {
+        " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼",
+        "►◄↕‼¶§▬↨↑↓→←∟↔▲▼",
+        " !\"#$%&'()*+,-./",
+        "0123456789:;<=>?",
+        "@ABCDEFGHIJKLMNO",
+        "PQRSTUVWXYZ[\\]^_",
+        "`abcdefghijklmno",
+        "pqrstuvwxyz{|}~⌂",
+        "ÇüéâäàåçêëèïîìÄÅ",
+        "ÉæÆôöòûùÿÖÜ¢£¥₧ƒ",
+        "áíóúñÑªº¿⌐¬½¼¡«»",
+        "░▒▓│┤╡╢╖╕╣║╗╝╜╛┐",
+        "└┴┬├─┼╞╟╚╔╩╦╠═╬╧",
+        "╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀",
+        "αßΓπΣσµτΦΘΩδ∞φε∩",
+        "≡±≥≤⌠⌡÷≈°∙·√ⁿ²■ ",
+    };
+    for (size_t row = 0; row < 16; ++row) {
+        const std::string_view line = chart[row];
+        size_t at = 0;
+        for (size_t column = 0; column < 16; ++column) {
+            const size_t code = row * 16 + column;
+            ASSERT_LT(at, line.size()) << "chart row " << row << " is short";
+            const size_t width = static_cast<uint8_t>(line[at]) < 0x80 ? 1 : static_cast<uint8_t>(line[at]) < 0xE0 ? 2 : 3;
+            EXPECT_EQ(DecodeOne(std::string(line.substr(at, width))), Cp437Glyphs[code]) << "code " << code;
+            at += width;
+        }
+        EXPECT_EQ(at, line.size()) << "chart row " << row << " is long";
+    }
+}
+
 TEST(Presenter, PlainText) {
     const auto text = PresentationMode::PlainText;
     const std::vector<PresenterCase> cases = {
