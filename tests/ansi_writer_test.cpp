@@ -13,12 +13,6 @@ namespace {
 const std::string Esc = "\x1b";
 const std::string CtrlN = "\x0e";
 
-struct CellCheck {
-    uint8_t column;
-    uint8_t row;
-    TextAttribute attribute;
-};
-
 // Starts from the reset screen, the text `prelude` written at column 1, row 1 and the cursor
 // put at the start position, then writes the lines in order.
 struct WriterCase {
@@ -53,10 +47,7 @@ void RunCase(const WriterCase& c) {
     EXPECT_EQ(screen.column, c.column);
     EXPECT_EQ(screen.row, c.row);
     EXPECT_EQ(screen.attribute, c.attribute);
-    for (const CellCheck& cell : c.cells) {
-        EXPECT_EQ(screen.cells[cell.row - 1][cell.column - 1].attribute, cell.attribute)
-            << "cell " << int{cell.column} << "," << int{cell.row};
-    }
+    ExpectCells(screen, c.cells);
 }
 }  // namespace
 

@@ -12,13 +12,6 @@
 namespace {
 void Write(std::string_view text) { ConsoleWriteText(ShortText::From(text)); }
 
-struct CellCheck {
-    uint8_t column;
-    uint8_t row;
-    uint8_t glyph;
-    TextAttribute attribute;
-};
-
 struct ConsoleCase {
     const char* name;
     std::function<void()> act;
@@ -49,17 +42,13 @@ void RunCase(const ConsoleCase& c) {
     EXPECT_EQ(screen.attribute, c.attribute);
     EXPECT_EQ(screen.bellRang, c.bellRang);
     EXPECT_EQ(exitCode, c.exitCode);
-    for (const CellCheck& cell : c.cells) {
-        const ScreenCell& actual = screen.cells[cell.row - 1][cell.column - 1];
-        EXPECT_EQ(actual.glyph, cell.glyph) << "cell " << int{cell.column} << "," << int{cell.row};
-        EXPECT_EQ(actual.attribute, cell.attribute) << "cell " << int{cell.column} << "," << int{cell.row};
-    }
+    ExpectCells(screen, c.cells);
 }
 }  // namespace
 
 TEST(Console, StartsBlankLightGreyOnBlack) {
     RunCase({.name = "reset", .act = [] {}, .rows = {}, .column = 1, .row = 1,
-             .cells = {{1, 1, ' ', 0x07}, {80, 25, ' ', 0x07}}});
+             .cells = {{1, 1, 0x07, ' '}, {80, 25, 0x07, ' '}}});
 }
 
 TEST(Console, CursorMovesWrapAndScroll) {
@@ -82,7 +71,7 @@ TEST(Console, CursorMovesWrapAndScroll) {
              ConsoleNewLine();
          },
          .rows = {{1, "second"}, {24, "last"}}, .column = 1, .row = 25, .attribute = 0x47,
-         .cells = {{1, 24, 'l', 0x07}, {5, 24, ' ', 0x07}, {1, 25, ' ', 0x47}, {80, 25, ' ', 0x47}}},
+         .cells = {{1, 24, 0x07, 'l'}, {5, 24, 0x07, ' '}, {1, 25, 0x47, ' '}, {80, 25, 0x47, ' '}}},
         {.name = "writing column 80 of row 25 wraps and scrolls",
          .act = [] { ConsoleGoto(80, 25); Write("z"); },
          .rows = {{24, std::string(79, ' ') + "z"}}, .column = 1, .row = 25},
@@ -139,7 +128,7 @@ TEST(Console, Attributes) {
              Write("c");
          },
          .rows = {{1, "abc"}}, .column = 4, .row = 1, .attribute = 0x2C,
-         .cells = {{1, 1, 'a', 0x07}, {2, 1, 'b', 0x0C}, {3, 1, 'c', 0x2C}}},
+         .cells = {{1, 1, 0x07, 'a'}, {2, 1, 0x0C, 'b'}, {3, 1, 0x2C, 'c'}}},
         {.name = "open takes the attribute under the cursor without blink",
          .act = [] {
              ConsoleSetForeground(14 + 16);
@@ -151,7 +140,7 @@ TEST(Console, Attributes) {
              ConsoleGoto(3, 2);
              ConsoleOpen();
          },
-         .rows = {{2, "  a"}}, .column = 3, .row = 2, .attribute = 0x4E, .cells = {{3, 2, 'a', 0xCE}}},
+         .rows = {{2, "  a"}}, .column = 3, .row = 2, .attribute = 0x4E, .cells = {{3, 2, 0xCE, 'a'}}},
         {.name = "clear blanks every cell with the current attribute and homes",
          .act = [] {
              Write("abc");
@@ -161,7 +150,7 @@ TEST(Console, Attributes) {
              ConsoleClear();
          },
          .rows = {}, .column = 1, .row = 1, .attribute = 0x17,
-         .cells = {{1, 1, ' ', 0x17}, {11, 20, ' ', 0x17}, {80, 25, ' ', 0x17}}},
+         .cells = {{1, 1, 0x17, ' '}, {11, 20, 0x17, ' '}, {80, 25, 0x17, ' '}}},
         {.name = "clear to end of line blanks from the cursor with the current attribute",
          .act = [] {
              ConsoleGoto(1, 3);
@@ -173,7 +162,7 @@ TEST(Console, Attributes) {
              ConsoleClearToEndOfLine();
          },
          .rows = {{3, "ab"}, {4, "ghi"}}, .column = 3, .row = 3, .attribute = 0x27,
-         .cells = {{2, 3, 'b', 0x07}, {3, 3, ' ', 0x27}, {80, 3, ' ', 0x27}, {1, 4, 'g', 0x07}}},
+         .cells = {{2, 3, 0x07, 'b'}, {3, 3, 0x27, ' '}, {80, 3, 0x27, ' '}, {1, 4, 0x07, 'g'}}},
         {.name = "clear to end of line at column 80",
          .act = [] {
              ConsoleGoto(79, 1);

@@ -272,41 +272,9 @@ TEST(Driver, EveryRunStartsFromZero) {
 }
 
 namespace {
-struct ProcessResult {
-    int exitStatus = -1;
-    std::string output;
-};
-
-// Runs the built executable in `folder` with stdout a pipe and returns what it wrote.
+// Runs the built executable in `folder` with standard output caught.
 ProcessResult RunExecutable(const std::filesystem::path& folder, const std::vector<std::string>& arguments) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return {};
-    std::vector<char*> argv;
-    std::string program = QUORVIN_BINARY;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = arguments;
-    for (std::string& argument : copies) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(pipeEnds[1], STDOUT_FILENO);
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        if (chdir(folder.c_str()) != 0) _exit(126);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(pipeEnds[1]);
-    ProcessResult result;
-    char chunk[4096];
-    ssize_t got;
-    while ((got = read(pipeEnds[0], chunk, sizeof chunk)) > 0) result.output.append(chunk, static_cast<size_t>(got));
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return RunProcess({.program = QUORVIN_BINARY, .arguments = arguments, .folder = folder});
 }
 
 std::vector<std::string> Lines(const std::string& output) {
@@ -328,7 +296,7 @@ protected:
 
 TEST_F(ExecutableTest, MissingTemplate) {
     const ProcessResult plain = RunExecutable(folder, {});
-    EXPECT_EQ(plain.exitStatus, 2);
+    EXPECT_EQ(plain.exitStatus, ExitFileNotFound);
     const std::vector<std::string> rows = Lines(plain.output);
     ASSERT_EQ(rows.size(), 25u);
     EXPECT_EQ(rows[0], "");
@@ -348,7 +316,7 @@ TEST_F(ExecutableTest, MissingTemplate) {
 TEST_F(ExecutableTest, TemplateThatIsAFolder) {
     std::filesystem::create_directory(folder / "quorvin.frm");
     const ProcessResult result = RunExecutable(folder, {});
-    EXPECT_EQ(result.exitStatus, 5);
+    EXPECT_EQ(result.exitStatus, ExitAccessDenied);
     const std::vector<std::string> rows = Lines(result.output);
     ASSERT_EQ(rows.size(), 25u);
     EXPECT_EQ(rows[4].rfind("Runtime error 005 at ", 0), 0u) << rows[4];

@@ -9,12 +9,6 @@
 #include "test_support.h"
 
 namespace {
-struct CellCheck {
-    uint8_t column;
-    uint8_t row;
-    TextAttribute attribute;
-};
-
 // Starts from the reset screen with `prelude` written at column 1, row 1, goes to the start
 // position and executes the sequences in order; the expectations hold after the last one.
 struct EscapeCase {
@@ -52,10 +46,7 @@ void RunCase(const EscapeCase& c) {
     EXPECT_EQ(screen.attribute, c.attribute);
     EXPECT_EQ(CurrentGraphicsState().boldOn, c.bold);
     EXPECT_EQ(CurrentGraphicsState().blinkOn, c.blink);
-    for (const CellCheck& cell : c.cells) {
-        EXPECT_EQ(screen.cells[cell.row - 1][cell.column - 1].attribute, cell.attribute)
-            << "cell " << int{cell.column} << "," << int{cell.row};
-    }
+    ExpectCells(screen, c.cells);
 }
 }  // namespace
 

@@ -1,12 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 #include "output_checker.h"
 #include "test_support.h"
@@ -35,55 +30,12 @@ void ExpectHarmless(const InjectionCase& c) {
     }
 }
 
-// Starts the executable in a folder holding a template, standard output to a file and standard
-// input a pipe that is never written (or closed), and waits for its end.
-struct ChildResult {
-    bool ended;
-    int exitCode;
-    std::string output;
-};
-
-ChildResult RunExecutableWithIdleInput(bool closeInput) {
-    namespace fs = std::filesystem;
+// Runs the executable in a folder holding a template, with standard input given as `input`.
+ProcessResult RunExecutableWithInput(ProcessInput input) {
     const TemporaryFolder temporary;
-    const fs::path& folder = temporary.Path();
-    std::ofstream(folder / "quorvin.frm", std::ios::binary) << CrLf({"[HEADER_BEGIN]", "Hi there", "[USER]", "@NAME(20)|", "[HEADER_END]"});
-    const fs::path outputFile = folder / "output.txt";
-
-    int input[2];
-    if (pipe(input) != 0) return {false, -1, {}};
-    const pid_t child = fork();
-    if (child == 0) {
-        if (closeInput) close(input[0]);
-        else dup2(input[0], STDIN_FILENO);
-        if (closeInput) close(STDIN_FILENO);
-        close(input[1]);
-        const std::string out = outputFile.string();
-        if (!freopen(out.c_str(), "w", stdout) || chdir(folder.c_str()) != 0) _exit(127);
-        execl(QUORVIN_BINARY, QUORVIN_BINARY, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(input[0]);
-    // The write end stays open: a read of standard input would block until the deadline.
-    ChildResult result{false, -1, {}};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    int status = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (waitpid(child, &status, WNOHANG) == child) {
-            result.ended = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (!result.ended) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    }
-    close(input[1]);
-    if (result.ended && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-    std::ifstream in(outputFile, std::ios::binary);
-    result.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return result;
+    std::ofstream(temporary.Path() / "quorvin.frm", std::ios::binary)
+        << CrLf({"[HEADER_BEGIN]", "Hi there", "[USER]", "@NAME(20)|", "[HEADER_END]"});
+    return RunProcess({.program = QUORVIN_BINARY, .folder = temporary.Path(), .input = input});
 }
 }  // namespace
 
@@ -113,11 +65,12 @@ TEST(Injection, TheBellOnlyEndsTheFrame) {
 }
 
 TEST(Injection, TheProgramNeverReadsStandardInput) {
-    for (const bool closeInput : {false, true}) {
-        SCOPED_TRACE(closeInput ? "standard input closed" : "standard input an idle pipe");
-        const ChildResult result = RunExecutableWithIdleInput(closeInput);
+    // A read of an idle pipe would block until the deadline kills the process.
+    for (const ProcessInput input : {ProcessInput::IdlePipe, ProcessInput::Closed}) {
+        SCOPED_TRACE(input == ProcessInput::Closed ? "standard input closed" : "standard input an idle pipe");
+        const ProcessResult result = RunExecutableWithInput(input);
         ASSERT_TRUE(result.ended);
-        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.exitStatus, 0);
         EXPECT_EQ(FindOutputFault(result.output, PresentationMode::PlainText), "");
         EXPECT_NE(result.output.find("Test Luser          |"), std::string::npos);
     }
