@@ -1,26 +1,35 @@
-# Wrappers around CMake; every target configures the build folder on first use.
+# Wrappers around CMake; every target configures the build folder on first use. BUILD may be a
+# relative or an absolute path: BUILD=/tmp/quorvin make test.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+BUILD_DIR := $(abspath $(BUILD))
 
-.PHONY: all build run test clean install
+.PHONY: all build run test clean install format format-check
 
 all: build
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+$(BUILD_DIR)/CMakeCache.txt:
+	cmake -S . -B "$(BUILD_DIR)" -DCMAKE_BUILD_TYPE=Release
 
-build: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS)
+build: $(BUILD_DIR)/CMakeCache.txt
+	cmake --build "$(BUILD_DIR)" -j $(JOBS)
 
 # Previews the sample template of examples/ as callers would see it.
 run: build
-	cd examples && ../$(BUILD)/quorvin-output
+	cd examples && "$(BUILD_DIR)/quorvin-output"
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd "$(BUILD_DIR)" && ctest --output-on-failure -j $(JOBS)
 
 install: build
-	cmake --install $(BUILD)
+	cmake --install "$(BUILD_DIR)"
+
+# Formats the C++ files as .clang-format says; format-check only reports, as CI does.
+format:
+	.ci/check-format --fix
+
+format-check:
+	.ci/check-format
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf "$(BUILD_DIR)"

@@ -59,8 +59,8 @@ ShortText NewUserMark(const ShortText& argument) {
 }
 
 ShortText TotalUsers() {
-    const int32_t sum = WrapToInt32(int64_t{runTotals.onlineCount} + runTotals.callerSlots -
-                                    (runTotals.onlineInSlots ? 1 : 0));
+    const int32_t sum =
+        WrapToInt32(int64_t{runTotals.onlineCount} + runTotals.callerSlots - (runTotals.onlineInSlots ? 1 : 0));
     return Decimal(sum);
 }
 
@@ -125,7 +125,8 @@ constexpr TokenIndex BuildTokenIndex() {
     for (size_t c = 0; c < 256; ++c) next[c] = built.start[c];
     for (size_t e = 0; e < MacroCount; ++e) built.order[next[second(e)]++] = static_cast<uint8_t>(e);
     for (size_t e = 0; e < MacroCount; ++e) {
-        built.longestToken = std::max<int32_t>(built.longestToken, static_cast<int32_t>(MacroCatalogue[e].token.size()));
+        built.longestToken =
+            std::max<int32_t>(built.longestToken, static_cast<int32_t>(MacroCatalogue[e].token.size()));
     }
     return built;
 }

@@ -55,9 +55,9 @@ ShortText WithoutLeadingBlanks(const ShortText& line) {
 
 // What a directive takes from its line. Every value starts after the keyword and its separator.
 enum class DirectiveValue {
-    Number,     // up to a ";", read as an integer into showValue; a faulty one is a template error
-    FirstWord,  // up to a ";", then up to the first blank, upper-cased, into bulletinValue
-    RestOfLine, // everything, in the line's own case, into onlineLine
+    Number,      // up to a ";", read as an integer into showValue; a faulty one is a template error
+    FirstWord,   // up to a ";", then up to the first blank, upper-cased, into bulletinValue
+    RestOfLine,  // everything, in the line's own case, into onlineLine
 };
 
 struct Directive {

@@ -31,7 +31,8 @@ inline constexpr uint8_t BlankGlyph = 32;
 // return. Every other byte, control codes included, is drawn as its glyph.
 inline constexpr std::array<bool, 256> ConsoleControlCodes = [] {
     std::array<bool, 256> table{};
-    for (const uint8_t ch : {ControlByte::Bell, ControlByte::Backspace, ControlByte::LineFeed, ControlByte::CarriageReturn})
+    for (const uint8_t ch :
+         {ControlByte::Bell, ControlByte::Backspace, ControlByte::LineFeed, ControlByte::CarriageReturn})
         table[ch] = true;
     return table;
 }();

@@ -147,8 +147,6 @@ void ExecuteEscape(const ShortText& sequence) {
         case FinalCharacter::CursorPosition:
         case FinalCharacter::CursorPositionToo: PositionCursor(sequence); break;
         case FinalCharacter::ShiftOut:
-        default:
-            ConsoleWriteText(sequence);
-            ConsoleNewLine();
+        default: ConsoleWriteText(sequence); ConsoleNewLine();
     }
 }

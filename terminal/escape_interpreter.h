@@ -26,10 +26,10 @@ enum class FinalCharacter : uint8_t {
     ShiftOut = ControlByte::ShiftOut,  // ends the sequence, which then shows as text
 };
 inline constexpr std::array<FinalCharacter, 13> FinalCharacters = {
-    FinalCharacter::CursorUp,       FinalCharacter::CursorDown,        FinalCharacter::CursorForward,
-    FinalCharacter::CursorBack,     FinalCharacter::CursorPosition,    FinalCharacter::CursorPositionToo,
-    FinalCharacter::Graphics,       FinalCharacter::GraphicsToo,       FinalCharacter::ClearToEndOfRow,
-    FinalCharacter::ClearToEndOfRowToo, FinalCharacter::SaveCursor,    FinalCharacter::RestoreCursor,
+    FinalCharacter::CursorUp,           FinalCharacter::CursorDown,     FinalCharacter::CursorForward,
+    FinalCharacter::CursorBack,         FinalCharacter::CursorPosition, FinalCharacter::CursorPositionToo,
+    FinalCharacter::Graphics,           FinalCharacter::GraphicsToo,    FinalCharacter::ClearToEndOfRow,
+    FinalCharacter::ClearToEndOfRowToo, FinalCharacter::SaveCursor,     FinalCharacter::RestoreCursor,
     FinalCharacter::ShiftOut,
 };
 

@@ -52,6 +52,7 @@ void RunCase(const WriterCase& c) {
 }  // namespace
 
 TEST(AnsiWriter, PlainLinesTabsAndFormFeeds) {
+    // clang-format off
     const std::vector<WriterCase> cases = {
         {.name = "an empty line writes only a line end", .lines = {""}, .rows = {{3, "abc"}}, .column = 1, .row = 4,
          .prelude = "\n\nabc", .startColumn = 5, .startRow = 3},
@@ -85,6 +86,7 @@ TEST(AnsiWriter, PlainLinesTabsAndFormFeeds) {
         {.name = "other control codes go to the console", .lines = {"ab\bc\rd\ae"}, .rows = {{1, "de"}}, .column = 1,
          .row = 2},
     };
+    // clang-format on
     for (const WriterCase& c : cases) RunCase(c);
 }
 
@@ -92,6 +94,7 @@ TEST(AnsiWriter, EscapeCollection) {
     // A sequence of 256 and more characters: the "[", 253 x from the first line, then y's.
     const std::string longFirst = Esc + "[" + std::string(253, 'x');
     const std::string longShown = "[" + std::string(253, 'x') + "y";
+    // clang-format off
     const std::vector<WriterCase> cases = {
         {.name = "a whole sequence", .lines = {"a" + Esc + "[1;31mb"}, .rows = {{1, "ab"}}, .column = 1, .row = 2,
          .attribute = 0x0C, .cells = {{1, 1, 0x07}, {2, 1, 0x0C}}},
@@ -129,12 +132,14 @@ TEST(AnsiWriter, EscapeCollection) {
                   {5, longShown.substr(240)}, {6, "Z"}},
          .column = 1, .row = 7},
     };
+    // clang-format on
     for (const WriterCase& c : cases) RunCase(c);
 }
 
 TEST(AnsiWriter, EveryFinalCharacterEndsItsSequence) {
     // Each final character of the interpreter, written through the writer and followed by text: the
     // text after the sequence shows where the sequence left the cursor, and that it ended there.
+    // clang-format off
     const std::vector<WriterCase> cases = {
         {.name = "A moves up", .lines = {Esc + "[2AZ"}, .rows = {{1, "    Z"}}, .column = 1, .row = 2,
          .startColumn = 5, .startRow = 3},
@@ -160,11 +165,13 @@ TEST(AnsiWriter, EveryFinalCharacterEndsItsSequence) {
         {.name = "Ctrl-N shows the sequence as text", .lines = {Esc + "[1" + CtrlN + "Z"},
          .rows = {{1, "[1" + CtrlN}, {2, "Z"}}, .column = 1, .row = 3},
     };
+    // clang-format on
     for (const WriterCase& c : cases) RunCase(c);
 }
 
 TEST(AnsiWriter, EverySequenceStartsEmpty) {
     // A finished or abandoned sequence leaves nothing behind: the count of the next move is its own.
+    // clang-format off
     const std::vector<WriterCase> cases = {
         {.name = "after a finished sequence", .lines = {Esc + "[5C" + Esc + "[2CZ"}, .rows = {{1, "       Z"}},
          .column = 1, .row = 2},
@@ -175,5 +182,6 @@ TEST(AnsiWriter, EverySequenceStartsEmpty) {
         {.name = "after one that ended the line before", .lines = {Esc + "[9C", Esc + "[2CZ"},
          .rows = {{2, "  Z"}}, .column = 1, .row = 3},
     };
+    // clang-format on
     for (const WriterCase& c : cases) RunCase(c);
 }

@@ -47,12 +47,17 @@ void RunCase(const ConsoleCase& c) {
 }  // namespace
 
 TEST(Console, StartsBlankLightGreyOnBlack) {
-    RunCase({.name = "reset", .act = [] {}, .rows = {}, .column = 1, .row = 1,
+    RunCase({.name = "reset",
+             .act = [] {},
+             .rows = {},
+             .column = 1,
+             .row = 1,
              .cells = {{1, 1, 0x07, ' '}, {80, 25, 0x07, ' '}}});
 }
 
 TEST(Console, CursorMovesWrapAndScroll) {
     const std::string full(80, 'x');
+    // clang-format off
     const std::vector<ConsoleCase> cases = {
         {.name = "80 characters wrap to the next row", .act = [&] { Write(full); },
          .rows = {{1, full}}, .column = 1, .row = 2},
@@ -103,10 +108,12 @@ TEST(Console, CursorMovesWrapAndScroll) {
          .rows = {}, .column = 5, .row = 5},
         {.name = "goto the far corner", .act = [] { ConsoleGoto(80, 25); }, .rows = {}, .column = 80, .row = 25},
     };
+    // clang-format on
     for (const ConsoleCase& c : cases) RunCase(c);
 }
 
 TEST(Console, Attributes) {
+    // clang-format off
     const std::vector<ConsoleCase> cases = {
         {.name = "foreground above 15 blinks", .act = [] { ConsoleSetBackground(1); ConsoleSetForeground(47); },
          .rows = {}, .column = 1, .row = 1, .attribute = 0x9F},
@@ -172,10 +179,12 @@ TEST(Console, Attributes) {
          },
          .rows = {{1, std::string(78, ' ') + "y"}}, .column = 80, .row = 1},
     };
+    // clang-format on
     for (const ConsoleCase& c : cases) RunCase(c);
 }
 
 TEST(Console, BreakKey) {
+    // clang-format off
     const std::vector<ConsoleCase> cases = {
         {.name = "a raised break acts at the next write",
          .act = [] {
@@ -215,5 +224,6 @@ TEST(Console, BreakKey) {
          },
          .rows = {{1, "^C"}, {2, "b"}}, .column = 2, .row = 2},
     };
+    // clang-format on
     for (const ConsoleCase& c : cases) RunCase(c);
 }

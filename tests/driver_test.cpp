@@ -79,16 +79,19 @@ TEST(Driver, SampleCallers) {
     ComputeClockValues(FixedClock);  // 21 March 2024
     currentCaller = Scribbled();
     FillSampleCaller(0);
-    ExpectSameCaller(currentCaller, Caller("Test Luser", "test 'new' luser", 0, 21, 21, 12, 0, 12, 21, 22645, 2, "28800"));
+    ExpectSameCaller(currentCaller,
+                     Caller("Test Luser", "test 'new' luser", 0, 21, 21, 12, 0, 12, 21, 22645, 2, "28800"));
     EXPECT_EQ(currentCaller.loginDate, 0x5875);
 
     FillSampleCaller(7);  // every past caller is the same
-    ExpectSameCaller(currentCaller, Caller("Test Luser", "test 'new' luser", 0, 21, 21, 12, 0, 12, 21, 22645, 2, "28800"));
+    ExpectSameCaller(currentCaller,
+                     Caller("Test Luser", "test 'new' luser", 0, 21, 21, 12, 0, 12, 21, 22645, 2, "28800"));
 
     currentCaller = Scribbled();
     currentCaller.loginDate = 12345;
     FillSampleOnlineCaller(0);
-    ExpectSameCaller(currentCaller, Caller("Testos Luseros", "Testos the Conqueror", 7, 0, 0, 12, 10, 0, 0, 12345, 1, "local"));
+    ExpectSameCaller(currentCaller,
+                     Caller("Testos Luseros", "Testos the Conqueror", 7, 0, 0, 12, 10, 0, 0, 12345, 1, "local"));
 }
 
 TEST(Driver, LoginDatePackedIn16Bits) {
@@ -212,9 +215,10 @@ TEST(Driver, ReadSystemClockGivesTheLocalDateAndTime) {
 }
 
 TEST(Driver, BuiltInFiguresAndClockThroughMacros) {
-    const RunOutput out = RunTemplate(CrLf({"[HEADER_BEGIN]", "@HOUR:@MIN @DAY.@MONTH.@YEAR(4)", "[USER]", "[HEADER_END]",
-                                            "@TOTAL_USERS(0)|@TOTAL_MIN(0)|@NEW_USERS(0)|@TOTAL_TIME(:)|@TOTAL_USERS(3)|",
-                                            "@HOUR:@MIN @DAY.@MONTH.@YEAR(4)"}));
+    const RunOutput out =
+        RunTemplate(CrLf({"[HEADER_BEGIN]", "@HOUR:@MIN @DAY.@MONTH.@YEAR(4)", "[USER]", "[HEADER_END]",
+                          "@TOTAL_USERS(0)|@TOTAL_MIN(0)|@NEW_USERS(0)|@TOTAL_TIME(:)|@TOTAL_USERS(3)|",
+                          "@HOUR:@MIN @DAY.@MONTH.@YEAR(4)"}));
     EXPECT_EQ(out.exitCode, 0);
     EXPECT_EQ(ScreenRow(out.screen, 5), "09:05 21.03.2024");
     EXPECT_EQ(ScreenRow(out.screen, 6), "2|21|1|00:21|  2|");
@@ -252,7 +256,8 @@ TEST(Driver, BreakKeyEndsTheRunWith255) {
 
 TEST(Driver, EveryRunStartsFromZero) {
     // The first template leaves bold, blink, a colour and an unfinished escape sequence behind.
-    const std::string lingering = CrLf({"[HEADER_BEGIN]", "\x1b[1;5;31mred", "[USER]", "@NAME(5)", "[HEADER_END]", "\x1b[2"});
+    const std::string lingering =
+        CrLf({"[HEADER_BEGIN]", "\x1b[1;5;31mred", "[USER]", "@NAME(5)", "[HEADER_END]", "\x1b[2"});
     const std::string plain = CrLf({"[HEADER_BEGIN]", "[2J@NAME(3)|", "[USER]", "[HEADER_END]", "@LOGIN_DAY"});
     const RunOutput first = RunTemplate(plain, PresentationMode::Terminal);
     const RunOutput broken = RunTemplate(lingering, PresentationMode::Terminal);

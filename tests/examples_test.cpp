@@ -18,8 +18,8 @@ struct ExampleCase {
 };
 
 constexpr ExampleCase ExampleCases[] = {
-    {"quorvin", 0},    {"colours-and-boxes", 0}, {"bar-graphs", 0},
-    {"width-rules", 0}, {"sections", 0},         {"template-error", 0},
+    {"quorvin", 0},     {"colours-and-boxes", 0}, {"bar-graphs", 0},
+    {"width-rules", 0}, {"sections", 0},          {"template-error", 0},
 };
 
 std::vector<std::string> SplitRows(const std::string& text) {
@@ -38,8 +38,8 @@ std::string DiffHint(const std::string& name, const std::string& expected, const
         const std::string wantRow = row < want.size() ? want[row] : "<no row>";
         const std::string gotRow = row < got.size() ? got[row] : "<no row>";
         if (wantRow == gotRow) continue;
-        hint << "first difference in row " << row + 1 << "\n  expected: \"" << wantRow << "\"\n  previewed: \"" << gotRow
-             << "\"\n";
+        hint << "first difference in row " << row + 1 << "\n  expected: \"" << wantRow << "\"\n  previewed: \""
+             << gotRow << "\"\n";
         break;
     }
     hint << "If the new screen of " << name << " is right, rewrite the expected screens with\n"

@@ -42,7 +42,8 @@ bool SameScreen(const ConsoleScreen& a, const ConsoleScreen& b) {
 
 std::string CheckCursor(const ConsoleScreen& screen) {
     if (screen.column < 1 || screen.column > ScreenColumns || screen.row < 1 || screen.row > ScreenRows) {
-        return "cursor off the screen at column " + std::to_string(screen.column) + ", row " + std::to_string(screen.row);
+        return "cursor off the screen at column " + std::to_string(screen.column) + ", row " +
+               std::to_string(screen.row);
     }
     return {};
 }
@@ -140,7 +141,8 @@ std::array<int32_t, 8> ReadPieces(ShortText rest, int32_t& count) {
         ShortText piece = rest;
         const int16_t comma = TextFindChar(',', rest);
         if (comma != 0) TextDelete(piece, comma, ShortTextCapacity);
-        if (count < static_cast<int32_t>(values.size())) values[static_cast<size_t>(count)] = TextToInteger(piece).value;
+        if (count < static_cast<int32_t>(values.size()))
+            values[static_cast<size_t>(count)] = TextToInteger(piece).value;
         ++count;
         if (comma == 0) return values;
         TextDelete(rest, 1, comma);
@@ -156,12 +158,15 @@ std::string CheckPercentResult(const ShortText& argument, const ShortText& resul
     const int32_t total = values[0] == 0 ? 1 : values[0];
     const int32_t hundredfold = WrapToInt32(int64_t{values[1]} * 100);
     const std::optional<int32_t> percentage = RoundedQuotient(hundredfold, total);
-    if (!percentage) return exitCode == ExitRoundRange ? std::string{} : "percentage beyond 32 bits not stopped with 207";
+    if (!percentage)
+        return exitCode == ExitRoundRange ? std::string{} : "percentage beyond 32 bits not stopped with 207";
     if (count == 2) {
         if (exitCode != 0) return "percentage stopped with " + std::to_string(exitCode);
         ShortText expected = IntegerToText(*percentage);
         while (expected.length < 3) TextInsert(ShortText::From(" "), expected, 1);
-        return result == expected ? std::string{} : "percentage " + std::string(result.View()) + " is not " + std::string(expected.View());
+        return result == expected
+                   ? std::string{}
+                   : "percentage " + std::string(result.View()) + " is not " + std::string(expected.View());
     }
     const int32_t width = values[4];
     if (width == 0) return exitCode == ExitDivisionByZero ? std::string{} : "bar of width 0 not stopped with 200";
@@ -171,14 +176,17 @@ std::string CheckPercentResult(const ShortText& argument, const ShortText& resul
     const auto empty = static_cast<uint8_t>(values[3] & 0xFF);
     int32_t filled = 0;
     while (filled < result.length && result.chars[filled] == fill) ++filled;
-    if (fill != empty && std::any_of(result.chars + filled, result.chars + result.length, [&](uint8_t ch) { return ch != empty; })) {
+    if (fill != empty &&
+        std::any_of(result.chars + filled, result.chars + result.length, [&](uint8_t ch) { return ch != empty; })) {
         return "bar is not fill characters followed by empty ones";
     }
     if (width > 0 && width <= ShortTextCapacity && *percentage >= 0 && *percentage <= 100) {
-        if (result.length != width) return "bar of " + std::to_string(result.length) + " cells for width " + std::to_string(width);
+        if (result.length != width)
+            return "bar of " + std::to_string(result.length) + " cells for width " + std::to_string(width);
         const int64_t exactTimesHundred = int64_t{*percentage} * width;
         if (fill != empty && std::llabs(int64_t{filled} * 100 - exactTimesHundred) > 100) {
-            return "filled length " + std::to_string(filled) + " far from " + std::to_string(*percentage) + "% of " + std::to_string(width);
+            return "filled length " + std::to_string(filled) + " far from " + std::to_string(*percentage) + "% of " +
+                   std::to_string(width);
         }
     }
     return {};
@@ -204,10 +212,12 @@ std::string CheckRealOperations(const ShortText& argument) {
         if (!IsNormalised(quotient)) return "quotient not normalised";
         const int32_t got = RealRound(quotient);  // stops with 207 where the quotient is beyond 32 bits
         if (expectedStop != 0) return "no stop where " + std::to_string(expectedStop) + " was due";
-        if (got != rounded.value_or(0)) return "quotient rounds to " + std::to_string(got) + ", not " + std::to_string(rounded.value_or(0));
+        if (got != rounded.value_or(0))
+            return "quotient rounds to " + std::to_string(got) + ", not " + std::to_string(rounded.value_or(0));
         const SixByteReal whole = RealIntegralPart(quotient);
         if (!IsNormalised(whole)) return "integral part not normalised";
-        if (RealRound(whole) != static_cast<int32_t>(int64_t{a} / b)) return "integral part is not the truncated quotient";
+        if (RealRound(whole) != static_cast<int32_t>(int64_t{a} / b))
+            return "integral part is not the truncated quotient";
         SixByteReal chain = quotient;
         for (int32_t i = 2; i < std::min<int32_t>(count, static_cast<int32_t>(values.size())); ++i) {
             if (values[static_cast<size_t>(i)] == 0) break;
@@ -241,8 +251,10 @@ std::string CheckWholeRun(FuzzInput input) {
 
     if (std::string fault = CheckExitCode(terminal.exitCode); !fault.empty()) return fault;
     if (std::string fault = CheckCursor(terminal.screen); !fault.empty()) return fault;
-    if (std::string fault = FindOutputFault(terminal.presented, PresentationMode::Terminal); !fault.empty()) return "terminal frame: " + fault;
-    if (std::string fault = FindOutputFault(plain.presented, PresentationMode::PlainText); !fault.empty()) return "plain text: " + fault;
+    if (std::string fault = FindOutputFault(terminal.presented, PresentationMode::Terminal); !fault.empty())
+        return "terminal frame: " + fault;
+    if (std::string fault = FindOutputFault(plain.presented, PresentationMode::PlainText); !fault.empty())
+        return "plain text: " + fault;
     if (plain.exitCode != terminal.exitCode || !SameScreen(plain.screen, terminal.screen)) {
         return "a second run of the same template differs";
     }
@@ -285,7 +297,8 @@ std::string CheckMacroExpansion(FuzzInput input) {
         return "a second expansion of the same line differs";
     }
     const ExpansionResult reference = ExpandOnce(onlineCaller, line, ReferenceExpandMacros);
-    if (!(reference.line == first.line) || reference.exitCode != first.exitCode || !SameScreen(reference.screen, first.screen)) {
+    if (!(reference.line == first.line) || reference.exitCode != first.exitCode ||
+        !SameScreen(reference.screen, first.screen)) {
         return "the expansion differs from the plain one-search-per-macro expansion";
     }
     ShortText upper = line;
@@ -301,7 +314,8 @@ std::string CheckAnsiChunks(FuzzInput input) {
     if (!first.fault.empty()) return first.fault;
     if (std::string fault = CheckPresentations(first.screen); !fault.empty()) return fault;
     const ChunkResult again = WriteChunks(input);
-    if (!SameScreen(again.screen, first.screen) || again.collector.state != first.collector.state || !(again.collector.sequence == first.collector.sequence)) {
+    if (!SameScreen(again.screen, first.screen) || again.collector.state != first.collector.state ||
+        !(again.collector.sequence == first.collector.sequence)) {
         return "a second write of the same chunks differs";
     }
     return {};

@@ -11,9 +11,9 @@ using namespace std::string_literals;
 
 struct InjectionCase {
     const char* name;
-    std::string payload;      // one header line of the template
-    std::string shownRow;     // the screen bytes of that line afterwards
-    std::string neverSent;    // bytes that must not occur in either presentation
+    std::string payload;    // one header line of the template
+    std::string shownRow;   // the screen bytes of that line afterwards
+    std::string neverSent;  // bytes that must not occur in either presentation
 };
 
 constexpr int PayloadRow = 5;  // below the four banner lines
@@ -42,15 +42,34 @@ ProcessResult RunExecutableWithInput(ProcessInput input) {
 TEST(Injection, ControlSequencesInATemplateShowAsGlyphs) {
     const InjectionCase cases[] = {
         // An ESC not followed by "[" shows as its glyph and drops the next byte; the BEL rings.
-        {"OSC title", "\x1b]0;x\x07", "\x1b" "0;x", "\x1b]"},
-        {"OSC clipboard", "\x1b]52;c;SGVsbG8=\x07", "\x1b" "52;c;SGVsbG8=", "\x1b]52"},
-        {"DCS", "\x1bP1$qm\x1b\\", "\x1b" "1$qm\x1b", "\x1bP"},
+        {"OSC title", "\x1b]0;x\x07",
+         "\x1b"
+         "0;x",
+         "\x1b]"},
+        {"OSC clipboard", "\x1b]52;c;SGVsbG8=\x07",
+         "\x1b"
+         "52;c;SGVsbG8=",
+         "\x1b]52"},
+        {"DCS", "\x1bP1$qm\x1b\\",
+         "\x1b"
+         "1$qm\x1b",
+         "\x1bP"},
         // "n" ends no sequence: the request is collected and never shown nor sent.
         {"cursor position report request", "\x1b[6n", "", "\x1b[6n"},
         {"ESC Z", "\x1bZ", "\x1b", "\x1bZ"},
         {"ENQ", "a\x05z", "a\x05z", "\x05"},
-        {"lone byte 0x9B", "\x9b" "6n", "\x9b" "6n", "\x9b"},
-        {"C1 OSC and string terminator", "\x9d" "0;t\x9c", "\x9d" "0;t\x9c", "\xc2\x9d"},
+        {"lone byte 0x9B",
+         "\x9b"
+         "6n",
+         "\x9b"
+         "6n",
+         "\x9b"},
+        {"C1 OSC and string terminator",
+         "\x9d"
+         "0;t\x9c",
+         "\x9d"
+         "0;t\x9c",
+         "\xc2\x9d"},
         {"NUL bytes", "a\0b\0"s, "a\0b\0"s, "\0"s},
         {"DEL", "\x7f", "\x7f", "\x7f"},
     };

@@ -17,7 +17,7 @@ std::string Bar(size_t fill, size_t empty, char fillChar = Full) {
 }
 
 struct Outcome {
-    std::string text;  // the returned text, or the first screen row after a stop
+    std::string text;   // the returned text, or the first screen row after a stop
     int exitCode = -1;  // -1 when the evaluation returned
 };
 
@@ -115,6 +115,7 @@ TEST(PercentBar, FilledLengthFollowsTheRealRounding) {
         ExpandMacros(line);
         const std::string bar(line.View());
         EXPECT_EQ(std::count(bar.begin(), bar.end(), Full), c.filled) << c.percentage << " of " << c.width;
-        EXPECT_EQ(bar, Bar(static_cast<size_t>(c.filled), static_cast<size_t>(c.width - c.filled))) << c.percentage << " of " << c.width;
+        EXPECT_EQ(bar, Bar(static_cast<size_t>(c.filled), static_cast<size_t>(c.width - c.filled)))
+            << c.percentage << " of " << c.width;
     }
 }

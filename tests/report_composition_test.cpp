@@ -78,7 +78,9 @@ TEST(ReportComposition, SectionsEndToEnd) {
         std::vector<std::string> rows;
     };
     const SectionCase cases[] = {
-        {"adjacent markers", CrLf({"ONLINE=on", "[HEADER_BEGIN]", "[USER]", "[HEADER_END]", "[SKIP]", "after skip"}), {}},
+        {"adjacent markers",
+         CrLf({"ONLINE=on", "[HEADER_BEGIN]", "[USER]", "[HEADER_END]", "[SKIP]", "after skip"}),
+         {}},
         {"one caller line",
          CrLf({"ONLINE=on @NAME(15)|", "[HEADER_BEGIN]", "[USER]", "past @NAME(15)|", "[HEADER_END]"}),
          {"past Test Luser     |", "on Testos Luseros |"}},
@@ -86,18 +88,22 @@ TEST(ReportComposition, SectionsEndToEnd) {
          CrLf({"ONLINE=on @LOGIN_TIME(:)", "[HEADER_BEGIN]", "head", "[USER]", "p1 @LOGIN_TIME(:)", "p2", "p3",
                "[HEADER_END]", "foot"}),
          {"head", "p1 12:00", "p2", "p3", "on 12:10", "on 12:10", "on 12:10", "foot"}},
-        {"empty caller section", CrLf({"ONLINE=on", "[HEADER_BEGIN]", "head", "[USER]", "[HEADER_END]", "foot"}),
+        {"empty caller section",
+         CrLf({"ONLINE=on", "[HEADER_BEGIN]", "head", "[USER]", "[HEADER_END]", "foot"}),
          {"head", "foot"}},
-        {"no ONLINE directive", CrLf({"[HEADER_BEGIN]", "[USER]", "x", "y", "[HEADER_END]", "foot"}),
+        {"no ONLINE directive",
+         CrLf({"[HEADER_BEGIN]", "[USER]", "x", "y", "[HEADER_END]", "foot"}),
          {"x", "y", "", "", "foot"}},
         {"[USER] before [HEADER_BEGIN]",
-         CrLf({"[USER]", "c", "[HEADER_END]", "f", "[SKIP]", "[HEADER_BEGIN]", "h"}), {"c", "", "f"}},
+         CrLf({"[USER]", "c", "[HEADER_END]", "f", "[SKIP]", "[HEADER_BEGIN]", "h"}),
+         {"c", "", "f"}},
         {"header sees the empty caller, footer the caller on line",
-         CrLf({"[HEADER_BEGIN]", "[@NAME(10)]@NODE(0)@LOGIN_TIME(:)@LOGIN_DAY", "[USER]", "[HEADER_END]",
-               "[@NAME(10)]", "[@NAME(14)]@NODE(0)@LOGIN_TIME(:)@LOGIN_DAY.@LOGIN_MONTH @SPEED"}),
+         CrLf({"[HEADER_BEGIN]", "[@NAME(10)]@NODE(0)@LOGIN_TIME(:)@LOGIN_DAY", "[USER]", "[HEADER_END]", "[@NAME(10)]",
+               "[@NAME(14)]@NODE(0)@LOGIN_TIME(:)@LOGIN_DAY.@LOGIN_MONTH @SPEED"}),
          {"[          ]000:0000", "[T Luseros ]", "[Testos Luseros]112:1021.03 local"}},
         {"footer without [SKIP] runs to the last line",
-         "[HEADER_BEGIN]\r\n[USER]\r\n[HEADER_END]\r\nf1\r\nf2\r\nlast without line end", {"f1", "f2", "last without line end"}},
+         "[HEADER_BEGIN]\r\n[USER]\r\n[HEADER_END]\r\nf1\r\nf2\r\nlast without line end",
+         {"f1", "f2", "last without line end"}},
         {"footer ends before [SKIP]", CrLf({"[HEADER_BEGIN]", "[USER]", "[HEADER_END]", "f1", "[SKIP]", "f2"}), {"f1"}},
     };
     for (const SectionCase& c : cases) {
@@ -161,7 +167,8 @@ std::unique_ptr<Rendered> RenderNumbered(std::string_view bytes, int16_t callerS
 TEST(ReportComposition, PastCallersSortedOnlineCallersInOrder) {
     constexpr LoginTime logins[] = {{15, 0}, {9, 0}, {12, 0}};
     pastLogins = logins;
-    const auto out = RenderNumbered(CrLf({"ONLINE=o@NODE(0)", "[HEADER_BEGIN]", "[USER]", "p@NODE(0) @LOGIN_TIME(:)", "[HEADER_END]"}), 4, 2);
+    const auto out = RenderNumbered(
+        CrLf({"ONLINE=o@NODE(0)", "[HEADER_BEGIN]", "[USER]", "p@NODE(0) @LOGIN_TIME(:)", "[HEADER_END]"}), 4, 2);
     pastLogins = {};
     EXPECT_EQ(out->exitCode, 0);
     const char* expected[] = {"p1 09:00", "p2 12:00", "p0 15:00", "o900", "o901", ""};
@@ -170,7 +177,8 @@ TEST(ReportComposition, PastCallersSortedOnlineCallersInOrder) {
 
 TEST(ReportComposition, TableDropsEntriesBeyondItsCapacity) {
     // 199 past callers fill entries 1..199, the first caller on line entry 200; the rest is dropped.
-    const auto out = RenderNumbered(CrLf({"ONLINE=o@NODE(0)", "[HEADER_BEGIN]", "[USER]", "p@NODE(0)", "[HEADER_END]", "end"}), 200, 5);
+    const auto out = RenderNumbered(
+        CrLf({"ONLINE=o@NODE(0)", "[HEADER_BEGIN]", "[USER]", "p@NODE(0)", "[HEADER_END]", "end"}), 200, 5);
     EXPECT_EQ(out->exitCode, 0);
     EXPECT_EQ(ScreenRow(out->screen, 22), "p198");
     EXPECT_EQ(ScreenRow(out->screen, 23), "o900");
@@ -191,7 +199,8 @@ TEST(ReportComposition, TableDropsEntriesBeyondItsCapacity) {
 
 TEST(ReportComposition, SlotsBelowTwoListNoPastCaller) {
     for (const int16_t slots : {int16_t{1}, int16_t{0}, int16_t{-32768}}) {
-        const auto out = RenderNumbered(CrLf({"ONLINE=o@NODE(0)", "[HEADER_BEGIN]", "[USER]", "p", "[HEADER_END]", "end"}), slots, 1);
+        const auto out = RenderNumbered(
+            CrLf({"ONLINE=o@NODE(0)", "[HEADER_BEGIN]", "[USER]", "p", "[HEADER_END]", "end"}), slots, 1);
         EXPECT_EQ(ScreenRow(out->screen, 1), "o900") << slots;
         EXPECT_EQ(ScreenRow(out->screen, 2), "end") << slots;
     }
@@ -218,6 +227,7 @@ TEST(ReportComposition, SortKeysOfFiveDigitTimesAreCutToFour) {
                                         static_cast<int16_t>(c.logins.size() + 1), 0);
         pastLogins = {};
         EXPECT_EQ(out->exitCode, 0);
-        for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(ScreenRow(out->screen, static_cast<int>(i) + 1), c.rows[i]);
+        for (size_t i = 0; i < c.rows.size(); ++i)
+            EXPECT_EQ(ScreenRow(out->screen, static_cast<int>(i) + 1), c.rows[i]);
     }
 }

@@ -10,7 +10,7 @@ inline constexpr uint8_t Tab = 9;
 inline constexpr uint8_t LineFeed = 10;
 inline constexpr uint8_t FormFeed = 12;
 inline constexpr uint8_t CarriageReturn = 13;
-inline constexpr uint8_t ShiftOut = 14;  // Ctrl-N
+inline constexpr uint8_t ShiftOut = 14;       // Ctrl-N
 inline constexpr uint8_t EndOfFileMark = 26;  // Ctrl-Z
 inline constexpr uint8_t Escape = 27;
 }  // namespace ControlByte

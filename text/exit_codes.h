@@ -9,7 +9,7 @@ enum ExitCode : uint8_t {
     ExitFileNotFound = 2,
     ExitPathNotFound = 3,
     ExitTooManyOpenFiles = 4,
-    ExitAccessDenied = 5,  // and every other failure to open, read or close the template
+    ExitAccessDenied = 5,          // and every other failure to open, read or close the template
     ExitWrongParameterCount = 11,  // Error #11 of "$PERCENT("
     ExitDivisionByZero = 200,
     ExitDivisionOverflow = 205,
@@ -18,6 +18,9 @@ enum ExitCode : uint8_t {
 };
 
 inline constexpr std::array<ExitCode, 10> RunExitCodes = {
-    ExitNormal, ExitFileNotFound,   ExitPathNotFound,     ExitTooManyOpenFiles, ExitAccessDenied,
-    ExitWrongParameterCount, ExitDivisionByZero, ExitDivisionOverflow, ExitRoundRange, ExitBreak,
+    ExitNormal,         ExitFileNotFound,
+    ExitPathNotFound,   ExitTooManyOpenFiles,
+    ExitAccessDenied,   ExitWrongParameterCount,
+    ExitDivisionByZero, ExitDivisionOverflow,
+    ExitRoundRange,     ExitBreak,
 };

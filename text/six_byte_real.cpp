@@ -21,8 +21,8 @@ SixByteReal Normalised(bool negative, int32_t exponent, uint64_t significand) {
 }  // namespace
 
 SixByteReal RealFromInteger(int32_t n) {
-    const uint64_t magnitude = n < 0 ? uint64_t{0} - static_cast<uint64_t>(static_cast<int64_t>(n))
-                                     : static_cast<uint64_t>(n);
+    const uint64_t magnitude =
+        n < 0 ? uint64_t{0} - static_cast<uint64_t>(static_cast<int64_t>(n)) : static_cast<uint64_t>(n);
     return Normalised(n < 0, 0, magnitude);
 }
 
