@@ -305,8 +305,7 @@ TEST_F(ExecutableTest, MissingTemplate) {
     const std::vector<std::string> rows = Lines(plain.output);
     ASSERT_EQ(rows.size(), 25u);
     EXPECT_EQ(rows[0], "");
-    EXPECT_NE(rows[1].find("QuorvinOutput"), std::string::npos);
-    EXPECT_NE(rows[1].find("1.0"), std::string::npos);
+    EXPECT_EQ(rows[1], "QuorvinOutput " + std::string(ProgramVersion) + " - recent callers screen preview");
     EXPECT_FALSE(rows[2].empty());
     EXPECT_EQ(rows[3], "");
     EXPECT_EQ(rows[4], "Runtime error 002 at 0001:0010.");
@@ -350,4 +349,16 @@ TEST_F(ExecutableTest, TemplateInTheFolder) {
     EXPECT_EQ(rows[6], "");
     EXPECT_EQ(rows[7], "2");
     EXPECT_EQ(rows[8], "");
+}
+
+TEST(Driver, ManualPagesCarryTheProjectVersion) {
+    // The version is written once, in project(VERSION); the manual pages name it in their title line.
+    for (const char* page : {"docs/quorvin-output.1", "docs/quorvin-render.1"}) {
+        SCOPED_TRACE(page);
+        const std::string text = ReadWholeFile(std::filesystem::path(QUORVIN_SOURCE_DIR) / page);
+        const size_t title = text.find(".TH ");
+        ASSERT_NE(title, std::string::npos);
+        const std::string line = text.substr(title, text.find('\n', title) - title);
+        EXPECT_NE(line.find("\"QuorvinOutput " + std::string(ProgramVersion) + "\""), std::string::npos) << line;
+    }
 }
