@@ -192,20 +192,20 @@ TEST(Console, BreakKey) {
              ConsoleRaiseBreak();
              Write("c");
          },
-         .rows = {{1, "ab^C"}}, .column = 1, .row = 2, .exitCode = 255},
+         .rows = {{1, "ab^C"}}, .column = 1, .row = 2, .exitCode = ExitBreak},
         {.name = "a scheduled break replaces the n-th write",
          .act = [] {
              ConsoleScheduleBreak(3);
              Write("abcdef");
          },
-         .rows = {{1, "ab^C"}}, .column = 1, .row = 2, .exitCode = 255},
+         .rows = {{1, "ab^C"}}, .column = 1, .row = 2, .exitCode = ExitBreak},
         {.name = "a break scheduled for the first write",
          .act = [] {
              ConsoleGoto(5, 25);
              ConsoleScheduleBreak(1);
              Write("a");
          },
-         .rows = {{24, "    ^C"}}, .column = 1, .row = 25, .exitCode = 255},
+         .rows = {{24, "    ^C"}}, .column = 1, .row = 25, .exitCode = ExitBreak},
         {.name = "scheduling 0 cancels",
          .act = [] {
              ConsoleScheduleBreak(2);

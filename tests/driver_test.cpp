@@ -245,7 +245,7 @@ TEST(Driver, BreakKeyEndsTheRunWith255) {
         input.clock = FixedClock;
         input.breakAfterCharacters = c.breakAt;
         const RunOutput out = RunQuorvin(input);
-        EXPECT_EQ(out.exitCode, 255);
+        EXPECT_EQ(out.exitCode, ExitBreak);
         EXPECT_EQ(ScreenRow(out.screen, c.row), c.rowText);
         EXPECT_EQ(ScreenRow(out.screen, c.row + 1), "");
         EXPECT_EQ(out.screen.row, c.row + 1);
@@ -266,7 +266,7 @@ TEST(Driver, EveryRunStartsFromZero) {
     input.templateBytes = lingering;
     input.clock = FixedClock;
     input.breakAfterCharacters = BannerWrites() + 2;
-    EXPECT_EQ(RunQuorvin(input).exitCode, 255);
+    EXPECT_EQ(RunQuorvin(input).exitCode, ExitBreak);
 
     const RunOutput again = RunTemplate(plain, PresentationMode::Terminal);
     EXPECT_EQ(again.exitCode, first.exitCode);

@@ -223,11 +223,11 @@ TEST(SixByteReal, DivisionMatchesExactRounding) {
 }
 
 TEST_F(RealStop, DivisionByZeroStops200) {
-    EXPECT_EQ(StopCode([] { Quotient(1, 0); }), 200);
+    EXPECT_EQ(StopCode([] { Quotient(1, 0); }), ExitDivisionByZero);
     EXPECT_TRUE(IsStopMessage(captured, "200"));
-    EXPECT_EQ(StopCode([] { Quotient(0, 0); }), 200);
+    EXPECT_EQ(StopCode([] { Quotient(0, 0); }), ExitDivisionByZero);
     captured.clear();
-    EXPECT_EQ(StopCode([] { RealDivide(RealFromInteger(100), RealFromInteger(0)); }), 200);
+    EXPECT_EQ(StopCode([] { RealDivide(RealFromInteger(100), RealFromInteger(0)); }), ExitDivisionByZero);
     EXPECT_TRUE(IsStopMessage(captured, "200"));
 }
 
@@ -238,10 +238,10 @@ TEST_F(RealStop, QuotientBeyondTheRangeStops205) {
     EXPECT_EQ(RealRound(RealDivide(RealDivide(RealFromInteger(1), big), tiny)), 0);  // 2^-90
     EXPECT_EQ(StopCode([&] { RealDivide(big, Quotient(1, 64)); }), -1);  // 2^126, the largest power in range
     EXPECT_TRUE(captured.empty());
-    EXPECT_EQ(StopCode([&] { RealDivide(big, Quotient(1, 128)); }), 205);  // 2^127
+    EXPECT_EQ(StopCode([&] { RealDivide(big, Quotient(1, 128)); }), ExitDivisionOverflow);  // 2^127
     EXPECT_TRUE(IsStopMessage(captured, "205"));
     captured.clear();
-    EXPECT_EQ(StopCode([&] { RealDivide(RealDivide(big, Quotient(-1, 1 << 30)), tiny); }), 205);
+    EXPECT_EQ(StopCode([&] { RealDivide(RealDivide(big, Quotient(-1, 1 << 30)), tiny); }), ExitDivisionOverflow);
     EXPECT_TRUE(IsStopMessage(captured, "205"));
     // The other end: far below the smallest magnitude the quotient is zero, not a stop.
     const SixByteReal small = RealDivide(RealFromInteger(1), big);  // 2^-120
@@ -250,14 +250,14 @@ TEST_F(RealStop, QuotientBeyondTheRangeStops205) {
 
 TEST_F(RealStop, RoundingOutside32BitsStops207) {
     const SixByteReal twoTo31 = Quotient(INT32_MIN, -1);
-    EXPECT_EQ(StopCode([&] { RealRound(twoTo31); }), 207);
+    EXPECT_EQ(StopCode([&] { RealRound(twoTo31); }), ExitRoundRange);
     EXPECT_TRUE(IsStopMessage(captured, "207"));
     EXPECT_EQ(StopCode([] { EXPECT_EQ(RealRound(Quotient(INT32_MIN, 1)), INT32_MIN); }), -1);
-    EXPECT_EQ(StopCode([] { RealRound(Quotient(INT32_MIN, -1)); }), 207);
+    EXPECT_EQ(StopCode([] { RealRound(Quotient(INT32_MIN, -1)); }), ExitRoundRange);
     const SixByteReal huge = RealDivide(twoTo31, Quotient(1, 1 << 30));  // 2^61
-    EXPECT_EQ(StopCode([&] { RealRound(huge); }), 207);
-    EXPECT_EQ(StopCode([&] { RealRound(RealDivide(huge, Quotient(-1, 1 << 30))); }), 207);  // -2^91
-    EXPECT_EQ(StopCode([&] { RealRound(RealDivide(RealFromInteger(-3), Quotient(1, INT32_MIN))); }), 207);
+    EXPECT_EQ(StopCode([&] { RealRound(huge); }), ExitRoundRange);
+    EXPECT_EQ(StopCode([&] { RealRound(RealDivide(huge, Quotient(-1, 1 << 30))); }), ExitRoundRange);  // -2^91
+    EXPECT_EQ(StopCode([&] { RealRound(RealDivide(RealFromInteger(-3), Quotient(1, INT32_MIN))); }), ExitRoundRange);
     // Integral part keeps large values whole; rounding them is what stops.
-    EXPECT_EQ(StopCode([&] { RealRound(RealIntegralPart(huge)); }), 207);
+    EXPECT_EQ(StopCode([&] { RealRound(RealIntegralPart(huge)); }), ExitRoundRange);
 }
