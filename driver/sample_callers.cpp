@@ -1,13 +1,15 @@
 #include "driver/sample_callers.h"
 
+#include <string_view>
+
 #include "macros/run_records.h"
 
 namespace {
 // One sample caller as data. Every counter not listed (messages, files, bytes, whole hours on
 // line) is 0 for both; loginDate is no field of theirs (see FillSampleOnlineCaller).
 struct SampleCaller {
-    const char* fullName;
-    const char* whoText;
+    std::string_view fullName;
+    std::string_view whoText;
     int16_t timesOn;  // 0 marks a new user
     int16_t onlineMinutes;
     int16_t onlineRestMinutes;
@@ -16,7 +18,7 @@ struct SampleCaller {
     int16_t logoutHour;
     int16_t logoutMinute;
     int16_t node;
-    const char* speed;
+    std::string_view speed;
 };
 
 constexpr SampleCaller PastCaller = {

@@ -36,7 +36,15 @@ inline constexpr std::array<bool, 256> ConsoleControlCodes = [] {
         table[ch] = true;
     return table;
 }();
-constexpr bool IsConsoleControlCode(uint8_t ch) { return ConsoleControlCodes[ch]; }
+// The highest of them: every byte above it is a glyph without a look at the table.
+inline constexpr uint8_t LastConsoleControlCode = [] {
+    uint8_t last = 0;
+    for (size_t ch = 0; ch < ConsoleControlCodes.size(); ++ch) {
+        if (ConsoleControlCodes[ch]) last = static_cast<uint8_t>(ch);
+    }
+    return last;
+}();
+constexpr bool IsConsoleControlCode(uint8_t ch) { return ch <= LastConsoleControlCode && ConsoleControlCodes[ch]; }
 
 struct ScreenCell {
     uint8_t glyph;
