@@ -30,7 +30,7 @@ void LineDown() {
     BlankRow(ScreenRows, 1);
 }
 
-void PutChar(uint8_t ch) {
+inline void PutChar(uint8_t ch) {
     if (!IsConsoleControlCode(ch)) {
         screen.cells[screen.row - 1][screen.column - 1] = {ch, screen.attribute};
         if (++screen.column > ScreenColumns) {
