@@ -11,10 +11,10 @@ using ControlByte::Tab;
 
 EscapeCollector collector{};
 
-// The interpreter's final characters as a table by character, looked up once per collected character.
+// SequenceTerminators as a table by character, looked up once per collected character.
 constexpr std::array<bool, 256> TerminatorTable = [] {
     std::array<bool, 256> table{};
-    for (const FinalCharacter final : FinalCharacters) table[static_cast<uint8_t>(final)] = true;
+    for (const uint8_t ch : SequenceTerminators) table[ch] = true;
     return table;
 }();
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "terminal/escape_interpreter.h"
 #include "text/short_text.h"
 
 enum class CollectorState : uint8_t {
@@ -17,6 +18,13 @@ struct EscapeCollector {
     CollectorState state;
     ShortText sequence;  // from the "[" to the final character; the ESC is never stored
 };
+
+// The characters that end a sequence: the interpreter's final characters, and no other.
+inline constexpr std::array<uint8_t, FinalCharacters.size()> SequenceTerminators = [] {
+    std::array<uint8_t, FinalCharacters.size()> terminators{};
+    for (size_t i = 0; i < FinalCharacters.size(); ++i) terminators[i] = static_cast<uint8_t>(FinalCharacters[i]);
+    return terminators;
+}();
 
 inline constexpr uint8_t TabStopSpacing = 8;
 
