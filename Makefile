@@ -14,9 +14,13 @@ $(BUILD_DIR)/CMakeCache.txt:
 build: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build "$(BUILD_DIR)" -j $(JOBS)
 
-# Previews the sample template of examples/ as callers would see it.
-run: build
-	cd examples && "$(BUILD_DIR)/quorvin-output"
+# Previews the sample template of examples/ as callers would see it. The build's output goes to
+# $(BUILD_DIR)/run-build.log, shown only when the build fails, so that the preview stands alone.
+run:
+	@mkdir -p "$(BUILD_DIR)"
+	@{ $(MAKE) --no-print-directory build > "$(BUILD_DIR)/run-build.log" 2>&1; } || \
+	  { cat "$(BUILD_DIR)/run-build.log"; echo "make run: the build failed (log: $(BUILD_DIR)/run-build.log)" >&2; exit 1; }
+	@cd examples && "$(BUILD_DIR)/quorvin-output"
 
 test: build
 	cd "$(BUILD_DIR)" && ctest --output-on-failure -j $(JOBS)

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "text/break_key.h"
 #include "text/run_stop.h"
 
 namespace {
@@ -12,7 +13,6 @@ using ControlByte::CarriageReturn;
 using ControlByte::LineFeed;
 
 ConsoleScreen screen;
-volatile std::sig_atomic_t breakRaised = 0;
 uint32_t breakCountdown = 0;
 
 void BlankRow(uint8_t row, uint8_t fromColumn) {
@@ -56,7 +56,7 @@ void ConsoleReset() {
     screen.column = 1;
     screen.row = 1;
     screen.bellRang = false;
-    breakRaised = 0;
+    ClearBreak();
     breakCountdown = 0;
 }
 
@@ -67,9 +67,9 @@ void ConsoleOpen() {
 }
 
 void ConsoleWriteChar(uint8_t ch) {
-    if (breakCountdown != 0 && --breakCountdown == 0) breakRaised = 1;
-    if (breakRaised) {
-        breakRaised = 0;
+    if (breakCountdown != 0 && --breakCountdown == 0) RaiseBreak();
+    if (BreakPending()) {
+        ClearBreak();
         PutChar('^');
         PutChar('C');
         PutChar(CarriageReturn);
@@ -85,7 +85,7 @@ void ConsoleWriteChars(const uint8_t* chars, int32_t count) {
     for (int32_t i = 0; i < count;) {
         // A glyph with no break pending is drawn at once; the control codes and a break take
         // the whole way through ConsoleWriteChar.
-        if (IsConsoleControlCode(chars[i]) || breakCountdown != 0 || breakRaised) {
+        if (IsConsoleControlCode(chars[i]) || breakCountdown != 0 || BreakPending()) {
             ConsoleWriteChar(chars[i++]);
             continue;
         }
@@ -93,7 +93,7 @@ void ConsoleWriteChars(const uint8_t* chars, int32_t count) {
         ScreenCell* cell = &screen.cells[screen.row - 1][screen.column - 1];
         const TextAttribute attribute = screen.attribute;
         int32_t room = ScreenColumns - screen.column + 1;
-        while (room > 0 && i < count && !IsConsoleControlCode(chars[i]) && !breakRaised) {
+        while (room > 0 && i < count && !IsConsoleControlCode(chars[i]) && !BreakPending()) {
             *cell++ = {chars[i++], attribute};
             --room;
         }
@@ -140,6 +140,6 @@ void ConsoleSetBackground(uint8_t colour) {
     screen.attribute = static_cast<TextAttribute>(kept | ((colour << BackgroundShift) & BackgroundBits));
 }
 
-void ConsoleRaiseBreak() { breakRaised = 1; }
+void ConsoleRaiseBreak() { RaiseBreak(); }
 
 void ConsoleScheduleBreak(uint32_t charactersFromNow) { breakCountdown = charactersFromNow; }
