@@ -50,13 +50,6 @@ struct Fault {
     std::string screenHas = "";  // a text the screen shows, when it was written to a file
 };
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 struct Outcome {
     int exitStatus = -1;
     std::string errors;
@@ -134,8 +127,8 @@ public:
         }
         if (screenPipe[0] >= 0) close(screenPipe[0]);
         outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : SignalDeath + WTERMSIG(status);
-        outcome.errors = ReadFile(folder / "stderr");
-        outcome.screen = ReadFile(folder / "stdout");
+        outcome.errors = ReadWholeFile(folder / "stderr");
+        outcome.screen = ReadWholeFile(folder / "stdout");
         return outcome;
     }
 
@@ -294,7 +287,7 @@ TEST(Faults, EveryFaultHasItsDefinedAnswer) {
             EXPECT_NE(outcome.screen.find(fault.screenHas), std::string::npos) << outcome.screen;
         }
         if (fault.templateKind == Template::Regular) {
-            EXPECT_EQ(ReadFile(runner.Work() / "quorvin.frm"), TemplateBytes);
+            EXPECT_EQ(ReadWholeFile(runner.Work() / "quorvin.frm"), TemplateBytes);
         }
         EXPECT_FALSE(std::filesystem::exists(runner.Work() / "absent.frm"));
         EXPECT_EQ(outcome.stillRunningAfterBreak, fault.breakKey == Break::IgnoredAtStart);
@@ -325,5 +318,5 @@ TEST(Faults, TemplateFromStandardInput) {
     const std::string refused = std::string(QUORVIN_RENDER_BINARY) + " -o " + file.string() + " - < " + file.string() +
                                 " 2>/dev/null";
     EXPECT_EQ(WEXITSTATUS(std::system(refused.c_str())), 64) << "standard input is the template";
-    EXPECT_EQ(ReadFile(file), TemplateBytes);
+    EXPECT_EQ(ReadWholeFile(file), TemplateBytes);
 }
