@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 BUILD_DIR := $(abspath $(BUILD))
 
-.PHONY: all build run test clean install format format-check
+.PHONY: all build run test clean install package format format-check
 
 all: build
 
@@ -34,6 +34,10 @@ format:
 
 format-check:
 	.ci/check-format
+
+# A Debian package of both programs in $(BUILD_DIR)/, for dpkg -i.
+package: build
+	cd "$(BUILD_DIR)" && cpack -G DEB
 
 clean:
 	rm -rf "$(BUILD_DIR)"

@@ -1,5 +1,5 @@
 // quorvin-output: previews "quorvin.frm" of the current directory as callers would see it.
-// Arguments are ignored and no environment variable is read.
+// Arguments are ignored; COLORTERM, NO_COLOR and TERM choose how a terminal shows the screen.
 
 #include <unistd.h>
 
@@ -9,13 +9,15 @@
 #include "driver/output_file.h"
 #include "driver/process_io.h"
 #include "driver/program_run.h"
+#include "driver/terminal_presentation.h"
 #include "template/template_loader.h"
 #include "text/break_key.h"
+#include "text/exit_codes.h"
 
 namespace {
 constexpr std::string_view ProgramName = "quorvin-output";
 // The screen could not be written: outside the board's codes (0, 2-5, 11, 200, 205, 207, 255).
-constexpr uint8_t ScreenWriteExitCode = 74;
+constexpr uint8_t ScreenWriteExitCode = ExitOutputError;
 
 int CannotWriteScreen(std::string_view why) {
     WriteErrorLine(ProgramName, "cannot write the screen: " + std::string(why));
@@ -29,16 +31,19 @@ int main() {
     if (source.descriptor >= 0 && WritesToTemplate(STDOUT_FILENO, IdentityOfDescriptor(source.descriptor))) {
         return CannotWriteScreen("standard output is the template " + QuotedArgument(TemplateFileName));
     }
+    const TerminalPresentation presentation = ChoosePresentation(ReadTerminalEnvironment(STDOUT_FILENO), ProgramName);
     RunInput input;
     input.templateDescriptor = source.descriptor;
-    input.mode = isatty(STDOUT_FILENO) ? PresentationMode::Terminal : PresentationMode::PlainText;
+    input.mode = presentation.mode;
     const RunOutput output = RunQuorvin(input);
     CloseTemplateSource(source);
     if (output.stopReason) WriteErrorLine(ProgramName, QuotedArgument(TemplateFileName) + ": " + output.stopReason);
 
     int error = 0;
     switch (WriteAllBytes(STDOUT_FILENO, output.presented, error)) {
-        case WriteOutcome::Written: return output.exitCode;
+        case WriteOutcome::Written:
+            WriteToStandardError(presentation.sizeNote);  // empty unless the terminal is small
+            return output.exitCode;
         case WriteOutcome::Broken: ReportBreakOnStandardError(); return BreakExitCode;
         case WriteOutcome::Failed: break;
     }

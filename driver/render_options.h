@@ -10,15 +10,19 @@
 
 #include "driver/process_io.h"
 #include "driver/program_run.h"
+#include "driver/terminal_presentation.h"
+#include "picture/screen_picture.h"
 #include "template/template_loader.h"
+#include "text/exit_codes.h"
 
-enum class RenderFormat : uint8_t { Text, Ansi, Html, Cells };
+enum class RenderFormat : uint8_t { Text, Ansi, Html, Cells, Png };
 
 struct RenderOptions {
     std::string templatePath = TemplateFileName;  // "-": standard input
     std::optional<ClockReading> clock;      // empty: the system clock of the moment
-    std::optional<RenderFormat> format;     // empty: ansi when standard output is a terminal, else text
+    std::optional<RenderFormat> format;     // empty: ansi on a terminal that shows colour, else text
     std::optional<std::string> outputPath;  // empty: standard output
+    PictureOptions picture;                 // --cell-width and --scale, for png and html
 };
 
 enum class RenderCommand : uint8_t { Render, ShowHelp, ShowVersion, Refuse };
@@ -30,9 +34,9 @@ struct ParsedArguments {
 };
 
 inline constexpr std::string_view RenderProgramName = "quorvin-render";
-inline constexpr uint8_t UsageExitCode = 64;         // a bad option or value
-inline constexpr uint8_t CannotCreateExitCode = 73;  // the output file cannot be opened
-inline constexpr uint8_t OutputErrorExitCode = 74;   // writing the output file or the screen failed
+inline constexpr uint8_t UsageExitCode = ExitUsage;                // a bad option or value
+inline constexpr uint8_t CannotCreateExitCode = ExitCannotCreate;  // the output file cannot be opened
+inline constexpr uint8_t OutputErrorExitCode = ExitOutputError;    // writing the output file or the screen failed
 inline constexpr uint16_t FirstClockYear = 1980;     // a login date packs the year as 1980 + 0..127
 inline constexpr uint16_t LastClockYear = 2107;
 
@@ -47,6 +51,14 @@ ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments
 // `error` says what is wrong.
 std::optional<ClockReading> ParseClockText(std::string_view text, std::string& error);
 
-PresentationMode PresentationFor(RenderFormat format);
-// The bytes to write in the chosen form for a run made with PresentationFor(format).
-std::string RenderedBytes(const RunOutput& output, RenderFormat format);
+// Empty when the chosen form may go where it goes; otherwise why not: a png picture to a terminal.
+std::string CheckFormatTarget(RenderFormat format, bool toTerminal);
+
+// The form to write: the chosen one, or without --format what the terminal calls for, text or ansi.
+RenderFormat FormatFor(std::optional<RenderFormat> chosen, const TerminalPresentation& terminal);
+// The run's presentation: without --format the terminal's; with it, ansi in the terminal's colours
+// (24-bit off a terminal), every other form from the plain-text run.
+PresentationMode PresentationFor(std::optional<RenderFormat> chosen, const TerminalPresentation& terminal);
+// The bytes to write in the chosen form for a run made with PresentationFor; the picture
+// options shape png and html. Empty only when the png encoder fails.
+std::string RenderedBytes(const RunOutput& output, RenderFormat format, PictureOptions picture = {});

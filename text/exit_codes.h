@@ -1,5 +1,6 @@
 #pragma once
-// The exit codes a run ends with. Unscoped, so that each reads as the number the shell sees.
+// The exit codes of the programs: those a run ends with, then those of the executables around it.
+// Unscoped, so that each reads as the number the shell sees.
 
 #include <array>
 #include <cstdint>
@@ -11,12 +12,16 @@ enum ExitCode : uint8_t {
     ExitTooManyOpenFiles = 4,
     ExitAccessDenied = 5,          // and every other failure to open, read or close the template
     ExitWrongParameterCount = 11,  // Error #11 of "$PERCENT("
+    ExitUsage = 64,                // quorvin-render: a bad option or value
+    ExitCannotCreate = 73,         // quorvin-render: the output file cannot be created
+    ExitOutputError = 74,          // the screen or the output file could not be written
     ExitDivisionByZero = 200,
     ExitDivisionOverflow = 205,
     ExitRoundRange = 207,  // a real rounded to an integer outside 32 bits
     ExitBreak = 255,
 };
 
+// The codes a run itself (RunQuorvin) can end with.
 inline constexpr std::array<ExitCode, 10> RunExitCodes = {
     ExitNormal,         ExitFileNotFound,
     ExitPathNotFound,   ExitTooManyOpenFiles,
