@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver/caller_day.h"
 #include "driver/clock_values.h"
 #include "terminal/console.h"
 #include "terminal/presenter.h"
@@ -19,6 +20,7 @@ struct RunInput {
     std::optional<ClockReading> clock;              // when empty, the system clock of the moment
     PresentationMode mode = PresentationMode::PlainText;
     uint32_t breakAfterCharacters = 0;  // raises the break key at that console write; 0 never
+    const CallerDay* callers = nullptr;  // nullptr: the two built-in sample callers and figures
 };
 
 struct RunOutput {

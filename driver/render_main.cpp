@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "art_import/import_command.h"
+#include "callers_file/callers_file.h"
+#include "conversion/convert_command.h"
 #include "driver/render_options.h"
+#include "driver/tool_input.h"
 
 namespace {
 extern "C" void OnBreak(int) { ConsoleRaiseBreak(); }
@@ -47,6 +51,34 @@ int WriteOutputFile(const std::string& path, std::string_view bytes) {
     }
     return 0;
 }
+
+// A file tool's answer: its messages, then its bytes when it succeeded.
+int Finish(const ToolResult& result, const RenderOptions& options) {
+    if (!result.messages.empty()) {
+        std::string lines;
+        size_t start = 0;
+        while (start < result.messages.size()) {
+            const size_t end = result.messages.find('\n', start);
+            lines += std::string(RenderProgramName) + ": " + result.messages.substr(start, end - start + 1);
+            start = end == std::string::npos ? result.messages.size() : end + 1;
+        }
+        WriteAll(STDERR_FILENO, lines);
+    }
+    if (result.exitCode != 0) return result.exitCode;
+    if (options.outputPath) return WriteOutputFile(*options.outputPath, result.bytes);
+    return WriteAll(STDOUT_FILENO, result.bytes) ? 0 : OutputErrorExitCode;
+}
+
+// The day of callers of --callers, or the exit code that refuses it.
+int ReadCallerDay(const std::string& path, std::optional<CallerDay>& day) {
+    std::string error;
+    const std::optional<std::string> bytes = ReadWholeInput(path, error);
+    if (!bytes) return Complain(error, NoInputExitCode);
+    CallersReading reading = ParseCallersFile(*bytes, ShownName(path));
+    if (!reading.day) return Complain(reading.error, DataErrorExitCode);
+    day = std::move(reading.day);
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,11 +89,22 @@ int main(int argc, char** argv) {
         case RenderCommand::ShowHelp: return WriteAll(STDOUT_FILENO, RenderUsage) ? 0 : OutputErrorExitCode;
         case RenderCommand::ShowVersion: return WriteAll(STDOUT_FILENO, RenderVersionText()) ? 0 : OutputErrorExitCode;
         case RenderCommand::Refuse: return Complain(parsed.error, UsageExitCode);
-        case RenderCommand::Render: break;
+        case RenderCommand::Render:
+        case RenderCommand::ImportArt:
+        case RenderCommand::Convert: break;
     }
     const RenderOptions& options = parsed.options;
-    const std::string refusal = CheckOutputTarget(options);
+    RenderOptions guarded = options;  // the output never takes the place of the file read
+    if (options.artPath) guarded.templatePath = *options.artPath;
+    const std::string refusal = CheckOutputTarget(guarded);
     if (!refusal.empty()) return Complain(refusal, UsageExitCode);
+    if (parsed.command == RenderCommand::ImportArt) return Finish(RunImportArtCommand(options), options);
+    if (parsed.command == RenderCommand::Convert) return Finish(RunConvertCommand(options), options);
+    std::optional<CallerDay> callers;
+    if (options.callersPath) {
+        const int failure = ReadCallerDay(*options.callersPath, callers);
+        if (failure != 0) return failure;
+    }
 
     const bool toTerminal = !options.outputPath && isatty(STDOUT_FILENO);
     const RenderFormat format = options.format.value_or(toTerminal ? RenderFormat::Ansi : RenderFormat::Text);
@@ -69,6 +112,7 @@ int main(int argc, char** argv) {
     input.templatePath = options.templatePath.c_str();
     input.clock = options.clock;
     input.mode = PresentationFor(format);
+    if (callers) input.callers = &*callers;
     const RunOutput output = RunQuorvin(input);
     const std::string bytes = RenderedBytes(output, format);
 

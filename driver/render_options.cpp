@@ -20,12 +20,19 @@ const std::string_view RenderUsage =
     "                           cells  the text rows, then 25 rows of hexadecimal attributes\n"
     "                           (default: ansi on a terminal, text otherwise)\n"
     "  --output FILE            write to FILE instead of standard output; never the template\n"
+    "  --callers FILE.json      the day's callers and totals from FILE.json instead of the samples\n"
+    "  --import-art ART         write a template that draws the ANSI art ART (no TEMPLATE)\n"
+    "  --rows N                 with --import-art: the art's first N rows, 1 to 24\n"
+    "                           (default: as many as the art has, at most 24)\n"
+    "  --convert                write TEMPLATE, typed in a UTF-8 editor, in code page 437\n"
+    "  --to utf-8               with --convert: the other way, code page 437 to UTF-8\n"
     "  --help                   show this help and exit\n"
     "  --version                show the version and exit\n"
     "\n"
     "Every option with a value also takes the form --option=value.\n"
     "Exit status: the run's own exit code (0, 2, 11, 200, ...); 64 for a bad option or value,\n"
-    "73 when FILE cannot be created, 74 when writing FILE fails.\n";
+    "65 when the art, the template to convert or the callers file is refused, 66 when it cannot\n"
+    "be read, 73 when FILE cannot be created, 74 when writing FILE fails.\n";
 
 namespace {
 struct FormatName {
@@ -37,7 +44,7 @@ constexpr FormatName FormatNames[] = {{"text", RenderFormat::Text},
                                       {"html", RenderFormat::Html},
                                       {"cells", RenderFormat::Cells}};
 
-enum class OptionKind : uint8_t { At, Format, Output, Help, Version };
+enum class OptionKind : uint8_t { At, Format, Output, Callers, ImportArt, Rows, Convert, To, Help, Version };
 struct OptionName {
     std::string_view name;
     OptionKind kind;
@@ -46,6 +53,11 @@ struct OptionName {
 constexpr OptionName OptionNames[] = {{"--at", OptionKind::At, true},
                                       {"--format", OptionKind::Format, true},
                                       {"--output", OptionKind::Output, true},
+                                      {"--callers", OptionKind::Callers, true},
+                                      {"--import-art", OptionKind::ImportArt, true},
+                                      {"--rows", OptionKind::Rows, true},
+                                      {"--convert", OptionKind::Convert, false},
+                                      {"--to", OptionKind::To, true},
                                       {"--help", OptionKind::Help, false},
                                       {"--version", OptionKind::Version, false}};
 
@@ -94,10 +106,51 @@ std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view
             if (value.empty()) return "option '--output' needs a file name";
             options.outputPath = std::string(value);
             return {};
+        case OptionKind::Callers:
+            if (value.empty()) return "option '--callers' needs a file name";
+            options.callersPath = std::string(value);
+            return {};
+        case OptionKind::ImportArt:
+            if (value.empty()) return "option '--import-art' needs a file name";
+            options.artPath = std::string(value);
+            return {};
+        case OptionKind::Rows: {
+            const auto rows = value.size() >= 1 && value.size() <= 2 ? DigitsAt(value, 0, value.size()) : std::nullopt;
+            if (!rows || *rows < 1 || *rows > MaxArtRows) {
+                return "invalid --rows value " + QuotedArgument(value) + ": use 1 to " + std::to_string(MaxArtRows);
+            }
+            options.artRows = static_cast<uint8_t>(*rows);
+            return {};
+        }
+        case OptionKind::To:
+            if (value != "utf-8" && value != "UTF-8") return "invalid --to value " + QuotedArgument(value) + ": use utf-8";
+            options.toUtf8 = true;
+            return {};
+        case OptionKind::Convert:
         case OptionKind::Help:
         case OptionKind::Version: break;
     }
     return {};
+}
+
+// The options that belong to one command only, checked once the whole line is read.
+ParsedArguments CheckCommand(ParsedArguments parsed, bool templateGiven, bool atGiven) {
+    const RenderOptions& options = parsed.options;
+    if (options.convert && options.artPath) return Refusal("--convert and --import-art cannot be combined");
+    if (options.toUtf8 && !options.convert) return Refusal("--to needs --convert");
+    if (options.artRows && !options.artPath) return Refusal("--rows needs --import-art");
+    const bool tool = options.convert || options.artPath;
+    if (tool && (options.format || atGiven || options.callersPath)) {
+        return Refusal(std::string(options.convert ? "--convert" : "--import-art") +
+                       " takes no --at, --format or --callers");
+    }
+    if (options.artPath && templateGiven) {
+        return Refusal("--import-art takes no TEMPLATE: " + QuotedArgument(options.templatePath));
+    }
+    if (options.convert && !templateGiven) return Refusal("--convert needs a TEMPLATE");
+    if (options.convert) parsed.command = RenderCommand::Convert;
+    if (options.artPath) parsed.command = RenderCommand::ImportArt;
+    return parsed;
 }
 }  // namespace
 
@@ -143,6 +196,7 @@ ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments
     ParsedArguments parsed;
     bool templateGiven = false;
     bool optionsEnded = false;
+    bool atGiven = false;
     for (size_t index = 0; index < arguments.size(); ++index) {
         const std::string_view argument = arguments[index];
         if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
@@ -168,6 +222,10 @@ ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments
 
         if (!option->takesValue) {
             if (equals != std::string_view::npos) return Refusal("option " + QuotedArgument(name) + " takes no value");
+            if (option->kind == OptionKind::Convert) {
+                parsed.options.convert = true;
+                continue;
+            }
             parsed.command = option->kind == OptionKind::Help ? RenderCommand::ShowHelp : RenderCommand::ShowVersion;
             return parsed;
         }
@@ -181,8 +239,9 @@ ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments
         }
         std::string error = ApplyValue(parsed.options, option->kind, value);
         if (!error.empty()) return Refusal(std::move(error));
+        atGiven = atGiven || option->kind == OptionKind::At;
     }
-    return parsed;
+    return CheckCommand(std::move(parsed), templateGiven, atGiven);
 }
 
 std::string CheckOutputTarget(const RenderOptions& options) {

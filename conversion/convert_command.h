@@ -1,0 +1,8 @@
+#pragma once
+// quorvin-render --convert [--to utf-8] TEMPLATE: the template between the form a UTF-8 editor
+// saves and the board's code-page-437 bytes.
+
+#include "driver/render_options.h"
+#include "driver/tool_input.h"
+
+ToolResult RunConvertCommand(const RenderOptions& options);
