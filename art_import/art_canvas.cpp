@@ -180,7 +180,7 @@ private:
         for (int32_t r = 0; r < kept; ++r) {
             if ((mode == 0 && r < row) || (mode == 1 && r > row)) continue;
             const int32_t from = mode == 0 && r == row ? column : 0;
-            const int32_t to = mode == 1 && r == row ? column : CanvasColumns - 1;
+            const int32_t to = mode == 1 && r == row ? std::min(column, CanvasColumns - 1) : CanvasColumns - 1;
             for (int32_t c = from; c <= to; ++c) canvas.rows[static_cast<size_t>(r)].cells[static_cast<size_t>(c)] = Current(' ');
         }
     }

@@ -6,7 +6,6 @@
 #include "terminal/escape_interpreter.h"
 
 namespace {
-constexpr char Escape = '\x1B';
 constexpr size_t LineLimit = 255;
 constexpr size_t EndOfLineReserve = 3;  // room for the ESC[A that keeps a line end off row 25
 constexpr int32_t MarkerLines = 3;      // [HEADER_BEGIN], [USER] and [HEADER_END]

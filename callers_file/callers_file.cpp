@@ -210,7 +210,20 @@ private:
 };
 }  // namespace
 
+namespace {
+CallersReading Read(std::string_view bytes, std::string_view fileName);
+}  // namespace
+
 CallersReading ParseCallersFile(std::string_view bytes, std::string_view fileName) {
+    CallersReading reading = Read(bytes, fileName);
+    // Keys and values of the file stand in the line: none of their control bytes reaches a terminal.
+    for (char& ch : reading.error)
+        if (static_cast<uint8_t>(ch) < 0x20 || ch == 0x7F) ch = '?';
+    return reading;
+}
+
+namespace {
+CallersReading Read(std::string_view bytes, std::string_view fileName) {
     CallersReading reading;
     const std::string prefix = std::string(fileName) + ": ";
     Json document;
@@ -247,3 +260,4 @@ CallersReading ParseCallersFile(std::string_view bytes, std::string_view fileNam
     }
     return reading;
 }
+}  // namespace

@@ -8,7 +8,7 @@
 namespace {
 constexpr uint8_t LineFeed = 10;
 constexpr uint8_t CarriageReturn = 13;
-constexpr char32_t ByteOrderMark = 0xFEFF;
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr char32_t NoBreakSpace = 0x00A0;  // byte 255, which the screen shows as a blank
 constexpr uint8_t NoBreakSpaceByte = 255;
 
@@ -161,7 +161,7 @@ Cp437Conversion Convert(std::string_view utf8, bool lineEnds) {
     int32_t column = 1;
     size_t at = 0;
     bool afterCarriageReturn = false;  // the character before was a CR itself, not its picture
-    if (lineEnds && utf8.substr(0, 3) == "\xEF\xBB\xBF") at = 3;
+    if (lineEnds && utf8.starts_with(ByteOrderMark)) at = ByteOrderMark.size();
     while (at < utf8.size()) {
         const Decoded decoded = DecodeUtf8(utf8, at);
         if (decoded.size == 0) {
