@@ -19,9 +19,10 @@ struct CallerDay {
     uint16_t newUsers = 0;
 };
 
-// The slots count the past callers and one more (the board lists slots - 1), in 16 bits.
+// The slots count the past callers and one more (the board lists slots - 1), and the fillers
+// take a caller's number as a signed 16-bit index.
 inline constexpr size_t MaxPastCallers = 32766;
-inline constexpr size_t MaxOnlineCallers = 65535;
+inline constexpr size_t MaxOnlineCallers = 32767;
 
 // The figures and the fillers of the run for `day`, which must outlive the run.
 void UseCallerDay(const CallerDay& day);

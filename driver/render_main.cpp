@@ -98,6 +98,12 @@ int main(int argc, char** argv) {
     if (options.artPath) guarded.templatePath = *options.artPath;
     const std::string refusal = CheckOutputTarget(guarded);
     if (!refusal.empty()) return Complain(refusal, UsageExitCode);
+    if ((parsed.command == RenderCommand::ImportArt || parsed.command == RenderCommand::Convert) &&
+        !options.outputPath && isatty(STDOUT_FILENO)) {
+        // A template's escape sequences would act on the terminal instead of being kept.
+        return Complain("standard output is a terminal: write the template with --output FILE or into a pipe",
+                        UsageExitCode);
+    }
     if (parsed.command == RenderCommand::ImportArt) return Finish(RunImportArtCommand(options), options);
     if (parsed.command == RenderCommand::Convert) return Finish(RunConvertCommand(options), options);
     std::optional<CallerDay> callers;

@@ -73,6 +73,12 @@ TEST(CallersFile, TwoHundredLineTable) {
     EXPECT_EQ(ScreenRow(output.screen, 25), "");
 }
 
+std::string ManyOnline(int count) {
+    std::string json = R"({"online": [)";
+    for (int i = 0; i < count; ++i) json += i ? ",{}" : "{}";
+    return json + "]}";
+}
+
 // Every refusal names the file and the field's path in one line.
 TEST(CallersFile, BadFilesAndTheirMessages) {
     struct Case {
@@ -104,6 +110,9 @@ TEST(CallersFile, BadFilesAndTheirMessages) {
         {"{\"callers\": [{\"who\": \"" + std::string(256, 'w') + "\"}]}", "callers[0].who: 256 characters, at most 255"},
         {R"({"callers": [)", "not JSON: line 1, column 14: syntax error while parsing value - unexpected end of input; "
                              "expected '[', '{', or a literal"},
+        {ManyOnline(32768),
+         "online: 32768 callers, at most 32767"},
+        {R"({"callers": [{"who\nx": 1}]})", "callers[0].who?x: unknown field"},
         {"", "not JSON: line 1, column 1: syntax error while parsing value - unexpected end of input; expected '[', "
              "'{', or a literal"},
     };

@@ -150,3 +150,32 @@ TEST(FileToolOptions, CombinationsThatAreRefused) {
     EXPECT_EQ(parsed.command, RenderCommand::ImportArt);
     EXPECT_EQ(parsed.options.artRows, 12);
 }
+
+TEST_F(FileToolsTest, ImportArt) {
+    Write("logo.ans", "\x1B[1;33;44m @NAME( \x1B[0m\r\n\x1B[0;104mbright\r\n");
+    const ProcessResult imported = Run({"--import-art", "logo.ans", "--output", "quorvin.frm"});
+    EXPECT_EQ(imported.exitStatus, 0);
+    EXPECT_EQ(imported.errors,
+              "quorvin-render: logo.ans: row 2 left out: row 2, column 1 has a bright background, which the board "
+              "cannot show\n");
+    const ProcessResult preview = Run({"--at", "2024-03-21 09:05", "--format", "cells", "quorvin.frm"});
+    EXPECT_EQ(preview.exitStatus, 0);
+    EXPECT_TRUE(preview.output.starts_with(" @NAME(\n\n")) << preview.output;
+    EXPECT_NE(preview.output.find("\n1E 1E 1E 1E 1E 1E 1E 1E 07 "), std::string::npos) << preview.output;
+
+    Write("bright.ans", "\x1B[0;104mbright");
+    const ProcessResult nothing = Run({"--import-art", "bright.ans", "--output", "none.frm"});
+    EXPECT_EQ(nothing.exitStatus, 65);
+    EXPECT_EQ(nothing.errors,
+              "quorvin-render: bright.ans: row 1 left out: row 1, column 1 has a bright background, which the board "
+              "cannot show\nquorvin-render: bright.ans: nothing could be imported\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "none.frm"));
+
+    const ProcessResult missing = Run({"--import-art", "absent.ans"});
+    EXPECT_EQ(missing.exitStatus, 66);
+    EXPECT_EQ(missing.errors, "quorvin-render: cannot read 'absent.ans': No such file or directory\n");
+
+    const ProcessResult over = Run({"--import-art", "logo.ans", "--output", "logo.ans"});
+    EXPECT_EQ(over.exitStatus, 64);
+    EXPECT_EQ(over.errors, "quorvin-render: refusing to write over the template 'logo.ans'\n");
+}
