@@ -113,16 +113,9 @@ ArtImport ImportArt(std::string_view art, std::optional<uint8_t> rowsAsked) {
     return result;
 }
 
-ToolResult RunImportArtCommand(const RenderOptions& options) {
+ToolResult RunImportArtCommand(const RenderOptions& options, std::string_view art) {
     ToolResult result;
-    std::string error;
-    const std::optional<std::string> art = ReadWholeInput(*options.artPath, error);
-    if (!art) {
-        result.exitCode = NoInputExitCode;
-        result.messages = error + "\n";
-        return result;
-    }
-    ArtImport imported = ImportArt(*art, options.artRows);
+    ArtImport imported = ImportArt(art, options.artRows);
     const std::string name = ShownName(*options.artPath) + ": ";
     size_t start = 0;
     while (start < imported.messages.size()) {

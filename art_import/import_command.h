@@ -23,4 +23,5 @@ ArtImport ImportArt(std::string_view art, std::optional<uint8_t> rowsAsked);
 // Runs the template through the board's preview: empty when it shows `rows` from row 1, blank
 // rows below them and the cursor at column 1 under them; otherwise the first difference.
 std::string VerifyArtTemplate(std::string_view templateBytes, std::span<const BoardRow> rows);
-ToolResult RunImportArtCommand(const RenderOptions& options);
+// `art` is the content of options.artPath.
+ToolResult RunImportArtCommand(const RenderOptions& options, std::string_view art);

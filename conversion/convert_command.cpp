@@ -2,20 +2,13 @@
 
 #include "conversion/code_page_437.h"
 
-ToolResult RunConvertCommand(const RenderOptions& options) {
+ToolResult RunConvertCommand(const RenderOptions& options, std::string_view bytes) {
     ToolResult result;
-    std::string error;
-    const std::optional<std::string> bytes = ReadWholeInput(options.templatePath, error);
-    if (!bytes) {
-        result.exitCode = NoInputExitCode;
-        result.messages = error + "\n";
-        return result;
-    }
     if (options.toUtf8) {
-        result.bytes = TemplateToUtf8(*bytes);
+        result.bytes = TemplateToUtf8(bytes);
         return result;
     }
-    Cp437Conversion converted = Utf8ToTemplate(*bytes);
+    Cp437Conversion converted = Utf8ToTemplate(bytes);
     if (converted.fault) {
         result.exitCode = DataErrorExitCode;
         result.messages = ShownName(options.templatePath) + ":" + std::to_string(converted.fault->line) + ":" +

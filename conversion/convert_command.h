@@ -5,4 +5,5 @@
 #include "driver/render_options.h"
 #include "driver/tool_input.h"
 
-ToolResult RunConvertCommand(const RenderOptions& options);
+// `bytes` is the content of options.templatePath.
+ToolResult RunConvertCommand(const RenderOptions& options, std::string_view bytes);

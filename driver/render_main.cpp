@@ -1,11 +1,8 @@
 // quorvin-render: the preview of quorvin-output for scripts, reviews and the web. It chooses the
 // template, the clock and the form of the screen; the run itself is the same.
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,120 +10,161 @@
 #include "art_import/import_command.h"
 #include "callers_file/callers_file.h"
 #include "conversion/convert_command.h"
+#include "driver/output_file.h"
 #include "driver/render_options.h"
 #include "driver/tool_input.h"
+#include "text/break_key.h"
 
 namespace {
-extern "C" void OnBreak(int) { ConsoleRaiseBreak(); }
-
-// False when the bytes could not all be written.
-bool WriteAll(int descriptor, std::string_view bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = write(descriptor, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            if (written == 0) errno = EIO;
-            return false;
-        }
-        done += static_cast<size_t>(written);
-    }
-    return true;
-}
-
 int Complain(std::string_view message, int exitCode) {
-    WriteAll(STDERR_FILENO, std::string(RenderProgramName) + ": " + std::string(message) + "\n");
+    WriteErrorLine(RenderProgramName, message);
     return exitCode;
 }
 
-int WriteOutputFile(const std::string& path, std::string_view bytes) {
-    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (descriptor < 0)
-        return Complain("cannot create " + QuotedArgument(path) + ": " + std::strerror(errno), CannotCreateExitCode);
-    const bool written = WriteAll(descriptor, bytes);
-    const int writeError = errno;
-    if (close(descriptor) != 0 || !written) {
-        return Complain("cannot write " + QuotedArgument(path) + ": " + std::strerror(written ? errno : writeError),
-                        OutputErrorExitCode);
-    }
-    return 0;
+// The break key while the screen goes out: it can no longer show "^C", so standard error does.
+int Broken() {
+    ReportBreakOnStandardError();
+    return BreakExitCode;
 }
 
-// A file tool's answer: its messages, then its bytes when it succeeded.
-int Finish(const ToolResult& result, const RenderOptions& options) {
-    if (!result.messages.empty()) {
-        std::string lines;
-        size_t start = 0;
-        while (start < result.messages.size()) {
-            const size_t end = result.messages.find('\n', start);
-            lines += std::string(RenderProgramName) + ": " + result.messages.substr(start, end - start + 1);
-            start = end == std::string::npos ? result.messages.size() : end + 1;
-        }
-        WriteAll(STDERR_FILENO, lines);
+int ExitCodeFor(const OutputResult& result) {
+    switch (result.status) {
+        case OutputStatus::Done: return 0;
+        case OutputStatus::IsTemplate: return UsageExitCode;
+        case OutputStatus::CannotCreate: return CannotCreateExitCode;
+        case OutputStatus::WriteFailed: return OutputErrorExitCode;
+        case OutputStatus::Broken: return Broken();
+    }
+    return OutputErrorExitCode;
+}
+
+int ComplainAbout(const OutputResult& result) {
+    if (!result.message.empty()) WriteErrorLine(RenderProgramName, result.message);
+    return ExitCodeFor(result);
+}
+
+int WriteScreen(std::string_view bytes) {
+    int error = 0;
+    switch (WriteAllBytes(STDOUT_FILENO, bytes, error)) {
+        case WriteOutcome::Written: return 0;
+        case WriteOutcome::Broken: return Broken();
+        case WriteOutcome::Failed: break;
+    }
+    return Complain(std::string("cannot write the screen: ") + std::strerror(error), OutputErrorExitCode);
+}
+
+// A file tool from its input to its output: the input read whole, the tool's messages, then its
+// bytes to --output (never in place of the input) or to standard output (never a terminal).
+int RunFileTool(RenderCommand command, const RenderOptions& options) {
+    if (!options.outputPath && isatty(STDOUT_FILENO)) {
+        // A template's escape sequences would act on the terminal instead of being kept.
+        return Complain("standard output is a terminal: write the template with --output FILE or into a pipe",
+                        UsageExitCode);
+    }
+    const std::string& inputPath = command == RenderCommand::ImportArt ? *options.artPath : options.templatePath;
+    std::string error;
+    const std::optional<ToolInput> input = ReadWholeInput(inputPath, error);
+    if (!input) return Complain(error, NoInputExitCode);
+    ProtectedTemplate guard;
+    guard.file = input->file;
+    if (inputPath != StandardInputName) guard.path = inputPath;
+    guard.displayName = inputPath == StandardInputName ? "(standard input)" : QuotedArgument(inputPath);
+
+    OutputFile outputFile;
+    if (options.outputPath) {
+        const OutputResult prepared = outputFile.Prepare(*options.outputPath, guard);
+        if (prepared.status != OutputStatus::Done) return ComplainAbout(prepared);
+    } else if (WritesToTemplate(STDOUT_FILENO, guard.file)) {
+        return Complain("refusing to write over the template " + guard.displayName, UsageExitCode);
+    }
+
+    const ToolResult result = command == RenderCommand::ImportArt ? RunImportArtCommand(options, input->bytes)
+                                                                 : RunConvertCommand(options, input->bytes);
+    for (size_t start = 0; start < result.messages.size();) {
+        const size_t end = result.messages.find('\n', start);
+        WriteErrorLine(RenderProgramName, std::string_view(result.messages).substr(start, end - start));
+        start = end == std::string::npos ? result.messages.size() : end + 1;
     }
     if (result.exitCode != 0) return result.exitCode;
-    if (options.outputPath) return WriteOutputFile(*options.outputPath, result.bytes);
-    return WriteAll(STDOUT_FILENO, result.bytes) ? 0 : OutputErrorExitCode;
+    return options.outputPath ? ComplainAbout(outputFile.Write(result.bytes)) : WriteScreen(result.bytes);
 }
 
-// The day of callers of --callers, or the exit code that refuses it.
-int ReadCallerDay(const std::string& path, std::optional<CallerDay>& day) {
+// The day of callers of --callers, or the exit code that refuses it; `file` is what it was read from.
+int ReadCallerDay(const std::string& path, std::optional<CallerDay>& day, std::optional<FileIdentity>& file) {
     std::string error;
-    const std::optional<std::string> bytes = ReadWholeInput(path, error);
-    if (!bytes) return Complain(error, NoInputExitCode);
-    CallersReading reading = ParseCallersFile(*bytes, ShownName(path));
+    const std::optional<ToolInput> input = ReadWholeInput(path, error);
+    if (!input) return Complain(error, NoInputExitCode);
+    CallersReading reading = ParseCallersFile(input->bytes, ShownName(path));
     if (!reading.day) return Complain(reading.error, DataErrorExitCode);
     day = std::move(reading.day);
+    file = input->file;
     return 0;
 }
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::signal(SIGINT, OnBreak);
+    InstallBreakHandler();
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const ParsedArguments parsed = ParseRenderArguments(arguments);
     switch (parsed.command) {
-        case RenderCommand::ShowHelp: return WriteAll(STDOUT_FILENO, RenderUsage) ? 0 : OutputErrorExitCode;
-        case RenderCommand::ShowVersion: return WriteAll(STDOUT_FILENO, RenderVersionText()) ? 0 : OutputErrorExitCode;
+        case RenderCommand::ShowHelp: return WriteScreen(RenderUsage);
+        case RenderCommand::ShowVersion: return WriteScreen(RenderVersionText());
         case RenderCommand::Refuse: return Complain(parsed.error, UsageExitCode);
         case RenderCommand::Render:
         case RenderCommand::ImportArt:
         case RenderCommand::Convert: break;
     }
     const RenderOptions& options = parsed.options;
-    RenderOptions guarded = options;  // the output never takes the place of the file read
-    if (options.artPath) guarded.templatePath = *options.artPath;
-    const std::string refusal = CheckOutputTarget(guarded);
-    if (!refusal.empty()) return Complain(refusal, UsageExitCode);
-    if ((parsed.command == RenderCommand::ImportArt || parsed.command == RenderCommand::Convert) &&
-        !options.outputPath && isatty(STDOUT_FILENO)) {
-        // A template's escape sequences would act on the terminal instead of being kept.
-        return Complain("standard output is a terminal: write the template with --output FILE or into a pipe",
-                        UsageExitCode);
-    }
-    if (parsed.command == RenderCommand::ImportArt) return Finish(RunImportArtCommand(options), options);
-    if (parsed.command == RenderCommand::Convert) return Finish(RunConvertCommand(options), options);
+
+    if (parsed.command != RenderCommand::Render) return RunFileTool(parsed.command, options);
     std::optional<CallerDay> callers;
+    std::optional<FileIdentity> callersFile;
     if (options.callersPath) {
-        const int failure = ReadCallerDay(*options.callersPath, callers);
+        const int failure = ReadCallerDay(*options.callersPath, callers, callersFile);
         if (failure != 0) return failure;
+    }
+
+    // The template is opened first and held until the output is written, so that the output is
+    // checked against the very file the run reads.
+    TemplateSource source = OpenTemplateSource(options.templatePath);
+    ProtectedTemplate guard;
+    if (source.descriptor >= 0) guard.file = IdentityOfDescriptor(source.descriptor);
+    const bool fromStandardInput = options.templatePath == StandardInputName;
+    if (!fromStandardInput) guard.path = options.templatePath;
+    guard.displayName = fromStandardInput ? "(" + source.displayName + ")" : source.displayName;
+
+    OutputFile outputFile;
+    if (options.outputPath) {
+        const OutputResult prepared = outputFile.Prepare(*options.outputPath, guard);
+        if (prepared.status != OutputStatus::Done) return ComplainAbout(prepared);
+    } else if (WritesToTemplate(STDOUT_FILENO, guard.file)) {
+        return Complain("refusing to write over the template " + guard.displayName, UsageExitCode);
+    }
+    if (callersFile && options.outputPath) {
+        // The screen never takes the place of the callers file either.
+        ProtectedTemplate callersGuard;
+        callersGuard.file = callersFile;
+        callersGuard.displayName = QuotedArgument(*options.callersPath);
+        OutputFile probe;
+        if (probe.Prepare(*options.outputPath, callersGuard).status == OutputStatus::IsTemplate) {
+            return Complain("refusing to write over the callers file " + callersGuard.displayName, UsageExitCode);
+        }
     }
 
     const bool toTerminal = !options.outputPath && isatty(STDOUT_FILENO);
     const RenderFormat format = options.format.value_or(toTerminal ? RenderFormat::Ansi : RenderFormat::Text);
     RunInput input;
     input.templatePath = options.templatePath.c_str();
+    input.templateDescriptor = source.descriptor;
     input.clock = options.clock;
     input.mode = PresentationFor(format);
     if (callers) input.callers = &*callers;
     const RunOutput output = RunQuorvin(input);
+    if (output.stopReason) WriteErrorLine(RenderProgramName, source.displayName + ": " + output.stopReason);
     const std::string bytes = RenderedBytes(output, format);
 
-    if (options.outputPath) {
-        const int failure = WriteOutputFile(*options.outputPath, bytes);
-        if (failure != 0) return failure;
-    } else {
-        WriteAll(STDOUT_FILENO, bytes);  // like quorvin-output: the exit code still tells
-    }
-    return output.exitCode;
+    const int failure = options.outputPath ? ComplainAbout(outputFile.Write(bytes)) : WriteScreen(bytes);
+    CloseTemplateSource(source);
+    return failure != 0 ? failure : output.exitCode;
 }

@@ -14,8 +14,8 @@ std::string ShownName(const std::string& path) {
     return quoted.substr(1, quoted.size() - 2);
 }
 
-std::optional<std::string> ReadWholeInput(const std::string& path, std::string& error) {
-    const bool standardInput = path == "-";
+std::optional<ToolInput> ReadWholeInput(const std::string& path, std::string& error) {
+    const bool standardInput = path == StandardInputName;
     const int descriptor = standardInput ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     const auto fail = [&](int code) {
         error = "cannot read " + QuotedArgument(path) + ": " + std::strerror(code);
@@ -27,7 +27,9 @@ std::optional<std::string> ReadWholeInput(const std::string& path, std::string& 
     if (fstat(descriptor, &status) != 0) return fail(errno);
     if (S_ISDIR(status.st_mode)) return fail(EISDIR);
     if (!standardInput) fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-    std::string bytes;
+    ToolInput input;
+    input.file = IdentityOfDescriptor(descriptor);
+    std::string& bytes = input.bytes;
     char buffer[65536];
     for (;;) {
         const ssize_t got = read(descriptor, buffer, sizeof buffer);
@@ -37,5 +39,5 @@ std::optional<std::string> ReadWholeInput(const std::string& path, std::string& 
         bytes.append(buffer, static_cast<size_t>(got));
     }
     if (!standardInput) close(descriptor);
-    return bytes;
+    return input;
 }

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "text/break_key.h"
 #include "text/run_stop.h"
 
 namespace {
@@ -10,10 +11,8 @@ constexpr uint8_t Bell = 7;
 constexpr uint8_t Backspace = 8;
 constexpr uint8_t LineFeed = 10;
 constexpr uint8_t CarriageReturn = 13;
-constexpr uint8_t BreakExitCode = 255;
 
 ConsoleScreen screen;
-volatile std::sig_atomic_t breakRaised = 0;
 uint32_t breakCountdown = 0;
 
 void BlankRow(uint8_t row, uint8_t fromColumn) {
@@ -55,7 +54,7 @@ void ConsoleReset() {
     screen.column = 1;
     screen.row = 1;
     screen.bellRang = false;
-    breakRaised = 0;
+    ClearBreak();
     breakCountdown = 0;
 }
 
@@ -66,9 +65,9 @@ void ConsoleOpen() {
 }
 
 void ConsoleWriteChar(uint8_t ch) {
-    if (breakCountdown != 0 && --breakCountdown == 0) breakRaised = 1;
-    if (breakRaised) {
-        breakRaised = 0;
+    if (breakCountdown != 0 && --breakCountdown == 0) RaiseBreak();
+    if (BreakPending()) {
+        ClearBreak();
         PutChar('^');
         PutChar('C');
         PutChar(CarriageReturn);
@@ -84,7 +83,7 @@ void ConsoleWriteChars(const uint8_t* chars, int32_t count) {
     for (int32_t i = 0; i < count;) {
         // A glyph with no break pending is drawn at once; the control codes and a break take
         // the whole way through ConsoleWriteChar.
-        if (chars[i] <= CarriageReturn || breakCountdown != 0 || breakRaised) {
+        if (chars[i] <= CarriageReturn || breakCountdown != 0 || BreakPending()) {
             ConsoleWriteChar(chars[i++]);
             continue;
         }
@@ -92,7 +91,7 @@ void ConsoleWriteChars(const uint8_t* chars, int32_t count) {
         ScreenCell* cell = &screen.cells[screen.row - 1][screen.column - 1];
         const TextAttribute attribute = screen.attribute;
         int32_t room = ScreenColumns - screen.column + 1;
-        while (room > 0 && i < count && chars[i] > CarriageReturn && !breakRaised) {
+        while (room > 0 && i < count && chars[i] > CarriageReturn && !BreakPending()) {
             *cell++ = {chars[i++], attribute};
             --room;
         }
@@ -137,6 +136,6 @@ void ConsoleSetBackground(uint8_t colour) {
     screen.attribute = static_cast<TextAttribute>((screen.attribute & 0x8F) | (colour & 0x07) << 4);
 }
 
-void ConsoleRaiseBreak() { breakRaised = 1; }
+void ConsoleRaiseBreak() { RaiseBreak(); }
 
 void ConsoleScheduleBreak(uint32_t charactersFromNow) { breakCountdown = charactersFromNow; }
