@@ -53,6 +53,11 @@ int WriteScreen(std::string_view bytes) {
     return Complain(std::string("cannot write the screen: ") + std::strerror(error), OutputErrorExitCode);
 }
 
+int Refuse(const ToolInputFailure& failure) {
+    if (failure.exitCode == BreakExitCode) return Broken();
+    return Complain(failure.message, failure.exitCode);
+}
+
 // A file tool from its input to its output: the input read whole, the tool's messages, then its
 // bytes to --output (never in place of the input) or to standard output (never a terminal).
 int RunFileTool(RenderCommand command, const RenderOptions& options) {
@@ -62,9 +67,9 @@ int RunFileTool(RenderCommand command, const RenderOptions& options) {
                         UsageExitCode);
     }
     const std::string& inputPath = command == RenderCommand::ImportArt ? *options.artPath : options.templatePath;
-    std::string error;
-    const std::optional<ToolInput> input = ReadWholeInput(inputPath, error);
-    if (!input) return Complain(error, NoInputExitCode);
+    ToolInputFailure failure;
+    const std::optional<ToolInput> input = ReadWholeInput(inputPath, failure);
+    if (!input) return Refuse(failure);
     ProtectedTemplate guard;
     guard.file = input->file;
     if (inputPath != StandardInputName) guard.path = inputPath;
@@ -91,9 +96,9 @@ int RunFileTool(RenderCommand command, const RenderOptions& options) {
 
 // The day of callers of --callers, or the exit code that refuses it; `file` is what it was read from.
 int ReadCallerDay(const std::string& path, std::optional<CallerDay>& day, std::optional<FileIdentity>& file) {
-    std::string error;
-    const std::optional<ToolInput> input = ReadWholeInput(path, error);
-    if (!input) return Complain(error, NoInputExitCode);
+    ToolInputFailure failure;
+    const std::optional<ToolInput> input = ReadWholeInput(path, failure);
+    if (!input) return Refuse(failure);
     CallersReading reading = ParseCallersFile(input->bytes, ShownName(path));
     if (!reading.day) return Complain(reading.error, DataErrorExitCode);
     day = std::move(reading.day);
