@@ -36,6 +36,24 @@ enum SgrCode : int32_t {
     SgrBrightBackground = 100, // 100-107
 };
 constexpr int32_t AutoWrapMode = 7;  // ESC[?7h and ESC[?7l
+constexpr char PrivateMarker = '?';
+
+// The final characters the viewer acts on.
+enum Final : uint8_t {
+    CursorUp = 'A',
+    CursorDown = 'B',
+    CursorForward = 'C',
+    CursorBack = 'D',
+    CursorPosition = 'H',
+    EraseInDisplayFinal = 'J',
+    EraseInRowFinal = 'K',
+    HorizontalVerticalPosition = 'f',
+    SetMode = 'h',
+    ResetMode = 'l',
+    Graphics = 'm',
+    SavePosition = 's',
+    RestorePosition = 'u',
+};
 
 uint16_t Little16(std::string_view bytes, size_t at) {
     return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
@@ -58,35 +76,35 @@ public:
         const auto parameter = [&](size_t i, int32_t fallback) {
             return i < parameters.size() && parameters[i] > 0 ? parameters[i] : fallback;
         };
-        if (privateMarker == '?') {
-            if ((final == 'h' || final == 'l') && parameter(0, 0) == AutoWrapMode) autoWrap = final == 'h';
+        if (privateMarker == PrivateMarker) {
+            if ((final == SetMode || final == ResetMode) && parameter(0, 0) == AutoWrapMode) autoWrap = final == SetMode;
             return;
         }
         if (privateMarker != 0) return;
         switch (final) {
-            case 'm':
+            case Graphics:
                 if (parameters.empty()) Rendition(SgrReset);
                 for (const int32_t code : parameters) Rendition(code);
                 break;
-            case 'H':
-            case 'f':
+            case CursorPosition:
+            case HorizontalVerticalPosition:
                 row = std::min(parameter(0, 1), NumberLimit) - 1;
                 column = std::min(parameter(1, 1), canvas.width) - 1;
                 break;
-            case 'A': row = std::max(0, row - parameter(0, 1)); break;
-            case 'B': row = std::min(NumberLimit, row + parameter(0, 1)); break;
-            case 'C': column = std::min(canvas.width - 1, column + parameter(0, 1)); break;
-            case 'D': column = std::max(0, column - parameter(0, 1)); break;
-            case 's':
+            case CursorUp: row = std::max(0, row - parameter(0, 1)); break;
+            case CursorDown: row = std::min(NumberLimit, row + parameter(0, 1)); break;
+            case CursorForward: column = std::min(canvas.width - 1, column + parameter(0, 1)); break;
+            case CursorBack: column = std::max(0, column - parameter(0, 1)); break;
+            case SavePosition:
                 savedRow = row;
                 savedColumn = column;
                 break;
-            case 'u':
+            case RestorePosition:
                 row = savedRow;
                 column = savedColumn;
                 break;
-            case 'J': EraseInDisplay(parameters.empty() ? 0 : parameters[0]); break;
-            case 'K': EraseInRow(parameters.empty() ? 0 : parameters[0]); break;
+            case EraseInDisplayFinal: EraseInDisplay(parameters.empty() ? 0 : parameters[0]); break;
+            case EraseInRowFinal: EraseInRow(parameters.empty() ? 0 : parameters[0]); break;
             default: break;  // other sequences draw nothing
         }
     }

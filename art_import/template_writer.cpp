@@ -7,15 +7,37 @@
 
 namespace {
 constexpr size_t LineLimit = 255;
-constexpr size_t EndOfLineReserve = 3;  // room for the ESC[A that keeps a line end off row 25
-constexpr int32_t MarkerLines = 3;      // [HEADER_BEGIN], [USER] and [HEADER_END]
+constexpr int32_t MarkerLines = 3;  // [HEADER_BEGIN], [USER] and [HEADER_END]
 constexpr TextAttribute ClearedAttribute = StartAttribute;
 constexpr std::string_view LineEnd = "\r\n";
-constexpr std::string_view NoMove = "\x1B[0C";  // moves by nothing: breaks a macro token apart
-constexpr std::string_view SgrResetText = "\x1B[0m";
-constexpr std::string_view SetUp = "\x1B[0m\x1B[2J";  // light grey on black, then a cleared screen
+constexpr std::string_view Introducer = "\x1B[";
 
-// Bytes that the line writer or the console acts on, that end a template line or the file.
+// The final characters the writer uses, all of them the board's.
+constexpr char CursorUp = 'A';
+constexpr char CursorDown = 'B';
+constexpr char CursorForward = 'C';
+constexpr char CursorPosition = 'H';
+constexpr char EraseDisplay = 'J';
+constexpr char Graphics = 'm';
+// The graphics codes the writer uses.
+constexpr int32_t SgrReset = 0;
+constexpr int32_t SgrBold = 1;
+constexpr int32_t SgrClear = 2;
+constexpr int32_t SgrBlink = 5;
+constexpr int32_t SgrForeground = 30;  // + ANSI colour 0-7
+constexpr int32_t SgrBackground = 40;  // + ANSI colour 0-7
+
+std::string Sequence(std::string_view parameters, char final) {
+    return std::string(Introducer) + std::string(parameters) + final;
+}
+const std::string NoMove = Sequence("0", CursorForward);  // moves by nothing: breaks a macro token apart
+const std::string UpOne = Sequence("", CursorUp);        // keeps a line end off row 25
+const std::string ResetText = Sequence(std::to_string(SgrReset), Graphics);
+const std::string SetUp = ResetText + Sequence(std::to_string(SgrClear), EraseDisplay);  // grey on black, cleared
+const size_t EndOfLineReserve = UpOne.size();
+
+// Bytes that the console or the line writer acts on (bell, backspace, tab, line feed, form feed,
+// carriage return, ESC) and the one that ends the file.
 constexpr uint8_t UndrawableGlyphs[] = {7, 8, 9, 10, 12, 13, 26, 27};
 
 // What the board's interpreter keeps between sequences, and the console's attribute and cursor.
@@ -43,20 +65,21 @@ uint16_t Styled(const BoardState& state, int32_t ansi) {
 BoardState AfterGraphics(BoardState state, const std::vector<int32_t>& codes) {
     bool reset = false, changed = false, foregroundGiven = false, backgroundGiven = false;
     for (const int32_t code : codes) {
-        if (code == 0) {
+        if (code == SgrReset) {
             reset = changed = true;
             state.bold = state.blink = false;
-        } else if (code == 1) {
+        } else if (code == SgrBold) {
             state.bold = true;
-        } else if (code == 5) {
+        } else if (code == SgrBlink) {
             state.blink = changed = true;
-        } else if (code >= 30 && code <= 37) {
+        } else if (code >= SgrForeground && code < SgrForeground + 8) {
             changed = foregroundGiven = true;
-            state.foreground = code - 30;
+            state.foreground = code - SgrForeground;
             SetForeground(state, Styled(state, state.foreground));
-        } else if (code >= 40 && code <= 47) {
+        } else if (code >= SgrBackground && code < SgrBackground + 8) {
             changed = backgroundGiven = true;
-            state.attribute = static_cast<TextAttribute>((state.attribute & 0x8F) | NormalColours[static_cast<size_t>(code - 40)] << 4);
+            const uint16_t colour = NormalColours[static_cast<size_t>(code - SgrBackground)];
+            state.attribute = static_cast<TextAttribute>((state.attribute & 0x8F) | colour << 4);
         }
     }
     if (reset) {
@@ -78,12 +101,12 @@ int32_t AnsiOfConsole(int32_t colour) {
 }
 
 std::string GraphicsText(const std::vector<int32_t>& codes) {
-    std::string text = "\x1B[";
+    std::string parameters;
     for (size_t i = 0; i < codes.size(); ++i) {
-        if (i != 0) text += ';';
-        text += std::to_string(codes[i]);
+        if (i != 0) parameters += ';';
+        parameters += std::to_string(codes[i]);
     }
-    return text + "m";
+    return Sequence(parameters, Graphics);
 }
 
 // The shortest "m" sequence that takes the board from `state` to `target`, and the state after it.
@@ -95,19 +118,19 @@ std::string GraphicsTo(BoardState& state, TextAttribute target) {
     const bool blink = (target & BlinkBit) != 0;
 
     std::vector<std::vector<int32_t>> candidates;
-    std::vector<int32_t> full = {0};
-    if (bright) full.push_back(1);
-    if (blink) full.push_back(5);
-    if (ansiForeground != 7) full.push_back(30 + ansiForeground);
-    if (background != 0) full.push_back(40 + AnsiOfConsole(background));
+    std::vector<int32_t> full = {SgrReset};
+    if (bright) full.push_back(SgrBold);
+    if (blink) full.push_back(SgrBlink);
+    if (ansiForeground != 7) full.push_back(SgrForeground + ansiForeground);
+    if (background != 0) full.push_back(SgrBackground + AnsiOfConsole(background));
     candidates.push_back(full);
     std::vector<int32_t> step;
-    if (bright && !state.bold) step.push_back(1);
-    if (blink && !state.blink) step.push_back(5);
-    if ((state.attribute & 0x0F) != foreground || !step.empty()) step.push_back(30 + ansiForeground);
-    if (((state.attribute >> 4) & 7) != background) step.push_back(40 + AnsiOfConsole(background));
+    if (bright && !state.bold) step.push_back(SgrBold);
+    if (blink && !state.blink) step.push_back(SgrBlink);
+    if ((state.attribute & 0x0F) != foreground || !step.empty()) step.push_back(SgrForeground + ansiForeground);
+    if (((state.attribute >> 4) & 7) != background) step.push_back(SgrBackground + AnsiOfConsole(background));
     if (!step.empty()) candidates.push_back(step);
-    if (step.size() > 1 && step.back() >= 40) {  // the foreground may stand as it is
+    if (step.size() > 1 && step.back() >= SgrBackground) {  // the foreground may stand as it is
         std::vector<int32_t> backgroundOnly(step.begin(), step.end());
         backgroundOnly.erase(backgroundOnly.end() - 2);
         candidates.push_back(backgroundOnly);
@@ -153,7 +176,7 @@ public:
     void EndLine() {
         if (current.empty()) return;
         if (state.row == ScreenRows) {
-            current += "\x1B[A";
+            current += UpOne;
             --state.row;
         }
         lines.push_back(current);
@@ -164,9 +187,9 @@ public:
     }
 
     std::string PositionText(int32_t row, int32_t column) const {
-        if (row == 1 && column == 1) return "\x1B[H";
-        if (column == 1) return "\x1B[" + std::to_string(row) + "H";
-        return "\x1B[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+        if (row == 1 && column == 1) return Sequence("", CursorPosition);
+        if (column == 1) return Sequence(std::to_string(row), CursorPosition);
+        return Sequence(std::to_string(row) + ";" + std::to_string(column), CursorPosition);
     }
 
     void MoveTo(int32_t row, int32_t column, bool spacesAllowed) {
@@ -174,14 +197,14 @@ public:
         std::string best = PositionText(row, column);
         if (state.row == row && column > state.column) {
             const int32_t gap = column - state.column;
-            const std::string forward = "\x1B[" + std::to_string(gap) + "C";
+            const std::string forward = Sequence(std::to_string(gap), CursorForward);
             if (forward.size() < best.size()) best = forward;
             if (spacesAllowed && state.attribute == ClearedAttribute && static_cast<size_t>(gap) < best.size()) {
                 for (int32_t i = 0; i < gap; ++i) Glyph(' ');
                 return;
             }
         } else if (state.column == column && row > state.row) {
-            const std::string down = "\x1B[" + std::to_string(row - state.row) + "B";
+            const std::string down = Sequence(std::to_string(row - state.row), CursorDown);
             if (down.size() < best.size()) best = down;
         }
         Add(best, true);
@@ -215,7 +238,7 @@ public:
 
     // Light grey on black, bold and blink off: the state a template's own lines start from.
     void Reset() {
-        Add(SgrResetText, true);
+        Add(ResetText, true);
         const int32_t row = state.row;
         const int32_t column = state.column;
         state = BoardState{};

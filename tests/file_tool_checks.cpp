@@ -1,13 +1,15 @@
 #include "file_tool_checks.h"
 
+#include <algorithm>
+
 #include "art_import/import_command.h"
 #include "callers_file/callers_file.h"
 #include "driver/program_run.h"
 #include "template/template_loader.h"
+#include "terminal/ansi_writer.h"
 
 namespace {
 constexpr size_t LineLimit = 255;
-constexpr std::string_view BoardFinals = "ABCDHJKfkmsu";
 constexpr ClockReading CheckClock{2024, 3, 21, 9, 5};
 
 std::string_view Bytes(FuzzInput input) { return {reinterpret_cast<const char*>(input.data()), input.size()}; }
@@ -23,7 +25,10 @@ std::string SequenceFault(std::string_view line, size_t at, size_t& end) {
         if (digits > 2) return "a parameter of more than two digits";
     }
     if (i >= line.size()) return "a sequence left open at the line end";
-    if (BoardFinals.find(line[i]) == std::string_view::npos) return "the final character '" + std::string(1, line[i]) + "'";
+    const auto final = static_cast<uint8_t>(line[i]);
+    constexpr uint8_t CtrlN = 14;  // ends a sequence, but as text
+    const bool known = std::find(SequenceTerminators.begin(), SequenceTerminators.end(), final) != SequenceTerminators.end();
+    if (!known || final == CtrlN) return "the final character " + std::to_string(final);
     end = i + 1;
     return {};
 }
