@@ -91,5 +91,10 @@ std::string CheckCallersFile(FuzzInput input) {
     run.clock = CheckClock;
     run.callers = &*reading.day;
     const RunOutput output = RunQuorvin(run);
-    return output.exitCode == 0 ? std::string() : "the run ends with " + std::to_string(output.exitCode);
+    // A caller's text that holds "$PERCENT(" is expanded as the board expands it, and may stop the
+    // run as a template's own would.
+    constexpr uint8_t RunExitCodes[] = {0, 11, 200, 205, 207};
+    for (const uint8_t code : RunExitCodes)
+        if (output.exitCode == code) return {};
+    return "the run ends with " + std::to_string(output.exitCode);
 }

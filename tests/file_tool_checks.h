@@ -14,5 +14,6 @@ std::string ArtTemplateShapeFault(std::string_view templateBytes);
 // Any bytes as art (the first byte picks --rows: 0 the default, else 1 + byte % 24): either a
 // template of the right shape whose preview draws the art exactly, or at least one message.
 std::string CheckArtImport(FuzzInput input);
-// Any bytes as a callers file: a day whose run ends normally, or one line naming the file.
+// Any bytes as a callers file: a day whose run ends normally (or as a "$PERCENT(" in a caller's
+// text makes it end), or one line naming the file.
 std::string CheckCallersFile(FuzzInput input);
