@@ -135,6 +135,16 @@ def rich():
     return art
 
 
+def viewer_differences():
+    """Sequences where ansilove departs from the terminal rules the import follows: tab stops (it
+    moves 8 columns), ESC[K (it ignores it), ESC[m and codes 22-49 and 90-107 (it ignores them)."""
+    art = csi("0;44m") + b"tab:\tstop" + csi("0m") + b"\r\n"
+    art += b"erase me" + csi("5D") + csi("41m") + csi("K") + csi("0m") + b"\r\n"
+    art += csi("1;33;44m") + b"reset by ESC[m:" + csi("m") + b" grey\r\n"
+    art += csi("1;5;33m") + b"bold" + csi("22m") + b" off" + csi("0;91m") + b" bright red\r\n"
+    return art
+
+
 # name: (art, ansilove options, expected left-out message or None)
 FIXTURES = {
     "colour_pairs": (colour_pairs(), [], None),
@@ -146,7 +156,10 @@ FIXTURES = {
     "narrow_sauce": (narrow_sauce(), ["-S"], None),
     "lookalikes": (lookalikes(), [], "rows 25 to 31 left out: the screen shows 24 rows of art without scrolling"),
     "rich": (rich(), [], "left out: drawing them would take more than the template's 50 lines of 255 characters"),
+    "differences": (viewer_differences(), [], None),
 }
+# Fixtures whose share is shown but not required: the viewers' rules differ there on purpose.
+INFORMATIONAL = {"differences"}
 
 
 def paeth(a, b, c):
@@ -269,9 +282,9 @@ def main():
                     if not same and first_difference is None:
                         first_difference = (r + 1, c + 1)
             share = 100.0 * equal / total if total else 0.0
-            print("%-13s %2d rows imported, %4d of %4d cells equal to ansilove's rendering: %6.2f %%"
-                  % (name, imported_rows, equal, total, share))
-            if equal != total:
+            print("%-13s %2d rows imported, %4d of %4d cells equal to ansilove's rendering: %6.2f %%%s"
+                  % (name, imported_rows, equal, total, share, " (shown only)" if name in INFORMATIONAL else ""))
+            if equal != total and name not in INFORMATIONAL:
                 failures.append("%s: first different cell at row %d, column %d" % ((name,) + first_difference))
     finally:
         if keep is None:
