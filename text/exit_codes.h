@@ -13,6 +13,9 @@ enum ExitCode : uint8_t {
     ExitAccessDenied = 5,          // and every other failure to open, read or close the template
     ExitWrongParameterCount = 11,  // Error #11 of "$PERCENT("
     ExitUsage = 64,                // quorvin-render: a bad option or value
+    ExitDataError = 65,            // quorvin-render: an input file whose content is refused
+    ExitNoInput = 66,              // quorvin-render: an input file that cannot be read
+    ExitSoftwareFault = 70,        // quorvin-render --import-art: the self-check found a wrongly drawn cell
     ExitCannotCreate = 73,         // quorvin-render: the output file cannot be created
     ExitOutputError = 74,          // the screen or the output file could not be written
     ExitDivisionByZero = 200,
