@@ -148,20 +148,32 @@ private:
         if (fault.templateKind == Template::TricklingPipe && pipeWriter >= 0) (void)!write(pipeWriter, "x", 1);
     }
 
-    // Until the child waits in a read, a write or an open (as /proc/<pid>/syscall shows it, seen
-    // three times so that the start-up's short reads do not count), so that the break comes
-    // during the wait whatever the machine's load.
+    // Until the child catches SIGINT (unless it keeps it ignored) and waits in a read, a write or
+    // an open (as /proc/<pid>/syscall shows it, seen three times so that the start-up's short
+    // reads do not count), so that the break comes during the wait whatever the machine's load.
     void WaitUntilWaiting(pid_t child) const {
-        const std::string path = "/proc/" + std::to_string(child) + "/syscall";
+        const std::string procFolder = "/proc/" + std::to_string(child);
         int seen = 0;
         const Clock::time_point until = Clock::now() + std::chrono::seconds(10);
         while (seen < 3 && Clock::now() < until) {
             Trickle();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (fault.breakKey != Break::IgnoredAtStart && !CatchesBreak(procFolder)) continue;
             long number = -1;
-            std::ifstream(path) >> number;
+            std::ifstream(procFolder + "/syscall") >> number;
             if (number == SYS_read || number == SYS_write || number == SYS_openat) ++seen;
         }
+    }
+
+    // The "SigCgt" mask of /proc/<pid>/status has the bit of SIGINT once the break handler is in.
+    static bool CatchesBreak(const std::string& procFolder) {
+        std::ifstream status(procFolder + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("SigCgt:", 0) != 0) continue;
+            const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+            return (caught >> (SIGINT - 1) & 1U) != 0;
+        }
+        return false;
     }
 
     static bool WaitAtMost(pid_t child, int& status, Clock::duration limit) {
