@@ -53,40 +53,65 @@ ShortText WithoutLeadingBlanks(const ShortText& line) {
     return work;
 }
 
+// What a directive takes from its line. Every value starts after the keyword and its separator.
+enum class DirectiveValue {
+    Number,      // up to a ";", read as an integer into showValue; a faulty one is a template error
+    FirstWord,   // up to a ";", then up to the first blank, upper-cased, into bulletinValue
+    RestOfLine,  // everything, in the line's own case, into onlineLine
+};
+
+struct Directive {
+    std::string_view keyword;
+    DirectiveValue value;
+};
+// A line begins with at most one of them, so their order does not matter.
+constexpr Directive Directives[] = {
+    {"SHOW", DirectiveValue::Number},
+    {"BULL", DirectiveValue::FirstWord},
+    {"ONLINE", DirectiveValue::RestOfLine},
+};
+
+bool IsDirectiveLead(uint8_t lead) {
+    for (const Directive& directive : Directives) {
+        if (lead == static_cast<uint8_t>(directive.keyword.front())) return true;
+    }
+    return false;
+}
+
 void CheckDirectives(int16_t i) {
-    // Every keyword begins with "S", "B" or "O", so a line whose first non-blank character is
-    // none of them (in either case) holds no directive.
+    // A line whose first non-blank character (in either case) begins no keyword holds no directive.
     const ShortText& line = TemplateLine(i);
-    const uint8_t lead = UpCaseChar(line.At(FirstNonBlank(line)));
-    if (lead != 'S' && lead != 'B' && lead != 'O') return;
+    if (!IsDirectiveLead(UpCaseChar(line.At(FirstNonBlank(line))))) return;
 
     const ShortText work = WithoutLeadingBlanks(line);
-
     ShortText up = UpperCasedText(work);
-    if (BeginsWith(up, "SHOW")) {
-        if (!SeparatorFollows(up, 5)) ReportTemplateError(i, NoColumn);
-        CutFromFirst(up, ';');
-        TextDelete(up, 1, 5);
-        const IntegerReading number = TextToInteger(up);
-        if (number.errorPosition != 0) ReportTemplateError(i, WrapToInt16(number.errorPosition + 5));
-        templateLayout.showValue = WrapToInt16(number.value);
-        up = UpperCasedText(work);  // a fresh copy only where the SHOW check cut this one
-    }
-
-    if (BeginsWith(up, "BULL")) {
-        if (!SeparatorFollows(up, 5)) ReportTemplateError(i, NoColumn);
-        CutFromFirst(up, ';');
-        TextDelete(up, 1, 5);
-        CutFromFirst(up, ' ');
-        templateLayout.bulletinValue = up;
-        up = UpperCasedText(work);
-    }
-
-    if (BeginsWith(up, "ONLINE")) {
-        if (!SeparatorFollows(up, 7)) ReportTemplateError(i, NoColumn);
-        ShortText value = work;
-        TextDelete(value, 1, 7);
-        templateLayout.onlineLine = value;
+    for (const Directive& directive : Directives) {
+        if (!BeginsWith(up, directive.keyword)) continue;
+        const auto separatorAt = static_cast<int32_t>(directive.keyword.size() + 1);
+        if (!SeparatorFollows(up, separatorAt)) ReportTemplateError(i, NoColumn);
+        switch (directive.value) {
+            case DirectiveValue::Number: {
+                CutFromFirst(up, ';');
+                TextDelete(up, 1, separatorAt);
+                const IntegerReading number = TextToInteger(up);
+                if (number.errorPosition != 0) ReportTemplateError(i, WrapToInt16(number.errorPosition + separatorAt));
+                templateLayout.showValue = WrapToInt16(number.value);
+                break;
+            }
+            case DirectiveValue::FirstWord:
+                CutFromFirst(up, ';');
+                TextDelete(up, 1, separatorAt);
+                CutFromFirst(up, ' ');
+                templateLayout.bulletinValue = up;
+                break;
+            case DirectiveValue::RestOfLine: {
+                ShortText value = work;
+                TextDelete(value, 1, separatorAt);
+                templateLayout.onlineLine = value;
+                break;
+            }
+        }
+        return;
     }
 }
 
@@ -152,5 +177,5 @@ void ReportTemplateError(int16_t line, int16_t column) {
     }
     WriteAnsiLine(TextConcat(message, ShortText::From(".")));
     WriteAnsiLine(ShortText::From("Please inform sysop."));
-    EndRun(0);
+    EndRun(ExitNormal);
 }

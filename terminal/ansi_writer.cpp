@@ -5,10 +5,10 @@
 #include "text/byte_scan.h"
 
 namespace {
-constexpr uint8_t Tab = 9;
-constexpr uint8_t FormFeed = 12;
-constexpr uint8_t CarriageReturn = 13;
-constexpr uint8_t Escape = 27;
+using ControlByte::CarriageReturn;
+using ControlByte::Escape;
+using ControlByte::FormFeed;
+using ControlByte::Tab;
 
 EscapeCollector collector{};
 
@@ -49,24 +49,33 @@ int32_t NextActedOn(const ShortText& line, int32_t from) {
     return line.length;
 }
 
+// ESC followed by anything but "[" shows ESC's picture and drops that character.
+void AbandonAfterEscape() {
+    ClearBoldAndBlink();
+    collector.state = CollectorState::Idle;
+    collector.sequence.length = 0;
+    ConsoleWriteChar(Escape);
+}
+
 void Collect(uint8_t ch) {
-    if (collector.afterEscape && ch != '[') {
-        ClearBoldAndBlink();
-        collector.collecting = collector.afterEscape = false;
-        collector.sequence.length = 0;
-        ConsoleWriteChar(Escape);
-        return;
-    }
-    collector.afterEscape = false;
+    collector.state = CollectorState::Collecting;
     collector.sequence.Append(ch);
     if (ch == CarriageReturn) {
-        collector.collecting = false;
+        collector.state = CollectorState::Idle;
         collector.sequence.length = 0;
     } else if (IsTerminator(ch)) {
-        collector.collecting = false;
+        collector.state = CollectorState::Idle;
         ExecuteEscape(collector.sequence);
         collector.sequence.length = 0;
     }
+}
+
+// Up to the next character the writer acts on, the console takes the run as it is; returns
+// the index of the run's last character.
+int32_t WriteRun(const ShortText& line, int32_t from) {
+    const int32_t end = NextActedOn(line, from + 1);
+    ConsoleWriteChars(line.chars + from, end - from);
+    return end - 1;
 }
 }  // namespace
 
@@ -84,14 +93,16 @@ void WriteAnsiLine(ShortText line) {
             do ConsoleWriteChar(' ');
             while (ConsoleColumn() % TabStopSpacing != 0);
         } else if (ch == Escape) {
-            collector.collecting = collector.afterEscape = true;
-        } else if (collector.collecting) {
-            Collect(ch);
+            collector.state = CollectorState::AfterEscape;
         } else {
-            // Up to the next character the writer acts on, the console takes the run as it is.
-            const int32_t end = NextActedOn(line, i + 1);
-            ConsoleWriteChars(line.chars + i, end - i);
-            i = end - 1;
+            switch (collector.state) {
+                case CollectorState::Idle: i = WriteRun(line, i); break;
+                case CollectorState::AfterEscape:
+                    if (ch == '[') Collect(ch);
+                    else AbandonAfterEscape();
+                    break;
+                case CollectorState::Collecting: Collect(ch); break;
+            }
         }
     }
     ConsoleNewLine();

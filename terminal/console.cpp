@@ -9,10 +9,10 @@
 #include "text/run_stop.h"
 
 namespace {
-constexpr uint8_t Bell = 7;
-constexpr uint8_t Backspace = 8;
-constexpr uint8_t LineFeed = 10;
-constexpr uint8_t CarriageReturn = 13;
+using ControlByte::Backspace;
+using ControlByte::Bell;
+using ControlByte::CarriageReturn;
+using ControlByte::LineFeed;
 
 ConsoleScreen screen;
 uint32_t breakCountdown = 0;
@@ -32,7 +32,28 @@ void LineDown() {
     BlankRow(ScreenRows, 1);
 }
 
-void PutChar(uint8_t ch) {
+// How many of the count characters come before the first control code, found a word at a time:
+// only a byte up to the last control code needs the table.
+int32_t GlyphRun(const uint8_t* chars, int32_t count) {
+    static_assert(LastConsoleControlCode < 128);
+    int32_t run = 0;
+    while (run < count) {
+        run += FirstByteBelow(chars + run, count - run, LastConsoleControlCode + 1);
+        if (run == count || IsConsoleControlCode(chars[run])) return run;
+        ++run;
+    }
+    return run;
+}
+
+inline void PutChar(uint8_t ch) {
+    if (!IsConsoleControlCode(ch)) {
+        screen.cells[screen.row - 1][screen.column - 1] = {ch, screen.attribute};
+        if (++screen.column > ScreenColumns) {
+            screen.column = 1;
+            LineDown();
+        }
+        return;
+    }
     switch (ch) {
         case Bell: screen.bellRang = true; return;
         case Backspace:
@@ -40,12 +61,6 @@ void PutChar(uint8_t ch) {
             return;
         case LineFeed: LineDown(); return;
         case CarriageReturn: screen.column = 1; return;
-        default:
-            screen.cells[screen.row - 1][screen.column - 1] = {ch, screen.attribute};
-            if (++screen.column > ScreenColumns) {
-                screen.column = 1;
-                LineDown();
-            }
     }
 }
 }  // namespace
@@ -63,7 +78,7 @@ void ConsoleReset() {
 const ConsoleScreen& ConsoleState() { return screen; }
 
 void ConsoleOpen() {
-    screen.attribute = screen.cells[screen.row - 1][screen.column - 1].attribute & ~BlinkBit;
+    screen.attribute = screen.cells[screen.row - 1][screen.column - 1].attribute & (BackgroundBits | ForegroundBits);
 }
 
 void ConsoleWriteChar(uint8_t ch) {
@@ -74,7 +89,7 @@ void ConsoleWriteChar(uint8_t ch) {
         PutChar('C');
         PutChar(CarriageReturn);
         PutChar(LineFeed);
-        EndRun(BreakExitCode);
+        EndRun(ExitBreak);
     }
     PutChar(ch);
 }
@@ -85,13 +100,13 @@ void ConsoleWriteChars(const uint8_t* chars, int32_t count) {
     for (int32_t i = 0; i < count;) {
         // A glyph with no break pending is drawn at once; the control codes and a break take
         // the whole way through ConsoleWriteChar.
-        if (chars[i] <= CarriageReturn || breakCountdown != 0 || BreakPending()) {
+        if (IsConsoleControlCode(chars[i]) || breakCountdown != 0 || BreakPending()) {
             ConsoleWriteChar(chars[i++]);
             continue;
         }
         // The glyphs up to a control code or the end of the cursor's row, in the current attribute.
         const int32_t room = ScreenColumns - screen.column + 1;
-        const int32_t glyphs = FirstByteBelow(chars + i, std::min(room, count - i), CarriageReturn + 1);
+        const int32_t glyphs = GlyphRun(chars + i, std::min(room, count - i));
         ScreenCell* cell = &screen.cells[screen.row - 1][screen.column - 1];
         const TextAttribute attribute = screen.attribute;
         for (int32_t k = 0; k < glyphs; ++k) cell[k] = {chars[i + k], attribute};
@@ -128,13 +143,15 @@ uint8_t ConsoleColumn() { return screen.column; }
 uint8_t ConsoleRow() { return screen.row; }
 
 void ConsoleSetForeground(uint8_t colour) {
-    const TextAttribute background = screen.attribute & 0x70;
-    screen.attribute = colour > 15 ? static_cast<TextAttribute>(background | (colour & 0x0F) | BlinkBit)
-                                   : static_cast<TextAttribute>(background | colour);
+    const TextAttribute background = screen.attribute & BackgroundBits;
+    screen.attribute = colour > BrightestColour
+                           ? static_cast<TextAttribute>(background | (colour & ForegroundBits) | BlinkBit)
+                           : static_cast<TextAttribute>(background | colour);
 }
 
 void ConsoleSetBackground(uint8_t colour) {
-    screen.attribute = static_cast<TextAttribute>((screen.attribute & 0x8F) | (colour & 0x07) << 4);
+    const TextAttribute kept = screen.attribute & (BlinkBit | ForegroundBits);
+    screen.attribute = static_cast<TextAttribute>(kept | ((colour << BackgroundShift) & BackgroundBits));
 }
 
 void ConsoleRaiseBreak() { RaiseBreak(); }

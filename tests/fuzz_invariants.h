@@ -28,15 +28,21 @@ std::string CheckAnsiChunks(FuzzInput input);
 // that the rest of the input holds.
 std::string CheckPercentAndReals(FuzzInput input);
 
+// The file tools' checks, in file_tool_checks.h.
+std::string CheckArtImport(FuzzInput input);
+std::string CheckCallersFile(FuzzInput input);
+
 struct FuzzTarget {
     std::string_view name;  // also the folder of its seed corpus under fuzz/corpus/
     FuzzCheck check;
 };
 
-inline constexpr std::array<FuzzTarget, 5> FuzzTargets = {{
+inline constexpr std::array<FuzzTarget, 7> FuzzTargets = {{
     {"whole_run", CheckWholeRun},
     {"expand_macros", CheckMacroExpansion},
     {"expand_heavy_lines", CheckHeavyLineExpansion},
     {"ansi_writer", CheckAnsiChunks},
     {"percent", CheckPercentAndReals},
+    {"art_import", CheckArtImport},
+    {"callers_file", CheckCallersFile},
 }};

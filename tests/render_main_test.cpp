@@ -19,46 +19,13 @@
 namespace {
 constexpr const char* FixedAt = "2024-03-21 09:05";  // the clock of tests/golden/regenerate.sh
 
-struct ProcessResult {
-    int exitStatus = -1;
-    std::string output;
-    std::string errors;
-};
-
-std::string ReadWholeFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 class RenderExecutableTest : public ::testing::Test {
 protected:
     void SetUp() override { std::filesystem::create_directory(folder / "work"); }
 
-    // Runs quorvin-render in folder/work with standard output and standard error caught in files.
+    // Runs quorvin-render in folder/work with standard output and standard error caught.
     ProcessResult Run(const std::vector<std::string>& arguments) const {
-        const std::string outPath = (folder / "stdout").string();
-        const std::string errPath = (folder / "stderr").string();
-        const std::string workPath = (folder / "work").string();
-        std::vector<std::string> copies = arguments;
-        std::string program = QUORVIN_RENDER_BINARY;
-        std::vector<char*> argv{program.data()};
-        for (std::string& argument : copies) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-
-        const pid_t child = fork();
-        if (child == 0) {
-            const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0) _exit(126);
-            if (chdir(workPath.c_str()) != 0) _exit(126);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWholeFile(outPath), ReadWholeFile(errPath)};
+        return RunProcess({.program = QUORVIN_RENDER_BINARY, .arguments = arguments, .folder = folder / "work"});
     }
 
     void WriteTemplate(const std::string& name, const std::string& bytes) const {
