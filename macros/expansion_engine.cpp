@@ -183,7 +183,7 @@ public:
         const int32_t restCount = restTo - restFrom;
         const int32_t movedTo = i + found;
         if (movedTo <= restFrom) {
-            MoveDown(position_ + movedTo, position_ + restFrom, restCount, static_cast<uint8_t>(shift));
+            MoveDown(position_ + movedTo, position_ + restFrom, restCount, shift);
             MoveDown(entry_ + movedTo, entry_ + restFrom, restCount, 0);
         } else {
             std::memmove(position_ + movedTo, position_ + restFrom, static_cast<size_t>(restCount));
@@ -207,7 +207,7 @@ private:
     void Tombstone(int32_t i, const Splice& splice) {
         const int32_t shift = splice.inserted - (splice.removedEnd - splice.at + 1);
         entry_[i] = Replaced;
-        MoveDown(position_ + i + 1, position_ + i + 1, count_ - i - 1, static_cast<uint8_t>(shift));
+        MoveDown(position_ + i + 1, position_ + i + 1, count_ - i - 1, shift);
     }
 
     // Drops the replaced occurrences; returns the new index of occurrence i.
@@ -225,15 +225,24 @@ private:
         return keptI;
     }
 
-    // Moves count bytes from `from` down to `to` (not above it), adding `add` to each, eight at a
-    // time: the word sum leaves every byte's carry out of the others.
-    static void MoveDown(uint8_t* to, const uint8_t* from, int32_t count, uint8_t add) {
-        constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7Fu;
-        const uint64_t addend = 0x0101010101010101u * add;
+    // Moves count positions from `from` down to `to` (not above it), each by shift, eight at a
+    // time (entries with shift 0). Every position moved stays within the line, so on a
+    // little-endian machine the word sum carries into no position, only into the bytes past the
+    // last; elsewhere each byte's carry is kept out of the others.
+    static void MoveDown(uint8_t* to, const uint8_t* from, int32_t count, int32_t shift) {
+        constexpr uint64_t Ones = 0x0101010101010101u;
+        constexpr uint64_t Low7 = Ones * 0x7F;
+        const uint64_t up = Ones * static_cast<uint8_t>(std::max(shift, 0));
+        const uint64_t down = Ones * static_cast<uint8_t>(std::max(-shift, 0));
+        const uint64_t addend = Ones * static_cast<uint8_t>(shift);
         for (int32_t k = 0; k < count; k += 8) {
             uint64_t word;
             std::memcpy(&word, from + k, sizeof word);
-            word = ((word & Low7) + (addend & Low7)) ^ ((word ^ addend) & ~Low7);
+            if constexpr (std::endian::native == std::endian::little) {
+                word = word + up - down;
+            } else {
+                word = ((word & Low7) + (addend & Low7)) ^ ((word ^ addend) & ~Low7);
+            }
             std::memcpy(to + k, &word, sizeof word);
         }
     }
