@@ -148,8 +148,10 @@ public:
     // or behind the last one kept before it, where the line is searched again. Returns the
     // entries found there.
     EntrySet Update(const WorkingLine& line, int32_t i, const Splice& splice, bool valueMayJoin) {
+        // Whether the edit keeps every other occurrence: none lay in the removed argument or the cut.
+        const bool othersKept = !splice.cut && (i + 1 == count_ || position_[i + 1] > splice.removedEnd);
         // A value that cannot continue a token nor begin one leaves nothing new to search for.
-        if (!valueMayJoin && !splice.cut && (i + 1 == count_ || position_[i + 1] > splice.removedEnd)) {
+        if (othersKept && !valueMayJoin) {
             Tombstone(i, splice);
             return 0;
         }
@@ -166,7 +168,7 @@ public:
         EntrySet entries = 0;
         const int32_t found = Scan(line, searchFrom, at + splice.inserted - 1, foundPosition, foundEntry, entries);
         const int32_t shift = splice.inserted - (splice.removedEnd - at + 1);
-        if (found == 0 && !splice.cut && (i + 1 == count_ || PositionOf(i + 1) > splice.removedEnd)) {
+        if (othersKept && found == 0) {
             Tombstone(i, splice);
             return 0;
         }
