@@ -98,7 +98,7 @@ struct Splice {
     bool cut;  // the 255 characters left some of the rest out
 };
 
-// What passes 255 characters is cut.
+// What passes 255 characters is cut. Text: a ShortText, or the TextBytes a line keeps.
 template <typename Text>
 Splice Replace(WorkingLine& line, int32_t at, int32_t removedEnd, const Text& value) {
     const int32_t head = at - 1;
@@ -145,8 +145,8 @@ public:
 
     // After the splice that replaced occurrence i: the occurrences before it stay, as they end
     // before it; those in the kept rest move by the shift; any other begins in the inserted text
-    // or behind the last one kept before it, where the line is searched again. Returns the
-    // entries found there.
+    // or behind the last one kept before it, where the line is searched again (unless the value
+    // can neither continue a token nor begin one). Returns the entries found there.
     EntrySet Update(const WorkingLine& line, int32_t i, const Splice& splice, bool valueMayJoin) {
         // Whether the edit keeps every other occurrence: none lay in the removed argument or the cut.
         const bool othersKept = !splice.cut && (i + 1 == count_ || position_[i + 1] > splice.removedEnd);
@@ -276,7 +276,6 @@ private:
     uint8_t entry_[Capacity + Slack] = {};
 };
 
-// Arguments are a few characters, compared and kept one by one.
 // A text's length and characters, uninitialised when made (unlike a ShortText's length), for the
 // arrays of texts that every line makes and fills only in part.
 struct TextBytes {
@@ -284,6 +283,7 @@ struct TextBytes {
     uint8_t chars[ShortTextCapacity];
 };
 
+// Arguments are a few characters, compared and kept one by one.
 template <typename A, typename B>
 bool SameText(const A& a, const B& b) {
     if (a.length != b.length) return false;
