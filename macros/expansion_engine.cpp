@@ -316,8 +316,10 @@ public:
     const TextBytes& Of(size_t e, const MacroArgument& argument) {
         if ((known_ >> e & 1) == 0 || !SameText(argument_[e], argument.text)) {
             const ShortText value = MacroCatalogue[e].value(argument);
+            // Most values are short: 16 characters copied at once, whatever lies behind them.
             value_[e].length = value.length;
-            std::memcpy(value_[e].chars, value.chars, value.length);
+            std::memcpy(value_[e].chars, value.chars, 16);
+            if (value.length > 16) std::memcpy(value_[e].chars + 16, value.chars + 16, value.length - 16u);
             KeepText(argument_[e], argument.text);
             mayJoin_[e] = MayJoinToken(value);
             known_ |= EntrySet{1} << e;
