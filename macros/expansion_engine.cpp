@@ -111,6 +111,14 @@ Splice Replace(WorkingLine& line, int32_t at, int32_t removedEnd, const Text& va
     return {at, removedEnd, inserted, keptRest, cut};
 }
 
+// memcpy for texts that are mostly a few characters: the first 16 at once, whatever lies behind
+// the count (both sides hold 16 bytes at least), then the rest.
+void CopyMostlyShort(uint8_t* to, const uint8_t* from, int32_t count) {
+    constexpr int32_t AtOnce = 16;
+    std::memcpy(to, from, AtOnce);
+    if (count > AtOnce) std::memcpy(to + AtOnce, from + AtOnce, static_cast<size_t>(count - AtOnce));
+}
+
 // The argument of a token at `at` that ends at tokenEnd runs to the first ")", which goes with
 // it; returns the last position to remove. Without a ")" the argument is empty and only the
 // token goes, except at the start of the line, where the rest of the line is the argument and stays.
@@ -120,7 +128,7 @@ int32_t TakeArgument(const WorkingLine& line, int32_t at, int32_t tokenEnd, Shor
     const int32_t end = close == nullptr ? 0 : static_cast<int32_t>(static_cast<const uint8_t*>(close) - line.chars) + 1;
     if (end == 0 && at != 1) return tokenEnd;
     argument.length = static_cast<uint8_t>(end == 0 ? line.length - tokenEnd : end - 1 - tokenEnd);
-    std::memcpy(argument.chars, line.chars + tokenEnd, argument.length);
+    CopyMostlyShort(argument.chars, line.chars + tokenEnd, argument.length);
     return end == 0 ? tokenEnd : end;
 }
 
@@ -316,10 +324,8 @@ public:
     const TextBytes& Of(size_t e, const MacroArgument& argument) {
         if ((known_ >> e & 1) == 0 || !SameText(argument_[e], argument.text)) {
             const ShortText value = MacroCatalogue[e].value(argument);
-            // Most values are short: 16 characters copied at once, whatever lies behind them.
             value_[e].length = value.length;
-            std::memcpy(value_[e].chars, value.chars, 16);
-            if (value.length > 16) std::memcpy(value_[e].chars + 16, value.chars + 16, value.length - 16u);
+            CopyMostlyShort(value_[e].chars, value.chars, value.length);
             KeepText(argument_[e], argument.text);
             mayJoin_[e] = MayJoinToken(value);
             known_ |= EntrySet{1} << e;
