@@ -24,7 +24,7 @@ void Run(const RunInput& input) {
     SetRunFigures();
     ComputeClockValues(input.clock ? *input.clock : ReadSystemClock());
     LoadTemplate(input.templatePath ? input.templatePath : TemplateFileName);
-    RenderReport({FillSampleCaller, FillSampleOnlineCaller});
+    RenderReport(input.callers ? *input.callers : CallerSource{FillSampleCaller, FillSampleOnlineCaller});
 }
 }  // namespace
 
@@ -33,6 +33,13 @@ void SetRunFigures() {
     runTotals.callerSlots = 2;
     runTotals.totalMinutes = 21;
     runTotals.newUsers = 1;
+}
+
+void PrepareExpansionState(const ClockReading& clock) {
+    ResetProgramState();
+    runTotals.onlineInSlots = true;
+    SetRunFigures();
+    ComputeClockValues(clock);
 }
 
 void ResetProgramState() {

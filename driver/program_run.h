@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "driver/clock_values.h"
+#include "template/report_composition.h"
 #include "terminal/console.h"
 #include "terminal/presenter.h"
 
@@ -19,6 +20,7 @@ struct RunInput {
     std::optional<ClockReading> clock;              // when empty, the system clock of the moment
     PresentationMode mode = PresentationMode::PlainText;
     uint32_t breakAfterCharacters = 0;  // raises the break key at that console write; 0 never
+    std::optional<CallerSource> callers;  // when empty, the two built-in sample callers
 };
 
 struct RunOutput {
@@ -32,3 +34,6 @@ void ResetProgramState();
 // The day's built-in figures that the report and the totals macros show.
 void SetRunFigures();
 RunOutput RunQuorvin(const RunInput& input);
+// The records as a run has them when the report begins: zero state, the built-in figures and the
+// clock; currentCaller still empty, as the header sees it.
+void PrepareExpansionState(const ClockReading& clock);

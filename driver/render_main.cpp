@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "check/check_command.h"
 #include "driver/render_options.h"
+#include "watch/watch_command.h"
 
 namespace {
 extern "C" void OnBreak(int) { ConsoleRaiseBreak(); }
@@ -57,6 +59,8 @@ int main(int argc, char** argv) {
         case RenderCommand::ShowHelp: return WriteAll(STDOUT_FILENO, RenderUsage) ? 0 : OutputErrorExitCode;
         case RenderCommand::ShowVersion: return WriteAll(STDOUT_FILENO, RenderVersionText()) ? 0 : OutputErrorExitCode;
         case RenderCommand::Refuse: return Complain(parsed.error, UsageExitCode);
+        case RenderCommand::Check: return RunCheckCommand(parsed.options);
+        case RenderCommand::Watch: return RunWatchCommand(parsed.options);
         case RenderCommand::Render: break;
     }
     const RenderOptions& options = parsed.options;
@@ -69,7 +73,10 @@ int main(int argc, char** argv) {
     input.templatePath = options.templatePath.c_str();
     input.clock = options.clock;
     input.mode = PresentationFor(format);
+    RunRecord record;
+    AttachRunRecord(&record);
     const RunOutput output = RunQuorvin(input);
+    AttachRunRecord(nullptr);
     const std::string bytes = RenderedBytes(output, format);
 
     if (options.outputPath) {
@@ -78,5 +85,7 @@ int main(int argc, char** argv) {
     } else {
         WriteAll(STDOUT_FILENO, bytes);  // like quorvin-output: the exit code still tells
     }
+    const std::string explanation = ExplainStop(options, record);
+    if (!explanation.empty()) WriteAll(STDERR_FILENO, explanation + "\n");
     return output.exitCode;
 }

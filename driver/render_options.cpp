@@ -20,12 +20,17 @@ const std::string_view RenderUsage =
     "                           cells  the text rows, then 25 rows of hexadecimal attributes\n"
     "                           (default: ansi on a terminal, text otherwise)\n"
     "  --output FILE            write to FILE instead of standard output; never the template\n"
+    "  --check                  no preview: list what the board will do wrong with TEMPLATE, one\n"
+    "                           FILE:LINE:COLUMN: SEVERITY: MESSAGE [CHECK] line per finding\n"
+    "  --watch                  in a terminal: show the preview and redraw it each time TEMPLATE\n"
+    "                           is saved, with the findings of --check under it; q ends\n"
     "  --help                   show this help and exit\n"
     "  --version                show the version and exit\n"
     "\n"
     "Every option with a value also takes the form --option=value.\n"
     "Exit status: the run's own exit code (0, 2, 11, 200, ...); 64 for a bad option or value,\n"
-    "73 when FILE cannot be created, 74 when writing FILE fails.\n";
+    "73 when FILE cannot be created, 74 when writing FILE fails. With --check: 0 when nothing\n"
+    "but notes was found, 1 for an error or a warning, 66 when TEMPLATE cannot be read.\n";
 
 namespace {
 struct FormatName {
@@ -37,7 +42,7 @@ constexpr FormatName FormatNames[] = {{"text", RenderFormat::Text},
                                       {"html", RenderFormat::Html},
                                       {"cells", RenderFormat::Cells}};
 
-enum class OptionKind : uint8_t { At, Format, Output, Help, Version };
+enum class OptionKind : uint8_t { At, Format, Output, Check, Watch, Help, Version };
 struct OptionName {
     std::string_view name;
     OptionKind kind;
@@ -46,6 +51,8 @@ struct OptionName {
 constexpr OptionName OptionNames[] = {{"--at", OptionKind::At, true},
                                       {"--format", OptionKind::Format, true},
                                       {"--output", OptionKind::Output, true},
+                                      {"--check", OptionKind::Check, false},
+                                      {"--watch", OptionKind::Watch, false},
                                       {"--help", OptionKind::Help, false},
                                       {"--version", OptionKind::Version, false}};
 
@@ -94,6 +101,8 @@ std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view
             if (value.empty()) return "option '--output' needs a file name";
             options.outputPath = std::string(value);
             return {};
+        case OptionKind::Check:
+        case OptionKind::Watch:
         case OptionKind::Help:
         case OptionKind::Version: break;
     }
@@ -168,6 +177,14 @@ ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments
 
         if (!option->takesValue) {
             if (equals != std::string_view::npos) return Refusal("option " + QuotedArgument(name) + " takes no value");
+            if (option->kind == OptionKind::Check || option->kind == OptionKind::Watch) {
+                const RenderCommand mode = option->kind == OptionKind::Check ? RenderCommand::Check : RenderCommand::Watch;
+                if (parsed.command != RenderCommand::Render && parsed.command != mode) {
+                    return Refusal("options '--check' and '--watch' exclude each other");
+                }
+                parsed.command = mode;
+                continue;
+            }
             parsed.command = option->kind == OptionKind::Help ? RenderCommand::ShowHelp : RenderCommand::ShowVersion;
             return parsed;
         }
@@ -181,6 +198,11 @@ ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments
         }
         std::string error = ApplyValue(parsed.options, option->kind, value);
         if (!error.empty()) return Refusal(std::move(error));
+    }
+    if (parsed.command == RenderCommand::Check || parsed.command == RenderCommand::Watch) {
+        const std::string_view mode = parsed.command == RenderCommand::Check ? "'--check'" : "'--watch'";
+        if (parsed.options.outputPath) return Refusal("option '--output' cannot be used with " + std::string(mode));
+        if (parsed.options.format) return Refusal("option '--format' cannot be used with " + std::string(mode));
     }
     return parsed;
 }

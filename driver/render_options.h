@@ -20,7 +20,7 @@ struct RenderOptions {
     std::optional<std::string> outputPath;  // empty: standard output
 };
 
-enum class RenderCommand : uint8_t { Render, ShowHelp, ShowVersion, Refuse };
+enum class RenderCommand : uint8_t { Render, Check, Watch, ShowHelp, ShowVersion, Refuse };
 
 struct ParsedArguments {
     RenderCommand command = RenderCommand::Render;

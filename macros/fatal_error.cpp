@@ -1,6 +1,7 @@
 #include "macros/fatal_error.h"
 
 #include "terminal/console.h"
+#include "text/run_record.h"
 #include "text/run_stop.h"
 
 void FatalError(int16_t code, const ShortText& message) {
@@ -10,5 +11,6 @@ void FatalError(int16_t code, const ShortText& message) {
     ConsoleWriteText(ShortText::From(": "));
     ConsoleWriteText(message);
     ConsoleNewLine();
+    NoteRunEvent(RunEventKind::NumberedError, code);
     EndRun(static_cast<uint8_t>(code));
 }

@@ -1,6 +1,7 @@
 #include "template/template_loader.h"
 
 #include "terminal/ansi_writer.h"
+#include "text/run_record.h"
 #include "text/run_stop.h"
 #include "text/text_file.h"
 
@@ -12,16 +13,16 @@ constexpr int16_t NoColumn = -1;
 constexpr int16_t NotFound = -1;
 
 struct Marker {
-    const char* text;
     int16_t TemplateLayout::*field;
 };
-// Compared in this order with the upper-cased line stripped of all blanks.
+// The layout field of each marker, in the order of MarkerTexts.
 constexpr Marker Markers[] = {
-    {"[HEADER_BEGIN]", &TemplateLayout::headerBeginLine},
-    {"[USER]", &TemplateLayout::userLine},
-    {"[HEADER_END]", &TemplateLayout::headerEndLine},
-    {"[SKIP]", &TemplateLayout::skipLine},
+    {&TemplateLayout::headerBeginLine},
+    {&TemplateLayout::userLine},
+    {&TemplateLayout::headerEndLine},
+    {&TemplateLayout::skipLine},
 };
+static_assert(std::size(Markers) == std::size(MarkerTexts));
 
 InputTextFile templateFile{};
 
@@ -52,56 +53,82 @@ ShortText WithoutLeadingBlanks(const ShortText& line) {
     TextDelete(work, 1, FirstNonBlank(line) - 1);
     return work;
 }
+}  // namespace
 
-void CheckDirectives(int16_t i) {
+DirectiveReading ReadDirective(const ShortText& line) {
     // Every keyword begins with "S", "B" or "O", so a line whose first non-blank character is
     // none of them (in either case) holds no directive.
-    const ShortText& line = TemplateLine(i);
+    DirectiveReading reading;
     const uint8_t lead = UpCaseChar(line.At(FirstNonBlank(line)));
-    if (lead != 'S' && lead != 'B' && lead != 'O') return;
+    if (lead != 'S' && lead != 'B' && lead != 'O') return reading;
 
     const ShortText work = WithoutLeadingBlanks(line);
-
     ShortText up = UpperCasedText(work);
     if (BeginsWith(up, "SHOW")) {
-        if (!SeparatorFollows(up, 5)) ReportTemplateError(i, NoColumn);
+        reading.kind = DirectiveKind::Show;
+        reading.faulty = !SeparatorFollows(up, 5);
+        if (reading.faulty) return reading;
         CutFromFirst(up, ';');
         TextDelete(up, 1, 5);
         const IntegerReading number = TextToInteger(up);
-        if (number.errorPosition != 0) ReportTemplateError(i, WrapToInt16(number.errorPosition + 5));
-        templateLayout.showValue = WrapToInt16(number.value);
-        up = UpperCasedText(work);  // a fresh copy only where the SHOW check cut this one
-    }
-
-    if (BeginsWith(up, "BULL")) {
-        if (!SeparatorFollows(up, 5)) ReportTemplateError(i, NoColumn);
+        if (number.errorPosition != 0) {
+            reading.faulty = true;
+            reading.column = WrapToInt16(number.errorPosition + 5);
+            return reading;
+        }
+        reading.showValue = WrapToInt16(number.value);
+    } else if (BeginsWith(up, "BULL")) {
+        reading.kind = DirectiveKind::Bull;
+        reading.faulty = !SeparatorFollows(up, 5);
+        if (reading.faulty) return reading;
         CutFromFirst(up, ';');
         TextDelete(up, 1, 5);
         CutFromFirst(up, ' ');
-        templateLayout.bulletinValue = up;
-        up = UpperCasedText(work);
+        reading.value = up;
+    } else if (BeginsWith(up, "ONLINE")) {
+        reading.kind = DirectiveKind::Online;
+        reading.faulty = !SeparatorFollows(up, 7);
+        if (reading.faulty) return reading;
+        reading.value = work;
+        TextDelete(reading.value, 1, 7);
     }
+    return reading;
+}
 
-    if (BeginsWith(up, "ONLINE")) {
-        if (!SeparatorFollows(up, 7)) ReportTemplateError(i, NoColumn);
-        ShortText value = work;
-        TextDelete(value, 1, 7);
-        templateLayout.onlineLine = value;
+ShortText MarkerKey(const ShortText& line) {
+    ShortText stripped = UpperCasedText(line);
+    StripAllSpaces(stripped);
+    return stripped;
+}
+
+MarkerKind ReadMarker(const ShortText& line) {
+    // Every marker begins with "[", so a line whose first non-blank character differs is none.
+    if (!line.HasAt(FirstNonBlank(line), '[')) return MarkerKind::None;
+    const ShortText key = MarkerKey(line);
+    for (size_t m = 0; m < std::size(MarkerTexts); ++m) {
+        if (key.View() == MarkerTexts[m]) return static_cast<MarkerKind>(m);
+    }
+    return MarkerKind::None;
+}
+
+namespace {
+void CheckDirectives(int16_t i) {
+    const DirectiveReading reading = ReadDirective(TemplateLine(i));
+    if (reading.faulty) ReportTemplateError(i, reading.column);
+    switch (reading.kind) {
+        case DirectiveKind::None: break;
+        case DirectiveKind::Show: templateLayout.showValue = reading.showValue; break;
+        case DirectiveKind::Bull: templateLayout.bulletinValue = reading.value; break;
+        case DirectiveKind::Online:
+            templateLayout.onlineLine = reading.value;
+            templateLayout.onlineLineNumber = i;
+            break;
     }
 }
 
 void FindMarkers(int16_t i) {
-    // Every marker begins with "[", so a line whose first non-blank character differs is none.
-    const ShortText& line = TemplateLine(i);
-    if (!line.HasAt(FirstNonBlank(line), '[')) return;
-    ShortText stripped = UpperCasedText(line);
-    StripAllSpaces(stripped);
-    for (const Marker& marker : Markers) {
-        if (stripped.View() == marker.text) {
-            templateLayout.*marker.field = i;
-            return;
-        }
-    }
+    const MarkerKind marker = ReadMarker(TemplateLine(i));
+    if (marker != MarkerKind::None) templateLayout.*Markers[static_cast<size_t>(marker)].field = i;
 }
 }  // namespace
 
@@ -143,6 +170,7 @@ void LoadTemplate(const char* path) {
 }
 
 void ReportTemplateError(int16_t line, int16_t column) {
+    NoteRunEventAt(RunEventKind::TemplateError, line, column);
     ShortText message;
     if (column == NoColumn) {
         message = TextConcat(ShortText::From("Error in quorvin.frm in line "), IntegerToText(line));

@@ -2,6 +2,7 @@
 
 #include "terminal/console.h"
 #include "terminal/escape_interpreter.h"
+#include "text/run_record.h"
 
 namespace {
 constexpr uint8_t Tab = 9;
@@ -31,6 +32,7 @@ bool ActsOn(uint8_t ch) { return ActsOnTable[ch]; }
 
 void Collect(uint8_t ch) {
     if (collector.afterEscape && ch != '[') {
+        NoteRunEvent(RunEventKind::EscapeWithoutBracket, ch);
         ClearBoldAndBlink();
         collector.collecting = collector.afterEscape = false;
         collector.sequence.length = 0;
@@ -44,6 +46,7 @@ void Collect(uint8_t ch) {
         collector.sequence.length = 0;
     } else if (IsTerminator(ch)) {
         collector.collecting = false;
+        NoteRunEvent(RunEventKind::SequenceExecuted, 0, collector.sequence);
         ExecuteEscape(collector.sequence);
         collector.sequence.length = 0;
     }
@@ -75,5 +78,6 @@ void WriteAnsiLine(ShortText line) {
             i = end - 1;
         }
     }
+    if (collector.collecting) NoteRunEvent(RunEventKind::SequenceOpen, 0, collector.sequence);
     ConsoleNewLine();
 }

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "text/run_record.h"
 #include "text/run_stop.h"
 
 namespace {
@@ -15,6 +16,14 @@ constexpr uint8_t BreakExitCode = 255;
 ConsoleScreen screen;
 volatile std::sig_atomic_t breakRaised = 0;
 uint32_t breakCountdown = 0;
+// Set by a wrap at column 80 until the next glyph (the line went on: Wrapped) or the next line
+// end (the line filled the row exactly: FilledRow); a move or a clearing forgets it.
+bool wrapPending = false;
+
+void SettleWrap(RunEventKind kind) {
+    wrapPending = false;
+    NoteRunEvent(kind);
+}
 
 void BlankRow(uint8_t row, uint8_t fromColumn) {
     for (uint8_t column = fromColumn; column <= ScreenColumns; ++column) {
@@ -27,6 +36,7 @@ void LineDown() {
         ++screen.row;
         return;
     }
+    NoteRunEvent(RunEventKind::Scrolled);
     std::memmove(screen.cells[0], screen.cells[1], sizeof screen.cells[0] * (ScreenRows - 1));
     BlankRow(ScreenRows, 1);
 }
@@ -40,9 +50,11 @@ void PutChar(uint8_t ch) {
         case LineFeed: LineDown(); return;
         case CarriageReturn: screen.column = 1; return;
         default:
+            if (wrapPending) SettleWrap(RunEventKind::Wrapped);
             screen.cells[screen.row - 1][screen.column - 1] = {ch, screen.attribute};
             if (++screen.column > ScreenColumns) {
                 screen.column = 1;
+                wrapPending = true;
                 LineDown();
             }
     }
@@ -57,6 +69,7 @@ void ConsoleReset() {
     screen.bellRang = false;
     breakRaised = 0;
     breakCountdown = 0;
+    wrapPending = false;
 }
 
 const ConsoleScreen& ConsoleState() { return screen; }
@@ -88,6 +101,7 @@ void ConsoleWriteChars(const uint8_t* chars, int32_t count) {
             ConsoleWriteChar(chars[i++]);
             continue;
         }
+        if (wrapPending) SettleWrap(RunEventKind::Wrapped);
         // Glyphs up to the end of the cursor's row; the attribute stays as it is meanwhile.
         ScreenCell* cell = &screen.cells[screen.row - 1][screen.column - 1];
         const TextAttribute attribute = screen.attribute;
@@ -98,6 +112,7 @@ void ConsoleWriteChars(const uint8_t* chars, int32_t count) {
         }
         if (room == 0) {
             screen.column = 1;
+            wrapPending = true;
             LineDown();
         } else {
             screen.column = static_cast<uint8_t>(ScreenColumns + 1 - room);
@@ -106,11 +121,13 @@ void ConsoleWriteChars(const uint8_t* chars, int32_t count) {
 }
 
 void ConsoleNewLine() {
+    if (wrapPending) SettleWrap(RunEventKind::FilledRow);
     ConsoleWriteChar(CarriageReturn);
     ConsoleWriteChar(LineFeed);
 }
 
 void ConsoleClear() {
+    wrapPending = false;
     for (uint8_t row = 1; row <= ScreenRows; ++row) BlankRow(row, 1);
     screen.column = 1;
     screen.row = 1;
@@ -120,6 +137,7 @@ void ConsoleClearToEndOfLine() { BlankRow(screen.row, screen.column); }
 
 void ConsoleGoto(uint8_t column, uint8_t row) {
     if (column < 1 || column > ScreenColumns || row < 1 || row > ScreenRows) return;
+    wrapPending = false;
     screen.column = column;
     screen.row = row;
 }

@@ -106,7 +106,10 @@ TEST_F(RenderExecutableTest, ShowcaseInEveryForm) {
 TEST_F(RenderExecutableTest, ExitCodeIsTheRunsOwn) {
     const ProcessResult missing = Run({"--at", FixedAt});
     EXPECT_EQ(missing.exitStatus, 2);
-    EXPECT_EQ(missing.errors, "");
+    // The screen and the exit status stay the board's; one line on standard error explains them.
+    EXPECT_EQ(missing.errors,
+              "quorvin.frm: error: cannot read the template: No such file or directory; the board shows \"Runtime "
+              "error 002\" and exits with 2\n");
     EXPECT_NE(missing.output.find("\nRuntime error 002 at "), std::string::npos) << missing.output;
 
     WriteTemplate("quorvin.frm", CrLf({"[HEADER_BEGIN]", "Today @DAY.@MONTH.@YEAR(4) @HOUR:@MIN", "[USER]", "@NAME(10)",
@@ -120,6 +123,8 @@ TEST_F(RenderExecutableTest, ExitCodeIsTheRunsOwn) {
     const ProcessResult broken = Run({"broken.frm", "--at", FixedAt});
     EXPECT_EQ(broken.exitStatus, 11);
     EXPECT_NE(broken.output.find("Error #11"), std::string::npos) << broken.output;
+    EXPECT_EQ(broken.errors.rfind("broken.frm:2:1: error: $PERCENT( gets 1 argument here;", 0), 0u) << broken.errors;
+    EXPECT_EQ(broken.errors.find("[percent]\n"), broken.errors.size() - 10) << broken.errors;
 
     WriteTemplate("nouser.frm", CrLf({"[HEADER_BEGIN]", "no caller section"}));
     const ProcessResult templateError = Run({"--at", FixedAt, "--format", "html", "nouser.frm"});
@@ -127,6 +132,9 @@ TEST_F(RenderExecutableTest, ExitCodeIsTheRunsOwn) {
     EXPECT_NE(templateError.output.find(
                   "<span>P</span><span>l</span><span>e</span><span>a</span><span>s</span><span>e</span>"),
               std::string::npos);
+    EXPECT_EQ(templateError.errors.rfind("nouser.frm:3: error: [USER] is missing: the board stops with \"Error in "
+                                         "quorvin.frm in line 3.\"", 0), 0u) << templateError.errors;
+    EXPECT_EQ(std::count(templateError.errors.begin(), templateError.errors.end(), '\n'), 1);
 }
 
 TEST_F(RenderExecutableTest, RefusalsAndInformation) {

@@ -1,5 +1,7 @@
 #include "text/run_stop.h"
 
+#include "text/run_record.h"
+
 namespace {
 StandardOutputWriter standardOutput = nullptr;
 
@@ -24,5 +26,6 @@ void RunTimeStop(uint8_t code, StopLocation location) {
     AppendHex4(message, location.offset);
     message = TextConcat(message, ShortText::From(".\r\n"));
     if (standardOutput) standardOutput(message);
+    NoteRunEvent(RunEventKind::RunTimeStop, code);
     EndRun(code);
 }

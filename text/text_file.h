@@ -26,6 +26,11 @@ struct InputTextFile {
 void UseFileSystemForTextFiles();
 void UseMemoryImageForTextFiles(std::string_view bytes);
 
+// Bytes of a memory image consumed so far: where the next line begins.
+inline size_t TextFileImageOffset(const InputTextFile& file) {
+    return file.memoryOffset - (file.bufferEnd - file.bufferStart);
+}
+
 void OpenTextFile(InputTextFile& file, const char* name);
 bool TextFileAtEnd(InputTextFile& file);
 ShortText ReadTextLine(InputTextFile& file);

@@ -1,0 +1,3 @@
+#include "watch/watch_command.h"
+
+int RunWatchCommand(const RenderOptions&) { return UsageExitCode; }
