@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,8 +36,11 @@ class RenderExecutableTest : public ::testing::Test {
 protected:
     void SetUp() override { std::filesystem::create_directory(folder / "work"); }
 
-    // Runs quorvin-render in folder/work with standard output and standard error caught in files.
-    ProcessResult Run(const std::vector<std::string>& arguments) const {
+    // Runs quorvin-render in folder/work with standard output and standard error caught in files,
+    // and standard input from `input` when given.
+    ProcessResult Run(const std::vector<std::string>& arguments, const std::optional<std::string>& input = {}) const {
+        const std::string inPath = (folder / "stdin").string();
+        if (input) std::ofstream(inPath, std::ios::binary) << *input;
         const std::string outPath = (folder / "stdout").string();
         const std::string errPath = (folder / "stderr").string();
         const std::string workPath = (folder / "work").string();
@@ -51,6 +55,10 @@ protected:
             const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0) _exit(126);
+            if (input) {
+                const int in = open(inPath.c_str(), O_RDONLY);
+                if (in < 0 || dup2(in, STDIN_FILENO) < 0) _exit(126);
+            }
             if (chdir(workPath.c_str()) != 0) _exit(126);
             execv(argv[0], argv.data());
             _exit(127);
@@ -135,6 +143,38 @@ TEST_F(RenderExecutableTest, ExitCodeIsTheRunsOwn) {
     EXPECT_EQ(templateError.errors.rfind("nouser.frm:3: error: [USER] is missing: the board stops with \"Error in "
                                          "quorvin.frm in line 3.\"", 0), 0u) << templateError.errors;
     EXPECT_EQ(std::count(templateError.errors.begin(), templateError.errors.end(), '\n'), 1);
+}
+
+TEST_F(RenderExecutableTest, CheckListsFindingsAndExits) {
+    WriteTemplate("typo.frm", CrLf({"[HEADER_BEGIN]", "@NAEM(20)", "[USER]", "[HEADER_END]"}));
+    const ProcessResult typo = Run({"--check", "--at", FixedAt, "typo.frm"});
+    EXPECT_EQ(typo.exitStatus, 1);
+    EXPECT_EQ(typo.output,
+              "typo.frm:2:1: warning: \"@NAEM(\" is no macro, so the board prints it as written; did you mean "
+              "@NAME(? [macro]\n");
+    EXPECT_EQ(typo.errors, "");
+
+    const ProcessResult clean = Run({"--check", Showcase});
+    EXPECT_EQ(clean.exitStatus, 0);
+    EXPECT_EQ(clean.output, "");
+
+    // Standard input, named "-" in the diagnostics; a note alone keeps the exit status 0.
+    const std::string noted = CrLf({"ONLINE=a", "ONLINE=b", "[HEADER_BEGIN]", "[USER]", "x", "[HEADER_END]"});
+    const ProcessResult fromInput = Run({"--check", "-"}, noted);
+    EXPECT_EQ(fromInput.exitStatus, 0);
+    EXPECT_EQ(fromInput.output.rfind("-:1:1: note: a later ONLINE line (line 2) counts", 0), 0u) << fromInput.output;
+
+    const ProcessResult missing = Run({"--check", "absent.frm"});
+    EXPECT_EQ(missing.exitStatus, 66);
+    EXPECT_EQ(missing.output, "");
+    EXPECT_EQ(missing.errors, "quorvin-render: cannot read 'absent.frm': No such file or directory\n");
+
+    EXPECT_EQ(Run({"--check", "--format", "text"}).exitStatus, 64);
+    EXPECT_EQ(Run({"--check", "--watch"}).exitStatus, 64);
+    // Standard output is no terminal here.
+    const ProcessResult watch = Run({"--watch", Showcase});
+    EXPECT_EQ(watch.exitStatus, 64);
+    EXPECT_EQ(watch.errors, "quorvin-render: --watch needs a terminal on standard output\n");
 }
 
 TEST_F(RenderExecutableTest, RefusalsAndInformation) {
