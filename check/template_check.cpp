@@ -764,7 +764,7 @@ private:
         }
         Add(line, column, Severity::Warning, CheckId::EndOfFile,
             "byte 26 (Ctrl-Z) ends the file for the board: the " + Plural(rest.size(), "byte", "bytes") +
-                " after it are ignored; remove the byte 26, or what follows it");
+                " after it " + (rest.size() == 1 ? "is" : "are") + " ignored; remove the byte 26, or what follows it");
     }
 };
 }  // namespace
