@@ -2,7 +2,8 @@
 # Runs quorvin-render --watch in a real terminal (a tmux pane of 100x32) and edits the template
 # twice while it runs: once in place, once by writing a new file and renaming it over the old
 # one, as many editors save. After each save the pane must show the new screen and the findings
-# of --check under it, without having scrolled; q must end the mode and give the shell's screen back.
+# of --check under it, without having scrolled; q must end the mode and give the shell's screen
+# back, and so must Ctrl-C.
 # Usage: watch_session_test.sh <quorvin-render binary> <source folder>
 # Exit 0 on success, 1 on a failure, 77 (skipped) without tmux.
 set -u
@@ -33,7 +34,8 @@ fail() {
   failures=$((failures + 1))
 }
 
-pane() { tmux_private capture-pane -p -t watch; }
+session=watch
+pane() { tmux_private capture-pane -p -t "$session" 2>&1; }
 # wait_for <text>: until the pane shows it, at most 10 seconds.
 wait_for() {
   local tries=0
@@ -41,7 +43,7 @@ wait_for() {
     tries=$((tries + 1))
     if [ $tries -gt 200 ]; then
       fail "the pane never showed '$1'"
-      pane | sed 's/^/  | /'
+      pane | sed 's/^/  | /' | head -40
       return 1
     fi
     sleep 0.05
@@ -93,6 +95,14 @@ tmux_private send-keys -t watch q
 wait_for "watch ended 0" || exit 1
 pane | grep -q "shell before" || fail "the shell's screen did not come back"
 pane | grep -q "Third version" && fail "the preview stayed on the screen after q"
+
+step=ctrl-c
+session=interrupt  # the shell ignores the interrupt, so that only the watch mode sees it
+tmux_private new-session -d -s "$session" -x 100 -y 32 -c "$work" \
+  "trap '' INT; $(printf '%q' "$binary") --watch; echo \"watch ended \$?\"; sleep 600"
+wait_for "q ends" || exit 1
+tmux_private send-keys -t "$session" C-c
+wait_for "watch ended 0"
 
 [ $failures -eq 0 ] && echo "watch session: all checks passed"
 [ $failures -eq 0 ]
