@@ -564,7 +564,8 @@ private:
 
     void CheckPercent(int16_t line, LineState state) {
         const ShortText& text = Text(line);
-        const std::string_view upper = UpperCasedText(text).View();
+        const ShortText upperText = UpperCasedText(text);
+        const std::string_view upper = upperText.View();
         std::vector<size_t> calls;
         for (size_t at = upper.find(PercentToken); at != std::string_view::npos; at = upper.find(PercentToken, at + 1)) calls.push_back(at);
         const Expansion expansion = ExpandAsPrinted(text, state, clock);
@@ -579,7 +580,8 @@ private:
                 "arguments and prints that rest as well; close the arguments with \")\"");
         }
         // A call still there after the expansion stays as text on the screen.
-        const std::string_view after = UpperCasedText(expansion.text).View();
+        const ShortText afterText = UpperCasedText(expansion.text);
+        const std::string_view after = afterText.View();
         size_t stays = 0;
         for (size_t at = after.find(PercentToken); at != std::string_view::npos; at = after.find(PercentToken, at + 1)) ++stays;
         // The passes replace the first call each time, so the calls left are the last ones.
