@@ -115,9 +115,14 @@ std::string ExplainStop(const RenderOptions& options, const RunRecord& record) {
     std::string reason;
     const auto bytes = ReadTemplateBytes(file, reason);
     if (bytes) {
+        // The first error of the line in full; any further one (another missing marker) by its head.
+        std::optional<Diagnostic> explained;
         for (const Diagnostic& diagnostic : CheckTemplate(*bytes, ClockOf(options))) {
-            if (diagnostic.severity == Severity::Error && diagnostic.line == stop->line) return FormatDiagnostic(file, diagnostic);
+            if (diagnostic.severity != Severity::Error || diagnostic.line != stop->line) continue;
+            if (!explained) explained = diagnostic;
+            else explained->message += "; also " + diagnostic.message.substr(0, diagnostic.message.find(": "));
         }
+        if (explained) return FormatDiagnostic(file, *explained);
     }
     Diagnostic fallback{stop->line, 0, Severity::Error, CheckId::Percent, "the board stops in this line"};
     if (stop->kind == RunEventKind::TemplateError) fallback.check = CheckId::Directive;

@@ -125,8 +125,10 @@ std::string Shown(std::string_view bytes) {
     for (const char ch : bytes) {
         const auto byte = static_cast<uint8_t>(ch);
         if (byte == Escape) out += "ESC";
-        else if (byte < 32) out += "^" + std::string(1, static_cast<char>(byte + 64));
-        else if (byte == 127) out += "^?";
+        else if (byte < 32 || byte == 127) {
+            out += '^';
+            out += byte == 127 ? '?' : static_cast<char>(byte + 64);
+        }
         else AppendUtf8(out, Cp437Glyphs[byte]);
     }
     return out;
@@ -367,8 +369,8 @@ private:
         Add(TemplateLineCapacity + 1, 0, Severity::Error, CheckId::LineCount,
             "the template has " + std::to_string(file.lines.size()) +
                 " lines; the board reads at most 50 and stops with \"Error in quorvin.frm in line 51.\"; remove " +
-                std::to_string(file.lines.size() - static_cast<size_t>(TemplateLineCapacity)) +
-                " lines (notes after [SKIP] count too)");
+                Plural(file.lines.size() - static_cast<size_t>(TemplateLineCapacity), "line", "lines") +
+                " (notes after [SKIP] count too)");
     }
 
     void ReadLayout() {
@@ -662,6 +664,24 @@ private:
         }
     }
 
+    void ReportOpenSequence(const RunEvent& event) {
+        const std::string_view sequence = event.text.View();
+        const int32_t column = SequenceColumn(event.line, sequence, true);
+        std::string message;
+        if (sequence.empty()) {
+            message = "ESC ends the line: the board takes the first character of the next printed line as the one "
+                      "after it; end the sequence on this line";
+        } else {
+            const auto letter = std::find_if(sequence.begin() + 1, sequence.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); });
+            message = letter != sequence.end()
+                          ? "the board knows no sequence ending in " + Quoted(std::string(1, *letter)) +
+                                ": it goes on collecting past the end of the line, so the next printed line vanishes up to a final character; the board understands only the finals A B C D H f s u K k m J"
+                          : "the sequence " + Quoted("\x1b" + std::string(sequence)) +
+                                " is still open at the end of the line: it continues on the next printed line and swallows its text up to a final character; end it on this line";
+        }
+        Add(event.line, column, Severity::Warning, CheckId::Escape, std::move(message));
+    }
+
     void CheckRunEvents(const std::vector<RunEvent>& events, bool widest, std::set<std::pair<RunEventKind, int16_t>>& seen) {
         const std::string with = widest ? "with the widest values (" + std::string(WidestCallersSummary) + ")" : "with the sample callers";
         size_t scrolls = 0;
@@ -686,12 +706,16 @@ private:
         }
         for (int16_t line = static_cast<int16_t>(sections.User() + 1); sections.valid && line < sections.End(); ++line) ++callerLines;
         if (scrolls == 0 || !seen.insert({RunEventKind::Scrolled, 0}).second) return;
+        // Each caller-section line is printed for the past caller and, as the ONLINE line, for the one on line.
         const size_t printedCallerLines = callerLines * 2;
         const size_t fit = printedCallerLines > scrolls ? printedCallerLines - scrolls : 0;
-        Add(firstScroll, 0, Severity::Warning, CheckId::Layout,
-            with + " the report is taller than the screen: from this line on " + Plural(scrolls, "row scrolls", "rows scroll") +
-                " away at the top; with this header and footer " + Plural(fit, "caller line fits", "caller lines fit") +
-                " (the two callers print " + std::to_string(printedCallerLines) + ")");
+        std::string message = with + " the report is taller than the screen: from this line on " +
+                              Plural(scrolls, "row scrolls", "rows scroll") + " away at the top";
+        if (printedCallerLines > 0) {
+            message += "; with this header and footer " + Plural(fit, "caller line fits", "caller lines fit") +
+                       " (the two callers print " + std::to_string(printedCallerLines) + ")";
+        }
+        Add(firstScroll, 0, Severity::Warning, CheckId::Layout, message + "; shorten the header or the footer");
     }
 
     void CheckRun() {
@@ -720,9 +744,7 @@ private:
                 case RunEventKind::SequenceOpen:
                     if (continuing) break;
                     continuing = true;
-                    Add(event.line, SequenceColumn(event.line, event.text.View(), true), Severity::Warning, CheckId::Escape,
-                        "the sequence " + Quoted("\x1b" + std::string(event.text.View())) +
-                            " is still open at the end of the line: it continues on the next printed line and swallows its text up to a final character; end it on this line");
+                    ReportOpenSequence(event);
                     break;
                 case RunEventKind::EscapeWithoutBracket:
                     Add(event.line, SequenceColumn(event.line, std::string(1, static_cast<char>(event.value))), Severity::Warning, CheckId::Escape,
