@@ -214,8 +214,10 @@ public:
         for (int16_t line = 1; line <= sections.lineCount; ++line) {
             const LineState state = sections.StateOf(line);
             if (state == LineState::NotPrinted) continue;
-            CheckMacros(line);
-            CheckPercent(line, state);
+            // The ONLINE line prints the directive's value: the line starts after "ONLINE=" there.
+            const size_t printedFrom = state == LineState::OnlineLine ? OnlineValueStart(line) : 0;
+            CheckMacros(line, printedFrom);
+            CheckPercent(line, state, printedFrom);
         }
         CheckRun();
         CheckEndOfFile();
@@ -480,7 +482,13 @@ private:
         }
     }
 
-    void CheckMacros(int16_t line) {
+    size_t OnlineValueStart(int16_t line) const {
+        size_t lead = 0;
+        while (Text(line).HasAt(static_cast<int32_t>(lead + 1), ' ')) ++lead;
+        return lead + DirectiveKeywords[static_cast<size_t>(DirectiveKind::Online)].size() + 1;
+    }
+
+    void CheckMacros(int16_t line, size_t printedFrom) {
         const ShortText& text = Text(line);
         const ShortText upper = UpperCasedText(text);
         const std::string_view view = upper.View();
@@ -504,7 +512,7 @@ private:
             const size_t close = view.find(')', open);
             const std::string name(entry->token);
             const WidthRule rule = RuleOf(entry->token);
-            if (close == std::string_view::npos && at == 0) {
+            if (close == std::string_view::npos && at == printedFrom) {
                 // At the start of a line the computed end falls before the line: the whole rest
                 // becomes the argument, and stays printed as well.
                 Add(line, column, Severity::Warning, CheckId::Macro,
@@ -564,19 +572,19 @@ private:
                                : Quoted(word) + " is no macro, so the board prints it as written; did you mean " + std::string(best) + "?");
     }
 
-    void CheckPercent(int16_t line, LineState state) {
+    void CheckPercent(int16_t line, LineState state, size_t printedFrom) {
         const ShortText& text = Text(line);
         const ShortText upperText = UpperCasedText(text);
         const std::string_view upper = upperText.View();
         std::vector<size_t> calls;
         for (size_t at = upper.find(PercentToken); at != std::string_view::npos; at = upper.find(PercentToken, at + 1)) calls.push_back(at);
-        const Expansion expansion = ExpandAsPrinted(text, state, clock);
+        const Expansion expansion = ExpandAsPrinted(TextSlice(text, static_cast<int32_t>(printedFrom + 1), ShortTextCapacity), state, clock);
         if (expansion.stop) {
             ReportPercentStop(line, text, calls, *expansion.stop);
             return;
         }
         if (calls.empty()) return;
-        if (calls.front() == 0 && text.View().find(')') == std::string_view::npos) {
+        if (calls.front() == printedFrom && text.View().find(')') == std::string_view::npos) {
             Add(line, 1, Severity::Warning, CheckId::Percent,
                 "$PERCENT( has no \")\": at the start of a line the board takes the rest of the line as its "
                 "arguments and prints that rest as well; close the arguments with \")\"");

@@ -93,6 +93,7 @@ TEST(TemplateCheck, EachFaultGivesItsDiagnostics) {
         {"percent without )", InHeader("x $PERCENT(1,2"), {{"percent", 2, E}}},
         {"percent without ) at the line start", InHeader("$PERCENT(1,2"), {{"percent", 2, W}}},
         {"macro without ) at the line start", InCallers("@NAME(8"), {{"macro", 3, W}}},
+        {"ONLINE line starting without )", CrLf({"ONLINE=$PERCENT(1,2", "[HEADER_BEGIN]", "[USER]", "x", "[HEADER_END]"}), {{"percent", 1, W}}},
         {"percent width 0", InHeader("$PERCENT(10,5,219,176,0)"), {{"percent", 2, E}}},
         {"second capital percent", InHeader("$PERCENT(2,1) $PERCENT(2,1)"), {{"percent", 2, W}}},
         {"error in the footer too", CrLf({"[HEADER_BEGIN]", "[USER]", "[HEADER_END]", "$PERCENT(1)", "$PERCENT(1,1,1,1,0)"}),
