@@ -507,7 +507,10 @@ private:
                 Add(line, column, Severity::Warning, CheckId::Macro,
                     std::string(entry->token.substr(0, entry->token.find('('))) + " comes more than five times in this line; the board replaces the first five and prints this sixth one as written");
             }
-            if (entry->argument == ArgumentKind::None) continue;
+            if (entry->argument == ArgumentKind::None) {
+                CheckWordAfterMacro(line, text, at, *entry);
+                continue;
+            }
             const size_t open = at + entry->token.size();
             const size_t close = view.find(')', open);
             const std::string name(entry->token);
@@ -546,6 +549,19 @@ private:
                     "the width " + std::to_string(width.value) + " of " + name + " is above 255: the value is filled to 255 characters and the rest of the line is lost");
             }
         }
+    }
+
+    // "@MINUTES" is @MIN and "UTES": a macro matched at the start of a longer word.
+    void CheckWordAfterMacro(int16_t line, const ShortText& text, size_t at, const MacroEntry& entry) {
+        const std::string_view view = text.View();
+        size_t end = at + entry.token.size();
+        while (end < view.size() && (std::isalpha(static_cast<unsigned char>(view[end])) || view[end] == '_')) ++end;
+        if (end == at + entry.token.size()) return;
+        const std::string_view rest = view.substr(at + entry.token.size(), end - at - entry.token.size());
+        Add(line, static_cast<int32_t>(at + 1), Severity::Warning, CheckId::Macro,
+            Quoted(view.substr(at, end - at)) + " is the macro " + std::string(entry.token) + " followed by " + Quoted(rest) +
+                ": the board replaces " + std::string(entry.token) + " and prints " + Quoted(rest) +
+                " after its value; end the macro with a character that is no letter, or check its name");
     }
 
     void CheckNearMacro(int16_t line, std::string_view view, size_t at) {

@@ -84,6 +84,7 @@ TEST(TemplateCheck, EachFaultGivesItsDiagnostics) {
         {"earlier ONLINE line", CrLf({"ONLINE=a", "ONLINE=b", "[HEADER_BEGIN]", "[USER]", "x", "[HEADER_END]"}), {{"directive", 1, N}}},
         {"misspelt macros", InHeader("@NAEM(20) @FIRSTNAME(10)"), {{"macro", 2, W}, {"macro", 2, W}}},
         {"address is no macro", InHeader("mail sysop@board.example"), {}},
+        {"macro at the start of a longer word", InHeader("@MINUTES past @HOUR, @DAY.@MONTH."), {{"macro", 2, W}}},
         {"macro without )", InHeader("x @NAME(20"), {{"macro", 2, W}}},
         {"width no number", InHeader("@NAME(20 ) @NODE(x)"), {{"macro", 2, W}, {"macro", 2, W}}},
         {"negative width", InHeader("@NAME(-5)"), {{"macro", 2, W}}},
@@ -128,7 +129,6 @@ TEST(TemplateCheck, SoundTemplatesGiveNoFinding) {
               "[ header_begin ]", Esc + "[2J" + Esc + "[1;33mToday @DAY.@MONTH.@YEAR(4) " + Esc + "[K", "[User]",
               "@NAME(20) @LOGIN_TIME(:) $PERCENT(@TOTAL_USERS(3),@NEW_USERS(3),219,176,20) $percent(2,1) $percent(2,1)",
               "[HEADER_END]", Esc + "[24;1HFooter " + Esc + "[s" + Esc + "[5C" + Esc + "[u", "[SKIP]", "ONLINE=@NAME(20) on line"}),
-        InHeader("@MINUTES and @DAYS print a value and the rest of the word"),
         InHeader("x") + "\x1a",
     };
     for (const std::string& bytes : sound) EXPECT_EQ(Listing(bytes), "");
