@@ -7,26 +7,21 @@
 #include <cstring>
 
 #include "check/template_check.h"
+#include "driver/process_io.h"
+#include "template/template_loader.h"
+#include "text/break_key.h"
 #include "text/text_file.h"
 
 namespace {
-constexpr std::string_view StandardInputName = "-";
-
-bool WriteAllTo(int descriptor, std::string_view bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = write(descriptor, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        done += static_cast<size_t>(written);
-    }
-    return true;
-}
 
 std::string ReadDescriptor(int descriptor, std::string& error) {
     std::string bytes;
     char buffer[65536];
     for (;;) {
+        if (BreakPending()) {
+            error = "interrupted";
+            return {};
+        }
         const ssize_t got = read(descriptor, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
@@ -35,9 +30,9 @@ std::string ReadDescriptor(int descriptor, std::string& error) {
         }
         if (got == 0) return bytes;
         bytes.append(buffer, static_cast<size_t>(got));
-        if (bytes.size() > TemplateReadLimit) {
-            error = "larger than 16 MiB, which no template is";
-            return {};
+        if (bytes.size() >= TemplateReadLimit) {
+            bytes.resize(TemplateReadLimit);
+            return bytes;
         }
     }
 }
@@ -55,23 +50,13 @@ std::string StopMeaning(uint8_t code) {
 }  // namespace
 
 std::optional<std::string> ReadTemplateBytes(const std::string& path, std::string& error) {
-    if (path == StandardInputName) {
-        std::string bytes = ReadDescriptor(STDIN_FILENO, error);
-        if (!error.empty()) return std::nullopt;
-        return bytes;
-    }
-    // Opened without blocking, as the board's reader does, so that a named pipe cannot hold it.
-    int descriptor;
-    do descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0) {
+    TemplateSource source = OpenTemplateSource(path);
+    if (source.descriptor < 0) {
         error = std::strerror(errno);
         return std::nullopt;
     }
-    const int flags = fcntl(descriptor, F_GETFL);
-    if (flags >= 0) fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
-    std::string bytes = ReadDescriptor(descriptor, error);
-    close(descriptor);
+    std::string bytes = ReadDescriptor(source.descriptor, error);
+    CloseTemplateSource(source);
     if (!error.empty()) return std::nullopt;
     return bytes;
 }
@@ -79,8 +64,13 @@ std::optional<std::string> ReadTemplateBytes(const std::string& path, std::strin
 int RunCheckCommand(const RenderOptions& options) {
     std::string error;
     const std::optional<std::string> bytes = ReadTemplateBytes(options.templatePath, error);
+    if (!bytes && BreakPending()) {
+        ReportBreakOnStandardError();
+        return BreakExitCode;
+    }
     if (!bytes) {
-        WriteAllTo(STDERR_FILENO, std::string(RenderProgramName) + ": cannot read " + QuotedArgument(options.templatePath) + ": " + error + "\n");
+        const std::string name = options.templatePath == StandardInputName ? "standard input" : QuotedArgument(options.templatePath);
+        WriteErrorLine(RenderProgramName, "cannot read " + name + ": " + error);
         return CannotReadExitCode;
     }
     const std::vector<Diagnostic> found = CheckTemplate(*bytes, ClockOf(options));
@@ -90,11 +80,30 @@ int RunCheckCommand(const RenderOptions& options) {
         out += FormatDiagnostic(options.templatePath, diagnostic) + "\n";
         failing = failing || IsErrorOrWarning(diagnostic);
     }
-    if (!WriteAllTo(STDOUT_FILENO, out)) return OutputErrorExitCode;
+    int writeError = 0;
+    switch (WriteAllBytes(STDOUT_FILENO, out, writeError)) {
+        case WriteOutcome::Written: break;
+        case WriteOutcome::Broken:
+            ReportBreakOnStandardError();
+            return BreakExitCode;
+        case WriteOutcome::Failed:
+            WriteErrorLine(RenderProgramName, std::string("cannot write the findings: ") + std::strerror(writeError));
+            return OutputErrorExitCode;
+    }
     return failing ? CheckFindingsExitCode : 0;
 }
 
-std::string ExplainStop(const RenderOptions& options, const RunRecord& record) {
+std::string LoadedTemplateBytes() {
+    std::string bytes;
+    for (int16_t line = 1; line <= templateLayout.lineCount; ++line) {
+        bytes += TemplateLine(line).View();
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+std::string ExplainStop(const RenderOptions& options, const RunRecord& record, const char* stopReason,
+                        const std::optional<std::string>& loaded) {
     const RunEvent* stop = nullptr;
     for (const RunEvent& event : record.events) {
         if (event.kind == RunEventKind::TemplateError || event.kind == RunEventKind::NumberedError ||
@@ -104,16 +113,16 @@ std::string ExplainStop(const RenderOptions& options, const RunRecord& record) {
     }
     if (stop == nullptr) return {};
     const std::string& file = options.templatePath;
-    if (stop->kind == RunEventKind::RunTimeStop && stop->line < 1) {
-        std::string reason;
-        const auto bytes = ReadTemplateBytes(file, reason);
-        const auto code = static_cast<uint8_t>(stop->value);
-        return file + ": error: cannot read the template: " + (bytes ? StopMeaning(code) : reason) +
-               "; the board shows \"Runtime error " + std::string(code < 100 ? "0" : "") + std::string(code < 10 ? "0" : "") +
-               std::to_string(code) + "\" and exits with " + std::to_string(code);
-    }
     std::string reason;
-    const auto bytes = ReadTemplateBytes(file, reason);
+    if (stop->kind == RunEventKind::RunTimeStop && stop->line < 1) {
+        const auto code = static_cast<uint8_t>(stop->value);
+        const bool readable = stopReason == nullptr && ReadTemplateBytes(file, reason);
+        const std::string why = stopReason ? stopReason : readable ? StopMeaning(code) : reason;
+        return file + ": error: cannot read the template: " + why + "; the board shows \"Runtime error " +
+               std::string(code < 100 ? "0" : "") + std::string(code < 10 ? "0" : "") + std::to_string(code) +
+               "\" and exits with " + std::to_string(code);
+    }
+    const std::optional<std::string> bytes = loaded ? loaded : ReadTemplateBytes(file, reason);
     if (bytes) {
         // The first error of the line in full; any further one (another missing marker) by its head.
         std::optional<Diagnostic> explained;
@@ -124,7 +133,14 @@ std::string ExplainStop(const RenderOptions& options, const RunRecord& record) {
         }
         if (explained) return FormatDiagnostic(file, *explained);
     }
+    // Only a template that changed since the run, or the lines of standard input past the 50th, get here.
     Diagnostic fallback{stop->line, 0, Severity::Error, CheckId::Percent, "the board stops in this line"};
-    if (stop->kind == RunEventKind::TemplateError) fallback.check = CheckId::Directive;
+    if (stop->kind == RunEventKind::TemplateError) {
+        fallback.check = stop->line > TemplateLineCapacity ? CheckId::LineCount : CheckId::Directive;
+        fallback.message = stop->line > TemplateLineCapacity
+                               ? "the template has more than 50 lines; the board reads at most 50 and stops with "
+                                 "\"Error in quorvin.frm in line 51.\""
+                               : "the board stops with the template error for this line";
+    }
     return FormatDiagnostic(file, fallback);
 }

@@ -72,14 +72,29 @@ struct RawLine {
 struct FileLines {
     std::vector<RawLine> lines;  // every line, also past the 50th
     size_t readEnd;              // where reading stopped: the end-of-file mark or the end
+    bool overReadLimit;          // the board stops reading before the end, past TextFileReadLimit
 };
 
 InputTextFile reader{};
 
+void ReadAllLines(std::string_view bytes, FileLines& file);
+
 FileLines ReadLines(std::string_view bytes) {
-    FileLines file{{}, 0};
+    FileLines file{{}, 0, false};
     UseMemoryImageForTextFiles(bytes);
     OpenTextFile(reader, "");
+    try {
+        ReadAllLines(bytes, file);
+    } catch (const RunEnded&) {
+        file.overReadLimit = true;
+    }
+    file.readEnd = TextFileImageOffset(reader);
+    AbandonTextFile(reader);
+    UseFileSystemForTextFiles();
+    return file;
+}
+
+void ReadAllLines(std::string_view bytes, FileLines& file) {
     while (!TextFileAtEnd(reader)) {
         const size_t start = TextFileImageOffset(reader);
         RawLine line{start, start, ReadTextLine(reader)};
@@ -94,10 +109,6 @@ FileLines ReadLines(std::string_view bytes) {
         }
         file.lines.push_back(line);
     }
-    file.readEnd = TextFileImageOffset(reader);
-    CloseTextFile(reader);
-    UseFileSystemForTextFiles();
-    return file;
 }
 
 void AppendUtf8(std::string& out, uint32_t code) {
@@ -207,6 +218,7 @@ public:
         CheckLineEnds();
         CheckEncoding();
         CheckLineLength();
+        CheckReadLimit();
         CheckLineCount();
         ReadLayout();
         CheckMarkers();
@@ -366,6 +378,15 @@ private:
         }
     }
 
+    void CheckReadLimit() {
+        if (!file.overReadLimit) return;
+        const auto line = static_cast<int32_t>(file.lines.size() + 1);  // the line being read
+        Add(line, 0, Severity::Error, CheckId::LineLength,
+            "the board stops reading after " + std::to_string(TextFileReadLimit) +
+                " bytes, in the middle of this line, with \"Runtime error 005\" (exit 5); a template is at most 50 "
+                "lines of 255 characters");
+    }
+
     void CheckLineCount() {
         if (file.lines.size() <= static_cast<size_t>(TemplateLineCapacity)) return;
         Add(TemplateLineCapacity + 1, 0, Severity::Error, CheckId::LineCount,
@@ -383,13 +404,13 @@ private:
             const DirectiveReading directive = ReadDirective(Text(line));
             if (directive.kind == DirectiveKind::Online && !directive.faulty) sections.onlineLine = line;
         }
-        sections.valid = file.lines.size() <= static_cast<size_t>(TemplateLineCapacity) && sections.Begin() > 0 &&
+        sections.valid = file.lines.size() <= static_cast<size_t>(TemplateLineCapacity) && !file.overReadLimit && sections.Begin() > 0 &&
                          sections.User() > 0 && sections.End() > 0;
     }
 
     void CheckMarkers() {
         const int16_t count = sections.lineCount;
-        const bool loaderGetsThere = file.lines.size() <= static_cast<size_t>(TemplateLineCapacity);
+        const bool loaderGetsThere = file.lines.size() <= static_cast<size_t>(TemplateLineCapacity) && !file.overReadLimit;
         for (size_t m = 0; m < 3 && loaderGetsThere; ++m) {
             if (sections.markerLine[m] > 0) continue;
             Add(count + 1, 0, Severity::Error, CheckId::Marker,

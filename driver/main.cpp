@@ -1,31 +1,46 @@
 // quorvin-output: previews "quorvin.frm" of the current directory as callers would see it.
 // Arguments are ignored and no environment variable is read.
 
-#include <cerrno>
-#include <csignal>
 #include <unistd.h>
 
+#include <cstring>
+#include <string>
+
+#include "driver/output_file.h"
+#include "driver/process_io.h"
 #include "driver/program_run.h"
+#include "template/template_loader.h"
+#include "text/break_key.h"
 
 namespace {
-extern "C" void OnBreak(int) { ConsoleRaiseBreak(); }
+constexpr std::string_view ProgramName = "quorvin-output";
+// The screen could not be written: outside the board's codes (0, 2-5, 11, 200, 205, 207, 255).
+constexpr uint8_t ScreenWriteExitCode = 74;
 
-void WriteAll(int descriptor, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = write(descriptor, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;  // nowhere left to show the screen; the exit code still tells
-        done += static_cast<size_t>(written);
-    }
+int CannotWriteScreen(std::string_view why) {
+    WriteErrorLine(ProgramName, "cannot write the screen: " + std::string(why));
+    return ScreenWriteExitCode;
 }
 }  // namespace
 
 int main() {
-    std::signal(SIGINT, OnBreak);
+    InstallBreakHandler();
+    TemplateSource source = OpenTemplateSource(TemplateFileName);
+    if (source.descriptor >= 0 && WritesToTemplate(STDOUT_FILENO, IdentityOfDescriptor(source.descriptor))) {
+        return CannotWriteScreen("standard output is the template " + QuotedArgument(TemplateFileName));
+    }
     RunInput input;
+    input.templateDescriptor = source.descriptor;
     input.mode = isatty(STDOUT_FILENO) ? PresentationMode::Terminal : PresentationMode::PlainText;
     const RunOutput output = RunQuorvin(input);
-    WriteAll(STDOUT_FILENO, output.presented);
-    return output.exitCode;
+    CloseTemplateSource(source);
+    if (output.stopReason) WriteErrorLine(ProgramName, QuotedArgument(TemplateFileName) + ": " + output.stopReason);
+
+    int error = 0;
+    switch (WriteAllBytes(STDOUT_FILENO, output.presented, error)) {
+        case WriteOutcome::Written: return output.exitCode;
+        case WriteOutcome::Broken: ReportBreakOnStandardError(); return BreakExitCode;
+        case WriteOutcome::Failed: break;
+    }
+    return CannotWriteScreen(std::strerror(error));
 }

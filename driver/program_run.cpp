@@ -54,7 +54,11 @@ void ResetProgramState() {
 
 RunOutput RunQuorvin(const RunInput& input) {
     ResetProgramState();
-    if (input.templateBytes) UseMemoryImageForTextFiles(*input.templateBytes);
+    if (input.templateBytes) {
+        UseMemoryImageForTextFiles(*input.templateBytes);
+    } else if (input.templateDescriptor >= 0) {
+        UseDescriptorForTextFiles(input.templateDescriptor);
+    }
     if (input.breakAfterCharacters != 0) ConsoleScheduleBreak(input.breakAfterCharacters);
 
     RunOutput output;
@@ -63,10 +67,11 @@ RunOutput RunQuorvin(const RunInput& input) {
         output.exitCode = 0;
     } catch (const RunEnded& ended) {
         output.exitCode = ended.exitCode;
+        output.stopReason = ended.reason;
     }
     CloseTemplateFile();
     UseFileSystemForTextFiles();
     output.screen = ConsoleState();
-    output.presented = PresentScreen(output.screen, input.mode);
+    if (input.present) output.presented = PresentScreen(output.screen, input.mode);
     return output;
 }

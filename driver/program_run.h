@@ -17,14 +17,17 @@ inline constexpr std::string_view ProgramRights = "Copyright (c) the QuorvinOutp
 struct RunInput {
     const char* templatePath = nullptr;             // nullptr: "quorvin.frm" of the current directory
     std::optional<std::string_view> templateBytes;  // when set, read instead of any file
+    int templateDescriptor = -1;                    // when set, read instead of the path (stays open)
     std::optional<ClockReading> clock;              // when empty, the system clock of the moment
     PresentationMode mode = PresentationMode::PlainText;
     uint32_t breakAfterCharacters = 0;  // raises the break key at that console write; 0 never
     std::optional<CallerSource> callers;  // when empty, the two built-in sample callers
+    bool present = true;                // false: the final screen only, `presented` stays empty
 };
 
 struct RunOutput {
     uint8_t exitCode = 0;
+    const char* stopReason = nullptr;  // why a run-time stop happened, for standard error; mostly none
     ConsoleScreen screen{};
     std::string presented;
 };

@@ -1,91 +1,110 @@
 // quorvin-render: the preview of quorvin-output for scripts, reviews and the web. It chooses the
 // template, the clock and the form of the screen; the run itself is the same.
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "check/check_command.h"
+#include "driver/output_file.h"
 #include "driver/render_options.h"
+#include "text/break_key.h"
 #include "watch/watch_command.h"
 
 namespace {
-extern "C" void OnBreak(int) { ConsoleRaiseBreak(); }
-
-// False when the bytes could not all be written.
-bool WriteAll(int descriptor, std::string_view bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = write(descriptor, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            if (written == 0) errno = EIO;
-            return false;
-        }
-        done += static_cast<size_t>(written);
-    }
-    return true;
-}
-
 int Complain(std::string_view message, int exitCode) {
-    WriteAll(STDERR_FILENO, std::string(RenderProgramName) + ": " + std::string(message) + "\n");
+    WriteErrorLine(RenderProgramName, message);
     return exitCode;
 }
 
-int WriteOutputFile(const std::string& path, std::string_view bytes) {
-    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (descriptor < 0)
-        return Complain("cannot create " + QuotedArgument(path) + ": " + std::strerror(errno), CannotCreateExitCode);
-    const bool written = WriteAll(descriptor, bytes);
-    const int writeError = errno;
-    if (close(descriptor) != 0 || !written) {
-        return Complain("cannot write " + QuotedArgument(path) + ": " + std::strerror(written ? errno : writeError),
-                        OutputErrorExitCode);
-    }
-    return 0;
+// The break key while the screen goes out: it can no longer show "^C", so standard error does.
+int Broken() {
+    ReportBreakOnStandardError();
+    return BreakExitCode;
 }
+
+int ExitCodeFor(const OutputResult& result) {
+    switch (result.status) {
+        case OutputStatus::Done: return 0;
+        case OutputStatus::IsTemplate: return UsageExitCode;
+        case OutputStatus::CannotCreate: return CannotCreateExitCode;
+        case OutputStatus::WriteFailed: return OutputErrorExitCode;
+        case OutputStatus::Broken: return Broken();
+    }
+    return OutputErrorExitCode;
+}
+
+int ComplainAbout(const OutputResult& result) {
+    if (!result.message.empty()) WriteErrorLine(RenderProgramName, result.message);
+    return ExitCodeFor(result);
+}
+
+int WriteScreen(std::string_view bytes) {
+    int error = 0;
+    switch (WriteAllBytes(STDOUT_FILENO, bytes, error)) {
+        case WriteOutcome::Written: return 0;
+        case WriteOutcome::Broken: return Broken();
+        case WriteOutcome::Failed: break;
+    }
+    return Complain(std::string("cannot write the screen: ") + std::strerror(error), OutputErrorExitCode);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::signal(SIGINT, OnBreak);
+    InstallBreakHandler();
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const ParsedArguments parsed = ParseRenderArguments(arguments);
     switch (parsed.command) {
-        case RenderCommand::ShowHelp: return WriteAll(STDOUT_FILENO, RenderUsage) ? 0 : OutputErrorExitCode;
-        case RenderCommand::ShowVersion: return WriteAll(STDOUT_FILENO, RenderVersionText()) ? 0 : OutputErrorExitCode;
+        case RenderCommand::ShowHelp: return WriteScreen(RenderUsage);
+        case RenderCommand::ShowVersion: return WriteScreen(RenderVersionText());
         case RenderCommand::Refuse: return Complain(parsed.error, UsageExitCode);
         case RenderCommand::Check: return RunCheckCommand(parsed.options);
         case RenderCommand::Watch: return RunWatchCommand(parsed.options);
         case RenderCommand::Render: break;
     }
     const RenderOptions& options = parsed.options;
-    const std::string refusal = CheckOutputTarget(options);
-    if (!refusal.empty()) return Complain(refusal, UsageExitCode);
+
+    // The template is opened first and held until the output is written, so that the output is
+    // checked against the very file the run reads.
+    TemplateSource source = OpenTemplateSource(options.templatePath);
+    ProtectedTemplate guard;
+    if (source.descriptor >= 0) guard.file = IdentityOfDescriptor(source.descriptor);
+    const bool fromStandardInput = options.templatePath == StandardInputName;
+    if (!fromStandardInput) guard.path = options.templatePath;
+    guard.displayName = fromStandardInput ? "(" + source.displayName + ")" : source.displayName;
+
+    OutputFile outputFile;
+    if (options.outputPath) {
+        const OutputResult prepared = outputFile.Prepare(*options.outputPath, guard);
+        if (prepared.status != OutputStatus::Done) return ComplainAbout(prepared);
+    } else if (WritesToTemplate(STDOUT_FILENO, guard.file)) {
+        return Complain("refusing to write over the template " + guard.displayName, UsageExitCode);
+    }
 
     const bool toTerminal = !options.outputPath && isatty(STDOUT_FILENO);
     const RenderFormat format = options.format.value_or(toTerminal ? RenderFormat::Ansi : RenderFormat::Text);
     RunInput input;
     input.templatePath = options.templatePath.c_str();
+    input.templateDescriptor = source.descriptor;
     input.clock = options.clock;
     input.mode = PresentationFor(format);
     RunRecord record;
     AttachRunRecord(&record);
     const RunOutput output = RunQuorvin(input);
     AttachRunRecord(nullptr);
+    // A stop is explained in the form of --check; standard input cannot be read twice, so the
+    // explanation reads the lines the run loaded.
+    const std::optional<std::string> loaded =
+        fromStandardInput ? std::optional<std::string>(LoadedTemplateBytes()) : std::nullopt;
+    const std::string explanation = ExplainStop(options, record, output.stopReason, loaded);
+    if (!explanation.empty()) WriteToStandardError(explanation + "\n");
+    else if (output.stopReason) WriteErrorLine(RenderProgramName, source.displayName + ": " + output.stopReason);
     const std::string bytes = RenderedBytes(output, format);
 
-    if (options.outputPath) {
-        const int failure = WriteOutputFile(*options.outputPath, bytes);
-        if (failure != 0) return failure;
-    } else {
-        WriteAll(STDOUT_FILENO, bytes);  // like quorvin-output: the exit code still tells
-    }
-    const std::string explanation = ExplainStop(options, record);
-    if (!explanation.empty()) WriteAll(STDERR_FILENO, explanation + "\n");
-    return output.exitCode;
+    const int failure = options.outputPath ? ComplainAbout(outputFile.Write(bytes)) : WriteScreen(bytes);
+    CloseTemplateSource(source);
+    return failure != 0 ? failure : output.exitCode;
 }

@@ -1,36 +1,33 @@
 #include "driver/render_options.h"
 
-#include <sys/stat.h>
-
-#include <filesystem>
-#include <system_error>
-
 #include "terminal/screen_formats.h"
 
 const std::string_view RenderUsage =
     "Usage: quorvin-render [OPTIONS] [TEMPLATE]\n"
-    "Previews TEMPLATE (default: quorvin.frm of the current directory) exactly as quorvin-output\n"
-    "does and writes the finished 80x25 screen in the chosen form.\n"
+    "Previews TEMPLATE (default: quorvin.frm of the current directory; - reads standard input)\n"
+    "exactly as quorvin-output does and writes the finished 80x25 screen in the chosen form.\n"
     "\n"
     "  --at \"YYYY-MM-DD HH:MM\"  the date and time the run sees, years 1980 to 2107\n"
     "                           (default: now)\n"
-    "  --format FORMAT          text   the plain-text screen, as written into a pipe\n"
+    "  -f, --format FORMAT      text   the plain-text screen, as written into a pipe\n"
     "                           ansi   the 24-bit colour frame, as shown in a terminal\n"
     "                           html   one self-contained web page of the 80x25 cells\n"
     "                           cells  the text rows, then 25 rows of hexadecimal attributes\n"
     "                           (default: ansi on a terminal, text otherwise)\n"
-    "  --output FILE            write to FILE instead of standard output; never the template\n"
+    "  -o, --output FILE        write to FILE instead of standard output; never the template\n"
     "  --check                  no preview: list what the board will do wrong with TEMPLATE, one\n"
     "                           FILE:LINE:COLUMN: SEVERITY: MESSAGE [CHECK] line per finding\n"
     "  --watch                  in a terminal: show the preview and redraw it each time TEMPLATE\n"
     "                           is saved, with the findings of --check under it; q ends\n"
-    "  --help                   show this help and exit\n"
-    "  --version                show the version and exit\n"
+    "  -h, --help               show this help and exit\n"
+    "  -V, --version            show the version and exit\n"
+    "  --                       ends the options: the next argument is the TEMPLATE\n"
     "\n"
-    "Every option with a value also takes the form --option=value.\n"
-    "Exit status: the run's own exit code (0, 2, 11, 200, ...); 64 for a bad option or value,\n"
-    "73 when FILE cannot be created, 74 when writing FILE fails. With --check: 0 when nothing\n"
-    "but notes was found, 1 for an error or a warning, 66 when TEMPLATE cannot be read.\n";
+    "Every option with a value also takes the form --option=value (-oFILE for a short one).\n"
+    "Exit status: the run's own exit code (0, 2, 5, 11, 200, ..., 255 for the break key);\n"
+    "64 for a bad option or value or an output that is the template, 73 when FILE cannot be\n"
+    "created, 74 when writing FILE or the screen fails. With --check: 0 when nothing but\n"
+    "notes was found, 1 for an error or a warning, 66 when TEMPLATE cannot be read.\n";
 
 namespace {
 struct FormatName {
@@ -43,18 +40,22 @@ constexpr FormatName FormatNames[] = {{"text", RenderFormat::Text},
                                       {"cells", RenderFormat::Cells}};
 
 enum class OptionKind : uint8_t { At, Format, Output, Check, Watch, Help, Version };
+constexpr char NoShortName = 0;
 struct OptionName {
     std::string_view name;
+    char shortName;  // the letter of "-x", or NoShortName
     OptionKind kind;
     bool takesValue;
 };
-constexpr OptionName OptionNames[] = {{"--at", OptionKind::At, true},
-                                      {"--format", OptionKind::Format, true},
-                                      {"--output", OptionKind::Output, true},
-                                      {"--check", OptionKind::Check, false},
-                                      {"--watch", OptionKind::Watch, false},
-                                      {"--help", OptionKind::Help, false},
-                                      {"--version", OptionKind::Version, false}};
+constexpr OptionName OptionNames[] = {
+    {"--at", NoShortName, OptionKind::At, true},
+    {"--format", 'f', OptionKind::Format, true},
+    {"--output", 'o', OptionKind::Output, true},
+    {"--check", NoShortName, OptionKind::Check, false},
+    {"--watch", NoShortName, OptionKind::Watch, false},
+    {"--help", 'h', OptionKind::Help, false},
+    {"--version", 'V', OptionKind::Version, false},
+};
 
 constexpr std::string_view ClockPattern = "YYYY-MM-DD HH:MM";
 
@@ -110,12 +111,6 @@ std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view
 }
 }  // namespace
 
-std::string QuotedArgument(std::string_view text) {
-    std::string out = "'";
-    for (char ch : text) out += static_cast<uint8_t>(ch) < 0x20 || ch == 0x7F ? '?' : ch;
-    return out + "'";
-}
-
 std::string RenderVersionText() {
     return std::string(RenderProgramName) + " (QuorvinOutput) 1.0\n" + std::string(ProgramRights) + "\n";
 }
@@ -168,15 +163,21 @@ ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments
             optionsEnded = true;
             continue;
         }
-        const size_t equals = argument.find('=');
+        // "--name=value", or "-x" with its value attached ("-oFILE") or in the next argument.
+        const bool shortForm = argument[1] != '-';
+        const size_t equals = shortForm ? (argument.size() > 2 ? 2 : std::string_view::npos) : argument.find('=');
         const std::string_view name = argument.substr(0, equals);
         const OptionName* option = nullptr;
         for (const OptionName& entry : OptionNames)
-            if (entry.name == name) option = &entry;
+            if (shortForm ? entry.shortName != NoShortName && name.size() == 2 && entry.shortName == name[1]
+                          : entry.name == name)
+                option = &entry;
         if (option == nullptr) return Refusal("unknown option " + QuotedArgument(name) + " (see --help)");
 
         if (!option->takesValue) {
-            if (equals != std::string_view::npos) return Refusal("option " + QuotedArgument(name) + " takes no value");
+            if (equals != std::string_view::npos) {
+                return Refusal("option " + QuotedArgument(name) + " takes no value");
+            }
             if (option->kind == OptionKind::Check || option->kind == OptionKind::Watch) {
                 const RenderCommand mode = option->kind == OptionKind::Check ? RenderCommand::Check : RenderCommand::Watch;
                 if (parsed.command != RenderCommand::Render && parsed.command != mode) {
@@ -190,7 +191,7 @@ ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments
         }
         std::string_view value;
         if (equals != std::string_view::npos) {
-            value = argument.substr(equals + 1);
+            value = argument.substr(shortForm ? equals : equals + 1);
         } else if (index + 1 < arguments.size()) {
             value = arguments[++index];
         } else {
@@ -205,23 +206,6 @@ ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments
         if (parsed.options.format) return Refusal("option '--format' cannot be used with " + std::string(mode));
     }
     return parsed;
-}
-
-std::string CheckOutputTarget(const RenderOptions& options) {
-    if (!options.outputPath) return {};
-    const std::string refusal = "refusing to write over the template " + QuotedArgument(options.templatePath);
-    struct stat templateStatus {};
-    struct stat outputStatus {};
-    if (stat(options.templatePath.c_str(), &templateStatus) == 0) {
-        const bool same = stat(options.outputPath->c_str(), &outputStatus) == 0 &&
-                          templateStatus.st_dev == outputStatus.st_dev && templateStatus.st_ino == outputStatus.st_ino;
-        return same ? refusal : std::string();
-    }
-    // No template yet: the output must not take its place either.
-    std::error_code ignored;
-    const auto templateName = std::filesystem::weakly_canonical(options.templatePath, ignored);
-    const auto outputName = std::filesystem::weakly_canonical(*options.outputPath, ignored);
-    return !templateName.empty() && templateName == outputName ? refusal : std::string();
 }
 
 PresentationMode PresentationFor(RenderFormat format) {

@@ -8,13 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "driver/process_io.h"
 #include "driver/program_run.h"
 #include "template/template_loader.h"
 
 enum class RenderFormat : uint8_t { Text, Ansi, Html, Cells };
 
 struct RenderOptions {
-    std::string templatePath = TemplateFileName;
+    std::string templatePath = TemplateFileName;  // "-": standard input
     std::optional<ClockReading> clock;      // empty: the system clock of the moment
     std::optional<RenderFormat> format;     // empty: ansi when standard output is a terminal, else text
     std::optional<std::string> outputPath;  // empty: standard output
@@ -31,7 +32,7 @@ struct ParsedArguments {
 inline constexpr std::string_view RenderProgramName = "quorvin-render";
 inline constexpr uint8_t UsageExitCode = 64;         // a bad option or value
 inline constexpr uint8_t CannotCreateExitCode = 73;  // the output file cannot be opened
-inline constexpr uint8_t OutputErrorExitCode = 74;   // writing the output file failed
+inline constexpr uint8_t OutputErrorExitCode = 74;   // writing the output file or the screen failed
 inline constexpr uint16_t FirstClockYear = 1980;     // a login date packs the year as 1980 + 0..127
 inline constexpr uint16_t LastClockYear = 2107;
 
@@ -39,17 +40,12 @@ extern const std::string_view RenderUsage;
 // The answer to --version, ended by a line end.
 std::string RenderVersionText();
 
-// `text` in single quotes for a message, control bytes shown as '?' so that none reaches a terminal.
-std::string QuotedArgument(std::string_view text);
 // The arguments after the program name, in order; --help, --version or the first error ends the
 // reading where it stands. Touches no file.
 ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments);
 // "YYYY-MM-DD HH:MM" with a real calendar date in the years 1980..2107; otherwise empty and
 // `error` says what is wrong.
 std::optional<ClockReading> ParseClockText(std::string_view text, std::string& error);
-// Empty when the output may be written; otherwise why not: the output file is the template,
-// by device and inode, or by name while the template does not exist.
-std::string CheckOutputTarget(const RenderOptions& options);
 
 PresentationMode PresentationFor(RenderFormat format);
 // The bytes to write in the chosen form for a run made with PresentationFor(format).

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "text/break_key.h"
 #include "text/run_record.h"
 #include "text/run_stop.h"
 
@@ -11,10 +12,8 @@ constexpr uint8_t Bell = 7;
 constexpr uint8_t Backspace = 8;
 constexpr uint8_t LineFeed = 10;
 constexpr uint8_t CarriageReturn = 13;
-constexpr uint8_t BreakExitCode = 255;
 
 ConsoleScreen screen;
-volatile std::sig_atomic_t breakRaised = 0;
 uint32_t breakCountdown = 0;
 // Set by a wrap at column 80 until the next glyph (the line went on: Wrapped) or the next line
 // end (the line filled the row exactly: FilledRow); a move or a clearing forgets it.
@@ -67,7 +66,7 @@ void ConsoleReset() {
     screen.column = 1;
     screen.row = 1;
     screen.bellRang = false;
-    breakRaised = 0;
+    ClearBreak();
     breakCountdown = 0;
     wrapPending = false;
 }
@@ -79,9 +78,9 @@ void ConsoleOpen() {
 }
 
 void ConsoleWriteChar(uint8_t ch) {
-    if (breakCountdown != 0 && --breakCountdown == 0) breakRaised = 1;
-    if (breakRaised) {
-        breakRaised = 0;
+    if (breakCountdown != 0 && --breakCountdown == 0) RaiseBreak();
+    if (BreakPending()) {
+        ClearBreak();
         PutChar('^');
         PutChar('C');
         PutChar(CarriageReturn);
@@ -97,7 +96,7 @@ void ConsoleWriteChars(const uint8_t* chars, int32_t count) {
     for (int32_t i = 0; i < count;) {
         // A glyph with no break pending is drawn at once; the control codes and a break take
         // the whole way through ConsoleWriteChar.
-        if (chars[i] <= CarriageReturn || breakCountdown != 0 || breakRaised) {
+        if (chars[i] <= CarriageReturn || breakCountdown != 0 || BreakPending()) {
             ConsoleWriteChar(chars[i++]);
             continue;
         }
@@ -106,7 +105,7 @@ void ConsoleWriteChars(const uint8_t* chars, int32_t count) {
         ScreenCell* cell = &screen.cells[screen.row - 1][screen.column - 1];
         const TextAttribute attribute = screen.attribute;
         int32_t room = ScreenColumns - screen.column + 1;
-        while (room > 0 && i < count && chars[i] > CarriageReturn && !breakRaised) {
+        while (room > 0 && i < count && chars[i] > CarriageReturn && !BreakPending()) {
             *cell++ = {chars[i++], attribute};
             --room;
         }
@@ -155,6 +154,6 @@ void ConsoleSetBackground(uint8_t colour) {
     screen.attribute = static_cast<TextAttribute>((screen.attribute & 0x8F) | (colour & 0x07) << 4);
 }
 
-void ConsoleRaiseBreak() { breakRaised = 1; }
+void ConsoleRaiseBreak() { RaiseBreak(); }
 
 void ConsoleScheduleBreak(uint32_t charactersFromNow) { breakCountdown = charactersFromNow; }

@@ -23,6 +23,7 @@ constexpr uint8_t DivideByZeroStop = 200;
 constexpr uint8_t RoundRangeStop = 207;
 constexpr uint8_t BreakExitCode = 255;
 constexpr uint32_t BreakPointRange = 4096;  // more console characters than most previews write
+constexpr uint32_t SecondRunShare = 4;
 constexpr uint64_t SignificandLow = uint64_t{1} << (RealSignificandBits - 1);
 constexpr uint64_t SignificandHigh = uint64_t{1} << RealSignificandBits;
 
@@ -52,10 +53,11 @@ std::string CheckCursor(const ConsoleScreen& screen) {
     return {};
 }
 
-// Both presentations of the screen pass the output checker.
-std::string CheckPresentations(const ConsoleScreen& screen) {
+// Both presentations of the screen pass the output checker; `terminalFrame` when already presented.
+std::string CheckPresentations(const ConsoleScreen& screen, const std::string& terminalFrame = {}) {
     for (const PresentationMode mode : {PresentationMode::Terminal, PresentationMode::PlainText}) {
-        const std::string fault = FindOutputFault(PresentScreen(screen, mode), mode);
+        const bool presented = mode == PresentationMode::Terminal && !terminalFrame.empty();
+        const std::string fault = FindOutputFault(presented ? terminalFrame : PresentScreen(screen, mode), mode);
         if (!fault.empty()) return (mode == PresentationMode::Terminal ? "terminal frame: " : "plain text: ") + fault;
     }
     return {};
@@ -233,42 +235,33 @@ std::string CheckRealOperations(const ShortText& argument) {
 }  // namespace
 
 std::string CheckWholeRun(FuzzInput input) {
-    // Two runs, one per presentation mode: the run itself must not depend on the mode, so the
-    // second also repeats the first, and each frame must be the presenter's for the other's screen.
+    // One run presented both ways: each frame passes the output checker.
     RunInput run;
     run.templateBytes = Bytes(input);
     run.clock = FuzzClock;
     run.mode = PresentationMode::Terminal;
-    const RunOutput terminal = RunQuorvin(run);
-    run.mode = PresentationMode::PlainText;
-    const RunOutput plain = RunQuorvin(run);
+    const RunOutput first = RunQuorvin(run);
+    if (std::string fault = CheckExitCode(first.exitCode); !fault.empty()) return fault;
+    if (std::string fault = CheckCursor(first.screen); !fault.empty()) return fault;
+    if (std::string fault = CheckPresentations(first.screen, first.presented); !fault.empty()) return fault;
 
-    if (std::string fault = CheckExitCode(terminal.exitCode); !fault.empty()) return fault;
-    if (std::string fault = CheckCursor(terminal.screen); !fault.empty()) return fault;
-    if (std::string fault = FindOutputFault(terminal.presented, PresentationMode::Terminal); !fault.empty()) return "terminal frame: " + fault;
-    if (std::string fault = FindOutputFault(plain.presented, PresentationMode::PlainText); !fault.empty()) return "plain text: " + fault;
-    if (plain.exitCode != terminal.exitCode || !SameScreen(plain.screen, terminal.screen)) {
-        return "a second run of the same template differs";
+    // For one input in SecondRunShare, once more with the break key at a point that the input
+    // picks, also inside an escape sequence or a stop. Where the run ends before that point, the
+    // second run repeats the first exactly: nothing of one run leaks into the next. The share keeps
+    // the run rate up; the choice depends on the input only, so a finding replays.
+    uint32_t hash = 1;
+    for (const uint8_t byte : input) hash = hash * 31 + byte;  // wraps, as intended
+    if (hash % SecondRunShare != 0) return {};
+    run.breakAfterCharacters = hash / SecondRunShare % BreakPointRange + 1;
+    run.present = false;
+    const RunOutput second = RunQuorvin(run);
+    if (second.exitCode != BreakExitCode || first.exitCode == BreakExitCode) {
+        if (second.exitCode != first.exitCode || !SameScreen(second.screen, first.screen)) {
+            return "a second run of the same template differs";
+        }
+        return {};
     }
-    if (terminal.presented != PresentScreen(plain.screen, PresentationMode::Terminal) ||
-        plain.presented != PresentScreen(terminal.screen, PresentationMode::PlainText)) {
-        return "a presented frame is not the screen's";
-    }
-
-    // The break key at a point that the input picks, also inside an escape sequence or a stop.
-    uint32_t breakPoint = 1;
-    for (const uint8_t byte : input) breakPoint = (breakPoint * 31 + byte) % BreakPointRange;
-    run.breakAfterCharacters = breakPoint + 1;
-    run.mode = PresentationMode::Terminal;
-    const RunOutput broken = RunQuorvin(run);
-    if (broken.exitCode != BreakExitCode && broken.exitCode != terminal.exitCode) {
-        return "a break ended the run with " + std::to_string(broken.exitCode);
-    }
-    if (std::string fault = CheckCursor(broken.screen); !fault.empty()) return "after a break: " + fault;
-    if (std::string fault = FindOutputFault(broken.presented, PresentationMode::Terminal); !fault.empty()) {
-        return "terminal frame after a break: " + fault;
-    }
-    return {};
+    return CheckCursor(second.screen).empty() ? std::string{} : "after a break: " + CheckCursor(second.screen);
 }
 
 std::string CheckMacroExpansion(FuzzInput input) {

@@ -12,8 +12,9 @@
 using FuzzInput = std::span<const uint8_t>;
 using FuzzCheck = std::string (*)(FuzzInput input);
 
-// The whole run from template bytes, presented for a terminal and as plain text, and once more
-// with the break key at a point that the bytes pick.
+// The whole run from template bytes, presented for a terminal and as plain text; for one input in
+// four once more, with the break key at a point that the bytes pick or, where the run ends before
+// it, as an exact repeat.
 std::string CheckWholeRun(FuzzInput input);
 // ExpandMacros on one line: the first byte picks the caller (even: the past caller, odd: the one
 // on line), the rest is the line.

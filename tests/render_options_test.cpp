@@ -1,10 +1,11 @@
 // The command line of quorvin-render: argument vectors to options or to the one-line refusal, and
-// the guard that keeps the output off the template.
+// arguments made safe to echo.
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -100,7 +101,16 @@ TEST(RenderOptions, Arguments) {
         {.arguments = {"--version"}, .command = RenderCommand::ShowVersion},
         {.arguments = {"t.frm", "--help", "--bogus"}, .command = RenderCommand::ShowHelp},
         Refused({"--bogus", "--help"}, "unknown option '--bogus' (see --help)"),
-        Refused({"-h"}, "unknown option '-h' (see --help)"),
+        {.arguments = {"-h"}, .command = RenderCommand::ShowHelp},
+        {.arguments = {"-V"}, .command = RenderCommand::ShowVersion},
+        {.arguments = {"-o", "out.txt", "-f", "html"}, .format = RenderFormat::Html, .outputPath = "out.txt"},
+        {.arguments = {"-oout.txt", "-fcells", "--", "-"}, .templatePath = "-", .format = RenderFormat::Cells,
+         .outputPath = "out.txt"},
+        {.arguments = {"--", "-o"}, .templatePath = "-o"},
+        Refused({"-x"}, "unknown option '-x' (see --help)"),
+        Refused({"-hV"}, "option '-h' takes no value"),
+        Refused({"-o"}, "option '-o' needs a value"),
+        Refused({"-a", "2024-01-01 00:00"}, "unknown option '-a' (see --help)"),
         Refused({"--format"}, "option '--format' needs a value"),
         Refused({"--at"}, "option '--at' needs a value"),
         Refused({"--help=yes"}, "option '--help' takes no value"),
@@ -141,29 +151,25 @@ TEST(RenderOptions, ClockValues) {
     for (const ArgumentCase& c : cases) RunCase(c);
 }
 
-TEST(RenderOptions, OutputNeverOverTheTemplate) {
-    const TemporaryFolder temporary;
-    const std::filesystem::path& folder = temporary.Path();
-    const std::string templatePath = (folder / "quorvin.frm").string();
-    std::ofstream(templatePath) << "[HEADER_BEGIN]\r\n";
-    std::filesystem::create_symlink(templatePath, folder / "link.frm");
-    std::filesystem::create_hard_link(templatePath, folder / "hard.frm");
-
-    const auto check = [&](const std::string& templateName, const std::string& output) {
-        RenderOptions options;
-        options.templatePath = templateName;
-        options.outputPath = output;
-        return CheckOutputTarget(options);
+TEST(RenderOptions, EchoedArgumentsCarryNoControls) {
+    const struct {
+        std::string_view text;
+        std::string shown;  // '#' for each '?' shown: a run of '?' before a quote would read as a trigraph
+    } cases[] = {
+        {"plain.frm", "'plain.frm'"},
+        {"caf\xc3\xa9 \xe2\x95\x94\xf0\x9f\x98\x80", "'caf\xc3\xa9 \xe2\x95\x94\xf0\x9f\x98\x80'"},  // UTF-8 stays
+        {"\x1b[2J\a\r\n\x7f", "'#[2J####'"},                                            // C0 and DEL
+        {"\xc2\x9b" "2J", "'#2J'"},                                                     // U+009B, the UTF-8 CSI
+        {"\xc2\x80\xc2\x9f\xc2\xa0", "'##\xc2\xa0'"},                                   // C1's edges; U+00A0 stays
+        {"\x9b" "2J \x85", "'#2J #'"},                                                  // raw C1 bytes
+        {"\xc0\xaf \xe0\x80\x80 \xed\xa0\x80 \xf4\x90\x80\x80", "'## ### ### ####'"},   // overlong, surrogate, too big
+        {"\xe2\x95", "'##'"},                                                           // cut short
+        {"\xff\xfe", "'##'"},
     };
-    const std::string refusal = "refusing to write over the template '" + templatePath + "'";
-    EXPECT_EQ(check(templatePath, templatePath), refusal);
-    EXPECT_EQ(check(templatePath, (folder / "link.frm").string()), refusal);
-    EXPECT_EQ(check(templatePath, (folder / "hard.frm").string()), refusal);
-    EXPECT_EQ(check(templatePath, (folder / "." / "quorvin.frm").string()), refusal);
-    EXPECT_EQ(check(templatePath, (folder / "new.txt").string()), "");
-    EXPECT_EQ(check((folder / "missing.frm").string(), (folder / "sub" / ".." / "missing.frm").string()),
-              "refusing to write over the template '" + (folder / "missing.frm").string() + "'");
-    EXPECT_EQ(check((folder / "missing.frm").string(), (folder / "other.txt").string()), "");
-    RenderOptions toStandardOutput;
-    EXPECT_EQ(CheckOutputTarget(toStandardOutput), "");
+    for (auto c : cases) {
+        std::replace(c.shown.begin(), c.shown.end(), '#', '?');
+        EXPECT_EQ(QuotedArgument(c.text), c.shown) << c.shown;
+    }
+    const ParsedArguments parsed = ParseRenderArguments(std::vector<std::string_view>{"--format", "\xc2\x9b" "2J"});
+    EXPECT_EQ(parsed.error, "invalid --format value '?2J': use text, ansi, html or cells");
 }

@@ -11,6 +11,7 @@
 #include "check/template_check.h"
 #include "test_support.h"
 #include "text/run_record.h"
+#include "text/text_file.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -73,6 +74,8 @@ TEST(TemplateCheck, EachFaultGivesItsDiagnostics) {
         {"code page 437 box is no UTF-8", InHeader("\xc9\xcd\xbb \xba \xb0\xdb"), {}},
         {"line over 255", InHeader(longLine), {{"line-length", 2, W}, {"layout", 2, W}}},
         {"51 lines", tooMany, {{"line-count", 51, E}}},
+        {"past the read bound", CrLf({"[HEADER_BEGIN]", "[USER]", "[HEADER_END]"}) + std::string(TextFileReadLimit, 'x'),
+         {{"line-length", 4, E}}},
         {"marker missing", CrLf({"[HEADER_BEGIN]", "[USER]"}), {{"marker", 3, E}}},
         {"marker misspelt", CrLf({"[HEADER_BEGN]", "[USER]", "[HEADER_END]"}), {{"marker", 1, W}, {"marker", 4, E}}},
         {"near marker USERS", CrLf({"[HEADER_BEGIN]", "[USERS]", "[USER]", "[HEADER_END]"}), {{"marker", 2, W}}},

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs quorvin-output in a real terminal (a tmux pane of 100x30, stdout a tty) at a fixed clock
 # and checks what a sysop sees there: the showcase screen row by row with the colours of chosen
-# cells, and three ends of a run (missing template, template error, error 11) with their exit
-# status. Usage: terminal_session_test.sh <quorvin-output binary> <source folder>
+# cells, and four ends of a run (missing template, template error, error 11, the break key while
+# the run waits reading the terminal) with their exit status. Usage: terminal_session_test.sh <quorvin-output binary> <source folder>
 # Exit 0 on success, 1 on a failure, 77 (skipped) when tmux, faketime or perl is missing.
 set -u
 
@@ -198,6 +198,30 @@ if run_in_pane error-11 "$case_dir"; then
   expect_status "$case_dir" 11
   expect_rows "$case_dir" "$case_dir/plain.txt"
   expect_row "$case_dir" 5 '^Error #11: Invalid number of parameters in function \$percent$'
+fi
+
+# The break key: the template is the terminal itself, so the run waits reading it, and Ctrl-C
+# ends the run at once with "^C" on the screen and exit status 255. The shell keeps running
+# (its trap) to record the status; the program starts with SIGINT at its default.
+case_dir="$work/break-key"
+case_name=break-key
+mkdir -p "$case_dir"
+ln -s /dev/tty "$case_dir/quorvin.frm"
+command="trap : INT; $(printf '%q' "$binary"); echo \$? > status; printf '%s' $sentinel; sleep 600"
+if tmux_private new-session -d -s "$case_name" -x 100 -y 30 -c "$case_dir" "$command"; then
+  sleep 0.5
+  tmux_private send-keys -t "$case_name" C-c
+  tries=0
+  until tmux_private capture-pane -p -t "$case_name" | grep -q "$sentinel" || [ $tries -gt 200 ]; do
+    tries=$((tries + 1))
+    sleep 0.05
+  done
+  tmux_private capture-pane -p -t "$case_name" > "$case_dir/rows.txt"
+  tmux_private kill-session -t "$case_name"
+  expect_status "$case_dir" 255
+  grep -q '^\^C$' "$case_dir/rows.txt" || fail "no row '^C' on the screen: $(cat "$case_dir/rows.txt")"
+else
+  fail "tmux could not start a session"
 fi
 
 if [ $failures -gt 0 ]; then

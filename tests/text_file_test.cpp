@@ -230,3 +230,36 @@ TEST(TextFile, SystemErrorCodes) {
     };
     for (const Case& c : cases) EXPECT_EQ(RunTimeCodeForSystemError(c.error), c.code) << c.error;
 }
+
+// Reading ends at the bound however the bytes come: up to it a file reads, one byte more stops
+// with code 5 and the reason; a descriptor handed in reads as the file it is and stays open.
+TEST_F(TextFileOnDisk, ReadingStopsBeyondTheBound) {
+    const std::string atLimit(TextFileReadLimit, 'x');
+    EXPECT_EQ(ReadImage(atLimit), std::vector<std::string>{std::string(ShortTextCapacity, 'x')});
+
+    const std::string beyond = std::string(TextFileReadLimit, 'x') + "\r\n";
+    for (const bool fromDescriptor : {false, true}) {
+        SCOPED_TRACE(fromDescriptor ? "descriptor" : "memory");
+        captured.clear();
+        const int descriptor = open(Write("big.frm", beyond).c_str(), O_RDONLY);
+        if (fromDescriptor) {
+            UseDescriptorForTextFiles(descriptor);
+        } else {
+            UseMemoryImageForTextFiles(beyond);
+        }
+        auto file = std::make_unique<InputTextFile>();
+        try {
+            OpenTextFile(*file, "ignored");
+            while (!TextFileAtEnd(*file)) ReadTextLine(*file);
+            ADD_FAILURE() << "no stop";
+        } catch (const RunEnded& ended) {
+            EXPECT_EQ(ended.exitCode, ReadLimitStopCode);
+            EXPECT_EQ(ended.reason, ReadLimitReason);
+        }
+        AbandonTextFile(*file);
+        UseFileSystemForTextFiles();
+        EXPECT_EQ(captured, "Runtime error 005 at 0001:0050.\r\n");
+        EXPECT_EQ(fcntl(descriptor, F_GETFD), 0) << "the caller's descriptor stays open";
+        close(descriptor);
+    }
+}

@@ -15,7 +15,11 @@ void EndRun(uint8_t exitCode) { throw RunEnded{exitCode}; }
 
 void SetStandardOutput(StandardOutputWriter writer) { standardOutput = writer; }
 
-void RunTimeStop(uint8_t code, StopLocation location) {
+void WriteStandardOutput(const ShortText& text) {
+    if (standardOutput) standardOutput(text);
+}
+
+void RunTimeStop(uint8_t code, StopLocation location, const char* reason) {
     ShortText message = ShortText::From("Runtime error ");
     message.Append(static_cast<uint8_t>('0' + code / 100));
     message.Append(static_cast<uint8_t>('0' + code / 10 % 10));
@@ -25,7 +29,7 @@ void RunTimeStop(uint8_t code, StopLocation location) {
     message.Append(':');
     AppendHex4(message, location.offset);
     message = TextConcat(message, ShortText::From(".\r\n"));
-    if (standardOutput) standardOutput(message);
+    WriteStandardOutput(message);
     NoteRunEvent(RunEventKind::RunTimeStop, code);
-    EndRun(code);
+    throw RunEnded{code, reason};
 }

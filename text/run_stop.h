@@ -8,6 +8,7 @@
 
 struct RunEnded {
     uint8_t exitCode;
+    const char* reason = nullptr;  // a run-time stop's explanation for the user, when it has one
 };
 
 [[noreturn]] void EndRun(uint8_t exitCode);
@@ -21,6 +22,8 @@ struct StopLocation {
 // The program's standard output device; the driver points it at the console.
 using StandardOutputWriter = void (*)(const ShortText& text);
 void SetStandardOutput(StandardOutputWriter writer);
+void WriteStandardOutput(const ShortText& text);
 
 // Writes "Runtime error NNN at XXXX:YYYY." and a line end to standard output, then ends the run.
-[[noreturn]] void RunTimeStop(uint8_t code, StopLocation location);
+// `reason`, when given, travels with the end of the run for the driver to tell the user why.
+[[noreturn]] void RunTimeStop(uint8_t code, StopLocation location, const char* reason = nullptr);

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "text/break_key.h"
 #include "text/run_stop.h"
 
 namespace {
@@ -17,9 +18,23 @@ constexpr StopLocation OpenSite{0x0001, 0x0010};
 constexpr StopLocation AtEndSite{0x0001, 0x0020};
 constexpr StopLocation ReadLineSite{0x0001, 0x0030};
 constexpr StopLocation CloseSite{0x0001, 0x0040};
+constexpr StopLocation ReadLimitSite{0x0001, 0x0050};
 
 const uint8_t* memoryImage = nullptr;
 size_t memoryImageSize = 0;
+int sourceDescriptor = -1;
+
+[[noreturn]] void StopReading(InputTextFile& file, uint8_t code, StopLocation site, const char* reason = nullptr) {
+    if (file.descriptor >= 0) close(file.descriptor);
+    file.descriptor = -1;
+    RunTimeStop(code, site, reason);
+}
+
+[[noreturn]] void BreakReading(InputTextFile& file) {
+    if (file.descriptor >= 0) close(file.descriptor);
+    file.descriptor = -1;
+    StopOnBreak();
+}
 
 // Next byte without consuming it; -1 at the end of the data.
 int PeekByte(InputTextFile& file, StopLocation site) {
@@ -35,17 +50,18 @@ int PeekByte(InputTextFile& file, StopLocation site) {
     } else {
         ssize_t got;
         do {
+            // The break handler interrupts a waiting read (it restarts nothing), so the flag is
+            // seen within the call's return.
+            if (BreakPending()) BreakReading(file);
             got = read(file.descriptor, file.buffer, TextFileBufferSize);
         } while (got < 0 && errno == EINTR);
-        if (got < 0) {
-            const int error = errno;
-            close(file.descriptor);
-            file.descriptor = -1;
-            RunTimeStop(RunTimeCodeForSystemError(error), site);
-        }
+        if (got < 0) StopReading(file, RunTimeCodeForSystemError(errno), site);
+        if (BreakPending()) BreakReading(file);
         file.bufferStart = 0;
         file.bufferEnd = static_cast<size_t>(got);
     }
+    file.bytesRead += file.bufferEnd;
+    if (file.bytesRead > TextFileReadLimit) StopReading(file, ReadLimitStopCode, ReadLimitSite, ReadLimitReason);
     if (file.bufferEnd == 0) {
         file.exhausted = true;
         return -1;
@@ -53,6 +69,9 @@ int PeekByte(InputTextFile& file, StopLocation site) {
     return file.buffer[0];
 }
 }  // namespace
+
+const char* const ReadLimitReason =
+    "stopped reading after 1 MiB (1048576 bytes): a template is at most 50 lines of 255 characters";
 
 uint8_t RunTimeCodeForSystemError(int error) {
     switch (error) {
@@ -67,6 +86,12 @@ uint8_t RunTimeCodeForSystemError(int error) {
 void UseFileSystemForTextFiles() {
     memoryImage = nullptr;
     memoryImageSize = 0;
+    sourceDescriptor = -1;
+}
+
+void UseDescriptorForTextFiles(int descriptor) {
+    UseFileSystemForTextFiles();
+    sourceDescriptor = descriptor;
 }
 
 void UseMemoryImageForTextFiles(std::string_view bytes) {
@@ -74,6 +99,7 @@ void UseMemoryImageForTextFiles(std::string_view bytes) {
     static const uint8_t emptyImage = 0;
     memoryImage = bytes.empty() ? &emptyImage : reinterpret_cast<const uint8_t*>(bytes.data());
     memoryImageSize = bytes.size();
+    sourceDescriptor = -1;
 }
 
 void OpenTextFile(InputTextFile& file, const char* name) {
@@ -82,12 +108,19 @@ void OpenTextFile(InputTextFile& file, const char* name) {
     file.memory = memoryImage;
     file.memorySize = memoryImageSize;
     file.memoryOffset = 0;
+    file.bytesRead = 0;
     file.descriptor = -1;
     if (file.memory) return;
+    if (sourceDescriptor >= 0) {
+        file.descriptor = fcntl(sourceDescriptor, F_DUPFD_CLOEXEC, 0);
+        if (file.descriptor < 0) RunTimeStop(RunTimeCodeForSystemError(errno), OpenSite);
+        return;
+    }
     int descriptor;
     // Opened without blocking so that a named pipe nobody writes to cannot hold the run; reads
     // block again, and such a pipe reads as an empty file.
     do {
+        if (BreakPending()) StopOnBreak();
         descriptor = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) RunTimeStop(RunTimeCodeForSystemError(errno), OpenSite);

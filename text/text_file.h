@@ -1,7 +1,9 @@
 #pragma once
 // Line-by-line reading of a text file: CR ends a line, an LF right after it belongs to the line
 // end, a lone LF is an ordinary byte, byte 26 ends the file. Every failure ends the run through
-// RunTimeStop with the operating system's error mapped to 2, 3, 4 or 5.
+// RunTimeStop with the operating system's error mapped to 2, 3, 4 or 5. Reading stops with code 5
+// beyond TextFileReadLimit bytes, so that an endless device cannot hold the run, and a break key
+// pressed while a read waits ends the run at once.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +12,10 @@
 #include "text/short_text.h"
 
 inline constexpr size_t TextFileBufferSize = 16384;
+// Far above any real template (50 lines of 255 characters are 12.8 KB); a multiple of the buffer.
+inline constexpr uint64_t TextFileReadLimit = 1048576;
+inline constexpr uint8_t ReadLimitStopCode = 5;
+extern const char* const ReadLimitReason;
 
 struct InputTextFile {
     int descriptor = -1;
@@ -19,12 +25,15 @@ struct InputTextFile {
     uint8_t buffer[TextFileBufferSize];
     size_t bufferStart = 0;
     size_t bufferEnd = 0;
+    uint64_t bytesRead = 0;
     bool exhausted = false;
 };
 
-// Where OpenTextFile takes its bytes from. Without a memory image it opens the named file.
+// Where OpenTextFile takes its bytes from. Without a memory image or a descriptor it opens the
+// named file. A descriptor stays the caller's: the file reads from a duplicate of it.
 void UseFileSystemForTextFiles();
 void UseMemoryImageForTextFiles(std::string_view bytes);
+void UseDescriptorForTextFiles(int descriptor);
 
 // Bytes of a memory image consumed so far: where the next line begins.
 inline size_t TextFileImageOffset(const InputTextFile& file) {

@@ -17,6 +17,7 @@
 
 #include "check/check_command.h"
 #include "check/template_check.h"
+#include "driver/process_io.h"
 #include "watch/watch_frame.h"
 
 namespace {
@@ -37,18 +38,12 @@ extern "C" void OnWatchSignal(int number) {
 }
 
 bool WriteAllTo(int descriptor, std::string_view bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = write(descriptor, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        done += static_cast<size_t>(written);
-    }
-    return true;
+    int error = 0;
+    return WriteAllBytes(descriptor, bytes, error) == WriteOutcome::Written;
 }
 
 int Refuse(std::string_view message, int exitCode) {
-    WriteAllTo(STDERR_FILENO, std::string(RenderProgramName) + ": " + std::string(message) + "\n");
+    WriteErrorLine(RenderProgramName, message);
     return exitCode;
 }
 

@@ -1,0 +1,231 @@
+#include "driver/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <utility>
+
+#include "driver/process_io.h"
+#include "text/break_key.h"
+
+namespace {
+constexpr int MaxLinkHops = 40;  // as the kernel allows when it resolves a path
+constexpr int TemporaryNameTries = 100;
+constexpr size_t TemporaryStemLength = 200;  // leaves room for the suffix within NAME_MAX
+
+struct ResolvedEntry {
+    int folder = -1;
+    std::string name;
+    bool folderForm = false;  // the path ended in "/" or "/.": it names a folder
+    int error = 0;
+};
+
+// `path` as a folder held open and the last entry of it, every link of the last entry followed.
+ResolvedEntry ResolveEntry(std::string path) {
+    ResolvedEntry entry;
+    int base = AT_FDCWD;
+    for (int hop = 0;; ++hop) {
+        while (path.size() > 1 && (path.ends_with('/') || path.ends_with("/."))) {
+            path.erase(path.size() - (path.ends_with('/') ? 1 : 2));
+            if (hop == 0) entry.folderForm = true;
+        }
+        const size_t slash = path.rfind('/');
+        const std::string folderPart = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        entry.name = slash == std::string::npos ? path : path.substr(slash + 1);
+        const int folder = openat(base, folderPart.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int openError = errno;
+        if (base != AT_FDCWD) close(base);
+        if (folder < 0) {
+            entry.error = openError;
+            return entry;
+        }
+        if (entry.name.empty() || entry.name == "." || entry.name == "..") {
+            close(folder);
+            entry.error = EISDIR;
+            return entry;
+        }
+        char target[PATH_MAX];
+        const ssize_t length = readlinkat(folder, entry.name.c_str(), target, sizeof target - 1);
+        if (length < 0) {
+            entry.folder = folder;
+            return entry;
+        }
+        if (hop == MaxLinkHops) {
+            close(folder);
+            entry.error = ELOOP;
+            return entry;
+        }
+        path.assign(target, static_cast<size_t>(length));
+        base = folder;
+    }
+}
+
+std::optional<FileIdentity> IdentityOfEntry(int folder, const std::string& name) {
+    struct stat status {};
+    if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    return FileIdentity{status.st_dev, status.st_ino};
+}
+
+// True when folder/name is where the template is, or would be when it does not exist yet.
+bool IsTemplateEntry(int folder, const std::string& name, const ProtectedTemplate& guard) {
+    if (guard.file) return IdentityOfEntry(folder, name) == guard.file;
+    if (guard.path.empty()) return false;
+    ResolvedEntry templateEntry = ResolveEntry(guard.path);
+    if (templateEntry.folder < 0) return false;
+    const bool same =
+        templateEntry.name == name && IdentityOfDescriptor(templateEntry.folder) == IdentityOfDescriptor(folder);
+    close(templateEntry.folder);
+    return same;
+}
+
+std::string TemporaryName(const std::string& name, unsigned attempt) {
+    constexpr char Digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t seed = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(getpid()) << 32) ^ attempt;
+    std::string suffix;
+    for (int i = 0; i < 8; ++i) {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;  // wraps, as intended
+        suffix += Digits[(seed >> 33) % (sizeof Digits - 1)];
+    }
+    std::string temporary = ".";
+    temporary.append(name, 0, TemporaryStemLength);
+    temporary += '.';
+    temporary += suffix;
+    temporary += ".tmp";
+    return temporary;
+}
+}  // namespace
+
+std::optional<FileIdentity> IdentityOfDescriptor(int descriptor) {
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0) return std::nullopt;
+    return FileIdentity{status.st_dev, status.st_ino};
+}
+
+bool WritesToTemplate(int descriptor, const std::optional<FileIdentity>& templateFile) {
+    const int flags = fcntl(descriptor, F_GETFL);
+    struct stat status {};
+    if (!templateFile || flags < 0 || (flags & O_ACCMODE) == O_RDONLY || fstat(descriptor, &status) != 0) return false;
+    return S_ISREG(status.st_mode) && FileIdentity{status.st_dev, status.st_ino} == *templateFile;
+}
+
+OutputFile::~OutputFile() {
+    if (folder >= 0) close(folder);
+}
+
+OutputResult OutputFile::Refusal() const {
+    return {OutputStatus::IsTemplate, "refusing to write over the template " + guard.displayName};
+}
+
+OutputResult OutputFile::Failure(OutputStatus status, std::string_view verb, int error) const {
+    return {status, std::string(verb) + " " + QuotedArgument(shownPath) + ": " + std::strerror(error)};
+}
+
+OutputResult OutputFile::Prepare(const std::string& path, const ProtectedTemplate& protectedTemplate) {
+    guard = protectedTemplate;
+    shownPath = path;
+    // A pipe, a terminal or a device, also through the kernel's own links such as /dev/stdout
+    // (whose targets name no file): opened by its name as the kernel resolves it.
+    struct stat followed {};
+    if (!path.ends_with('/') && stat(path.c_str(), &followed) == 0 && !S_ISREG(followed.st_mode) &&
+        !S_ISDIR(followed.st_mode)) {
+        if (FileIdentity{followed.st_dev, followed.st_ino} == guard.file) return Refusal();
+        special = true;
+        return {};
+    }
+    return ResolveFile();
+}
+
+OutputResult OutputFile::ResolveFile() {
+    special = false;
+    if (folder >= 0) close(std::exchange(folder, -1));
+    ResolvedEntry entry = ResolveEntry(shownPath);
+    if (entry.folder < 0) return Failure(OutputStatus::CannotCreate, "cannot create", entry.error);
+    folder = entry.folder;
+    name = entry.name;
+    if (IsTemplateEntry(folder, name, guard)) return Refusal();
+    struct stat status {};
+    const bool exists = fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && S_ISDIR(status.st_mode)) return Failure(OutputStatus::CannotCreate, "cannot create", EISDIR);
+    if (entry.folderForm) return Failure(OutputStatus::CannotCreate, "cannot create", exists ? ENOTDIR : ENOENT);
+    return {};
+}
+
+OutputResult OutputFile::Write(std::string_view bytes) { return special ? WriteDirectly(bytes) : Replace(bytes); }
+
+OutputResult OutputFile::WriteDirectly(std::string_view bytes) {
+    int descriptor;
+    do {
+        if (BreakPending()) return {OutputStatus::Broken, {}};
+        // Waits for a reader when it is a named pipe; the break key ends the wait.
+        descriptor = open(shownPath.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) return Failure(OutputStatus::CannotCreate, "cannot create", errno);
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0 || FileIdentity{status.st_dev, status.st_ino} == guard.file) {
+        close(descriptor);
+        return Refusal();
+    }
+    if (S_ISREG(status.st_mode)) {  // a file took the device's place meanwhile: replace it as a file
+        close(descriptor);
+        OutputResult resolved = ResolveFile();
+        return resolved.status == OutputStatus::Done ? Replace(bytes) : resolved;
+    }
+    int error = 0;
+    const WriteOutcome outcome = WriteAllBytes(descriptor, bytes, error);
+    const bool closed = close(descriptor) == 0;
+    if (outcome == WriteOutcome::Broken) return {OutputStatus::Broken, {}};
+    if (outcome == WriteOutcome::Failed) return Failure(OutputStatus::WriteFailed, "cannot write", error);
+    if (!closed && errno != EINTR) return Failure(OutputStatus::WriteFailed, "cannot write", errno);
+    return {};
+}
+
+OutputResult OutputFile::Replace(std::string_view bytes) {
+    std::string temporary;
+    int descriptor = -1;
+    for (unsigned attempt = 0; descriptor < 0 && attempt < TemporaryNameTries; ++attempt) {
+        temporary = TemporaryName(name, attempt);
+        descriptor = openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (descriptor < 0 && errno != EEXIST && errno != EINTR) break;
+    }
+    if (descriptor < 0) return Failure(OutputStatus::CannotCreate, "cannot create", errno);
+
+    int error = 0;
+    WriteOutcome outcome = WriteAllBytes(descriptor, bytes, error);
+    if (outcome == WriteOutcome::Written && fsync(descriptor) != 0) {
+        outcome = WriteOutcome::Failed;
+        error = errno;
+    }
+    if (close(descriptor) != 0 && outcome == WriteOutcome::Written && errno != EINTR) {
+        outcome = WriteOutcome::Failed;
+        error = errno;
+    }
+    if (outcome == WriteOutcome::Written && BreakPending()) outcome = WriteOutcome::Broken;
+    OutputResult result;
+    if (outcome == WriteOutcome::Broken) {
+        result = {OutputStatus::Broken, {}};
+    } else if (outcome == WriteOutcome::Failed) {
+        result = Failure(OutputStatus::WriteFailed, "cannot write", error);
+    } else if (IsTemplateEntry(folder, name, guard)) {
+        result = Refusal();  // the template was moved to the output's name during the run
+    } else if (renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
+        result = Failure(OutputStatus::WriteFailed, "cannot write", errno);
+    } else {
+        fsync(folder);  // the new name on the disk too; a file system that cannot is no failure
+        return {};
+    }
+    unlinkat(folder, temporary.c_str(), 0);
+    return result;
+}
+
+OutputResult WriteOutputFile(const std::string& path, std::string_view bytes, const ProtectedTemplate& guard) {
+    OutputFile file;
+    OutputResult prepared = file.Prepare(path, guard);
+    return prepared.status == OutputStatus::Done ? file.Write(bytes) : prepared;
+}

@@ -1,0 +1,135 @@
+#include "driver/process_io.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+
+#include "text/break_key.h"
+
+namespace {
+extern "C" void OnBreak(int) { RaiseBreak(); }
+
+constexpr uint8_t Delete = 0x7F;
+constexpr uint32_t FirstC1 = 0x80;
+constexpr uint32_t LastC1 = 0x9F;
+
+struct Sequence {
+    size_t length;   // 1 for a byte that starts no valid UTF-8 sequence
+    bool printable;  // valid UTF-8 of a character that is no control
+};
+
+Sequence SequenceAt(std::string_view text, size_t at) {
+    const auto lead = static_cast<uint8_t>(text[at]);
+    if (lead < 0x20 || lead == Delete) return {1, false};
+    if (lead < 0x80) return {1, true};
+    size_t length = 0;
+    uint32_t value = 0;
+    uint32_t smallest = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, value = lead & 0x1Fu, smallest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, value = lead & 0x0Fu, smallest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, value = lead & 0x07u, smallest = 0x10000;
+    } else {
+        return {1, false};
+    }
+    if (at + length > text.size()) return {1, false};
+    for (size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<uint8_t>(text[at + i]);
+        if ((next & 0xC0) != 0x80) return {1, false};
+        value = value << 6 | (next & 0x3Fu);
+    }
+    const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
+    if (value < smallest || value > 0x10FFFF || surrogate) return {1, false};
+    return {length, value < FirstC1 || value > LastC1};  // a C1 control is one character, one '?'
+}
+}  // namespace
+
+void InstallBreakHandler() {
+    struct sigaction previous {};
+    if (sigaction(SIGINT, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) return;
+    struct sigaction action {};
+    action.sa_handler = OnBreak;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a waiting read or write returns with EINTR
+    sigaction(SIGINT, &action, nullptr);
+}
+
+WriteOutcome WriteAllBytes(int descriptor, std::string_view bytes, int& error) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        if (BreakPending()) return WriteOutcome::Broken;
+        const ssize_t written = write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            error = written == 0 ? EIO : errno;
+            return WriteOutcome::Failed;
+        }
+        done += static_cast<size_t>(written);
+    }
+    return BreakPending() ? WriteOutcome::Broken : WriteOutcome::Written;
+}
+
+void WriteErrorLine(std::string_view program, std::string_view message) {
+    WriteToStandardError(std::string(program) + ": " + std::string(message) + "\n");
+}
+
+void ReportBreakOnStandardError() { WriteToStandardError("^C\n"); }
+
+void WriteToStandardError(std::string_view line) {
+    size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t written = write(STDERR_FILENO, line.data() + done, line.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        done += static_cast<size_t>(written);
+    }
+}
+
+TemplateSource OpenTemplateSource(const std::string& path) {
+    TemplateSource source;
+    if (path == StandardInputName) {
+        source.descriptor = STDIN_FILENO;
+        source.displayName = "standard input";
+        return source;
+    }
+    source.displayName = QuotedArgument(path);
+    int descriptor;
+    do {
+        if (BreakPending()) return source;
+        descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) return source;
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        close(descriptor);
+        return source;
+    }
+    source.descriptor = descriptor;
+    source.ownsDescriptor = true;
+    return source;
+}
+
+void CloseTemplateSource(TemplateSource& source) {
+    if (source.ownsDescriptor && source.descriptor >= 0) close(source.descriptor);
+    source.descriptor = -1;
+    source.ownsDescriptor = false;
+}
+
+std::string QuotedArgument(std::string_view text) {
+    std::string out = "'";
+    for (size_t at = 0; at < text.size();) {
+        const Sequence sequence = SequenceAt(text, at);
+        if (sequence.printable) {
+            out.append(text.substr(at, sequence.length));
+        } else {
+            out += '?';
+        }
+        at += sequence.length;
+    }
+    return out + "'";
+}

@@ -1,0 +1,43 @@
+#pragma once
+// What both executables do at the edge of the process: the break key's handler, writes that a
+// break can interrupt and that report every failure, the template's source, and file names and
+// arguments made safe to echo.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Installs the break handler without SA_RESTART, so that a read or write that waits returns at
+// once; a SIGINT that was ignored at start (a background job) stays ignored.
+void InstallBreakHandler();
+
+enum class WriteOutcome : uint8_t { Written, Failed, Broken };
+// Writes all of `bytes`, checking the break flag before every call; on Failed `error` holds the
+// errno (EIO when the descriptor took nothing).
+WriteOutcome WriteAllBytes(int descriptor, std::string_view bytes, int& error);
+
+// Standard error's writes ignore the break flag, and their own failure: there is no one left to tell.
+void WriteToStandardError(std::string_view bytes);
+// One line "program: message".
+void WriteErrorLine(std::string_view program, std::string_view message);
+// "^C" and a line end, for a break while the screen goes out and can no longer show it.
+void ReportBreakOnStandardError();
+
+// The name that reads standard input when given as TEMPLATE.
+inline constexpr std::string_view StandardInputName = "-";
+
+// The template held open by the driver before the run, read by the run and kept open until the
+// output is written, so that the output can be compared with the very file that was read.
+struct TemplateSource {
+    int descriptor = -1;  // -1 when it could not be opened; the run then meets the same failure
+    bool ownsDescriptor = false;
+    std::string displayName;  // for messages: the path quoted by QuotedArgument, or "standard input"
+};
+// "-" is standard input; any other name is opened as the run opens it: without waiting for a
+// named pipe's writer, reads blocking again.
+TemplateSource OpenTemplateSource(const std::string& path);
+void CloseTemplateSource(TemplateSource& source);
+
+// `text` in single quotes for a message, every byte that could act on a terminal (C0, DEL, C1 as
+// raw bytes or as UTF-8) and every invalid UTF-8 byte shown as '?'.
+std::string QuotedArgument(std::string_view text);

@@ -1,0 +1,11 @@
+#include "text/break_key.h"
+
+#include "text/run_stop.h"
+
+volatile std::sig_atomic_t breakKeyRaised = 0;
+
+void StopOnBreak() {
+    ClearBreak();
+    WriteStandardOutput(ShortText::From("^C\r\n"));
+    EndRun(BreakExitCode);
+}
