@@ -26,14 +26,19 @@ std::string CheckAnsiChunks(FuzzInput input);
 // that the rest of the input holds.
 std::string CheckPercentAndReals(FuzzInput input);
 
+// The checks of quorvin-render --check on template bytes: an error at the line where the preview
+// stops, a layout warning where it wraps or scrolls, messages without control bytes, sorted.
+std::string CheckAuthoringAgreement(FuzzInput input);
+
 struct FuzzTarget {
     std::string_view name;  // also the folder of its seed corpus under fuzz/corpus/
     FuzzCheck check;
 };
 
-inline constexpr std::array<FuzzTarget, 4> FuzzTargets = {{
+inline constexpr std::array<FuzzTarget, 5> FuzzTargets = {{
     {"whole_run", CheckWholeRun},
     {"expand_macros", CheckMacroExpansion},
     {"ansi_writer", CheckAnsiChunks},
     {"percent", CheckPercentAndReals},
+    {"authoring", CheckAuthoringAgreement},
 }};
