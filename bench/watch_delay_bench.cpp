@@ -65,7 +65,8 @@ bool AwaitFrame(int terminal, std::string& seen, const std::string& first) {
 }
 
 void WatchWriteToFrame(benchmark::State& state) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("quorvin-watch-bench-" + std::to_string(getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("quorvin-watch-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::filesystem::path file = folder / "quorvin.frm";
     WriteFile(file, Version(0));

@@ -7,7 +7,19 @@
 #include <string>
 #include <string_view>
 
-enum class CheckId : uint8_t { LineEnds, Encoding, LineLength, LineCount, Marker, Directive, Macro, Percent, Escape, Layout, EndOfFile };
+enum class CheckId : uint8_t {
+    LineEnds,
+    Encoding,
+    LineLength,
+    LineCount,
+    Marker,
+    Directive,
+    Macro,
+    Percent,
+    Escape,
+    Layout,
+    EndOfFile
+};
 
 struct CheckEntry {
     CheckId id;
@@ -22,10 +34,10 @@ inline constexpr std::array<CheckEntry, 11> CheckCatalogue = {{
     {CheckId::LineLength, "line-length", "a line over 255 characters, and what is lost with its end"},
     {CheckId::LineCount,  "line-count",  "more than 50 lines: the template error for line 51"},
     {CheckId::Marker,     "marker",      "missing, misspelt, repeated and misordered section markers"},
-    {CheckId::Directive,  "directive",   "template errors of SHOW, BULL and ONLINE lines; text lines read as directives"},
-    {CheckId::Macro,      "macro",       "misspelt macros, a missing \")\", widths that are no number, negative or above 255, a sixth use"},
-    {CheckId::Percent,    "percent",     "$PERCENT( with a wrong argument count, a missing \")\", a width of 0, a call left as text"},
-    {CheckId::Escape,     "escape",      "unknown final characters, three-digit numbers, open sequences, positions off the screen"},
+    {CheckId::Directive,  "directive",   "template errors of SHOW, BULL and ONLINE lines; text read as a directive"},
+    {CheckId::Macro,      "macro",       "misspelt macros, a missing \")\", bad widths, a sixth use in a line"},
+    {CheckId::Percent,    "percent",     "wrong argument counts, a missing \")\", bar width 0, calls left as text"},
+    {CheckId::Escape,     "escape",      "unknown finals, three-digit numbers, open sequences, off-screen moves"},
     {CheckId::Layout,     "layout",      "lines that wrap or fill all 80 columns, reports taller than the screen"},
     {CheckId::EndOfFile,  "end-of-file", "bytes after byte 26 (Ctrl-Z) that are no SAUCE record"},
 }};

@@ -69,7 +69,8 @@ int RunCheckCommand(const RenderOptions& options) {
         return BreakExitCode;
     }
     if (!bytes) {
-        const std::string name = options.templatePath == StandardInputName ? "standard input" : QuotedArgument(options.templatePath);
+        const std::string name =
+            options.templatePath == StandardInputName ? "standard input" : QuotedArgument(options.templatePath);
         WriteErrorLine(RenderProgramName, "cannot read " + name + ": " + error);
         return CannotReadExitCode;
     }
@@ -83,9 +84,7 @@ int RunCheckCommand(const RenderOptions& options) {
     int writeError = 0;
     switch (WriteAllBytes(STDOUT_FILENO, out, writeError)) {
         case WriteOutcome::Written: break;
-        case WriteOutcome::Broken:
-            ReportBreakOnStandardError();
-            return BreakExitCode;
+        case WriteOutcome::Broken: ReportBreakOnStandardError(); return BreakExitCode;
         case WriteOutcome::Failed:
             WriteErrorLine(RenderProgramName, std::string("cannot write the findings: ") + std::strerror(writeError));
             return OutputErrorExitCode;
@@ -128,8 +127,10 @@ std::string ExplainStop(const RenderOptions& options, const RunRecord& record, c
         std::optional<Diagnostic> explained;
         for (const Diagnostic& diagnostic : CheckTemplate(*bytes, ClockOf(options))) {
             if (diagnostic.severity != Severity::Error || diagnostic.line != stop->line) continue;
-            if (!explained) explained = diagnostic;
-            else explained->message += "; also " + diagnostic.message.substr(0, diagnostic.message.find(": "));
+            if (!explained)
+                explained = diagnostic;
+            else
+                explained->message += "; also " + diagnostic.message.substr(0, diagnostic.message.find(": "));
         }
         if (explained) return FormatDiagnostic(file, *explained);
     }

@@ -135,12 +135,13 @@ std::string Shown(std::string_view bytes) {
     std::string out;
     for (const char ch : bytes) {
         const auto byte = static_cast<uint8_t>(ch);
-        if (byte == Escape) out += "ESC";
+        if (byte == Escape)
+            out += "ESC";
         else if (byte < 32 || byte == 127) {
             out += '^';
             out += byte == 127 ? '?' : static_cast<char>(byte + 64);
-        }
-        else AppendUtf8(out, Cp437Glyphs[byte]);
+        } else
+            AppendUtf8(out, Cp437Glyphs[byte]);
     }
     return out;
 }
@@ -285,7 +286,10 @@ private:
     // The length of the UTF-8 character at `at`, 0 when the bytes there form none of two or more.
     size_t Utf8Length(size_t at, size_t end, uint32_t& code) const {
         const auto lead = static_cast<uint8_t>(bytes[at]);
-        size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+        size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                        : lead >= 0xE0 && lead <= 0xEF ? 3
+                        : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                       : 0;
         if (length == 0 || at + length > end) return 0;
         code = lead & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
         for (size_t k = 1; k < length; ++k) {
@@ -311,8 +315,10 @@ private:
                 }
                 uint32_t code = 0;
                 const size_t length = Utf8Length(i, line.contentEnd, code);
-                if (length == 0) allUtf8 = false;
-                else characters.push_back({i, code});
+                if (length == 0)
+                    allUtf8 = false;
+                else
+                    characters.push_back({i, code});
                 i += length == 0 ? 1 : length;
             }
             if (!allUtf8 || characters.empty()) continue;
@@ -329,7 +335,9 @@ private:
                 constexpr char Hex[] = "0123456789ABCDEF";
                 message += std::string(" (code page 437 has it as byte ") + Hex[byte >> 4] + Hex[byte & 15] + ")";
             }
-            if (characters.size() > 1) message += "; " + Plural(characters.size() - 1, "more UTF-8 character", "more UTF-8 characters") + " in this line";
+            if (characters.size() > 1)
+                message += "; " + Plural(characters.size() - 1, "more UTF-8 character", "more UTF-8 characters") +
+                           " in this line";
             message += "; save the template in code page 437 (quorvin-render --convert, or iconv -f UTF-8 -t CP437)";
             Add(static_cast<int32_t>(index + 1), static_cast<int32_t>(at - line.start + 1), Severity::Warning,
                 CheckId::Encoding, std::move(message));
@@ -374,7 +382,8 @@ private:
                 for (size_t i = 0; i < lost.size(); ++i) message += (i == 0 ? " " : ", ") + lost[i];
             }
             message += "; split it into shorter lines";
-            Add(static_cast<int32_t>(index + 1), LineKeep + 1, Severity::Warning, CheckId::LineLength, std::move(message));
+            Add(static_cast<int32_t>(index + 1), LineKeep + 1, Severity::Warning, CheckId::LineLength,
+                std::move(message));
         }
     }
 
@@ -397,20 +406,22 @@ private:
     }
 
     void ReadLayout() {
-        sections.lineCount = static_cast<int16_t>(std::min(file.lines.size(), static_cast<size_t>(TemplateLineCapacity)));
+        sections.lineCount =
+            static_cast<int16_t>(std::min(file.lines.size(), static_cast<size_t>(TemplateLineCapacity)));
         for (int16_t line = 1; line <= sections.lineCount; ++line) {
             const MarkerKind marker = ReadMarker(Text(line));
             if (marker != MarkerKind::None) sections.markerLine[static_cast<size_t>(marker)] = line;
             const DirectiveReading directive = ReadDirective(Text(line));
             if (directive.kind == DirectiveKind::Online && !directive.faulty) sections.onlineLine = line;
         }
-        sections.valid = file.lines.size() <= static_cast<size_t>(TemplateLineCapacity) && !file.overReadLimit && sections.Begin() > 0 &&
-                         sections.User() > 0 && sections.End() > 0;
+        sections.valid = file.lines.size() <= static_cast<size_t>(TemplateLineCapacity) && !file.overReadLimit &&
+                         sections.Begin() > 0 && sections.User() > 0 && sections.End() > 0;
     }
 
     void CheckMarkers() {
         const int16_t count = sections.lineCount;
-        const bool loaderGetsThere = file.lines.size() <= static_cast<size_t>(TemplateLineCapacity) && !file.overReadLimit;
+        const bool loaderGetsThere =
+            file.lines.size() <= static_cast<size_t>(TemplateLineCapacity) && !file.overReadLimit;
         for (size_t m = 0; m < 3 && loaderGetsThere; ++m) {
             if (sections.markerLine[m] > 0) continue;
             Add(count + 1, 0, Severity::Error, CheckId::Marker,
@@ -437,7 +448,8 @@ private:
                 Add(line, 0, Severity::Warning, CheckId::Marker,
                     Quoted(Text(line).View()) + " is no marker (a marker is exactly " + std::string(text) +
                         " once blanks are removed, in any case), so the board treats it as an ordinary line; did "
-                        "you mean " + std::string(text) + "?");
+                        "you mean " +
+                        std::string(text) + "?");
                 break;
             }
         }
@@ -446,8 +458,8 @@ private:
             if (before < after) return;
             Add(after, 0, Severity::Warning, CheckId::Marker,
                 std::string(MarkerTexts[static_cast<size_t>(LineIndexOf(after))]) + " (line " + std::to_string(after) +
-                    ") comes before " + std::string(MarkerTexts[static_cast<size_t>(LineIndexOf(before))]) +
-                    " (line " + std::to_string(before) + "), so the " + std::string(what) +
+                    ") comes before " + std::string(MarkerTexts[static_cast<size_t>(LineIndexOf(before))]) + " (line " +
+                    std::to_string(before) + "), so the " + std::string(what) +
                     " is empty; put the markers in the order [HEADER_BEGIN], [USER], [HEADER_END], [SKIP]");
         };
         order(sections.Begin(), sections.User(), "header");
@@ -471,34 +483,42 @@ private:
             while (text.HasAt(lead, ' ')) ++lead;
             const int32_t after = lead + static_cast<int32_t>(keyword.size());
             if (reading.faulty && reading.column < 0) {
-                const std::string next = text.At(after) == 0 ? "the line ends" : "it is " + Quoted(std::string(1, static_cast<char>(text.At(after))));
+                const std::string next = text.At(after) == 0
+                                             ? "the line ends"
+                                             : "it is " + Quoted(std::string(1, static_cast<char>(text.At(after))));
                 Add(line, after, Severity::Error, CheckId::Directive,
                     "the line begins with " + keyword + ", so the board reads it as the " + keyword +
                         " directive; a blank or \"=\" must follow " + keyword + " but " + next +
                         "; the board stops with \"Error in quorvin.frm in line " + std::to_string(line) +
-                        ".\"; write " + keyword + "=value, or begin a text line with another character (ESC[0m, for one)");
+                        ".\"; write " + keyword +
+                        "=value, or begin a text line with another character (ESC[0m, for one)");
                 continue;
             }
             if (reading.faulty) {
                 const char wrong = static_cast<char>(text.At(lead + reading.column - 1));
                 Add(line, lead + reading.column - 1, Severity::Error, CheckId::Directive,
                     "the SHOW value must be a whole number, up to a \";\" and with nothing behind it (SHOW=12 or "
-                    "SHOW=12;note); here the board stops at " + Quoted(std::string(1, wrong)) +
-                        " with \"Error in quorvin.frm in " + std::to_string(line) + ":" + std::to_string(reading.column) + ".\"");
+                    "SHOW=12;note); here the board stops at " +
+                        Quoted(std::string(1, wrong)) + " with \"Error in quorvin.frm in " + std::to_string(line) +
+                        ":" + std::to_string(reading.column) + ".\"");
                 continue;
             }
             const LineState state = sections.StateOf(line);
             if (state != LineState::NotPrinted && state != LineState::OnlineLine) {
-                std::string message = "this printed line begins with " + keyword + ", so the board also reads it as the " + keyword + " directive";
+                std::string message = "this printed line begins with " + keyword +
+                                      ", so the board also reads it as the " + keyword + " directive";
                 if (reading.kind == DirectiveKind::Online) {
-                    message += line == sections.onlineLine ? "; the rest of the line, " + Quoted(reading.value.View()) + ", becomes the line shown for every caller on line"
+                    message += line == sections.onlineLine ? "; the rest of the line, " + Quoted(reading.value.View()) +
+                                                                 ", becomes the line shown for every caller on line"
                                                            : " (a later ONLINE line counts instead)";
                 }
                 message += "; begin a text line with another character (ESC[0m, for one)";
                 Add(line, lead, Severity::Warning, CheckId::Directive, std::move(message));
-            } else if (reading.kind == DirectiveKind::Online && line != sections.onlineLine && sections.onlineLine > 0) {
+            } else if (reading.kind == DirectiveKind::Online && line != sections.onlineLine &&
+                       sections.onlineLine > 0) {
                 Add(line, lead, Severity::Note, CheckId::Directive,
-                    "a later ONLINE line (line " + std::to_string(sections.onlineLine) + ") counts instead of this one");
+                    "a later ONLINE line (line " + std::to_string(sections.onlineLine) +
+                        ") counts instead of this one");
             }
         }
     }
@@ -526,7 +546,9 @@ private:
             }
             if (++uses[entry->token] == MacroPassLimit + 1) {
                 Add(line, column, Severity::Warning, CheckId::Macro,
-                    std::string(entry->token.substr(0, entry->token.find('('))) + " comes more than five times in this line; the board replaces the first five and prints this sixth one as written");
+                    std::string(entry->token.substr(0, entry->token.find('('))) +
+                        " comes more than five times in this line; the board replaces the first five and prints this "
+                        "sixth one as written");
             }
             if (entry->argument == ArgumentKind::None) {
                 CheckWordAfterMacro(line, text, at, *entry);
@@ -540,16 +562,17 @@ private:
                 // At the start of a line the computed end falls before the line: the whole rest
                 // becomes the argument, and stays printed as well.
                 Add(line, column, Severity::Warning, CheckId::Macro,
-                    name + " has no \")\": at the start of a line the board takes the rest of the line as the "
-                           "argument and prints that rest as well; close the argument with \")\"");
+                    name +
+                        " has no \")\": at the start of a line the board takes the rest of the line as the "
+                        "argument and prints that rest as well; close the argument with \")\"");
                 continue;
             }
             if (close == std::string_view::npos) {
-                std::string effect = rule == WidthRule::TextWidth     ? "a width of 0, so the value gets \"..\" appended"
+                std::string effect = rule == WidthRule::TextWidth ? "a width of 0, so the value gets \"..\" appended"
                                      : rule == WidthRule::NumberWidth ? "a width of 0, so the bare number is shown"
                                      : rule == WidthRule::YearSwitch  ? "switch 0, so the year has two digits"
-                                     : rule == WidthRule::Separator   ? "no separator, so hours and minutes run together"
-                                                                      : "character code 0, a blank";
+                                     : rule == WidthRule::Separator ? "no separator, so hours and minutes run together"
+                                                                    : "character code 0, a blank";
                 Add(line, column, Severity::Warning, CheckId::Macro,
                     name + " has no \")\": the board takes an empty argument (" + effect +
                         ") and prints the rest of the line as written; close the argument with \")\"");
@@ -558,16 +581,20 @@ private:
             if (rule != WidthRule::TextWidth && rule != WidthRule::NumberWidth) continue;
             const ShortText argument = ShortText::From(text.View().substr(open, close - open));
             const IntegerReading width = TextToInteger(argument);
-            const std::string effect = rule == WidthRule::TextWidth ? "the value gets \"..\" appended" : "the bare number is shown";
+            const std::string effect =
+                rule == WidthRule::TextWidth ? "the value gets \"..\" appended" : "the bare number is shown";
             if (width.errorPosition != 0) {
                 Add(line, column, Severity::Warning, CheckId::Macro,
-                    "the width " + Quoted(argument.View()) + " of " + name + " is no whole number, so it counts as 0 and " + effect + "; write a number such as " + name + "20)");
+                    "the width " + Quoted(argument.View()) + " of " + name +
+                        " is no whole number, so it counts as 0 and " + effect + "; write a number such as " + name +
+                        "20)");
             } else if (width.value < 0) {
                 Add(line, column, Severity::Warning, CheckId::Macro,
                     "the width " + std::to_string(width.value) + " of " + name + " is negative, so " + effect);
             } else if (width.value > LineKeep) {
                 Add(line, column, Severity::Warning, CheckId::Macro,
-                    "the width " + std::to_string(width.value) + " of " + name + " is above 255: the value is filled to 255 characters and the rest of the line is lost");
+                    "the width " + std::to_string(width.value) + " of " + name +
+                        " is above 255: the value is filled to 255 characters and the rest of the line is lost");
             }
         }
     }
@@ -580,8 +607,8 @@ private:
         if (end == at + entry.token.size()) return;
         const std::string_view rest = view.substr(at + entry.token.size(), end - at - entry.token.size());
         Add(line, static_cast<int32_t>(at + 1), Severity::Warning, CheckId::Macro,
-            Quoted(view.substr(at, end - at)) + " is the macro " + std::string(entry.token) + " followed by " + Quoted(rest) +
-                ": the board replaces " + std::string(entry.token) + " and prints " + Quoted(rest) +
+            Quoted(view.substr(at, end - at)) + " is the macro " + std::string(entry.token) + " followed by " +
+                Quoted(rest) + ": the board replaces " + std::string(entry.token) + " and prints " + Quoted(rest) +
                 " after its value; end the macro with a character that is no letter, or check its name");
     }
 
@@ -603,10 +630,14 @@ private:
             }
         }
         if (best.empty()) return;
-        const bool withoutParenthesis = best.back() == '(' && word.back() != '(' && word == best.substr(0, best.size() - 1);
+        const bool withoutParenthesis =
+            best.back() == '(' && word.back() != '(' && word == best.substr(0, best.size() - 1);
         Add(line, static_cast<int32_t>(at + 1), Severity::Warning, CheckId::Macro,
-            withoutParenthesis ? Quoted(word) + " is no macro without its \"(\": the board prints it as written; write " + std::string(best) + "width)"
-                               : Quoted(word) + " is no macro, so the board prints it as written; did you mean " + std::string(best) + "?");
+            withoutParenthesis
+                ? Quoted(word) + " is no macro without its \"(\": the board prints it as written; write " +
+                      std::string(best) + "width)"
+                : Quoted(word) + " is no macro, so the board prints it as written; did you mean " + std::string(best) +
+                      "?");
     }
 
     void CheckPercent(int16_t line, LineState state, size_t printedFrom) {
@@ -614,8 +645,10 @@ private:
         const ShortText upperText = UpperCasedText(text);
         const std::string_view upper = upperText.View();
         std::vector<size_t> calls;
-        for (size_t at = upper.find(PercentToken); at != std::string_view::npos; at = upper.find(PercentToken, at + 1)) calls.push_back(at);
-        const Expansion expansion = ExpandAsPrinted(TextSlice(text, static_cast<int32_t>(printedFrom + 1), ShortTextCapacity), state, clock);
+        for (size_t at = upper.find(PercentToken); at != std::string_view::npos; at = upper.find(PercentToken, at + 1))
+            calls.push_back(at);
+        const Expansion expansion =
+            ExpandAsPrinted(TextSlice(text, static_cast<int32_t>(printedFrom + 1), ShortTextCapacity), state, clock);
         if (expansion.stop) {
             ReportPercentStop(line, text, calls, *expansion.stop);
             return;
@@ -630,7 +663,8 @@ private:
         const ShortText afterText = UpperCasedText(expansion.text);
         const std::string_view after = afterText.View();
         size_t stays = 0;
-        for (size_t at = after.find(PercentToken); at != std::string_view::npos; at = after.find(PercentToken, at + 1)) ++stays;
+        for (size_t at = after.find(PercentToken); at != std::string_view::npos; at = after.find(PercentToken, at + 1))
+            ++stays;
         // The passes replace the first call each time, so the calls left are the last ones.
         if (stays == 0 || stays > calls.size()) return;
         const size_t first = calls[calls.size() - stays];
@@ -651,7 +685,9 @@ private:
                 message = "$PERCENT( has no \")\": the board takes no arguments";
                 break;
             }
-            const auto arguments = static_cast<size_t>(std::count(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(close), ',')) + 1;
+            const auto arguments =
+                static_cast<size_t>(std::count(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(close), ',')) +
+                1;
             if (arguments != PercentShareArguments && arguments != PercentBarArguments) {
                 column = static_cast<int32_t>(at + 1);
                 message = "$PERCENT( gets " + Plural(arguments, "argument", "arguments") + " here";
@@ -660,11 +696,13 @@ private:
         }
         if (code == NumberedErrorWrongArguments) {
             if (message.empty()) message = "after the macros are expanded, $PERCENT( gets a wrong number of arguments";
-            message += "; it takes 2 (total,part) or 5 (total,part,fill,empty,width), and the board rings the bell, "
-                       "shows \"Error #11: Invalid number of parameters in function $percent\" and stops (exit 11)";
+            message +=
+                "; it takes 2 (total,part) or 5 (total,part,fill,empty,width), and the board rings the bell, "
+                "shows \"Error #11: Invalid number of parameters in function $percent\" and stops (exit 11)";
         } else if (code == StopDivisionByZero) {
-            message = "the bar width of this $PERCENT( is 0: the board divides by zero and stops with \"Runtime "
-                      "error 200\" (exit 200); give the bar a width of 1 or more";
+            message =
+                "the bar width of this $PERCENT( is 0: the board divides by zero and stops with \"Runtime "
+                "error 200\" (exit 200); give the bar a width of 1 or more";
         } else {
             message = "this $PERCENT( computes a number out of range: the board stops with \"Runtime error " +
                       std::to_string(code) + "\" (exit " + std::to_string(code) + "); use smaller totals and parts";
@@ -699,8 +737,10 @@ private:
             return;
         }
         for (size_t i = 0; i + 2 < sequence.size(); ++i) {
-            if (std::isdigit(static_cast<unsigned char>(sequence[i])) && std::isdigit(static_cast<unsigned char>(sequence[i + 1])) &&
-                std::isdigit(static_cast<unsigned char>(sequence[i + 2])) && (i == 0 || !std::isdigit(static_cast<unsigned char>(sequence[i - 1])))) {
+            if (std::isdigit(static_cast<unsigned char>(sequence[i])) &&
+                std::isdigit(static_cast<unsigned char>(sequence[i + 1])) &&
+                std::isdigit(static_cast<unsigned char>(sequence[i + 2])) &&
+                (i == 0 || !std::isdigit(static_cast<unsigned char>(sequence[i - 1])))) {
                 Add(event.line, column, Severity::Warning, CheckId::Escape,
                     "in " + shown + " a number has three or more digits; the board reads only two (" +
                         std::string(sequence.substr(i, 2)) + ") and takes the rest as a further number");
@@ -714,21 +754,27 @@ private:
         const int32_t column = SequenceColumn(event.line, sequence, true);
         std::string message;
         if (sequence.empty()) {
-            message = "ESC ends the line: the board takes the first character of the next printed line as the one "
-                      "after it; end the sequence on this line";
+            message =
+                "ESC ends the line: the board takes the first character of the next printed line as the one "
+                "after it; end the sequence on this line";
         } else {
-            const auto letter = std::find_if(sequence.begin() + 1, sequence.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); });
+            const auto letter = std::find_if(sequence.begin() + 1, sequence.end(),
+                                             [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); });
             message = letter != sequence.end()
                           ? "the board knows no sequence ending in " + Quoted(std::string(1, *letter)) +
-                                ": it goes on collecting past the end of the line, so the next printed line vanishes up to a final character; the board understands only the finals A B C D H f s u K k m J"
+                                ": it goes on collecting past the end of the line, so the next printed line vanishes "
+                                "up to a final character; the board understands only the finals A B C D H f s u K k m J"
                           : "the sequence " + Quoted("\x1b" + std::string(sequence)) +
-                                " is still open at the end of the line: it continues on the next printed line and swallows its text up to a final character; end it on this line";
+                                " is still open at the end of the line: it continues on the next printed line and "
+                                "swallows its text up to a final character; end it on this line";
         }
         Add(event.line, column, Severity::Warning, CheckId::Escape, std::move(message));
     }
 
-    void CheckRunEvents(const std::vector<RunEvent>& events, bool widest, std::set<std::pair<RunEventKind, int16_t>>& seen) {
-        const std::string with = widest ? "with the widest values (" + std::string(WidestCallersSummary) + ")" : "with the sample callers";
+    void CheckRunEvents(const std::vector<RunEvent>& events, bool widest,
+                        std::set<std::pair<RunEventKind, int16_t>>& seen) {
+        const std::string with =
+            widest ? "with the widest values (" + std::string(WidestCallersSummary) + ")" : "with the sample callers";
         size_t scrolls = 0;
         int16_t firstScroll = 0;
         size_t callerLines = 0;
@@ -738,10 +784,18 @@ private:
             const bool fresh = seen.insert({event.kind, event.line}).second;
             switch (event.kind) {
                 case RunEventKind::Wrapped:
-                    if (fresh) Add(event.line, 0, Severity::Warning, CheckId::Layout, with + " this printed line passes column 80 and wraps onto the next row; shorten it or narrow its widths");
+                    if (fresh)
+                        Add(event.line, 0, Severity::Warning, CheckId::Layout,
+                            with +
+                                " this printed line passes column 80 and wraps onto the next row; shorten it or narrow "
+                                "its widths");
                     break;
                 case RunEventKind::FilledRow:
-                    if (fresh) Add(event.line, 0, Severity::Warning, CheckId::Layout, with + " this printed line fills all 80 columns, so the cursor wraps and the line end leaves a blank row under it; keep it to 79 columns");
+                    if (fresh)
+                        Add(event.line, 0, Severity::Warning, CheckId::Layout,
+                            with +
+                                " this printed line fills all 80 columns, so the cursor wraps and the line end leaves "
+                                "a blank row under it; keep it to 79 columns");
                     break;
                 case RunEventKind::Scrolled:
                     if (scrolls++ == 0) firstScroll = event.line;
@@ -749,7 +803,8 @@ private:
                 default: break;
             }
         }
-        for (int16_t line = static_cast<int16_t>(sections.User() + 1); sections.valid && line < sections.End(); ++line) ++callerLines;
+        for (int16_t line = static_cast<int16_t>(sections.User() + 1); sections.valid && line < sections.End(); ++line)
+            ++callerLines;
         if (scrolls == 0 || !seen.insert({RunEventKind::Scrolled, 0}).second) return;
         // Each caller-section line is printed for the past caller and, as the ONLINE line, for the one on line.
         const size_t printedCallerLines = callerLines * 2;
@@ -792,18 +847,21 @@ private:
                     ReportOpenSequence(event);
                     break;
                 case RunEventKind::EscapeWithoutBracket:
-                    Add(event.line, SequenceColumn(event.line, std::string(1, static_cast<char>(event.value))), Severity::Warning, CheckId::Escape,
+                    Add(event.line, SequenceColumn(event.line, std::string(1, static_cast<char>(event.value))),
+                        Severity::Warning, CheckId::Escape,
                         "ESC is followed by " + Quoted(std::string(1, static_cast<char>(event.value))) +
                             " instead of \"[\": the board shows ESC's glyph and drops that character");
                     break;
                 case RunEventKind::MoveIgnored:
                     Add(event.line, column, Severity::Warning, CheckId::Escape,
-                        "the move " + Quoted("\x1b" + std::string(event.text.View())) + " would leave the screen from where the cursor is, so the board ignores it whole");
+                        "the move " + Quoted("\x1b" + std::string(event.text.View())) +
+                            " would leave the screen from where the cursor is, so the board ignores it whole");
                     break;
                 case RunEventKind::PositionIgnored:
                     Add(event.line, column, Severity::Warning, CheckId::Escape,
-                        "the position " + Quoted("\x1b" + std::string(event.text.View())) + " is row " + std::to_string(event.value / 100) + ", column " +
-                            std::to_string(event.value % 100) + ", off the 80x25 screen, so the board ignores it");
+                        "the position " + Quoted("\x1b" + std::string(event.text.View())) + " is row " +
+                            std::to_string(event.value / 100) + ", column " + std::to_string(event.value % 100) +
+                            ", off the 80x25 screen, so the board ignores it");
                     break;
                 default: break;
             }
@@ -819,8 +877,9 @@ private:
         if (rest.empty()) return;
         // A mark at the start of a line stands where the line after the last would be.
         const bool atLineStart = file.lines.empty() || file.readEnd > file.lines.back().contentEnd;
-        const auto [line, column] = atLineStart ? std::pair<int32_t, int32_t>{static_cast<int32_t>(file.lines.size() + 1), 1}
-                                                : Locate(file.readEnd);
+        const auto [line, column] = atLineStart
+                                        ? std::pair<int32_t, int32_t>{static_cast<int32_t>(file.lines.size() + 1), 1}
+                                        : Locate(file.readEnd);
         const bool sauce = rest.size() >= static_cast<size_t>(SauceRecordSize) &&
                            rest.substr(rest.size() - SauceRecordSize, SauceId.size()) == SauceId &&
                            (rest.size() == static_cast<size_t>(SauceRecordSize) ||
@@ -828,12 +887,13 @@ private:
                              (rest.size() - SauceRecordSize - SauceCommentId.size()) % SauceCommentLineSize == 0));
         if (sauce) {
             Add(line, column, Severity::Note, CheckId::EndOfFile,
-                "a SAUCE record, as drawing programs save one, follows byte 26 (Ctrl-Z); the board reads nothing after that byte");
+                "a SAUCE record, as drawing programs save one, follows byte 26 (Ctrl-Z); the board reads nothing after "
+                "that byte");
             return;
         }
         Add(line, column, Severity::Warning, CheckId::EndOfFile,
-            "byte 26 (Ctrl-Z) ends the file for the board: the " + Plural(rest.size(), "byte", "bytes") +
-                " after it " + (rest.size() == 1 ? "is" : "are") + " ignored; remove the byte 26, or what follows it");
+            "byte 26 (Ctrl-Z) ends the file for the board: the " + Plural(rest.size(), "byte", "bytes") + " after it " +
+                (rest.size() == 1 ? "is" : "are") + " ignored; remove the byte 26, or what follows it");
     }
 };
 }  // namespace

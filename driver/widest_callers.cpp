@@ -31,7 +31,8 @@ void FillWidestCaller(int16_t) {
     caller.loginMinute = 59;
     caller.logoutHour = 23;
     caller.logoutMinute = 59;
-    caller.loginDate = static_cast<uint16_t>((clockValues.year - 1980) * 512 + clockValues.month * 32 + clockValues.day);
+    caller.loginDate =
+        static_cast<uint16_t>((clockValues.year - 1980) * 512 + clockValues.month * 32 + clockValues.day);
 }
 
 void FillWidestOnlineCaller(int16_t) {

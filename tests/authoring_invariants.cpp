@@ -11,7 +11,8 @@ namespace {
 constexpr ClockReading AuthoringClock{2024, 3, 21, 9, 5};
 
 bool IsStop(RunEventKind kind) {
-    return kind == RunEventKind::TemplateError || kind == RunEventKind::NumberedError || kind == RunEventKind::RunTimeStop;
+    return kind == RunEventKind::TemplateError || kind == RunEventKind::NumberedError ||
+           kind == RunEventKind::RunTimeStop;
 }
 
 bool IsLayout(RunEventKind kind) {
@@ -38,17 +39,19 @@ std::string CheckAuthoringAgreement(FuzzInput input) {
 
     const std::vector<Diagnostic> found = CheckTemplate(bytes, AuthoringClock);
     for (const Diagnostic& diagnostic : found) {
-        if (diagnostic.line < 1 || diagnostic.column < 0 || diagnostic.message.empty()) return "a diagnostic without a place or a message";
-        const bool control = std::any_of(diagnostic.message.begin(), diagnostic.message.end(), [](char ch) {
-            return static_cast<uint8_t>(ch) < 0x20 || ch == 0x7F;
-        });
+        if (diagnostic.line < 1 || diagnostic.column < 0 || diagnostic.message.empty())
+            return "a diagnostic without a place or a message";
+        const bool control = std::any_of(diagnostic.message.begin(), diagnostic.message.end(),
+                                         [](char ch) { return static_cast<uint8_t>(ch) < 0x20 || ch == 0x7F; });
         if (control) return "a control byte in the message: " + diagnostic.message;
     }
     const bool errorThere = std::any_of(found.begin(), found.end(), [&](const Diagnostic& d) {
         return d.severity == Severity::Error && d.line == stopLine;
     });
-    if (stopLine > 0 && !errorThere) return "the preview stops in line " + std::to_string(stopLine) + ", the check has no error there";
-    const bool layoutWarned = std::any_of(found.begin(), found.end(), [](const Diagnostic& d) { return d.check == CheckId::Layout; });
+    if (stopLine > 0 && !errorThere)
+        return "the preview stops in line " + std::to_string(stopLine) + ", the check has no error there";
+    const bool layoutWarned =
+        std::any_of(found.begin(), found.end(), [](const Diagnostic& d) { return d.check == CheckId::Layout; });
     if (laidOutBadly && !layoutWarned) return "the preview wraps or scrolls, the check has no layout warning";
     if (!std::is_sorted(found.begin(), found.end(), [](const Diagnostic& a, const Diagnostic& b) {
             return a.line != b.line ? a.line < b.line : a.column < b.column;

@@ -8,17 +8,17 @@
 #include "text/short_text.h"
 
 enum class RunEventKind : uint8_t {
-    Wrapped,           // a printed line went on past column 80 onto the next row
-    FilledRow,         // a printed line filled exactly 80 columns, so its line end leaves a blank row
-    Scrolled,          // a line feed on row 25 moved every row up by one
-    SequenceExecuted,  // text: the collected sequence from "[" to its final character
-    SequenceOpen,      // text: the part of a sequence still being collected when its line ended
+    Wrapped,               // a printed line went on past column 80 onto the next row
+    FilledRow,             // a printed line filled exactly 80 columns, so its line end leaves a blank row
+    Scrolled,              // a line feed on row 25 moved every row up by one
+    SequenceExecuted,      // text: the collected sequence from "[" to its final character
+    SequenceOpen,          // text: the part of a sequence still being collected when its line ended
     EscapeWithoutBracket,  // value: the character after ESC, which is dropped
-    MoveIgnored,       // text: the sequence; the move would leave the screen
-    PositionIgnored,   // text: the sequence; row or column lies outside 1..25, 1..80
-    TemplateError,     // value: the column, -1 for none; line: the error's line
-    NumberedError,     // value: the error number (11)
-    RunTimeStop,       // value: the stop code
+    MoveIgnored,           // text: the sequence; the move would leave the screen
+    PositionIgnored,       // text: the sequence; row or column lies outside 1..25, 1..80
+    TemplateError,         // value: the column, -1 for none; line: the error's line
+    NumberedError,         // value: the error number (11)
+    RunTimeStop,           // value: the stop code
 };
 
 struct RunEvent {

@@ -103,7 +103,8 @@ int RunWatchCommand(const RenderOptions& options) {
     if (watcher < 0 || inotify_add_watch(watcher, folder.c_str(), SaveEvents) < 0) {
         return Refuse("cannot watch " + QuotedArgument(folder) + ": " + std::strerror(errno), CannotReadExitCode);
     }
-    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return Refuse(std::string("cannot watch: ") + std::strerror(errno), CannotReadExitCode);
+    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return Refuse(std::string("cannot watch: ") + std::strerror(errno), CannotReadExitCode);
     struct sigaction action {};
     action.sa_handler = OnWatchSignal;
     sigemptyset(&action.sa_mask);
@@ -125,8 +126,10 @@ int RunWatchCommand(const RenderOptions& options) {
             char number = 0;
             bool end = false;
             while (read(signalPipe[0], &number, 1) == 1) {
-                if (number == SIGWINCH) redraw = true;
-                else end = true;
+                if (number == SIGWINCH)
+                    redraw = true;
+                else
+                    end = true;
             }
             if (end) break;
         }
@@ -135,7 +138,8 @@ int RunWatchCommand(const RenderOptions& options) {
             const ssize_t got = read(STDIN_FILENO, keys, sizeof keys);
             if (got <= 0) keyboardOpen = false;
             bool end = false;
-            for (ssize_t i = 0; i < got; ++i) end = end || keys[i] == QuitKey || keys[i] == 'Q' || keys[i] == InterruptByte;
+            for (ssize_t i = 0; i < got; ++i)
+                end = end || keys[i] == QuitKey || keys[i] == 'Q' || keys[i] == InterruptByte;
             if (end) break;
         }
         if (waits[0].revents & POLLIN) {

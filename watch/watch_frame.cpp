@@ -50,8 +50,10 @@ std::string ComposeWatchFrame(const WatchFrameInput& input) {
     const ClockReading clock = options.clock ? *options.clock : ReadSystemClock();
 
     RunInput run;
-    if (bytes) run.templateBytes = *bytes;
-    else run.templatePath = options.templatePath.c_str();  // the board's own screen for a missing file
+    if (bytes)
+        run.templateBytes = *bytes;
+    else
+        run.templatePath = options.templatePath.c_str();  // the board's own screen for a missing file
     run.clock = clock;
     run.mode = PresentationMode::Terminal;
     const RunOutput output = RunQuorvin(run);
@@ -82,7 +84,8 @@ std::string ComposeWatchFrame(const WatchFrameInput& input) {
             if (size.columns > ScreenColumns) frame += ClearToRowEnd;
         }
     } else {
-        for (uint16_t row = 1; row <= shownRows; ++row) frame += MoveTo(row) + std::string(ResetAttributes) + std::string(ClearToRowEnd);
+        for (uint16_t row = 1; row <= shownRows; ++row)
+            frame += MoveTo(row) + std::string(ResetAttributes) + std::string(ClearToRowEnd);
         if (shownRows > 0) frame += MoveTo(1) + Clipped("The preview needs a terminal of 80 columns.", textColumns);
     }
 
@@ -91,18 +94,22 @@ std::string ComposeWatchFrame(const WatchFrameInput& input) {
     const size_t room = size.rows > row ? static_cast<size_t>(size.rows - row) : 0;  // the last row stays empty
     for (size_t i = 0; i < findings.size() && i < room; ++i, ++row) {
         const bool last = i + 1 == room && findings.size() > room;
-        const std::string text = last ? "... and " + std::to_string(findings.size() - i) + " more: quorvin-render --check " + options.templatePath
+        const std::string text = last ? "... and " + std::to_string(findings.size() - i) +
+                                            " more: quorvin-render --check " + options.templatePath
                                       : findings[i];
         frame += MoveTo(row) + std::string(ResetAttributes) + Clipped(text, textColumns) + std::string(ClearToRowEnd);
     }
     frame += MoveTo(row) + std::string(ResetAttributes) + std::string(ClearToScreenEnd);
 
     std::string status = " " + input.name + " - saved " + input.savedAt + " - ";
-    auto count = [](size_t n, std::string_view what) { return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s"); };
+    auto count = [](size_t n, std::string_view what) {
+        return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
+    };
     status += findings.empty() ? "no findings" : count(errors, "error") + ", " + count(warnings, "warning");
     if (output.exitCode != 0) status += " - exit " + std::to_string(output.exitCode);
     status += " - ";
     status += WatchStatusEnd;
-    frame += MoveTo(statusRow) + std::string(Reverse) + Clipped(status, textColumns) + std::string(ResetAttributes) + std::string(ClearToRowEnd);
+    frame += MoveTo(statusRow) + std::string(Reverse) + Clipped(status, textColumns) + std::string(ResetAttributes) +
+             std::string(ClearToRowEnd);
     return frame;
 }
