@@ -179,7 +179,8 @@ ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments
                 return Refusal("option " + QuotedArgument(name) + " takes no value");
             }
             if (option->kind == OptionKind::Check || option->kind == OptionKind::Watch) {
-                const RenderCommand mode = option->kind == OptionKind::Check ? RenderCommand::Check : RenderCommand::Watch;
+                const RenderCommand mode =
+                    option->kind == OptionKind::Check ? RenderCommand::Check : RenderCommand::Watch;
                 if (parsed.command != RenderCommand::Render && parsed.command != mode) {
                     return Refusal("options '--check' and '--watch' exclude each other");
                 }

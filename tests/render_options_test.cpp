@@ -39,7 +39,8 @@ void RunCase(const ArgumentCase& c) {
     const ParsedArguments parsed = ParseRenderArguments(c.arguments);
     EXPECT_EQ(parsed.command, c.command);
     EXPECT_EQ(parsed.error, c.error);
-    const bool runs = c.command == RenderCommand::Render || c.command == RenderCommand::Check || c.command == RenderCommand::Watch;
+    const bool runs =
+        c.command == RenderCommand::Render || c.command == RenderCommand::Check || c.command == RenderCommand::Watch;
     if (!runs) return;
     EXPECT_EQ(parsed.options.templatePath, c.templatePath);
     EXPECT_EQ(parsed.options.format, c.format);
