@@ -67,6 +67,23 @@ class TerminalGuard {
 public:
     TerminalGuard() {
         keyboard = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+        Take();
+    }
+    ~TerminalGuard() { Give(); }
+    TerminalGuard(const TerminalGuard&) = delete;
+    TerminalGuard& operator=(const TerminalGuard&) = delete;
+
+    // Ctrl-Z: the shell gets its terminal back while the mode is stopped, and the frame on return.
+    void Suspend() {
+        Give();
+        signal(SIGTSTP, SIG_DFL);
+        raise(SIGTSTP);
+        // Execution goes on here after SIGCONT.
+        Take();
+    }
+
+private:
+    void Take() {
         if (keyboard) {
             termios raw = saved;
             raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
@@ -76,14 +93,11 @@ public:
         }
         WriteAllTo(STDOUT_FILENO, EnterAlternateScreen);
     }
-    ~TerminalGuard() {
+    void Give() {
         WriteAllTo(STDOUT_FILENO, LeaveAlternateScreen);
         if (keyboard) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     }
-    TerminalGuard(const TerminalGuard&) = delete;
-    TerminalGuard& operator=(const TerminalGuard&) = delete;
 
-private:
     termios saved{};
     bool keyboard = false;
 };
@@ -108,7 +122,8 @@ int RunWatchCommand(const RenderOptions& options) {
     struct sigaction action {};
     action.sa_handler = OnWatchSignal;
     sigemptyset(&action.sa_mask);
-    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGWINCH}) sigaction(number, &action, nullptr);
+    constexpr int WatchedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP};
+    for (const int number : WatchedSignals) sigaction(number, &action, nullptr);
 
     TerminalGuard terminal;
     WatchFrameInput frame{options, name, ReadTerminalSize(), SavedAt()};
@@ -125,13 +140,18 @@ int RunWatchCommand(const RenderOptions& options) {
         if (waits[1].revents & POLLIN) {
             char number = 0;
             bool end = false;
+            bool suspend = false;
             while (read(signalPipe[0], &number, 1) == 1) {
-                if (number == SIGWINCH)
-                    redraw = true;
-                else
-                    end = true;
+                if (number == SIGWINCH) redraw = true;
+                else if (number == SIGTSTP) suspend = true;
+                else end = true;
             }
             if (end) break;
+            if (suspend) {
+                terminal.Suspend();
+                sigaction(SIGTSTP, &action, nullptr);
+                redraw = true;
+            }
         }
         if (keyboardOpen && (waits[2].revents & (POLLIN | POLLHUP | POLLERR))) {
             char keys[64];
