@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test clean install
+.PHONY: all build run test clean install package
 
 all: build
 
@@ -25,6 +25,10 @@ test: build
 
 install: build
 	cmake --install $(BUILD)
+
+# A Debian package of both programs in $(BUILD)/, for dpkg -i.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole process of quorvin-output beside `cat quorvin.frm` and `/bin/true` on the same
 # template: instructions under callgrind (deterministic) and wall time under hyperfine (when
-# installed), each with the ratio quorvin-output / reference.
+# installed), each with the ratio quorvin-output / reference; then the png picture of quorvin-render
+# beside ansilove drawing the same cells.
 #
 #   bench/compare.sh [executable [template]]
 #
@@ -10,12 +11,18 @@
 # can be (50 lines of 255 characters, every printed line that worst-case line). Every
 # command runs in a temporary folder that holds the template as quorvin.frm, with stdout on
 # /dev/null (pipe mode); terminal mode is measured under `script` when that is installed.
+#
+# The other parts of quorvin-render (RENDER, default: beside the executable) run once its
+# `--help` lists their option: --check of the heaviest template against its plain preview, the
+# --watch redraw delay (through the benchmark that comes with --watch), --import-art of a
+# generated 24-row art file against ansilove rendering that file.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 exe=$(realpath "${1:-$root/build/quorvin-output}")
 showcase=$(realpath "${2:-$root/examples/quorvin.frm}")
 runs=${RUNS:-300}
+render=${RENDER:-$(dirname "$exe")/quorvin-render}
 
 [ -x "$exe" ] || { echo "no executable at $exe (build it first: make build)" >&2; exit 1; }
 [ -f "$showcase" ] || { echo "no template at $showcase" >&2; exit 1; }
@@ -62,7 +69,8 @@ make_worst_line() {
 # Instructions of one command run in the current folder, stdout on /dev/null.
 instructions() {
   local log="$work/callgrind.log"
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file="$log" "$@" >/dev/null
+  # A check that reports findings may end non-zero; its instructions count all the same.
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file="$log" "$@" >/dev/null || true
   sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$log"
 }
 
@@ -74,7 +82,7 @@ instructions_in_terminal() {
   sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$log"
 }
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else printf "n/a" }'; }
 
 measure() {
   local name=$1 template=$2 dir="$work/$1"
@@ -120,9 +128,135 @@ measure() {
   cd - >/dev/null
 }
 
+# --- quorvin-render beside its peers ---------------------------------------------------------
+
+render_has() { [ -x "$render" ] && "$render" --help 2>/dev/null | grep -q -- "$1"; }
+skip() { echo "  $1 skipped: $2"; }
+
+# Median wall time of two commands under hyperfine, and their ratio first / second.
+wall_pair() {
+  local title=$1 first=$2 second=$3 csv="$work/pair.csv"
+  if ! command -v hyperfine >/dev/null; then skip "$title" "hyperfine is not installed"; return; fi
+  hyperfine -N -i --style none --warmup 5 --runs "$((runs < 50 ? runs : 50))" --export-csv "$csv" "$first" "$second" >/dev/null 2>&1 ||
+    { skip "$title" "a command failed: $first | $second"; return; }
+  awk -F, -v title="$title" '
+    NR > 1 { name[NR - 1] = $1; median[NR - 1] = $4 }
+    END {
+      printf "  %s (hyperfine median)\n", title
+      for (i = 1; i <= 2; ++i) printf "    %-60s %9.1f us\n", name[i], median[i] * 1e6
+      printf "    ratio: %.3f\n", median[1] / median[2]
+    }' "$csv"
+}
+
+# A 24-row art file of code-page-437 blocks in the sixteen colours, 75 columns, CR LF line ends.
+make_art() {
+  local row column line
+  {
+    for row in $(seq 0 23); do
+      line=""
+      for column in $(seq 0 14); do
+        line+=$(printf '\033[%d;%d;%dm\xdb\xb2\xb1\xb0\xdc' $(((row + column) % 2)) $((30 + (row + column) % 8)) $((40 + (row * 3 + column) % 8)))
+      done
+      printf '%s\033[0m\r\n' "$line"
+    done
+  } >"$1"
+}
+
+measure_render() {
+  echo "== quorvin-render: $render"
+  if [ ! -x "$render" ]; then skip "every quorvin-render part" "no executable at $render"; return; fi
+  local dir="$work/render" at="2024-03-21 09:05"
+  mkdir -p "$dir"
+  cp "$work/heaviest.frm" "$dir/heaviest.frm"
+  cd "$dir"
+
+  if render_has --check; then
+    local plain checked
+    plain=$(instructions "$render" --at "$at" --format text heaviest.frm)
+    checked=$(instructions "$render" --check heaviest.frm)
+    printf '  --check of the heaviest template against its plain preview (callgrind)\n'
+    printf '    %-22s %10d\n' "--check" "$checked" "--format text" "$plain"
+    printf '    ratio: %s (goal: at most 3)\n' "$(ratio "$checked" "$plain")"
+    wall_pair "--check against the plain preview, wall time" "$render --check heaviest.frm" \
+      "$render --at '$at' --format text heaviest.frm"
+  else
+    skip "--check" "quorvin-render has no --check yet"
+  fi
+
+  if render_has --watch; then
+    local watch_bench
+    watch_bench=$(ls "$root"/bench/*watch* 2>/dev/null | head -n 1 || true)
+    if [ -n "$watch_bench" ] && [ -x "$watch_bench" ]; then
+      echo "  --watch redraw delay, write to frame (goal: under 20 ms): $watch_bench"
+      "$watch_bench" "$render" | sed 's/^/    /'
+    else
+      skip "--watch" "no benchmark for it in bench/ yet"
+    fi
+  else
+    skip "--watch" "quorvin-render has no --watch yet"
+  fi
+
+  if render_has --import-art && command -v ansilove >/dev/null; then
+    make_art art.ans
+    wall_pair "--import-art of a 24-row art file against ansilove rendering it" \
+      "$render --import-art art.ans --output imported.frm" "ansilove -q -o art.png art.ans"
+  else
+    skip "--import-art" "quorvin-render has no --import-art yet, or ansilove is missing"
+  fi
+  cd - >/dev/null
+}
+
 make_worst_line "$work/worst-case-line.frm"
 make_worst_case "$work/heaviest.frm"
 echo "executable: $exe"
 measure showcase "$showcase"
 measure worst-case-line "$work/worst-case-line.frm"
 measure heaviest "$work/heaviest.frm"
+
+# The png picture of the showcase beside ansilove drawing the same cells from a .bin screen
+# (character and attribute a cell, 160 bytes a row, made here from the cell dump). Goal: at most
+# half of ansilove's wall time.
+measure_png() {
+  local render ansilove_bin="$work/showcase.bin"
+  render=$(dirname "$exe")/quorvin-render
+  echo "== png picture of the showcase against ansilove"
+  if [ ! -x "$render" ] || ! command -v ansilove >/dev/null || ! command -v hyperfine >/dev/null; then
+    echo "  skipped: needs $render, ansilove and hyperfine"
+    return
+  fi
+  "$render" --at "2024-03-21 09:05" --format cells "$showcase" | python3 -c '
+import sys
+from pathlib import Path
+# The byte of each glyph: its picture in code page 437 (blanks and 0x7F as the dump writes them).
+glyph = {bytes([b]).decode("cp437"): b for b in range(255, 0x1F, -1)}
+glyph.update({p: i + 1 for i, p in enumerate("☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼")})
+glyph.update({"⌂": 0x7F, " ": 0x20})
+lines = sys.stdin.read().split("\n")
+out = bytearray()
+for row in range(25):
+    text, attributes = lines[row].ljust(80), lines[25 + row].split(" ")
+    for column in range(80):
+        out += bytes([glyph[text[column]], int(attributes[column], 16)])
+Path(sys.argv[1]).write_bytes(out)
+' "$ansilove_bin"
+  local q a
+  q=$(instructions "$render" --at "2024-03-21 09:05" --format png --output "$work/showcase.png" "$showcase")
+  a=$(instructions ansilove -q -t bin -c 80 -o "$work/ansilove.png" "$ansilove_bin")
+  printf '  instructions (callgrind)\n'
+  printf '    %-22s %10d\n' "quorvin-render png" "$q" "ansilove .bin" "$a"
+  printf '    ratio to ansilove: %s\n' "$(ratio "$q" "$a")"
+  local csv="$work/png.csv"
+  hyperfine -N --style none --warmup 20 --runs "$runs" --export-csv "$csv" \
+    "$render --at '2024-03-21 09:05' --format png --output $work/showcase.png $showcase" \
+    "ansilove -q -t bin -c 80 -o $work/ansilove.png $ansilove_bin" >/dev/null 2>&1
+  awk -F, -v runs="$runs" '
+    NR > 1 { mean[NR - 1] = $2; median[NR - 1] = $4 }
+    END {
+      printf "  wall time (hyperfine, %d runs)\n", runs
+      printf "    %-22s mean %7.1f us  median %7.1f us\n", "quorvin-render png", mean[1] * 1e6, median[1] * 1e6
+      printf "    %-22s mean %7.1f us  median %7.1f us\n", "ansilove .bin", mean[2] * 1e6, median[2] * 1e6
+      printf "    median ratio to ansilove: %.3f (goal: at most 0.5)\n", median[1] / median[2]
+    }' "$csv"
+}
+measure_png
+measure_render

@@ -1,5 +1,5 @@
 // quorvin-output: previews "quorvin.frm" of the current directory as callers would see it.
-// Arguments are ignored and no environment variable is read.
+// Arguments are ignored; COLORTERM, NO_COLOR and TERM choose how a terminal shows the screen.
 
 #include <unistd.h>
 
@@ -9,6 +9,7 @@
 #include "driver/output_file.h"
 #include "driver/process_io.h"
 #include "driver/program_run.h"
+#include "driver/terminal_presentation.h"
 #include "template/template_loader.h"
 #include "text/break_key.h"
 
@@ -29,16 +30,19 @@ int main() {
     if (source.descriptor >= 0 && WritesToTemplate(STDOUT_FILENO, IdentityOfDescriptor(source.descriptor))) {
         return CannotWriteScreen("standard output is the template " + QuotedArgument(TemplateFileName));
     }
+    const TerminalPresentation presentation = ChoosePresentation(ReadTerminalEnvironment(STDOUT_FILENO), ProgramName);
     RunInput input;
     input.templateDescriptor = source.descriptor;
-    input.mode = isatty(STDOUT_FILENO) ? PresentationMode::Terminal : PresentationMode::PlainText;
+    input.mode = presentation.mode;
     const RunOutput output = RunQuorvin(input);
     CloseTemplateSource(source);
     if (output.stopReason) WriteErrorLine(ProgramName, QuotedArgument(TemplateFileName) + ": " + output.stopReason);
 
     int error = 0;
     switch (WriteAllBytes(STDOUT_FILENO, output.presented, error)) {
-        case WriteOutcome::Written: return output.exitCode;
+        case WriteOutcome::Written:
+            WriteToStandardError(presentation.sizeNote);  // empty unless the terminal is small
+            return output.exitCode;
         case WriteOutcome::Broken: ReportBreakOnStandardError(); return BreakExitCode;
         case WriteOutcome::Failed: break;
     }

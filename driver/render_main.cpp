@@ -84,13 +84,17 @@ int main(int argc, char** argv) {
         return Complain("refusing to write over the template " + guard.displayName, UsageExitCode);
     }
 
-    const bool toTerminal = !options.outputPath && isatty(STDOUT_FILENO);
-    const RenderFormat format = options.format.value_or(toTerminal ? RenderFormat::Ansi : RenderFormat::Text);
+    const TerminalPresentation terminal = ChoosePresentation(
+        options.outputPath ? TerminalEnvironment{} : ReadTerminalEnvironment(STDOUT_FILENO), RenderProgramName);
+    const bool toTerminal = terminal.isTerminal;
+    const RenderFormat format = FormatFor(options.format, terminal);
+    const std::string formatRefusal = CheckFormatTarget(format, toTerminal);
+    if (!formatRefusal.empty()) return Complain(formatRefusal, UsageExitCode);
     RunInput input;
     input.templatePath = options.templatePath.c_str();
     input.templateDescriptor = source.descriptor;
     input.clock = options.clock;
-    input.mode = PresentationFor(format);
+    input.mode = PresentationFor(options.format, terminal);
     RunRecord record;
     AttachRunRecord(&record);
     const RunOutput output = RunQuorvin(input);
@@ -102,9 +106,12 @@ int main(int argc, char** argv) {
     const std::string explanation = ExplainStop(options, record, output.stopReason, loaded);
     if (!explanation.empty()) WriteToStandardError(explanation + "\n");
     else if (output.stopReason) WriteErrorLine(RenderProgramName, source.displayName + ": " + output.stopReason);
-    const std::string bytes = RenderedBytes(output, format);
+    const std::string bytes = RenderedBytes(output, format, options.picture);
+    if (bytes.empty()) return Complain("cannot encode the png picture: out of memory", OutputErrorExitCode);
 
     const int failure = options.outputPath ? ComplainAbout(outputFile.Write(bytes)) : WriteScreen(bytes);
+    if (failure == 0 && (format == RenderFormat::Text || format == RenderFormat::Ansi))
+        WriteToStandardError(terminal.sizeNote);  // empty unless the screen went to a small terminal
     CloseTemplateSource(source);
     return failure != 0 ? failure : output.exitCode;
 }

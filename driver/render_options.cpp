@@ -1,5 +1,6 @@
 #include "driver/render_options.h"
 
+#include "picture/html_page.h"
 #include "terminal/screen_formats.h"
 
 const std::string_view RenderUsage =
@@ -10,10 +11,16 @@ const std::string_view RenderUsage =
     "  --at \"YYYY-MM-DD HH:MM\"  the date and time the run sees, years 1980 to 2107\n"
     "                           (default: now)\n"
     "  -f, --format FORMAT      text   the plain-text screen, as written into a pipe\n"
-    "                           ansi   the 24-bit colour frame, as shown in a terminal\n"
-    "                           html   one self-contained web page of the 80x25 cells\n"
+    "                           ansi   the colour frame of a terminal (24-bit in a file)\n"
+    "                           html   one self-contained web page, drawn as the png picture\n"
     "                           cells  the text rows, then 25 rows of hexadecimal attributes\n"
-    "                           (default: ansi on a terminal, text otherwise)\n"
+    "                           png    a 640x400 picture of the screen in an 8x16 VGA font\n"
+    "                           (default on a terminal: ansi in 24-bit colour when COLORTERM\n"
+    "                           is truecolor or 24bit, else in the 16 standard colours; text\n"
+    "                           when NO_COLOR is set or TERM is dumb; elsewhere: text)\n"
+    "  --cell-width 8|9         png and html: cells 9 pixels wide as a VGA card draws them\n"
+    "                           (default: 8)\n"
+    "  --scale N                png and html: every pixel N by N, 1 to 4 (default: 1)\n"
     "  -o, --output FILE        write to FILE instead of standard output; never the template\n"
     "  --check                  no preview: list what the board will do wrong with TEMPLATE, one\n"
     "                           FILE:LINE:COLUMN: SEVERITY: MESSAGE [CHECK] line per finding\n"
@@ -37,9 +44,10 @@ struct FormatName {
 constexpr FormatName FormatNames[] = {{"text", RenderFormat::Text},
                                       {"ansi", RenderFormat::Ansi},
                                       {"html", RenderFormat::Html},
-                                      {"cells", RenderFormat::Cells}};
+                                      {"cells", RenderFormat::Cells},
+                                      {"png", RenderFormat::Png}};
 
-enum class OptionKind : uint8_t { At, Format, Output, Check, Watch, Help, Version };
+enum class OptionKind : uint8_t { At, Format, Output, CellWidth, Scale, Check, Watch, Help, Version };
 constexpr char NoShortName = 0;
 struct OptionName {
     std::string_view name;
@@ -51,6 +59,8 @@ constexpr OptionName OptionNames[] = {
     {"--at", NoShortName, OptionKind::At, true},
     {"--format", 'f', OptionKind::Format, true},
     {"--output", 'o', OptionKind::Output, true},
+    {"--cell-width", NoShortName, OptionKind::CellWidth, true},
+    {"--scale", NoShortName, OptionKind::Scale, true},
     {"--check", NoShortName, OptionKind::Check, false},
     {"--watch", NoShortName, OptionKind::Watch, false},
     {"--help", 'h', OptionKind::Help, false},
@@ -97,10 +107,19 @@ std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view
                 options.format = entry.format;
                 return {};
             }
-            return "invalid --format value " + QuotedArgument(value) + ": use text, ansi, html or cells";
+            return "invalid --format value " + QuotedArgument(value) + ": use text, ansi, html, cells or png";
         case OptionKind::Output:
             if (value.empty()) return "option '--output' needs a file name";
             options.outputPath = std::string(value);
+            return {};
+        case OptionKind::CellWidth:
+            if (value != "8" && value != "9") return "invalid --cell-width value " + QuotedArgument(value) + ": use 8 or 9";
+            options.picture.cellWidth = value == "8" ? GlyphWidth : VgaCellWidth;
+            return {};
+        case OptionKind::Scale:
+            if (value.size() != 1 || value[0] < '1' || value[0] > '0' + MaxPictureScale)
+                return "invalid --scale value " + QuotedArgument(value) + ": use 1 to " + std::to_string(MaxPictureScale);
+            options.picture.scale = static_cast<uint8_t>(value[0] - '0');
             return {};
         case OptionKind::Check:
         case OptionKind::Watch:
@@ -147,6 +166,7 @@ ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments
     ParsedArguments parsed;
     bool templateGiven = false;
     bool optionsEnded = false;
+    std::string_view pictureOption;  // the last picture option given
     for (size_t index = 0; index < arguments.size(); ++index) {
         const std::string_view argument = arguments[index];
         if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
@@ -200,7 +220,11 @@ ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments
         }
         std::string error = ApplyValue(parsed.options, option->kind, value);
         if (!error.empty()) return Refusal(std::move(error));
+        if (option->kind == OptionKind::CellWidth || option->kind == OptionKind::Scale) pictureOption = name;
     }
+    const std::optional<RenderFormat> format = parsed.options.format;
+    if (!pictureOption.empty() && format != RenderFormat::Png && format != RenderFormat::Html)
+        return Refusal("option " + QuotedArgument(pictureOption) + " needs --format png or --format html");
     if (parsed.command == RenderCommand::Check || parsed.command == RenderCommand::Watch) {
         const std::string_view mode = parsed.command == RenderCommand::Check ? "'--check'" : "'--watch'";
         if (parsed.options.outputPath) return Refusal("option '--output' cannot be used with " + std::string(mode));
@@ -209,13 +233,25 @@ ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments
     return parsed;
 }
 
-PresentationMode PresentationFor(RenderFormat format) {
-    return format == RenderFormat::Ansi ? PresentationMode::Terminal : PresentationMode::PlainText;
+std::string CheckFormatTarget(RenderFormat format, bool toTerminal) {
+    if (format != RenderFormat::Png || !toTerminal) return {};
+    return "refusing to write a png picture to a terminal: use --output FILE or redirect standard output";
 }
 
-std::string RenderedBytes(const RunOutput& output, RenderFormat format) {
+RenderFormat FormatFor(std::optional<RenderFormat> chosen, const TerminalPresentation& terminal) {
+    if (chosen) return *chosen;
+    return terminal.mode == PresentationMode::PlainText ? RenderFormat::Text : RenderFormat::Ansi;
+}
+
+PresentationMode PresentationFor(std::optional<RenderFormat> chosen, const TerminalPresentation& terminal) {
+    if (!chosen) return terminal.mode;
+    return chosen == RenderFormat::Ansi ? terminal.colourMode : PresentationMode::PlainText;
+}
+
+std::string RenderedBytes(const RunOutput& output, RenderFormat format, PictureOptions picture) {
     switch (format) {
-        case RenderFormat::Html: return PresentHtml(output.screen);
+        case RenderFormat::Html: return PresentHtml(output.screen, picture);
+        case RenderFormat::Png: return PresentPng(output.screen, picture);
         case RenderFormat::Cells: return PresentCells(output.screen);
         case RenderFormat::Text:
         case RenderFormat::Ansi: break;

@@ -10,15 +10,18 @@
 
 #include "driver/process_io.h"
 #include "driver/program_run.h"
+#include "driver/terminal_presentation.h"
+#include "picture/screen_picture.h"
 #include "template/template_loader.h"
 
-enum class RenderFormat : uint8_t { Text, Ansi, Html, Cells };
+enum class RenderFormat : uint8_t { Text, Ansi, Html, Cells, Png };
 
 struct RenderOptions {
     std::string templatePath = TemplateFileName;  // "-": standard input
     std::optional<ClockReading> clock;      // empty: the system clock of the moment
-    std::optional<RenderFormat> format;     // empty: ansi when standard output is a terminal, else text
+    std::optional<RenderFormat> format;     // empty: ansi on a terminal that shows colour, else text
     std::optional<std::string> outputPath;  // empty: standard output
+    PictureOptions picture;                 // --cell-width and --scale, for png and html
 };
 
 enum class RenderCommand : uint8_t { Render, Check, Watch, ShowHelp, ShowVersion, Refuse };
@@ -47,6 +50,14 @@ ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments
 // `error` says what is wrong.
 std::optional<ClockReading> ParseClockText(std::string_view text, std::string& error);
 
-PresentationMode PresentationFor(RenderFormat format);
-// The bytes to write in the chosen form for a run made with PresentationFor(format).
-std::string RenderedBytes(const RunOutput& output, RenderFormat format);
+// Empty when the chosen form may go where it goes; otherwise why not: a png picture to a terminal.
+std::string CheckFormatTarget(RenderFormat format, bool toTerminal);
+
+// The form to write: the chosen one, or without --format what the terminal calls for, text or ansi.
+RenderFormat FormatFor(std::optional<RenderFormat> chosen, const TerminalPresentation& terminal);
+// The run's presentation: without --format the terminal's; with it, ansi in the terminal's colours
+// (24-bit off a terminal), every other form from the plain-text run.
+PresentationMode PresentationFor(std::optional<RenderFormat> chosen, const TerminalPresentation& terminal);
+// The bytes to write in the chosen form for a run made with PresentationFor; the picture
+// options shape png and html. Empty only when the png encoder fails.
+std::string RenderedBytes(const RunOutput& output, RenderFormat format, PictureOptions picture = {});

@@ -7,152 +7,279 @@
 
 #include "macros/macro_catalogue.h"
 #include "macros/percent_bar.h"
+#include "macros/width_rules.h"
 
 namespace {
-constexpr std::string_view PercentToken = "$PERCENT(";
-constexpr std::string_view PercentLoopTest = "$percent";
 constexpr uint8_t MacroLead = '@';
+constexpr uint8_t PercentLead = '$';
+constexpr uint8_t ArgumentEnd = ')';
+constexpr TokenPattern PercentToken = PatternOf("$PERCENT(", true);
+constexpr TokenPattern PercentLoopTest = PatternOf("$percent", false);
 
-using EntrySet = uint32_t;  // bit i: catalogue entry i
+using EntrySet = uint32_t;  // bit e: catalogue entry e
 static_assert(MacroCount <= 32);
-constexpr EntrySet AllEntries = MacroCount == 32 ? ~EntrySet{0} : (EntrySet{1} << MacroCount) - 1;
 
-bool TokenAt(const ShortText& match, int32_t position, std::string_view token) {
-    return position - 1 + static_cast<int32_t>(token.size()) <= match.length &&
-           std::memcmp(match.chars + position - 1, token.data(), token.size()) == 0;
+constexpr EntrySet EntriesAfter(size_t e) { return ~((EntrySet{2} << e) - 1); }
+
+// The line being expanded. The bytes behind it are there so that a pattern compare can read its
+// 16 bytes, and a search for "@" its 8, at any position of the line.
+struct WorkingLine {
+    int32_t length;
+    uint8_t chars[ShortTextCapacity + TokenPatternWidth];
+
+    explicit WorkingLine(const ShortText& text) : length(text.length) {
+        std::memcpy(chars, text.chars, text.length);
+        std::memset(chars + length, 0, sizeof chars - static_cast<size_t>(length));
+    }
+    void CopyTo(ShortText& text) const {
+        text.length = static_cast<uint8_t>(length);
+        std::memcpy(text.chars, chars, static_cast<size_t>(length));
+    }
+    bool Holds(uint8_t ch) const { return std::memchr(chars, ch, static_cast<size_t>(length)) != nullptr; }
+};
+
+uint64_t WordAt(const uint8_t* bytes) {
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
 }
 
-// found[e] := the first position from `from` to `to` where the token of each entry in `wanted`
-// begins in the match copy, 0 where none does.
-void FindTokens(const ShortText& match, int32_t from, int32_t to, EntrySet wanted, int16_t (&found)[MacroCount]) {
+bool PatternAt(const WorkingLine& line, int32_t q, const TokenPattern& pattern) {
+    const uint8_t* at = line.chars + q - 1;
+    return q - 1 + pattern.length <= line.length &&
+           ((WordAt(at) | pattern.letterBits[0]) & pattern.inToken[0]) == pattern.folded[0] &&
+           ((WordAt(at + 8) | pattern.letterBits[1]) & pattern.inToken[1]) == pattern.folded[1];
+}
+
+// The eight bytes with the first in the lowest bits, whatever the machine's byte order.
+uint64_t LowFirstWord(const uint8_t* bytes) {
+    return uint64_t{bytes[0]} | uint64_t{bytes[1]} << 8 | uint64_t{bytes[2]} << 16 | uint64_t{bytes[3]} << 24 |
+           uint64_t{bytes[4]} << 32 | uint64_t{bytes[5]} << 40 | uint64_t{bytes[6]} << 48 | uint64_t{bytes[7]} << 56;
+}
+
+// Bit 8k + 7 set where byte k of the eight (and of at most count) is "@"; exact, as no carry
+// crosses a byte.
+uint64_t LeadBits(const uint8_t* bytes, int32_t count) {
+    constexpr uint64_t Ones = 0x0101010101010101u;
+    constexpr uint64_t Low7 = Ones * 0x7F;
+    const uint64_t x = LowFirstWord(bytes) ^ (Ones * MacroLead);
+    const uint64_t leads = ~(((x & Low7) + Low7) | x) & ~Low7;
+    return count >= 8 ? leads : leads & ((uint64_t{1} << (8 * count)) - 1);
+}
+
+// The first position from `from` on where the pattern begins, 0 where it does not.
+int32_t FindPattern(const WorkingLine& line, int32_t from, const TokenPattern& pattern, uint8_t lead) {
+    for (int32_t q = from; q <= line.length; ++q) {
+        const void* hit = std::memchr(line.chars + q - 1, lead, static_cast<size_t>(line.length - q + 1));
+        if (hit == nullptr) return 0;
+        q = static_cast<int32_t>(static_cast<const uint8_t*>(hit) - line.chars) + 1;
+        if (PatternAt(line, q, pattern)) return q;
+    }
+    return 0;
+}
+
+// The entry whose token begins at q, which holds "@"; MacroCount when none does.
+size_t EntryAt(const WorkingLine& line, int32_t q) {
     const TokenIndex& index = MacroTokenIndex;
-    for (EntrySet bits = wanted; bits != 0; bits &= bits - 1) found[std::countr_zero(bits)] = 0;
-    to = std::min<int32_t>(to, match.length);
-    for (int32_t q = std::max(from, 1); wanted != 0 && q <= to; ++q) {
-        const void* lead = std::memchr(match.chars + q - 1, MacroLead, static_cast<size_t>(to - q + 1));
-        if (lead == nullptr) return;
-        q = static_cast<int32_t>(static_cast<const uint8_t*>(lead) - match.chars) + 1;
-        const uint8_t second = match.At(q + 1);
-        for (uint8_t k = index.start[second]; k < index.start[second + 1]; ++k) {
-            const uint8_t e = index.order[k];
-            if ((wanted >> e & 1) && TokenAt(match, q, MacroCatalogue[e].token)) {
-                found[e] = static_cast<int16_t>(q);
-                wanted &= ~(EntrySet{1} << e);
+    const size_t key = TokenKey(line.chars[q], line.chars[q + 1]);
+    for (uint8_t k = index.start[key]; k < index.start[key + 1]; ++k) {
+        if (PatternAt(line, q, index.pattern[index.order[k]])) return index.order[k];
+    }
+    return MacroCount;
+}
+
+int32_t TokenLength(size_t entry) { return MacroTokenIndex.pattern[entry].length; }
+
+// One replacement in the working line: old positions at..removedEnd now hold `inserted` new
+// characters, followed by the first keptRest characters of what followed them.
+struct Splice {
+    int32_t at;
+    int32_t removedEnd;
+    int32_t inserted;
+    int32_t keptRest;
+    bool cut;  // the 255 characters left some of the rest out
+};
+
+// What passes 255 characters is cut.
+Splice Replace(WorkingLine& line, int32_t at, int32_t removedEnd, const ShortText& value) {
+    const int32_t head = at - 1;
+    const int32_t inserted = std::min<int32_t>(value.length, ShortTextCapacity - head);
+    const int32_t keptRest = std::min(line.length - removedEnd, ShortTextCapacity - head - inserted);
+    std::memmove(line.chars + head + inserted, line.chars + removedEnd, static_cast<size_t>(keptRest));
+    std::memcpy(line.chars + head, value.chars, static_cast<size_t>(inserted));
+    const bool cut = keptRest < line.length - removedEnd;
+    line.length = head + inserted + keptRest;
+    return {at, removedEnd, inserted, keptRest, cut};
+}
+
+// The argument of a token at `at` that ends at tokenEnd runs to the first ")", which goes with
+// it; returns the last position to remove. Without a ")" the argument is empty and only the
+// token goes, except at the start of the line, where the rest of the line is the argument and stays.
+int32_t TakeArgument(const WorkingLine& line, int32_t at, int32_t tokenEnd, ShortText& argument) {
+    const auto restLength = static_cast<size_t>(line.length - tokenEnd);
+    const void* close = std::memchr(line.chars + tokenEnd, ArgumentEnd, restLength);
+    const int32_t end = close == nullptr ? 0 : static_cast<int32_t>(static_cast<const uint8_t*>(close) - line.chars) + 1;
+    if (end == 0 && at != 1) return tokenEnd;
+    argument.length = static_cast<uint8_t>(end == 0 ? line.length - tokenEnd : end - 1 - tokenEnd);
+    std::memcpy(argument.chars, line.chars + tokenEnd, argument.length);
+    return end == 0 ? tokenEnd : end;
+}
+
+// Invariant: lists every occurrence of a catalogue token in the working line, by position.
+// Occurrences never overlap (a token holds one "@" and is three characters at least).
+class TokenOccurrences {
+public:
+    explicit TokenOccurrences(const WorkingLine& line) {
+        count_ = Scan(line, 1, line.length, position_, entry_);
+        for (int32_t i = 0; i < count_; ++i) mayHold_ |= EntrySet{1} << entry_[i];
+    }
+
+    // The entries the line may hold: every one it holds, and some it held.
+    EntrySet MayHold() const { return mayHold_; }
+    // The index of the first occurrence of the entry, -1 when the line holds none.
+    int32_t FirstOf(size_t e) {
+        const void* hit = std::memchr(entry_, static_cast<int>(e), static_cast<size_t>(count_));
+        if (hit == nullptr) mayHold_ &= ~(EntrySet{1} << e);
+        return hit == nullptr ? -1 : static_cast<int32_t>(static_cast<const uint8_t*>(hit) - entry_);
+    }
+    int32_t PositionOf(int32_t i) const { return position_[i]; }
+
+    // After the splice that replaced occurrence i: the occurrences before it stay, as they end
+    // before it; those in the kept rest move by the shift; any other begins in the inserted text
+    // or behind the last one kept before it, where the line is searched again. Returns the
+    // entries found there.
+    EntrySet Update(const WorkingLine& line, int32_t i, const Splice& splice) {
+        int32_t searchFrom = std::max(1, splice.at - MacroTokenIndex.longestToken + 1);
+        if (i > 0) searchFrom = std::max(searchFrom, position_[i - 1] + TokenLength(entry_[i - 1]));
+        int32_t restFrom = i + 1;  // the first occurrence behind the removed text
+        while (restFrom < count_ && position_[restFrom] <= splice.removedEnd) ++restFrom;
+        // Those the cut took lie at the end, as occurrences do not overlap.
+        const int32_t keptEnd = splice.removedEnd + splice.keptRest;
+        int32_t restTo = count_;
+        if (splice.cut) {
+            while (restTo > restFrom && position_[restTo - 1] + TokenLength(entry_[restTo - 1]) - 1 > keptEnd) --restTo;
+        }
+
+        uint8_t foundPosition[Capacity];
+        uint8_t foundEntry[Capacity];
+        const int32_t found = Scan(line, searchFrom, splice.at + splice.inserted - 1, foundPosition, foundEntry);
+        const int32_t shift = splice.inserted - (splice.removedEnd - splice.at + 1);
+        const int32_t restCount = restTo - restFrom;
+        const int32_t movedTo = i + found;
+        if (movedTo <= restFrom) {
+            MoveDown(position_ + movedTo, position_ + restFrom, restCount, static_cast<uint8_t>(shift));
+            std::memmove(entry_ + movedTo, entry_ + restFrom, static_cast<size_t>(restCount));
+        } else {
+            std::memmove(position_ + movedTo, position_ + restFrom, static_cast<size_t>(restCount));
+            std::memmove(entry_ + movedTo, entry_ + restFrom, static_cast<size_t>(restCount));
+            for (int32_t k = movedTo; k < movedTo + restCount; ++k) position_[k] = static_cast<uint8_t>(position_[k] + shift);
+        }
+        EntrySet entries = 0;
+        for (int32_t k = 0; k < found; ++k) {
+            position_[i + k] = foundPosition[k];
+            entry_[i + k] = foundEntry[k];
+            entries |= EntrySet{1} << foundEntry[k];
+        }
+        count_ = movedTo + restCount;
+        mayHold_ |= entries;
+        return entries;
+    }
+
+private:
+    static constexpr int32_t Capacity = ShortTextCapacity / 2 + 1;
+    static constexpr int32_t Slack = 8;  // MoveDown works in words and may read and write past the end
+
+    // Moves count bytes from `from` down to `to` (not above it), adding `add` to each, eight at a
+    // time: the word sum leaves every byte's carry out of the others.
+    static void MoveDown(uint8_t* to, const uint8_t* from, int32_t count, uint8_t add) {
+        constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7Fu;
+        const uint64_t addend = 0x0101010101010101u * add;
+        for (int32_t k = 0; k < count; k += 8) {
+            uint64_t word;
+            std::memcpy(&word, from + k, sizeof word);
+            word = ((word & Low7) + (addend & Low7)) ^ ((word ^ addend) & ~Low7);
+            std::memcpy(to + k, &word, sizeof word);
+        }
+    }
+
+    // Writes the occurrences that begin from `from` to `to`, in order; returns how many.
+    static int32_t Scan(const WorkingLine& line, int32_t from, int32_t to, uint8_t* positions, uint8_t* entries) {
+        int32_t found = 0;
+        to = std::min(to, line.length - MacroTokenIndex.shortestToken + 1);
+        for (int32_t first = from; first <= to; first += 8) {
+            for (uint64_t leads = LeadBits(line.chars + first - 1, to - first + 1); leads != 0; leads &= leads - 1) {
+                const int32_t q = first + std::countr_zero(leads) / 8;
+                const size_t e = EntryAt(line, q);
+                if (e == MacroCount) continue;
+                positions[found] = static_cast<uint8_t>(q);
+                entries[found] = static_cast<uint8_t>(e);
+                ++found;
             }
         }
+        return found;
     }
+
+    int32_t count_ = 0;
+    EntrySet mayHold_ = 0;
+    uint8_t position_[Capacity + Slack] = {};
+    uint8_t entry_[Capacity + Slack] = {};
+};
+
+// Replaces occurrence i, of entry e, by its value; returns the entries the edit brought in.
+EntrySet ReplaceOccurrence(WorkingLine& line, TokenOccurrences& occurrences, int32_t i, size_t e, MacroArgument& argument) {
+    const MacroEntry& entry = MacroCatalogue[e];
+    const int32_t at = occurrences.PositionOf(i);
+    int32_t removedEnd = at + TokenLength(e) - 1;
+    argument.width = 0;
+    argument.text.length = 0;
+    if (entry.argument != ArgumentKind::None) {
+        removedEnd = TakeArgument(line, at, removedEnd, argument.text);
+        if (entry.argument == ArgumentKind::Width) argument.width = ArgumentValue(argument.text);
+    }
+    return occurrences.Update(line, i, Replace(line, at, removedEnd, entry.value(argument)));
 }
 
-int32_t TokenLength(size_t entry) { return static_cast<int32_t>(MacroCatalogue[entry].token.size()); }
-
-// After entry `done` replaced text at p, brings firstAt of the later entries up to date without
-// searching the whole line again. Before the replacement the characters p..removedEnd held the
-// token and its argument; now p..p + inserted - 1 hold the value and the old rest follows,
-// shifted. An occurrence wholly before p stays; one wholly in the shifted rest was there before;
-// any other begins less than a token's length before the end of the value.
-void UpdateFirstOccurrences(const ShortText& match, size_t done, int32_t p, int32_t removedEnd, int32_t inserted,
-                            int16_t (&firstAt)[MacroCount]) {
-    const int32_t shift = p + inserted - 1 - removedEnd;
-    EntrySet near = 0;
-    EntrySet lost = 0;  // first occurrence lay in the removed text: search the shifted rest
-    for (size_t e = done + 1; e < MacroCount; ++e) {
-        const int32_t at = firstAt[e];
-        if (at != 0 && at + TokenLength(e) <= p) continue;
-        near |= EntrySet{1} << e;
-        if (at == 0) continue;
-        if (at > removedEnd) {
-            const int32_t moved = at + shift;
-            firstAt[e] = static_cast<int16_t>(moved + TokenLength(e) - 1 <= match.length ? moved : 0);
-        } else {
-            lost |= EntrySet{1} << e;
+// Each pass replaces the first occurrence of every entry in catalogue order; an entry sees the
+// line as the entries before it left it.
+void ReplaceMacros(WorkingLine& line) {
+    TokenOccurrences occurrences(line);
+    MacroArgument argument{};  // one for every edit, so that the 255 bytes are cleared once
+    uint8_t passes = 0;
+    do {
+        bool replaced = false;
+        EntrySet pending = occurrences.MayHold();
+        while (pending != 0) {
+            const auto e = static_cast<size_t>(std::countr_zero(pending));
+            pending &= pending - 1;
+            const int32_t i = occurrences.FirstOf(e);
+            if (i < 0) continue;
+            pending |= ReplaceOccurrence(line, occurrences, i, e, argument) & EntriesAfter(e);
+            replaced = true;
         }
-    }
-    if (near == 0) return;
-    int16_t inRest[MacroCount];
-    if (lost != 0) FindTokens(match, p + inserted, ShortTextCapacity, lost, inRest);
-    int16_t inValue[MacroCount];
-    FindTokens(match, p - MacroTokenIndex.longestToken + 1, p + inserted - 1, near, inValue);
-    for (size_t e = done + 1; e < MacroCount; ++e) {
-        if (!(near >> e & 1)) continue;
-        int16_t best = lost >> e & 1 ? inRest[e] : firstAt[e];
-        // inValue may hold an occurrence that does not reach into the value; it is then also
-        // the old one, wholly before p, and that case was kept above.
-        if (inValue[e] != 0 && inValue[e] + TokenLength(e) > p && (best == 0 || inValue[e] < best)) best = inValue[e];
-        firstAt[e] = best;
-    }
+        ++passes;
+        if (!replaced) return;  // the line stays as it is through every later pass as well
+    } while (line.Holds(MacroLead) && passes != MacroPassLimit);
 }
 
-int32_t Find(std::string_view pattern, const ShortText& text) {
-    const size_t at = text.View().find(pattern);
-    return at == std::string_view::npos ? 0 : static_cast<int32_t>(at) + 1;
-}
-
-// Cuts the argument that starts at p out of the working line, with its ")". Without a ")" the
-// computed end is p - 1, so nothing is removed and the argument is empty, unless p is 1.
-ShortText TakeArgument(ShortText& working, int32_t p) {
-    const int32_t c = TextFindChar(')', TextSlice(working, p, ShortTextCapacity)) + p - 1;
-    ShortText argument = working;
-    TextDelete(argument, c, argument.length);
-    TextDelete(argument, 1, p - 1);
-    TextDelete(working, p, c - p + 1);
-    return argument;
-}
-
-MacroArgument ReadArgument(ShortText& working, int32_t p, ArgumentKind kind) {
-    MacroArgument argument{0, TakeArgument(working, p)};
-    if (kind == ArgumentKind::Width) argument.width = TextToInteger(argument.text).value;
-    return argument;
+void ReplacePercents(WorkingLine& line) {
+    uint8_t passes = 0;
+    do {
+        const int32_t at = FindPattern(line, 1, PercentToken, PercentLead);
+        if (at == 0) return;  // nothing changes in the passes left
+        ShortText argument;
+        const int32_t removedEnd = TakeArgument(line, at, at + PercentToken.length - 1, argument);
+        Replace(line, at, removedEnd, EvaluatePercent(argument));
+        ++passes;
+    } while (FindPattern(line, 1, PercentLoopTest, PercentLead) != 0 && passes != PercentPassLimit);
 }
 }  // namespace
 
 void ExpandMacros(ShortText& line) {
     // Every token begins with "@" and the percent function with "$": without both, nothing changes.
-    if (TextFindChar(MacroLead, line) == 0 && TextFindChar('$', line) == 0) return;
-    ShortText working = line;
-    ShortText settled = working;
-    uint8_t passes = 0;
-    do {
-        // The match copy follows the settled line; it only changes when a macro was replaced.
-        ShortText match = UpperCasedText(settled);
-        int16_t firstAt[MacroCount];
-        FindTokens(match, 1, ShortTextCapacity, AllEntries, firstAt);
-        for (size_t e = 0; e < MacroCount; ++e) {
-            const int32_t p = firstAt[e];
-            if (p == 0) continue;
-            const MacroEntry& entry = MacroCatalogue[e];
-            const int32_t before = working.length;
-            TextDelete(working, p, TokenLength(e));
-            MacroArgument argument{};
-            if (entry.argument != ArgumentKind::None) argument = ReadArgument(working, p, entry.argument);
-            const int32_t removedEnd = p - 1 + before - working.length;
-            const ShortText value = entry.value(argument);
-            TextInsert(value, working, p);
-            settled = working;
-            // Only from p on did the line change; the match copy before it stays as it was.
-            std::memcpy(match.chars + p - 1, settled.chars + p - 1, static_cast<size_t>(settled.length - (p - 1)));
-            match.length = settled.length;
-            UpperCaseTextFrom(match, p);
-            UpdateFirstOccurrences(match, e, p, removedEnd, std::min<int32_t>(value.length, ShortTextCapacity - (p - 1)),
-                                   firstAt);
-        }
-        ++passes;
-    } while (TextFindChar(MacroLead, settled) != 0 && passes != MacroPassLimit);
-
+    if (TextFindChar(MacroLead, line) == 0 && TextFindChar(PercentLead, line) == 0) return;
+    WorkingLine working(line);
+    ReplaceMacros(working);
     // Percent passes find nothing in a line without "$" (a value may have brought one in).
-    if (TextFindChar('$', settled) == 0) {
-        line = settled;
-        return;
-    }
-    passes = 0;
-    do {
-        const int32_t p = Find(PercentToken, UpperCasedText(settled));
-        if (p != 0) {
-            TextDelete(working, p, static_cast<int32_t>(PercentToken.size()));
-            const ShortText argument = TakeArgument(working, p);
-            TextInsert(EvaluatePercent(argument), working, p);
-            settled = working;
-        }
-        ++passes;
-    } while (Find(PercentLoopTest, settled) != 0 && passes != PercentPassLimit);
-    line = settled;
+    if (working.Holds(PercentLead)) ReplacePercents(working);
+    working.CopyTo(line);
 }

@@ -27,7 +27,8 @@ ShortText LastName() {
 
 ShortText FullNameInWidth(int32_t width) {
     const ShortText& name = caller().fullName;
-    return FitTextToWidth(name.length > width ? AbbreviateName(name) : name, width);
+    if (name.length > width) return FitTextToWidth(AbbreviateName(name), width);
+    return FitTextToWidth(name, width);
 }
 
 ShortText TimeWithSeparator(int32_t hours, int32_t minutes, const ShortText& separator) {
@@ -40,10 +41,11 @@ ShortText Year(int32_t year, int32_t yearSwitch) {
     return text;
 }
 
+// A speed of "0" is a local call; "local" already fills the five columns.
 ShortText Speed() {
-    static const ShortText Zero = ShortText::From("0");
-    ShortText speed = TextCompare(caller().speed, Zero) == TextOrder::Equal ? ShortText::From("local") : caller().speed;
     constexpr int32_t SpeedMinimumWidth = 5;
+    const ShortText& speed = caller().speed;
+    if (speed.length == 1 && speed.chars[0] == '0') return ShortText::From("local");
     return AlignNumberToWidth(speed, SpeedMinimumWidth);
 }
 
@@ -96,7 +98,7 @@ constexpr std::array<MacroEntry, MacroCount> MacroCatalogue = {{
     {"@LOGIN_YEAR(",   Width, [](A a) { return Year(LoginYear(), a.width); }},
     {"@ONLINE_MIN",    None,  [](A) { return Decimal(caller().onlineMinutes); }},
     {"@ONLINE_TIME(",  Text,  [](A a) { return TimeWithSeparator(caller().onlineHours, caller().onlineRestMinutes, a.text); }},
-    {"@NODE(",         Width, [](A a) { return AlignNumberToWidth(Decimal(caller().node), a.width); }},
+    {"@NODE(",         Width, [](A a) { return FormatRightAligned(caller().node, a.width); }},
     {"@SPEED",         None,  [](A) { return Speed(); }},
     {"@NEWU(",         Text,  [](A a) { return NewUserMark(a.text); }},
     {"@DAY",           None,  [](A) { return FormatTwoDigits(clockValues.day); }},
@@ -104,31 +106,53 @@ constexpr std::array<MacroEntry, MacroCount> MacroCatalogue = {{
     {"@YEAR(",         Width, [](A a) { return Year(clockValues.year, a.width); }},
     {"@HOUR",          None,  [](A) { return FormatTwoDigits(clockValues.hour); }},
     {"@MIN",           None,  [](A) { return FormatTwoDigits(clockValues.minute); }},
-    {"@TOTAL_MIN(",    Width, [](A a) { return AlignNumberToWidth(Decimal(runTotals.totalMinutes), a.width); }},
+    {"@TOTAL_MIN(",    Width, [](A a) { return FormatRightAligned(runTotals.totalMinutes, a.width); }},
     {"@TOTAL_TIME(",   Text,  [](A a) { return TimeWithSeparator(runTotals.totalHours, runTotals.totalRestMinutes, a.text); }},
     {"@TOTAL_USERS(",  Width, [](A a) { return AlignNumberToWidth(TotalUsers(), a.width); }},
-    {"@NEW_USERS(",    Width, [](A a) { return AlignNumberToWidth(Decimal(runTotals.newUsers), a.width); }},
+    {"@NEW_USERS(",    Width, [](A a) { return FormatRightAligned(runTotals.newUsers, a.width); }},
 }};
 // clang-format on
 
 namespace {
 constexpr TokenIndex BuildTokenIndex() {
     TokenIndex built{};
-    auto second = [](size_t e) {
+    auto key = [](size_t e) {
         const std::string_view token = MacroCatalogue[e].token;
-        return token.size() > 1 ? static_cast<uint8_t>(token[1]) : uint8_t{0};
+        return TokenKey(static_cast<uint8_t>(token[1]), static_cast<uint8_t>(token[2]));
     };
-    // A counting sort on the second character that keeps the catalogue's order within one.
-    for (size_t e = 0; e < MacroCount; ++e) ++built.start[second(e) + 1];
-    for (size_t c = 1; c <= 256; ++c) built.start[c] = static_cast<uint8_t>(built.start[c] + built.start[c - 1]);
-    uint8_t next[256] = {};
-    for (size_t c = 0; c < 256; ++c) next[c] = built.start[c];
-    for (size_t e = 0; e < MacroCount; ++e) built.order[next[second(e)]++] = static_cast<uint8_t>(e);
+    // A counting sort on the key that keeps the catalogue's order within one.
+    for (size_t e = 0; e < MacroCount; ++e) ++built.start[key(e) + 1];
+    for (size_t k = 1; k <= TokenKeyCount; ++k) built.start[k] = static_cast<uint8_t>(built.start[k] + built.start[k - 1]);
+    uint8_t next[TokenKeyCount] = {};
+    for (size_t k = 0; k < TokenKeyCount; ++k) next[k] = built.start[k];
+    for (size_t e = 0; e < MacroCount; ++e) built.order[next[key(e)]++] = static_cast<uint8_t>(e);
+    built.shortestToken = ShortTextCapacity;
     for (size_t e = 0; e < MacroCount; ++e) {
-        built.longestToken = std::max<int32_t>(built.longestToken, static_cast<int32_t>(MacroCatalogue[e].token.size()));
+        const std::string_view token = MacroCatalogue[e].token;
+        built.pattern[e] = PatternOf(token, true);
+        built.longestToken = std::max<int32_t>(built.longestToken, static_cast<int32_t>(token.size()));
+        built.shortestToken = std::min<int32_t>(built.shortestToken, static_cast<int32_t>(token.size()));
     }
     return built;
 }
+
+// What the expander relies on: a token is "@" and upper case without another "@", so two
+// occurrences never overlap; no token begins another, so at most one begins at any position;
+// three characters at least, for the index's key.
+constexpr bool TokensAreSeparable() {
+    for (const MacroEntry& entry : MacroCatalogue) {
+        const std::string_view token = entry.token;
+        if (token.size() < 3 || token.size() > TokenPatternWidth || token[0] != '@') return false;
+        for (const char ch : token.substr(1)) {
+            if (ch == '@' || (ch >= 'a' && ch <= 'z')) return false;
+        }
+        for (const MacroEntry& other : MacroCatalogue) {
+            if (&other != &entry && other.token.starts_with(token)) return false;
+        }
+    }
+    return true;
+}
+static_assert(TokensAreSeparable());
 }  // namespace
 
 constexpr TokenIndex MacroTokenIndex = BuildTokenIndex();

@@ -8,35 +8,29 @@ namespace {
 constexpr int32_t MaxPieces = 5;
 constexpr int32_t PercentColumns = 3;
 constexpr int16_t WrongParameterCount = 11;
-
-int32_t CountCommas(const ShortText& text) {
-    int32_t commas = 0;
-    for (int32_t i = 0; i < text.length; ++i) commas += text.chars[i] == ',';
-    return commas;
-}
 }  // namespace
 
 ShortText EvaluatePercent(const ShortText& argument) {
-    const int32_t commas = CountCommas(argument);
+    // Where each of the first pieces begins (0-based) and ends (at its comma or the text's end).
+    int32_t pieceStart[MaxPieces + 1] = {};
+    int32_t commas = 0;
+    for (int32_t i = 0; i < argument.length; ++i) {
+        if (argument.chars[i] != ',') continue;
+        if (++commas < MaxPieces + 1) pieceStart[commas] = i + 1;
+    }
     if (commas != 1 && commas != 4) {
         FatalError(WrongParameterCount, ShortText::From("Invalid number of parameters in function $percent"));
     }
+    pieceStart[commas + 1] = argument.length + 1;
     int32_t values[MaxPieces] = {};
-    ShortText rest = argument;
-    for (int32_t piece = 0; piece <= commas; ++piece) {
-        ShortText text = rest;
-        const int16_t comma = TextFindChar(',', rest);
-        if (comma != 0) {
-            TextDelete(text, comma, ShortTextCapacity);
-            TextDelete(rest, 1, comma);
-        }
-        values[piece] = TextToInteger(text).value;
+    for (int32_t k = 0; k <= commas; ++k) {
+        values[k] = ArgumentValue(argument.chars + pieceStart[k], pieceStart[k + 1] - 1 - pieceStart[k]);
     }
     const int32_t total = values[0] == 0 ? 1 : values[0];
     const int32_t part = values[1];
     const int32_t percentage =
         RealRound(RealDivide(RealFromInteger(WrapToInt32(int64_t{part} * 100)), RealFromInteger(total)));
-    if (commas == 1) return AlignNumberToWidth(IntegerToText(percentage), PercentColumns);
+    if (commas == 1) return FormatRightAligned(percentage, PercentColumns);
 
     const uint8_t fill = static_cast<uint8_t>(values[2] & 0xFF);
     const uint8_t empty = static_cast<uint8_t>(values[3] & 0xFF);

@@ -8,8 +8,14 @@
 
 // Longer than the width: cut to width - 2 and append ".." (width 2 or more), or append ".." to
 // the whole value (width 1 or less). Otherwise padded with blanks behind, up to 255 characters.
-ShortText FitTextToWidth(ShortText value, int32_t width);
+ShortText FitTextToWidth(const ShortText& value, int32_t width);
 // Blanks in front up to the width (at most 255 characters); never cuts.
-ShortText AlignNumberToWidth(ShortText value, int32_t width);
+ShortText AlignNumberToWidth(const ShortText& value, int32_t width);
+// The decimal number aligned as AlignNumberToWidth aligns it.
+ShortText FormatRightAligned(int32_t n, int32_t width);
+// TextToInteger(text).value, read at once when the text is a few digits only.
+int32_t ArgumentValue(const ShortText& text);
+// The same for the length (at most 255) characters at chars.
+int32_t ArgumentValue(const uint8_t* chars, int32_t length);
 // Decimal, with "0" in front below 10.
 ShortText FormatTwoDigits(int32_t n);

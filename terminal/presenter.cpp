@@ -30,8 +30,29 @@ void AppendRgb(std::string& out, const char* selector, uint32_t rgb) {
     AppendNumber(out, rgb & 0xFF);
 }
 
+// The SGR colour numbers: foreground 30-37 (bright 90-97), background 40-47, in the terminal's
+// order black, red, green, yellow, blue, magenta, cyan, white.
+constexpr uint32_t SgrForeground = 30;
+constexpr uint32_t SgrBrightForeground = 90;
+constexpr uint32_t SgrBackground = 40;
+// The terminal's colour number of each of the eight VGA colours (VGA order: black, blue, green,
+// cyan, red, magenta, brown, light grey); bit 3 of a VGA colour is the bright half.
+constexpr uint8_t TerminalColourOfVga[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr uint8_t VgaBright = 0x08;
+
+void AppendForeground(std::string& out, uint8_t colour, bool sixteenColours) {
+    if (!sixteenColours) return AppendRgb(out, "38;2;", VgaPalette[colour]);
+    AppendNumber(out, ((colour & VgaBright) ? SgrBrightForeground : SgrForeground) + TerminalColourOfVga[colour & 0x07]);
+}
+
+void AppendBackground(std::string& out, uint8_t colour, bool sixteenColours) {
+    if (!sixteenColours) return AppendRgb(out, "48;2;", VgaPalette[colour]);
+    AppendNumber(out, SgrBackground + TerminalColourOfVga[colour]);
+}
+
 // SGR for the parts of the attribute that differ from `previous`; a full one when `fresh`.
-void AppendAttributeChange(std::string& out, TextAttribute previous, TextAttribute next, bool fresh) {
+void AppendAttributeChange(std::string& out, TextAttribute previous, TextAttribute next, bool fresh,
+                           bool sixteenColours) {
     out += "\x1b[";
     bool first = true;
     auto separate = [&] {
@@ -44,11 +65,11 @@ void AppendAttributeChange(std::string& out, TextAttribute previous, TextAttribu
     }
     if (fresh || (previous & 0x0F) != (next & 0x0F)) {
         separate();
-        AppendRgb(out, "38;2;", VgaPalette[next & 0x0F]);
+        AppendForeground(out, next & 0x0F, sixteenColours);
     }
     if (fresh || (previous & 0x70) != (next & 0x70)) {
         separate();
-        AppendRgb(out, "48;2;", VgaPalette[(next >> 4) & 0x07]);
+        AppendBackground(out, (next >> 4) & 0x07, sixteenColours);
     }
     if ((next & BlinkBit) && (fresh || !(previous & BlinkBit))) {
         separate();
@@ -118,7 +139,7 @@ std::string PresentPlainText(const ConsoleScreen& screen) {
     return out;
 }
 
-std::string PresentTerminal(const ConsoleScreen& screen) {
+std::string PresentTerminal(const ConsoleScreen& screen, bool sixteenColours) {
     std::string out;
     out.reserve(TerminalFrameReserve);
     char glyphs[ScreenColumns * GlyphBytesMax];
@@ -130,7 +151,7 @@ std::string PresentTerminal(const ConsoleScreen& screen) {
             if (column == 0 || attribute != previous) {
                 out.append(glyphs, static_cast<size_t>(at - glyphs));
                 at = glyphs;
-                AppendAttributeChange(out, previous, attribute, column == 0);
+                AppendAttributeChange(out, previous, attribute, column == 0, sixteenColours);
             }
             previous = attribute;
             at = EncodeGlyph(at, row[column].glyph);
@@ -143,5 +164,10 @@ std::string PresentTerminal(const ConsoleScreen& screen) {
 }
 
 std::string PresentScreen(const ConsoleScreen& screen, PresentationMode mode) {
-    return mode == PresentationMode::Terminal ? PresentTerminal(screen) : PresentPlainText(screen);
+    switch (mode) {
+        case PresentationMode::Terminal: return PresentTerminal(screen);
+        case PresentationMode::Terminal16: return PresentTerminal(screen, true);
+        case PresentationMode::PlainText: break;
+    }
+    return PresentPlainText(screen);
 }

@@ -11,6 +11,7 @@
 #include "macros/run_records.h"
 #include "macros/macro_catalogue.h"
 #include "macros/width_rules.h"
+#include "heavy_lines.h"
 #include "reference_expander.h"
 #include "test_support.h"
 #include "text/run_stop.h"
@@ -167,9 +168,9 @@ TEST(FatalError, RingsWritesTheNumberedLineAndEndsWithTheCode) {
     EXPECT_EQ(ScreenRow(ConsoleState(), 1), "Error #7: x");
 }
 
-// The expander finds first occurrences incrementally; on lines dense with tokens, stray "@",
-// arguments with and without ")" and percent calls, it must agree with the plain expansion
-// (one full search per entry and pass) in the text it gives and in how a run stops.
+// The expander keeps an index of the line's tokens through every edit; on lines dense with tokens,
+// stray "@", arguments with and without ")" and percent calls, it must agree with the plain
+// expansion (one full search per entry and pass) in the text it gives and in how a run stops.
 TEST(ExpandMacros, AgreesWithThePlainExpansionOnRandomDenseLines) {
     std::vector<std::string> pieces;
     for (const MacroEntry& entry : MacroCatalogue) pieces.emplace_back(entry.token);
@@ -194,6 +195,18 @@ TEST(ExpandMacros, AgreesWithThePlainExpansionOnRandomDenseLines) {
         const size_t target = random() % 300;
         while (text.size() < target) text += pieces[random() % pieces.size()];
         const SampleCaller caller = random() % 2 ? SampleCaller::Online : SampleCaller::Past;
+        const auto expected = run(ReferenceExpandMacros, caller, text);
+        const auto actual = run(ExpandMacros, caller, text);
+        ASSERT_EQ(actual, expected) << "line: " << text;
+    }
+
+    // Full lines in which every pass is busy (HeavyLine): values that grow the line past 255,
+    // arguments read as widths in every shape, values holding tokens, percent calls of macros.
+    for (int i = 0; i < 5000; ++i) {
+        std::vector<uint8_t> choices(1 + random() % 24);
+        for (uint8_t& choice : choices) choice = static_cast<uint8_t>(random());
+        const std::string text = HeavyLine(choices);
+        const SampleCaller caller = i % 3 == 0 ? SampleCaller::Empty : i % 3 == 1 ? SampleCaller::Past : SampleCaller::Online;
         const auto expected = run(ReferenceExpandMacros, caller, text);
         const auto actual = run(ExpandMacros, caller, text);
         ASSERT_EQ(actual, expected) << "line: " << text;

@@ -269,7 +269,7 @@ TEST(Faults, EveryFaultHasItsDefinedAnswer) {
          Template::ZeroLink, Screen::File, Break::None, "Runtime error 005 at 0001:0050."},
         // Echoed arguments carry no control.
         {"C1 control in a value", Program::Render, {"--format", "\xc2\x9b" "2J"}, 64,
-         "quorvin-render: invalid --format value '?2J': use text, ansi, html or cells\n"},
+         "quorvin-render: invalid --format value '?2J': use text, ansi, html, cells or png\n"},
         {"controls in a file name", Program::Render, {"-o", "\x1b]0;x\x07/\x9b", "quorvin.frm"}, 73,
          "quorvin-render: cannot create '?]0;x?/?': No such file or directory\n"},
         // The break key, while a read waits, a write waits and a read never ends.

@@ -6,6 +6,7 @@
 
 #include "driver/program_run.h"
 #include "driver/sample_callers.h"
+#include "heavy_lines.h"
 #include "macros/expansion_engine.h"
 #include "macros/percent_bar.h"
 #include "macros/run_records.h"
@@ -55,10 +56,15 @@ std::string CheckCursor(const ConsoleScreen& screen) {
 
 // Both presentations of the screen pass the output checker; `terminalFrame` when already presented.
 std::string CheckPresentations(const ConsoleScreen& screen, const std::string& terminalFrame = {}) {
-    for (const PresentationMode mode : {PresentationMode::Terminal, PresentationMode::PlainText}) {
+    for (const PresentationMode mode :
+         {PresentationMode::Terminal, PresentationMode::Terminal16, PresentationMode::PlainText}) {
         const bool presented = mode == PresentationMode::Terminal && !terminalFrame.empty();
         const std::string fault = FindOutputFault(presented ? terminalFrame : PresentScreen(screen, mode), mode);
-        if (!fault.empty()) return (mode == PresentationMode::Terminal ? "terminal frame: " : "plain text: ") + fault;
+        if (fault.empty()) continue;
+        return (mode == PresentationMode::Terminal     ? "terminal frame: "
+                : mode == PresentationMode::Terminal16 ? "16-colour frame: "
+                                                       : "plain text: ") +
+               fault;
     }
     return {};
 }
@@ -264,10 +270,8 @@ std::string CheckWholeRun(FuzzInput input) {
     return CheckCursor(second.screen).empty() ? std::string{} : "after a break: " + CheckCursor(second.screen);
 }
 
-std::string CheckMacroExpansion(FuzzInput input) {
-    if (input.empty()) return {};
-    const bool onlineCaller = (input[0] & 1) != 0;
-    const ShortText line = TextOf(input.subspan(1));
+namespace {
+std::string CheckExpansionOf(bool onlineCaller, const ShortText& line) {
     const ExpansionResult first = ExpandOnce(onlineCaller, line);
     const ExpansionResult again = ExpandOnce(onlineCaller, line);
 
@@ -291,6 +295,17 @@ std::string CheckMacroExpansion(FuzzInput input) {
         return "a line without macros changed";
     }
     return {};
+}
+}  // namespace
+
+std::string CheckMacroExpansion(FuzzInput input) {
+    if (input.empty()) return {};
+    return CheckExpansionOf((input[0] & 1) != 0, TextOf(input.subspan(1)));
+}
+
+std::string CheckHeavyLineExpansion(FuzzInput input) {
+    if (input.empty()) return {};
+    return CheckExpansionOf((input[0] & 1) != 0, ShortText::From(HeavyLine(input.subspan(1))));
 }
 
 std::string CheckAnsiChunks(FuzzInput input) {

@@ -19,6 +19,8 @@ std::string CheckWholeRun(FuzzInput input);
 // ExpandMacros on one line: the first byte picks the caller (even: the past caller, odd: the one
 // on line), the rest is the line.
 std::string CheckMacroExpansion(FuzzInput input);
+// The same on a heavy line of 255 characters that the rest of the input picks (HeavyLine).
+std::string CheckHeavyLineExpansion(FuzzInput input);
 // WriteAnsiLine on chunks, each a length byte and that many bytes (fewer at the end), with the
 // console and the escape collector carried from chunk to chunk.
 std::string CheckAnsiChunks(FuzzInput input);
@@ -35,9 +37,10 @@ struct FuzzTarget {
     FuzzCheck check;
 };
 
-inline constexpr std::array<FuzzTarget, 5> FuzzTargets = {{
+inline constexpr std::array<FuzzTarget, 6> FuzzTargets = {{
     {"whole_run", CheckWholeRun},
     {"expand_macros", CheckMacroExpansion},
+    {"expand_heavy_lines", CheckHeavyLineExpansion},
     {"ansi_writer", CheckAnsiChunks},
     {"percent", CheckPercentAndReals},
     {"authoring", CheckAuthoringAgreement},

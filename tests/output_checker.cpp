@@ -58,7 +58,7 @@ size_t SgrLength(std::string_view bytes, size_t at) {
 }  // namespace
 
 std::string FindOutputFault(std::string_view presented, PresentationMode mode) {
-    const bool terminal = mode == PresentationMode::Terminal;
+    const bool terminal = mode != PresentationMode::PlainText;
     size_t rows = 0;
     size_t rowCharacters = 0;
     for (size_t at = 0; at < presented.size();) {

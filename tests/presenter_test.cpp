@@ -169,3 +169,33 @@ TEST(Presenter, TerminalFrame) {
     };
     for (const PresenterCase& c : cases) RunCase(c);
 }
+
+// The 16-colour frame names each VGA colour by its terminal number: VGA's blue is the terminal's
+// colour 4, its brown the terminal's yellow (3), bright colours 90-97; backgrounds 40-47.
+TEST(Presenter, SixteenColourFrame) {
+    ConsoleScreen screen = BlankScreen();
+    for (int colour = 0; colour < 16; ++colour) Paint(screen, colour + 1, 1, "x", static_cast<TextAttribute>(colour));
+    for (int colour = 0; colour < 8; ++colour) Paint(screen, colour + 1, 2, " ", static_cast<TextAttribute>(colour << 4));
+    Paint(screen, 1, 3, "AB", 0x1E);
+    Paint(screen, 3, 3, "C", 0x9E);
+    Paint(screen, 4, 3, "D", 0x1C);
+    screen.bellRang = true;
+    const std::string frame = PresentScreen(screen, PresentationMode::Terminal16);
+    EXPECT_EQ(frame, PresentTerminal(screen, true));
+    std::vector<std::string> rows;
+    for (size_t start = 0, end; (end = frame.find('\n', start)) != std::string::npos; start = end + 1)
+        rows.push_back(frame.substr(start, end - start));
+    ASSERT_EQ(rows.size(), 25u);
+    EXPECT_EQ(rows[0], Sgr("0;30;40") + "x" + Sgr("34") + "x" + Sgr("32") + "x" + Sgr("36") + "x" + Sgr("31") + "x" +
+                           Sgr("35") + "x" + Sgr("33") + "x" + Sgr("37") + "x" + Sgr("90") + "x" + Sgr("94") + "x" +
+                           Sgr("92") + "x" + Sgr("96") + "x" + Sgr("91") + "x" + Sgr("95") + "x" + Sgr("93") + "x" +
+                           Sgr("97") + "x" + Sgr("37") + std::string(64, ' ') + std::string(RowEnd));
+    EXPECT_EQ(rows[1], Sgr("0;30;40") + " " + Sgr("44") + " " + Sgr("42") + " " + Sgr("46") + " " + Sgr("41") + " " +
+                           Sgr("45") + " " + Sgr("43") + " " + Sgr("47") + " " + Sgr("37;40") + std::string(72, ' ') +
+                           std::string(RowEnd));
+    EXPECT_EQ(rows[2], Sgr("0;93;44") + "AB" + Sgr("5") + "C" + Sgr("91;25") + "D" + Sgr("37;40") +
+                           std::string(76, ' ') + std::string(RowEnd));
+    EXPECT_EQ(rows[24], Sgr("0;37;40") + std::string(80, ' ') + std::string(RowEnd));
+    EXPECT_TRUE(frame.ends_with("\n\a"));
+    EXPECT_EQ(frame.find("38;2"), std::string::npos);
+}

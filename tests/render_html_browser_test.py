@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """The html form of quorvin-render in a real browser.
 
-Renders the showcase template as html and as a cell dump, lets headless Chromium take a
-screenshot of the page and checks it against the dump: every blank cell is filled with the VGA
-colour of its background, every full-block cell shows its foreground colour, and the screen
-covers exactly 80 by 25 cells of 10 by 20 pixels at the top left, the rest being the page's
-surround. Exits 77 (skipped) when Chromium is not installed.
+Renders the showcase template as html, as a png picture and as a cell dump, lets headless
+Chromium take a screenshot of the page and checks it pixel by pixel against the picture: the page
+draws the same glyph bitmaps in the same colours, so every pixel of the 80x25 cells matches (a
+blinking cell may also be caught in its dark phase, showing its background only), and the rest of
+the window is the page's surround. Checked at the default geometry and at --cell-width 9
+--scale 2. Exits 77 (skipped) when Chromium is not installed.
 
 Usage: render_html_browser_test.py <quorvin-render> <template>
 """
@@ -20,8 +21,8 @@ import zlib
 
 AT = "2024-03-21 09:05"
 COLUMNS, ROWS = 80, 25
-CELL_WIDTH, CELL_HEIGHT = 10, 20  # the cell box of the page, in CSS pixels
-WINDOW_WIDTH, WINDOW_HEIGHT = 880, 560
+# Cell width, scale and the browser window for each geometry checked.
+GEOMETRIES = [(8, 1, 700, 460), (9, 2, 1500, 860)]
 SKIP = 77
 
 # The 16 console colours of the VGA palette.
@@ -29,7 +30,6 @@ PALETTE = [
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 ]
-FULL_BLOCK = "\u2588"
 
 
 def rgb(value):
@@ -53,25 +53,28 @@ def paeth(a, b, c):
 
 
 def decode_png(data):
-    """Rows of (r, g, b) tuples of an 8-bit, non-interlaced RGB or RGBA PNG."""
+    """Rows of (r, g, b) tuples of a non-interlaced PNG: 8-bit RGB or RGBA, or a palette image."""
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         raise ValueError("not a PNG file")
-    position, idat, header = 8, bytearray(), None
+    position, idat, header, palette = 8, bytearray(), None, None
     while position < len(data):
         length, kind = struct.unpack(">I4s", data[position:position + 8])
         body = data[position + 8:position + 8 + length]
         position += 12 + length
         if kind == b"IHDR":
             header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"PLTE":
+            palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
         elif kind == b"IDAT":
             idat += body
         elif kind == b"IEND":
             break
     width, height, depth, colour_type, _, _, interlace = header
-    if depth != 8 or colour_type not in (2, 6) or interlace != 0:
+    indexed = colour_type == 3 and depth in (1, 2, 4, 8)
+    if interlace != 0 or not (indexed or (depth == 8 and colour_type in (2, 6))):
         raise ValueError(f"unsupported PNG: depth {depth}, colour type {colour_type}, interlace {interlace}")
-    channels = 4 if colour_type == 6 else 3
-    stride = width * channels
+    channels = 1 if indexed else 4 if colour_type == 6 else 3
+    stride = (width * depth + 7) // 8 if indexed else width * channels
     raw = zlib.decompress(bytes(idat))
     rows, previous = [], bytearray(stride)
     for y in range(height):
@@ -89,7 +92,12 @@ def decode_png(data):
             elif kind == 4:
                 upper_left = previous[i - channels] if i >= channels else 0
                 line[i] = (line[i] + paeth(left, up, upper_left)) & 0xFF
-        rows.append([tuple(line[x:x + 3]) for x in range(0, stride, channels)])
+        if indexed:
+            per_byte = 8 // depth
+            mask = (1 << depth) - 1
+            rows.append([palette[(line[x // per_byte] >> (8 - depth * (x % per_byte + 1))) & mask] for x in range(width)])
+        else:
+            rows.append([tuple(line[x:x + 3]) for x in range(0, stride, channels)])
         previous = line
     return rows
 
@@ -110,6 +118,65 @@ def read_cells(dump):
     return glyphs, attributes
 
 
+def screenshot(chromium, page, folder, window_width, window_height):
+    profile = os.path.join(folder, "profile")
+    os.makedirs(profile, exist_ok=True)
+    shot = os.path.join(folder, "shot.png")
+    if os.path.exists(shot):
+        os.remove(shot)
+    command = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+               "--disable-background-networking", "--disable-component-update", "--disable-sync",
+               "--hide-scrollbars", "--force-device-scale-factor=1", f"--user-data-dir={profile}",
+               f"--screenshot={shot}", f"--window-size={window_width},{window_height}"]
+    if os.geteuid() == 0:
+        command.append("--no-sandbox")
+    command.append("file://" + page)
+    browser = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=90)
+    if browser.returncode != 0 or not os.path.exists(shot):
+        sys.exit(f"FAIL: chromium ended with {browser.returncode} and no screenshot:\n{browser.stdout.decode(errors='replace')[-2000:]}")
+    with open(shot, "rb") as file:
+        return decode_png(file.read())
+
+
+def check_geometry(render, template, chromium, attributes, cell_width, scale, window_width, window_height):
+    """The failures of one geometry, and the number of pixels compared."""
+    geometry = ["--cell-width", str(cell_width), "--scale", str(scale)]
+    picture = decode_png(run_render(render, ["--format", "png", *geometry, template]))
+    with tempfile.TemporaryDirectory(prefix="quorvin-browser-") as folder:
+        page = os.path.join(folder, "showcase.html")
+        with open(page, "wb") as file:
+            file.write(run_render(render, ["--format", "html", *geometry, template]))
+        pixels = screenshot(chromium, page, folder, window_width, window_height)
+
+    failures = []
+
+    def expect(condition, message):
+        if not condition and len(failures) < 20:
+            failures.append(f"cell width {cell_width}, scale {scale}: {message}")
+
+    if len(pixels) != window_height or len(pixels[0]) != window_width:
+        return [f"the screenshot is {len(pixels[0])}x{len(pixels)}, not {window_width}x{window_height}"], 0
+    cell_w, cell_h = cell_width * scale, 16 * scale
+    screen_width, screen_height = COLUMNS * cell_w, ROWS * cell_h
+    if len(picture) != screen_height or len(picture[0]) != screen_width:
+        return [f"the png picture is {len(picture[0])}x{len(picture)}, not {screen_width}x{screen_height}"], 0
+
+    surround = pixels[window_height - 1][window_width - 1]
+    expect(surround not in [rgb(colour) for colour in PALETTE], f"the surround {surround} is a palette colour")
+    for y in range(window_height):
+        for x in range(window_width):
+            if x >= screen_width or y >= screen_height:
+                expect(pixels[y][x] == surround, f"pixel ({x},{y}) outside the 80x25 cells is {pixels[y][x]}")
+                continue
+            if pixels[y][x] == picture[y][x]:
+                continue
+            attribute = attributes[y // cell_h][x // cell_w]
+            dark_phase = attribute & 0x80 and pixels[y][x] == rgb(PALETTE[(attribute >> 4) & 0x07])
+            expect(dark_phase, f"pixel ({x},{y}) of cell ({x // cell_w + 1},{y // cell_h + 1}) is {pixels[y][x]} in "
+                               f"the page, {picture[y][x]} in the png picture")
+    return failures, screen_width * screen_height
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
@@ -119,77 +186,17 @@ def main():
         print("SKIP: chromium is not installed (Debian package chromium)")
         return SKIP
 
-    glyphs, attributes = read_cells(run_render(render, ["--format", "cells", template]))
-    with tempfile.TemporaryDirectory(prefix="quorvin-browser-") as folder:
-        page = os.path.join(folder, "showcase.html")
-        with open(page, "wb") as file:
-            file.write(run_render(render, ["--format", "html", template]))
-        profile = os.path.join(folder, "profile")
-        os.mkdir(profile)
-        shot = os.path.join(folder, "shot.png")
-        command = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                   "--hide-scrollbars", "--force-device-scale-factor=1", f"--user-data-dir={profile}",
-                   f"--screenshot={shot}", f"--window-size={WINDOW_WIDTH},{WINDOW_HEIGHT}"]
-        if os.geteuid() == 0:
-            command.append("--no-sandbox")
-        command.append("file://" + page)
-        browser = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=90)
-        if browser.returncode != 0 or not os.path.exists(shot):
-            sys.exit(f"FAIL: chromium ended with {browser.returncode} and no screenshot:\n{browser.stdout.decode(errors='replace')[-2000:]}")
-        with open(shot, "rb") as file:
-            pixels = decode_png(file.read())
-
-    failures = []
-
-    def expect(condition, message):
-        if not condition and len(failures) < 20:
-            failures.append(message)
-
-    if len(pixels) != WINDOW_HEIGHT or len(pixels[0]) != WINDOW_WIDTH:
-        sys.exit(f"FAIL: the screenshot is {len(pixels[0])}x{len(pixels)}, not {WINDOW_WIDTH}x{WINDOW_HEIGHT}")
-    screen_width, screen_height = COLUMNS * CELL_WIDTH, ROWS * CELL_HEIGHT
-
-    surround = pixels[WINDOW_HEIGHT - 1][WINDOW_WIDTH - 1]
-    expect(surround not in [rgb(colour) for colour in PALETTE], f"the surround {surround} is a palette colour")
-    for y in range(WINDOW_HEIGHT):
-        for x in range(WINDOW_WIDTH):
-            if x >= screen_width or y >= screen_height:
-                expect(pixels[y][x] == surround, f"pixel ({x},{y}) outside the 80x25 cells is {pixels[y][x]}")
-
-    blank_cells = block_cells = 0
-    edge_cells = set()  # "right" and "bottom" once a blank cell there is checked
-    for row in range(ROWS):
-        for column in range(COLUMNS):
-            attribute = attributes[row][column]
-            left, top = column * CELL_WIDTH, row * CELL_HEIGHT
-            glyph = glyphs[row][column]
-            if glyph == " ":
-                blank_cells += 1
-                if column == COLUMNS - 1:
-                    edge_cells.add("right")
-                if row == ROWS - 1:
-                    edge_cells.add("bottom")
-                background = rgb(PALETTE[(attribute >> 4) & 0x07])
-                for y in range(top, top + CELL_HEIGHT):
-                    for x in range(left, left + CELL_WIDTH):
-                        expect(pixels[y][x] == background,
-                               f"blank cell ({column + 1},{row + 1}), attribute {attribute:02X}: pixel ({x},{y}) is "
-                               f"{pixels[y][x]}, not {background}")
-            elif glyph == FULL_BLOCK and not attribute & 0x80:
-                block_cells += 1
-                centre = pixels[top + CELL_HEIGHT // 2][left + CELL_WIDTH // 2]
-                foreground = rgb(PALETTE[attribute & 0x0F])
-                expect(centre == foreground, f"full block at ({column + 1},{row + 1}): centre {centre}, not {foreground}")
-
-    # A blank cell checked in the last column and in the last row shows that the screen reaches them.
-    expect(edge_cells == {"right", "bottom"}, f"no blank cell to check in column 80 or row 25: {edge_cells}")
-    expect(block_cells > 0, "the showcase has no full-block cell to check a foreground colour")
+    _, attributes = read_cells(run_render(render, ["--format", "cells", template]))
+    failures, compared = [], 0
+    for cell_width, scale, window_width, window_height in GEOMETRIES:
+        found, count = check_geometry(render, template, chromium, attributes, cell_width, scale,
+                                      window_width, window_height)
+        failures += found
+        compared += count
     if failures:
         print("FAIL:\n  " + "\n  ".join(failures))
         return 1
-    print(f"PASS: {blank_cells} blank cells and {block_cells} full-block cells match the palette; "
-          f"the screen is {COLUMNS}x{ROWS} cells of {CELL_WIDTH}x{CELL_HEIGHT} pixels")
+    print(f"PASS: {compared} pixels of the page match the png picture in {len(GEOMETRIES)} geometries")
     return 0
 
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -138,7 +139,7 @@ TEST_F(RenderExecutableTest, ExitCodeIsTheRunsOwn) {
     const ProcessResult templateError = Run({"--at", FixedAt, "--format", "html", "nouser.frm"});
     EXPECT_EQ(templateError.exitStatus, 0);
     EXPECT_NE(templateError.output.find(
-                  "<span>P</span><span>l</span><span>e</span><span>a</span><span>s</span><span>e</span>"),
+                  "<span class=\"g50\">P</span><span class=\"g6C\">l</span><span class=\"g65\">e</span><span class=\"g61\">a</span>"),
               std::string::npos);
     EXPECT_EQ(templateError.errors.rfind("nouser.frm:3: error: [USER] is missing: the board stops with \"Error in "
                                          "quorvin.frm in line 3.\"", 0), 0u) << templateError.errors;
@@ -213,11 +214,60 @@ TEST_F(RenderExecutableTest, RefusalsAndInformation) {
     const ProcessResult help = Run({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_TRUE(help.output.starts_with("Usage: quorvin-render [OPTIONS] [TEMPLATE]\n")) << help.output;
-    for (const char* option : {"--at", "--format", "--output", "--help", "--version", "cells"})
+    for (const char* option :
+         {"--at", "--format", "--output", "--help", "--version", "cells", "png", "--cell-width", "--scale"})
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
     EXPECT_EQ(help.errors, "");
 
     const ProcessResult version = Run({"--version"});
     EXPECT_EQ(version.exitStatus, 0);
     EXPECT_TRUE(version.output.starts_with("quorvin-render (QuorvinOutput) 1.0\n")) << version.output;
+}
+
+// A png picture never goes to a terminal; into a pipe or a file it is a 640x400 PNG.
+TEST_F(RenderExecutableTest, PngPictureGoesToFilesOnly) {
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const std::string pane = ptsname(terminal);
+    const std::string errPath = (folder / "stderr").string();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(pane.c_str(), O_WRONLY | O_NOCTTY);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0) _exit(126);
+        execl(QUORVIN_RENDER_BINARY, QUORVIN_RENDER_BINARY, "--format", "png", "--at", FixedAt, Showcase.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(terminal);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 64);
+    EXPECT_EQ(ReadWholeFile(errPath),
+              "quorvin-render: refusing to write a png picture to a terminal: use --output FILE or redirect "
+              "standard output\n");
+
+    struct SizeCase {
+        std::vector<std::string> geometry;
+        uint32_t width, height;
+    };
+    for (const SizeCase& c : {SizeCase{{}, 640, 400}, SizeCase{{"--cell-width", "9"}, 720, 400},
+                              SizeCase{{"--scale", "2"}, 1280, 800}, SizeCase{{"--cell-width=9", "--scale=4"}, 2880, 1600}}) {
+        std::vector<std::string> arguments = {"--at", FixedAt, "--format", "png", Showcase};
+        arguments.insert(arguments.end(), c.geometry.begin(), c.geometry.end());
+        const ProcessResult result = Run(arguments);
+        EXPECT_EQ(result.exitStatus, 0);
+        ASSERT_GE(result.output.size(), 24u);
+        EXPECT_TRUE(result.output.starts_with("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR"));
+        auto big = [&](size_t at) {
+            uint32_t value = 0;
+            for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<uint8_t>(result.output[at + i]);
+            return value;
+        };
+        EXPECT_EQ(big(16), c.width);
+        EXPECT_EQ(big(20), c.height);
+    }
 }

@@ -115,8 +115,8 @@ TEST(RenderOptions, Arguments) {
         Refused({"--format"}, "option '--format' needs a value"),
         Refused({"--at"}, "option '--at' needs a value"),
         Refused({"--help=yes"}, "option '--help' takes no value"),
-        Refused({"--format=pdf"}, "invalid --format value 'pdf': use text, ansi, html or cells"),
-        Refused({"--format", "HTML"}, "invalid --format value 'HTML': use text, ansi, html or cells"),
+        Refused({"--format=pdf"}, "invalid --format value 'pdf': use text, ansi, html, cells or png"),
+        Refused({"--format", "HTML"}, "invalid --format value 'HTML': use text, ansi, html, cells or png"),
         Refused({"--output="}, "option '--output' needs a file name"),
         Refused({"a.frm", "b.frm"}, "more than one template: 'a.frm' and 'b.frm'"),
         Refused({""}, "the template name is empty"),
@@ -172,5 +172,68 @@ TEST(RenderOptions, EchoedArgumentsCarryNoControls) {
         EXPECT_EQ(QuotedArgument(c.text), c.shown) << c.shown;
     }
     const ParsedArguments parsed = ParseRenderArguments(std::vector<std::string_view>{"--format", "\xc2\x9b" "2J"});
-    EXPECT_EQ(parsed.error, "invalid --format value '?2J': use text, ansi, html or cells");
+    EXPECT_EQ(parsed.error, "invalid --format value '?2J': use text, ansi, html, cells or png");
+}
+
+TEST(RenderOptions, PictureOptions) {
+    struct PictureCase {
+        std::vector<std::string_view> arguments;
+        PictureOptions picture;
+        std::string error = "";
+    };
+    const std::vector<PictureCase> cases = {
+        {{"--format", "png"}, {8, 1}},
+        {{"--cell-width", "9", "--format=png"}, {9, 1}},
+        {{"--format", "html", "--scale=4", "--cell-width=8"}, {8, 4}},
+        {{"--scale", "1", "--format", "png", "--scale", "3"}, {8, 3}},
+        {{"--format", "png", "--cell-width", "10"}, {}, "invalid --cell-width value '10': use 8 or 9"},
+        {{"--format", "png", "--scale", "0"}, {}, "invalid --scale value '0': use 1 to 4"},
+        {{"--format", "png", "--scale", "5"}, {}, "invalid --scale value '5': use 1 to 4"},
+        {{"--format", "png", "--scale", "2x"}, {}, "invalid --scale value '2x': use 1 to 4"},
+        {{"--format", "png", "--scale="}, {}, "invalid --scale value '': use 1 to 4"},
+        {{"--scale", "2"}, {}, "option '--scale' needs --format png or --format html"},
+        {{"--cell-width", "9", "--format", "ansi"}, {}, "option '--cell-width' needs --format png or --format html"},
+        {{"--format", "gif"}, {}, "invalid --format value 'gif': use text, ansi, html, cells or png"},
+    };
+    for (const PictureCase& c : cases) {
+        SCOPED_TRACE(Joined(c.arguments));
+        const ParsedArguments parsed = ParseRenderArguments(c.arguments);
+        EXPECT_EQ(parsed.error, c.error);
+        if (!c.error.empty()) continue;
+        EXPECT_EQ(parsed.options.picture.cellWidth, c.picture.cellWidth);
+        EXPECT_EQ(parsed.options.picture.scale, c.picture.scale);
+    }
+    EXPECT_EQ(CheckFormatTarget(RenderFormat::Png, false), "");
+    EXPECT_EQ(CheckFormatTarget(RenderFormat::Html, true), "");
+    EXPECT_NE(CheckFormatTarget(RenderFormat::Png, true), "");
+}
+
+// Without --format the terminal decides; an explicit ansi takes the terminal's colours even under
+// NO_COLOR, and 24-bit colour off a terminal; every other form runs in plain text.
+TEST(RenderOptions, FormAndPresentationForTheTerminal) {
+    const TerminalPresentation pipe{};
+    const TerminalPresentation sixteen{true, PresentationMode::Terminal16, PresentationMode::Terminal16, ""};
+    const TerminalPresentation noColour{true, PresentationMode::PlainText, PresentationMode::Terminal16, ""};
+    struct FormCase {
+        std::optional<RenderFormat> chosen;
+        const TerminalPresentation& terminal;
+        RenderFormat format;
+        PresentationMode mode;
+    };
+    const FormCase cases[] = {
+        {std::nullopt, pipe, RenderFormat::Text, PresentationMode::PlainText},
+        {std::nullopt, sixteen, RenderFormat::Ansi, PresentationMode::Terminal16},
+        {std::nullopt, noColour, RenderFormat::Text, PresentationMode::PlainText},
+        {RenderFormat::Ansi, pipe, RenderFormat::Ansi, PresentationMode::Terminal},
+        {RenderFormat::Ansi, sixteen, RenderFormat::Ansi, PresentationMode::Terminal16},
+        {RenderFormat::Ansi, noColour, RenderFormat::Ansi, PresentationMode::Terminal16},
+        {RenderFormat::Text, sixteen, RenderFormat::Text, PresentationMode::PlainText},
+        {RenderFormat::Cells, sixteen, RenderFormat::Cells, PresentationMode::PlainText},
+        {RenderFormat::Png, pipe, RenderFormat::Png, PresentationMode::PlainText},
+    };
+    for (const FormCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.format));
+        EXPECT_EQ(FormatFor(c.chosen, c.terminal), c.format);
+        EXPECT_EQ(PresentationFor(c.chosen, c.terminal), c.mode);
+    }
 }

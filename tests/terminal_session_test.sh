@@ -2,13 +2,20 @@
 # Runs quorvin-output in a real terminal (a tmux pane of 100x30, stdout a tty) at a fixed clock
 # and checks what a sysop sees there: the showcase screen row by row with the colours of chosen
 # cells, and four ends of a run (missing template, template error, error 11, the break key while
-# the run waits reading the terminal) with their exit status. Usage: terminal_session_test.sh <quorvin-output binary> <source folder>
+# the run waits reading the terminal) with their exit status; then the terminal conventions:
+# 24-bit colour only with COLORTERM, the 16 standard colours without it, plain text with NO_COLOR
+# or TERM=dumb, and a 70-column pane that still gets the whole frame and one line on standard
+# error. quorvin-render, when given, follows the same conventions.
+# Usage: terminal_session_test.sh <quorvin-output binary> <source folder> [<quorvin-render binary>]
 # Exit 0 on success, 1 on a failure, 77 (skipped) when tmux, faketime or perl is missing.
 set -u
 
 binary=$1
 source_dir=$2
+render=${3:-}
 [[ $binary == /* ]] || binary=$PWD/$binary
+[[ -z $render || $render == /* ]] || render=$PWD/$render
+pane_program=("$binary")  # what run_in_pane runs
 [[ $source_dir == /* ]] || source_dir=$PWD/$source_dir
 fixed_clock='2024-03-21 09:05:00'
 sentinel='quorvin-session-ended'
@@ -42,16 +49,22 @@ fail() {
   failures=$((failures + 1))
 }
 
-# run_in_pane <case> <folder>: previews <folder>/quorvin.frm in a fresh pane and leaves
-# <folder>/status (the exit status), <folder>/rows.txt (rows 1-25 as text) and
-# <folder>/cells.ans (the whole pane with its escape sequences, trailing blanks kept).
+# run_in_pane <case> <folder> [columns [VARIABLE=value...]]: previews <folder>/quorvin.frm in a
+# fresh pane (100 columns by default) with COLORTERM=truecolor, or with the given variables
+# instead, and leaves <folder>/status (the exit status), <folder>/stderr.txt, <folder>/rows.txt
+# (rows 1-25 as text, wrapped lines joined) and <folder>/cells.ans (the whole pane with its
+# escape sequences, trailing blanks kept).
 run_in_pane() {
   case_name=$1
-  local folder=$2
+  local folder=$2 columns=${3:-100}
+  shift 3 2>/dev/null || shift $#
+  local variables=("$@")
+  [ ${#variables[@]} -gt 0 ] || variables=(COLORTERM=truecolor)
   local command
-  command="faketime $(printf '%q' "$fixed_clock") $(printf '%q' "$binary"); echo \$? > status;"
+  command="env -u COLORTERM -u NO_COLOR $(printf '%q ' "${variables[@]}")"
+  command+="faketime $(printf '%q' "$fixed_clock") $(printf '%q ' "${pane_program[@]}")2>stderr.txt; echo \$? > status;"
   command+=" printf '%s' $sentinel; sleep 600"
-  if ! tmux_private new-session -d -s "$case_name" -x 100 -y 30 -c "$folder" "$command"; then
+  if ! tmux_private new-session -d -s "$case_name" -x "$columns" -y 60 -c "$folder" "$command"; then
     fail "tmux could not start a session"
     return 1
   fi
@@ -64,7 +77,7 @@ run_in_pane() {
     fi
     sleep 0.05
   done
-  tmux_private capture-pane -p -t "$case_name" -S 0 -E 24 > "$folder/rows.txt"
+  tmux_private capture-pane -p -J -t "$case_name" -S 0 -E 49 | sed 's/ *$//' | head -n 25 > "$folder/rows.txt"
   tmux_private capture-pane -p -e -N -t "$case_name" > "$folder/cells.ans"
   tmux_private kill-session -t "$case_name"
 }
@@ -223,6 +236,82 @@ if tmux_private new-session -d -s "$case_name" -x 100 -y 30 -c "$case_dir" "$com
 else
   fail "tmux could not start a session"
 fi
+
+# Without COLORTERM the 16 standard colours: VGA light red is bright red (91), its blue the
+# terminal's blue (44), light green bright green (92), light grey white (37).
+case_dir="$work/sixteen-colours"
+mkdir -p "$case_dir"
+cp "$source_dir/examples/quorvin.frm" "$case_dir/"
+if run_in_pane sixteen-colours "$case_dir" 100 TERM=xterm; then
+  expect_status "$case_dir" 0
+  expect_rows "$case_dir" "$source_dir/examples/expected/quorvin.txt"
+  expect_cell "$case_dir" 2 4 "R index 91 index 44 0" "light-red title"
+  expect_cell "$case_dir" 20 1 "  index 37 index 44 0" "screen cleared to blue"
+  expect_cell "$case_dir" 9 30 "O index 92 index 44 1" "blinking word"
+  grep -q '38;2' "$case_dir/cells.ans" && fail "a 24-bit colour without COLORTERM"
+fi
+
+# NO_COLOR (even beside COLORTERM) and TERM=dumb: the plain-text screen, no colour at all.
+for plain_case in "no-color NO_COLOR=1 COLORTERM=truecolor" "dumb TERM=dumb COLORTERM=24bit"; do
+  read -r name first second <<<"$plain_case"
+  case_dir="$work/$name"
+  mkdir -p "$case_dir"
+  cp "$source_dir/examples/quorvin.frm" "$case_dir/"
+  if run_in_pane "$name" "$case_dir" 100 "$first" "$second"; then
+    expect_status "$case_dir" 0
+    expect_rows "$case_dir" "$source_dir/examples/expected/quorvin.txt"
+    expect_cell "$case_dir" 2 4 "R default default 0" "title without colour"
+    grep -q $'\e\[[0-9;]*[1-9][0-9;]*m' "$case_dir/cells.ans" && fail "a colour in the plain-text screen"
+  fi
+done
+
+# A 70-column pane: the whole frame, each row wrapped once, and one line on standard error.
+case_dir="$work/narrow"
+mkdir -p "$case_dir"
+cp "$source_dir/examples/quorvin.frm" "$case_dir/"
+if run_in_pane narrow "$case_dir" 70; then
+  expect_status "$case_dir" 0
+  expect_rows "$case_dir" "$source_dir/examples/expected/quorvin.txt"
+  expected_note='quorvin-output: the terminal is 70x60, smaller than the 80x25 screen; its rows wrap'
+  [ "$(cat "$case_dir/stderr.txt")" = "$expected_note" ] ||
+    fail "standard error is '$(cat "$case_dir/stderr.txt")', expected '$expected_note'"
+fi
+# quorvin-render without --format: the same choice of colours, the same note.
+if [ -n "$render" ]; then
+  case_dir="$work/render-narrow"
+  mkdir -p "$case_dir"
+  cp "$source_dir/examples/quorvin.frm" "$case_dir/"
+  pane_program=("$render" --at "2024-03-21 09:05")
+  if run_in_pane render-narrow "$case_dir" 70 TERM=xterm; then
+    expect_status "$case_dir" 0
+    expect_rows "$case_dir" "$source_dir/examples/expected/quorvin.txt"
+    # The pane's line 3 is screen row 2, row 1 having wrapped onto two lines.
+    expect_cell "$case_dir" 3 4 "R index 91 index 44 0" "light-red title"
+    expected_note='quorvin-render: the terminal is 70x60, smaller than the 80x25 screen; its rows wrap'
+    [ "$(cat "$case_dir/stderr.txt")" = "$expected_note" ] ||
+      fail "standard error is '$(cat "$case_dir/stderr.txt")', expected '$expected_note'"
+  fi
+  case_dir="$work/render-no-color"
+  mkdir -p "$case_dir"
+  cp "$source_dir/examples/quorvin.frm" "$case_dir/"
+  if run_in_pane render-no-color "$case_dir" 100 NO_COLOR=yes COLORTERM=truecolor; then
+    expect_status "$case_dir" 0
+    expect_rows "$case_dir" "$source_dir/examples/expected/quorvin.txt"
+    expect_cell "$case_dir" 2 4 "R default default 0" "title without colour"
+  fi
+  # Asked for by name, ansi shows in the terminal's colours, NO_COLOR or not.
+  case_dir="$work/render-ansi"
+  mkdir -p "$case_dir"
+  cp "$source_dir/examples/quorvin.frm" "$case_dir/"
+  pane_program=("$render" --at "2024-03-21 09:05" --format ansi)
+  if run_in_pane render-ansi "$case_dir" 100 NO_COLOR=1 TERM=xterm; then
+    expect_status "$case_dir" 0
+    expect_rows "$case_dir" "$source_dir/examples/expected/quorvin.txt"
+    expect_cell "$case_dir" 2 4 "R index 91 index 44 0" "light-red title"
+  fi
+  pane_program=("$binary")
+fi
+[ -s "$work/showcase/stderr.txt" ] && case_name=showcase && fail "standard error at 100 columns: $(cat "$work/showcase/stderr.txt")"
 
 if [ $failures -gt 0 ]; then
   echo "$failures check(s) failed"

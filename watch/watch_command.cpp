@@ -18,6 +18,7 @@
 #include "check/check_command.h"
 #include "check/template_check.h"
 #include "driver/process_io.h"
+#include "driver/terminal_presentation.h"
 #include "watch/watch_frame.h"
 
 namespace {
@@ -125,8 +126,11 @@ int RunWatchCommand(const RenderOptions& options) {
     constexpr int WatchedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP};
     for (const int number : WatchedSignals) sigaction(number, &action, nullptr);
 
+    // The colours the preview would use in this terminal; plain rows when NO_COLOR asks for them.
+    const TerminalPresentation presentation =
+        ChoosePresentation(ReadTerminalEnvironment(STDOUT_FILENO), RenderProgramName);
     TerminalGuard terminal;
-    WatchFrameInput frame{options, name, ReadTerminalSize(), SavedAt()};
+    WatchFrameInput frame{options, name, ReadTerminalSize(), SavedAt(), presentation.mode};
     WriteAllTo(STDOUT_FILENO, ComposeWatchFrame(frame));
 
     bool keyboardOpen = true;

@@ -30,6 +30,13 @@ std::string Clipped(std::string_view text, uint16_t columns) {
     return out;
 }
 
+// Characters of UTF-8 text without escape sequences.
+size_t Width(std::string_view text) {
+    size_t width = 0;
+    for (const char ch : text) width += (static_cast<uint8_t>(ch) & 0xC0) != 0x80;
+    return width;
+}
+
 std::vector<std::string> PresentedRows(const std::string& presented) {
     std::vector<std::string> rows;
     size_t from = 0;
@@ -55,7 +62,7 @@ std::string ComposeWatchFrame(const WatchFrameInput& input) {
     else
         run.templatePath = options.templatePath.c_str();  // the board's own screen for a missing file
     run.clock = clock;
-    run.mode = PresentationMode::Terminal;
+    run.mode = input.mode;
     const RunOutput output = RunQuorvin(run);
 
     std::vector<std::string> findings;
@@ -80,8 +87,12 @@ std::string ComposeWatchFrame(const WatchFrameInput& input) {
         const std::vector<std::string> rows = PresentedRows(output.presented);
         for (uint16_t row = 1; row <= shownRows && row <= rows.size(); ++row) {
             frame += MoveTo(row) + rows[row - 1u];
-            // In exactly 80 columns the row ends in the last column, where clearing would erase it.
-            if (size.columns > ScreenColumns) frame += ClearToRowEnd;
+            // A row that ends in the last column must not be cleared after: that would erase its
+            // last cell. Colour rows are 80 cells wide; plain rows lose their trailing blanks.
+            const bool plain = input.mode == PresentationMode::PlainText;
+            if (size.columns > ScreenColumns || (plain && Width(rows[row - 1u]) < ScreenColumns)) {
+                frame += ClearToRowEnd;
+            }
         }
     } else {
         for (uint16_t row = 1; row <= shownRows; ++row)

@@ -17,6 +17,7 @@ struct WatchFrameInput {
     std::string name;  // the template's file name, for the status row
     TerminalSize size;
     std::string savedAt;  // "HH:MM:SS" of the save that the frame shows
+    PresentationMode mode = PresentationMode::Terminal;  // as the preview would show it in this terminal
 };
 
 // The whole frame as one write: the template is read once, previewed and checked from the same bytes.

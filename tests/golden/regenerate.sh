@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Rewrites the quorvin-render goldens: the showcase template examples/quorvin.frm in every form at
-# the clock the golden test uses. Run it after a deliberate change of the showcase or of a form,
+# Rewrites the quorvin-render goldens: the showcase template examples/quorvin.frm in every text form
+# at the clock the golden test uses (the png picture has no golden: its pixels are checked against
+# the cell dump). Run it after a deliberate change of the showcase or of a form,
 # and review the diff before committing it.
 #   tests/golden/regenerate.sh [path/to/quorvin-render]   (default: build/quorvin-render)
 set -euo pipefail

@@ -1,0 +1,35 @@
+#pragma once
+// The screen as a picture: every cell drawn as its glyph bitmap in the VGA colours, the way a
+// VGA card shows the text screen. Blinking cells show their foreground.
+
+#include <cstdint>
+#include <string>
+
+#include "picture/glyph_bitmaps.h"
+#include "picture/png_writer.h"
+#include "terminal/console.h"
+
+inline constexpr uint8_t VgaCellWidth = 9;  // the VGA's ninth pixel column
+inline constexpr uint8_t MaxPictureScale = 4;
+
+struct PictureOptions {
+    uint8_t cellWidth = GlyphWidth;  // 8, or VgaCellWidth
+    uint8_t scale = 1;               // 1..MaxPictureScale, whole pixels
+};
+
+// Bytes whose ninth pixel column repeats the eighth, so that lines and blocks join across cells.
+constexpr bool RepeatsEighthColumn(uint8_t glyph) { return glyph >= 0xC0 && glyph <= 0xDF; }
+
+// Pixel row y (0..15) of the glyph's cell as `cellWidth` bits, the leftmost pixel highest.
+constexpr uint16_t GlyphCellRow(uint8_t glyph, int y, uint8_t cellWidth) {
+    const uint8_t bits = Cp437Bitmaps[glyph][static_cast<size_t>(y)];
+    if (cellWidth == GlyphWidth) return bits;
+    return static_cast<uint16_t>(bits << 1 | (RepeatsEighthColumn(glyph) ? bits & 1 : 0));
+}
+
+// The 80x25 screen as palette indices of VgaPalette, (cellWidth x 16) x scale pixels a cell.
+IndexedImage DrawScreen(const ConsoleScreen& screen, PictureOptions options);
+// The PNG file of DrawScreen: 640x400 at the default options.
+std::string PresentPng(const ConsoleScreen& screen, PictureOptions options);
+// The 256 glyph cells side by side in byte order as a PNG mask: ink opaque, the rest transparent.
+std::string GlyphStripPng(PictureOptions options);

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The bash completion of quorvin-render: option names, option values (also as --option=value),
+# templates and folders; and every option that `quorvin-render --help` names is offered.
+# Usage: bash_completion_test.sh <completion script> <quorvin-render binary>
+set -u
+completion=$(realpath "$1")
+render=$(realpath "$2")
+failures=0
+# shellcheck source=/dev/null
+source "$completion"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+mkdir folder
+touch quorvin.frm other.frm notes.txt callers.json
+
+# complete_line <words...>: COMPREPLY, sorted, one line, for the cursor at the end of the last word.
+complete_line() {
+  COMP_WORDS=("$@")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  _quorvin_render
+  printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ' | sed 's/ $//'
+}
+
+expect() {
+  local want=$1 got
+  shift
+  got=$(complete_line "$@")
+  if [ "$got" != "$want" ]; then
+    echo "FAIL: completing [$*] gave '$got', expected '$want'"
+    failures=$((failures + 1))
+  fi
+}
+
+expect '--callers --cell-width --check --convert' quorvin-render --c
+expect 'png' quorvin-render --format p
+expect 'ansi cells html png text' quorvin-render -f ''
+expect 'png' quorvin-render --format = p
+expect 'ansi cells html png text' quorvin-render --format =
+expect '8 9' quorvin-render --cell-width ''
+expect '1 2 3 4' quorvin-render --scale ''
+expect 'utf-8' quorvin-render --to u
+expect 'callers.json folder' quorvin-render --callers ''
+expect 'folder other.frm quorvin.frm' quorvin-render --at '"2024-03-21 09:05"' ''
+expect 'notes.txt' quorvin-render --output n
+expect '' quorvin-render --rows ''
+
+offered=$(complete_line quorvin-render -)
+# The options at the start of the help's lines (the words "--option=value" of its prose aside).
+for option in $("$render" --help | grep -oE '^ +(-[a-zA-Z], )?--[a-z-]+' | tr -s ' ,' '\n' | grep . | sort -u); do
+  case " $offered " in
+    *" $option "*) ;;
+    *) echo "FAIL: --help names $option, which the completion does not offer"; failures=$((failures + 1)) ;;
+  esac
+done
+
+[ $failures -eq 0 ] && echo "all completion checks passed"
+[ $failures -eq 0 ]
