@@ -61,7 +61,7 @@ std::optional<std::string> ReadTemplateBytes(const std::string& path, std::strin
     return bytes;
 }
 
-int RunCheckCommand(const RenderOptions& options) {
+int RunCheckCommand(const RenderOptions& options, const CallerDay* callers) {
     std::string error;
     const std::optional<std::string> bytes = ReadTemplateBytes(options.templatePath, error);
     if (!bytes && BreakPending()) {
@@ -74,7 +74,7 @@ int RunCheckCommand(const RenderOptions& options) {
         WriteErrorLine(RenderProgramName, "cannot read " + name + ": " + error);
         return CannotReadExitCode;
     }
-    const std::vector<Diagnostic> found = CheckTemplate(*bytes, ClockOf(options));
+    const std::vector<Diagnostic> found = CheckTemplate(*bytes, ClockOf(options), callers);
     std::string out;
     bool failing = false;
     for (const Diagnostic& diagnostic : found) {
@@ -102,7 +102,7 @@ std::string LoadedTemplateBytes() {
 }
 
 std::string ExplainStop(const RenderOptions& options, const RunRecord& record, const char* stopReason,
-                        const std::optional<std::string>& loaded) {
+                        const std::optional<std::string>& loaded, const CallerDay* callers) {
     const RunEvent* stop = nullptr;
     for (const RunEvent& event : record.events) {
         if (event.kind == RunEventKind::TemplateError || event.kind == RunEventKind::NumberedError ||
@@ -125,7 +125,7 @@ std::string ExplainStop(const RenderOptions& options, const RunRecord& record, c
     if (bytes) {
         // The first error of the line in full; any further one (another missing marker) by its head.
         std::optional<Diagnostic> explained;
-        for (const Diagnostic& diagnostic : CheckTemplate(*bytes, ClockOf(options))) {
+        for (const Diagnostic& diagnostic : CheckTemplate(*bytes, ClockOf(options), callers)) {
             if (diagnostic.severity != Severity::Error || diagnostic.line != stop->line) continue;
             if (!explained)
                 explained = diagnostic;

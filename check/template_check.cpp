@@ -212,8 +212,8 @@ Expansion ExpandAsPrinted(const ShortText& line, LineState state, const ClockRea
 
 class Checker {
 public:
-    Checker(std::string_view templateBytes, const ClockReading& runClock)
-        : bytes(templateBytes), clock(runClock), file(ReadLines(templateBytes)) {}
+    Checker(std::string_view templateBytes, const ClockReading& runClock, const CallerDay* day)
+        : bytes(templateBytes), clock(runClock), callers(day), file(ReadLines(templateBytes)) {}
 
     std::vector<Diagnostic> Run() {
         CheckLineEnds();
@@ -243,6 +243,7 @@ public:
 private:
     std::string_view bytes;
     ClockReading clock;
+    const CallerDay* callers;
     FileLines file;
     Sections sections;
     std::vector<Diagnostic> found;
@@ -771,14 +772,12 @@ private:
         Add(event.line, column, Severity::Warning, CheckId::Escape, std::move(message));
     }
 
-    void CheckRunEvents(const std::vector<RunEvent>& events, bool widest,
+    // `with` names the callers of the run; `day` holds them, nullptr for the built-in samples.
+    void CheckRunEvents(const std::vector<RunEvent>& events, const std::string& with, const CallerDay* day,
                         std::set<std::pair<RunEventKind, int16_t>>& seen) {
-        const std::string with =
-            widest ? "with the widest values (" + std::string(WidestCallersSummary) + ")" : "with the sample callers";
         size_t scrolls = 0;
         int16_t firstScroll = 0;
         size_t callerLines = 0;
-        std::set<int16_t> lines;
         for (const RunEvent& event : events) {
             if (event.line < 1) continue;
             const bool fresh = seen.insert({event.kind, event.line}).second;
@@ -806,14 +805,16 @@ private:
         for (int16_t line = static_cast<int16_t>(sections.User() + 1); sections.valid && line < sections.End(); ++line)
             ++callerLines;
         if (scrolls == 0 || !seen.insert({RunEventKind::Scrolled, 0}).second) return;
-        // Each caller-section line is printed for the past caller and, as the ONLINE line, for the one on line.
-        const size_t printedCallerLines = callerLines * 2;
+        // Each caller-section line is printed for every past caller and, as the ONLINE line, for every one on line.
+        const size_t callers = day ? day->past.size() + day->online.size() : 2;
+        const size_t printedCallerLines = callerLines * callers;
         const size_t fit = printedCallerLines > scrolls ? printedCallerLines - scrolls : 0;
         std::string message = with + " the report is taller than the screen: from this line on " +
                               Plural(scrolls, "row scrolls", "rows scroll") + " away at the top";
         if (printedCallerLines > 0) {
             message += "; with this header and footer " + Plural(fit, "caller line fits", "caller lines fit") +
-                       " (the two callers print " + std::to_string(printedCallerLines) + ")";
+                       " (the " + Plural(callers, "caller prints", "callers print") + " " +
+                       std::to_string(printedCallerLines) + ")";
         }
         Add(firstScroll, 0, Severity::Warning, CheckId::Layout, message + "; shorten the header or the footer");
     }
@@ -824,12 +825,15 @@ private:
         RunInput input;
         input.templateBytes = bytes;
         input.clock = clock;
+        input.present = false;
+        input.callers = callers;
         RunQuorvin(input);
         RunRecord widest;
         AttachRunRecord(&widest);
-        input.callers = CallerSource{FillWidestCaller, FillWidestOnlineCaller};
+        input.callers = &WidestCallerDay();
         RunQuorvin(input);
         AttachRunRecord(nullptr);
+        ReportRunStop(record);
 
         // A sequence left open is reported where it opened; its continuation adds nothing.
         bool continuing = false;
@@ -867,8 +871,29 @@ private:
             }
         }
         std::set<std::pair<RunEventKind, int16_t>> seen;
-        CheckRunEvents(record.events, false, seen);
-        CheckRunEvents(widest.events, true, seen);
+        CheckRunEvents(record.events, callers ? "with the given callers" : "with the sample callers", callers, seen);
+        CheckRunEvents(widest.events, "with the widest values (" + std::string(WidestCallersSummary) + ")",
+                       &WidestCallerDay(), seen);
+    }
+
+    // A stop that only the given callers' values bring about, which no line's own check found.
+    void ReportRunStop(const RunRecord& record) {
+        for (const RunEvent& event : record.events) {
+            if (event.line < 1 || (event.kind != RunEventKind::NumberedError && event.kind != RunEventKind::RunTimeStop))
+                continue;
+            const bool known = std::any_of(found.begin(), found.end(), [&](const Diagnostic& d) {
+                return d.severity == Severity::Error && d.line == event.line;
+            });
+            if (known) continue;
+            const std::string code = std::to_string(event.value);
+            Add(event.line, 0, Severity::Error, CheckId::Percent,
+                event.kind == RunEventKind::NumberedError
+                    ? "with the callers' values in it, a $PERCENT( in this line gets a wrong number of arguments: the "
+                      "board rings the bell, shows \"Error #11: Invalid number of parameters in function $percent\" "
+                      "and stops (exit 11)"
+                    : "with the callers' values in it, a $PERCENT( in this line stops the board with \"Runtime error " +
+                          code + "\" (exit " + code + ")");
+        }
     }
 
     void CheckEndOfFile() {
@@ -898,6 +923,6 @@ private:
 };
 }  // namespace
 
-std::vector<Diagnostic> CheckTemplate(std::string_view bytes, const ClockReading& clock) {
-    return Checker(bytes, clock).Run();
+std::vector<Diagnostic> CheckTemplate(std::string_view bytes, const ClockReading& clock, const CallerDay* callers) {
+    return Checker(bytes, clock, callers).Run();
 }

@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "check/check_catalogue.h"
+#include "driver/caller_day.h"
 #include "driver/clock_values.h"
 
 // The findings, sorted by line and column. Leaves the program's records as a run leaves them.
-std::vector<Diagnostic> CheckTemplate(std::string_view bytes, const ClockReading& clock);
+// `callers`, when given, stand in for the sample callers in the run the layout and escape checks
+// watch; the expansion of each line keeps the samples.
+std::vector<Diagnostic> CheckTemplate(std::string_view bytes, const ClockReading& clock,
+                                      const CallerDay* callers = nullptr);
 
 inline bool IsErrorOrWarning(const Diagnostic& diagnostic) { return diagnostic.severity != Severity::Note; }

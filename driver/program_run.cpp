@@ -21,10 +21,18 @@ void Run(const RunInput& input) {
     ConsoleOpen();
     runTotals.onlineInSlots = true;
     PrintBanner();
-    SetRunFigures();
+    if (input.callers) {
+        UseCallerDay(*input.callers);
+    } else {
+        SetRunFigures();
+    }
     ComputeClockValues(input.clock ? *input.clock : ReadSystemClock());
     LoadTemplate(input.templatePath ? input.templatePath : TemplateFileName);
-    RenderReport(input.callers ? *input.callers : CallerSource{FillSampleCaller, FillSampleOnlineCaller});
+    if (input.callers) {
+        RenderReport({FillDayCaller, FillDayOnlineCaller});
+    } else {
+        RenderReport({FillSampleCaller, FillSampleOnlineCaller});
+    }
 }
 }  // namespace
 

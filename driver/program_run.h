@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "driver/caller_day.h"
 #include "driver/clock_values.h"
-#include "template/report_composition.h"
 #include "terminal/console.h"
 #include "terminal/presenter.h"
 
@@ -21,8 +21,8 @@ struct RunInput {
     std::optional<ClockReading> clock;              // when empty, the system clock of the moment
     PresentationMode mode = PresentationMode::PlainText;
     uint32_t breakAfterCharacters = 0;  // raises the break key at that console write; 0 never
-    std::optional<CallerSource> callers;  // when empty, the two built-in sample callers
     bool present = true;                // false: the final screen only, `presented` stays empty
+    const CallerDay* callers = nullptr;  // nullptr: the two built-in sample callers and figures
 };
 
 struct RunOutput {

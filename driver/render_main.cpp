@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "art_import/import_command.h"
+#include "callers_file/callers_file.h"
 #include "check/check_command.h"
+#include "conversion/convert_command.h"
 #include "driver/output_file.h"
 #include "driver/render_options.h"
+#include "driver/tool_input.h"
 #include "text/break_key.h"
 #include "watch/watch_command.h"
 
@@ -51,6 +55,59 @@ int WriteScreen(std::string_view bytes) {
     return Complain(std::string("cannot write the screen: ") + std::strerror(error), OutputErrorExitCode);
 }
 
+int Refuse(const ToolInputFailure& failure) {
+    if (failure.exitCode == BreakExitCode) return Broken();
+    return Complain(failure.message, failure.exitCode);
+}
+
+// A file tool from its input to its output: the input read whole, the tool's messages, then its
+// bytes to --output (never in place of the input) or to standard output (never a terminal).
+int RunFileTool(RenderCommand command, const RenderOptions& options) {
+    if (!options.outputPath && isatty(STDOUT_FILENO)) {
+        // A template's escape sequences would act on the terminal instead of being kept.
+        return Complain("standard output is a terminal: write the template with --output FILE or into a pipe",
+                        UsageExitCode);
+    }
+    const std::string& inputPath = command == RenderCommand::ImportArt ? *options.artPath : options.templatePath;
+    ToolInputFailure failure;
+    const std::optional<ToolInput> input = ReadWholeInput(inputPath, failure);
+    if (!input) return Refuse(failure);
+    ProtectedTemplate guard;
+    guard.file = input->file;
+    if (inputPath != StandardInputName) guard.path = inputPath;
+    guard.displayName = inputPath == StandardInputName ? "(standard input)" : QuotedArgument(inputPath);
+
+    OutputFile outputFile;
+    if (options.outputPath) {
+        const OutputResult prepared = outputFile.Prepare(*options.outputPath, guard);
+        if (prepared.status != OutputStatus::Done) return ComplainAbout(prepared);
+    } else if (WritesToTemplate(STDOUT_FILENO, guard.file)) {
+        return Complain("refusing to write over the template " + guard.displayName, UsageExitCode);
+    }
+
+    const ToolResult result = command == RenderCommand::ImportArt ? RunImportArtCommand(options, input->bytes)
+                                                                 : RunConvertCommand(options, input->bytes);
+    for (size_t start = 0; start < result.messages.size();) {
+        const size_t end = result.messages.find('\n', start);
+        WriteErrorLine(RenderProgramName, std::string_view(result.messages).substr(start, end - start));
+        start = end == std::string::npos ? result.messages.size() : end + 1;
+    }
+    if (result.exitCode != 0) return result.exitCode;
+    return options.outputPath ? ComplainAbout(outputFile.Write(result.bytes)) : WriteScreen(result.bytes);
+}
+
+// The day of callers of --callers, or the exit code that refuses it; `file` is what it was read from.
+int ReadCallerDay(const std::string& path, std::optional<CallerDay>& day, std::optional<FileIdentity>& file) {
+    ToolInputFailure failure;
+    const std::optional<ToolInput> input = ReadWholeInput(path, failure);
+    if (!input) return Refuse(failure);
+    CallersReading reading = ParseCallersFile(input->bytes, ShownName(path));
+    if (!reading.day) return Complain(reading.error, DataErrorExitCode);
+    day = std::move(reading.day);
+    file = input->file;
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,11 +118,26 @@ int main(int argc, char** argv) {
         case RenderCommand::ShowHelp: return WriteScreen(RenderUsage);
         case RenderCommand::ShowVersion: return WriteScreen(RenderVersionText());
         case RenderCommand::Refuse: return Complain(parsed.error, UsageExitCode);
-        case RenderCommand::Check: return RunCheckCommand(parsed.options);
-        case RenderCommand::Watch: return RunWatchCommand(parsed.options);
-        case RenderCommand::Render: break;
+        case RenderCommand::Render:
+        case RenderCommand::Check:
+        case RenderCommand::Watch:
+        case RenderCommand::ImportArt:
+        case RenderCommand::Convert: break;
     }
     const RenderOptions& options = parsed.options;
+
+    if (parsed.command == RenderCommand::ImportArt || parsed.command == RenderCommand::Convert) {
+        return RunFileTool(parsed.command, options);
+    }
+    std::optional<CallerDay> callers;
+    std::optional<FileIdentity> callersFile;
+    if (options.callersPath) {
+        const int failure = ReadCallerDay(*options.callersPath, callers, callersFile);
+        if (failure != 0) return failure;
+    }
+    const CallerDay* day = callers ? &*callers : nullptr;
+    if (parsed.command == RenderCommand::Check) return RunCheckCommand(options, day);
+    if (parsed.command == RenderCommand::Watch) return RunWatchCommand(options, day);
 
     // The template is opened first and held until the output is written, so that the output is
     // checked against the very file the run reads.
@@ -83,6 +155,16 @@ int main(int argc, char** argv) {
     } else if (WritesToTemplate(STDOUT_FILENO, guard.file)) {
         return Complain("refusing to write over the template " + guard.displayName, UsageExitCode);
     }
+    if (callersFile && options.outputPath) {
+        // The screen never takes the place of the callers file either.
+        ProtectedTemplate callersGuard;
+        callersGuard.file = callersFile;
+        callersGuard.displayName = QuotedArgument(*options.callersPath);
+        OutputFile probe;
+        if (probe.Prepare(*options.outputPath, callersGuard).status == OutputStatus::IsTemplate) {
+            return Complain("refusing to write over the callers file " + callersGuard.displayName, UsageExitCode);
+        }
+    }
 
     const TerminalPresentation terminal = ChoosePresentation(
         options.outputPath ? TerminalEnvironment{} : ReadTerminalEnvironment(STDOUT_FILENO), RenderProgramName);
@@ -95,6 +177,7 @@ int main(int argc, char** argv) {
     input.templateDescriptor = source.descriptor;
     input.clock = options.clock;
     input.mode = PresentationFor(options.format, terminal);
+    input.callers = day;
     RunRecord record;
     AttachRunRecord(&record);
     const RunOutput output = RunQuorvin(input);
@@ -103,7 +186,7 @@ int main(int argc, char** argv) {
     // explanation reads the lines the run loaded.
     const std::optional<std::string> loaded =
         fromStandardInput ? std::optional<std::string>(LoadedTemplateBytes()) : std::nullopt;
-    const std::string explanation = ExplainStop(options, record, output.stopReason, loaded);
+    const std::string explanation = ExplainStop(options, record, output.stopReason, loaded, day);
     if (!explanation.empty()) WriteToStandardError(explanation + "\n");
     else if (output.stopReason) WriteErrorLine(RenderProgramName, source.displayName + ": " + output.stopReason);
     const std::string bytes = RenderedBytes(output, format, options.picture);

@@ -22,6 +22,12 @@ const std::string_view RenderUsage =
     "                           (default: 8)\n"
     "  --scale N                png and html: every pixel N by N, 1 to 4 (default: 1)\n"
     "  -o, --output FILE        write to FILE instead of standard output; never the template\n"
+    "  --callers FILE.json      the day's callers and totals from FILE.json instead of the samples\n"
+    "  --import-art ART         write a template that draws the ANSI art ART (no TEMPLATE)\n"
+    "  --rows N                 with --import-art: the art's first N rows, 1 to 24\n"
+    "                           (default: as many as the art has, at most 24)\n"
+    "  --convert                write TEMPLATE, typed in a UTF-8 editor, in code page 437\n"
+    "  --to utf-8               with --convert: the other way, code page 437 to UTF-8\n"
     "  --check                  no preview: list what the board will do wrong with TEMPLATE, one\n"
     "                           FILE:LINE:COLUMN: SEVERITY: MESSAGE [CHECK] line per finding\n"
     "  --watch                  in a terminal: show the preview and redraw it each time TEMPLATE\n"
@@ -32,9 +38,10 @@ const std::string_view RenderUsage =
     "\n"
     "Every option with a value also takes the form --option=value (-oFILE for a short one).\n"
     "Exit status: the run's own exit code (0, 2, 5, 11, 200, ..., 255 for the break key);\n"
-    "64 for a bad option or value or an output that is the template, 73 when FILE cannot be\n"
-    "created, 74 when writing FILE or the screen fails. With --check: 0 when nothing but\n"
-    "notes was found, 1 for an error or a warning, 66 when TEMPLATE cannot be read.\n";
+    "64 for a bad option or value or an output that is the template, 65 when the art, the\n"
+    "template to convert or the callers file is refused, 66 when it cannot be read, 73 when\n"
+    "FILE cannot be created, 74 when writing FILE or the screen fails. With --check: 0 when\n"
+    "nothing but notes was found, 1 for an error or a warning.\n";
 
 namespace {
 struct FormatName {
@@ -47,7 +54,8 @@ constexpr FormatName FormatNames[] = {{"text", RenderFormat::Text},
                                       {"cells", RenderFormat::Cells},
                                       {"png", RenderFormat::Png}};
 
-enum class OptionKind : uint8_t { At, Format, Output, CellWidth, Scale, Check, Watch, Help, Version };
+enum class OptionKind : uint8_t { At, Format, Output, CellWidth, Scale, Callers, ImportArt, Rows, Convert, To, Check, Watch,
+                                  Help, Version };
 constexpr char NoShortName = 0;
 struct OptionName {
     std::string_view name;
@@ -61,6 +69,11 @@ constexpr OptionName OptionNames[] = {
     {"--output", 'o', OptionKind::Output, true},
     {"--cell-width", NoShortName, OptionKind::CellWidth, true},
     {"--scale", NoShortName, OptionKind::Scale, true},
+    {"--callers", NoShortName, OptionKind::Callers, true},
+    {"--import-art", NoShortName, OptionKind::ImportArt, true},
+    {"--rows", NoShortName, OptionKind::Rows, true},
+    {"--convert", NoShortName, OptionKind::Convert, false},
+    {"--to", NoShortName, OptionKind::To, true},
     {"--check", NoShortName, OptionKind::Check, false},
     {"--watch", NoShortName, OptionKind::Watch, false},
     {"--help", 'h', OptionKind::Help, false},
@@ -121,12 +134,60 @@ std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view
                 return "invalid --scale value " + QuotedArgument(value) + ": use 1 to " + std::to_string(MaxPictureScale);
             options.picture.scale = static_cast<uint8_t>(value[0] - '0');
             return {};
+        case OptionKind::Callers:
+            if (value.empty()) return "option '--callers' needs a file name";
+            options.callersPath = std::string(value);
+            return {};
+        case OptionKind::ImportArt:
+            if (value.empty()) return "option '--import-art' needs a file name";
+            options.artPath = std::string(value);
+            return {};
+        case OptionKind::Rows: {
+            const auto rows = value.size() >= 1 && value.size() <= 2 ? DigitsAt(value, 0, value.size()) : std::nullopt;
+            if (!rows || *rows < 1 || *rows > MaxArtRows) {
+                return "invalid --rows value " + QuotedArgument(value) + ": use 1 to " + std::to_string(MaxArtRows);
+            }
+            options.artRows = static_cast<uint8_t>(*rows);
+            return {};
+        }
+        case OptionKind::To:
+            if (value != "utf-8" && value != "UTF-8") return "invalid --to value " + QuotedArgument(value) + ": use utf-8";
+            options.toUtf8 = true;
+            return {};
         case OptionKind::Check:
         case OptionKind::Watch:
+        case OptionKind::Convert:
         case OptionKind::Help:
         case OptionKind::Version: break;
     }
     return {};
+}
+
+// The options that belong to one command only, checked once the whole line is read.
+ParsedArguments CheckCommand(ParsedArguments parsed, bool templateGiven, bool atGiven) {
+    const RenderOptions& options = parsed.options;
+    if (options.convert && options.artPath) return Refusal("--convert and --import-art cannot be combined");
+    if (options.toUtf8 && !options.convert) return Refusal("--to needs --convert");
+    if (options.artRows && !options.artPath) return Refusal("--rows needs --import-art");
+    const bool tool = options.convert || options.artPath;
+    if (tool && (options.format || atGiven || options.callersPath)) {
+        return Refusal(std::string(options.convert ? "--convert" : "--import-art") +
+                       " takes no --at, --format or --callers");
+    }
+    if (options.artPath && templateGiven) {
+        return Refusal("--import-art takes no TEMPLATE: " + QuotedArgument(options.templatePath));
+    }
+    if (options.convert && !templateGiven) return Refusal("--convert needs a TEMPLATE");
+    if (parsed.command == RenderCommand::Check || parsed.command == RenderCommand::Watch) {
+        const std::string mode = parsed.command == RenderCommand::Check ? "'--check'" : "'--watch'";
+        if (tool) return Refusal(mode + " and " + (options.convert ? "'--convert'" : "'--import-art'") + " exclude each other");
+        if (options.outputPath) return Refusal("option '--output' cannot be used with " + mode);
+        if (options.format) return Refusal("option '--format' cannot be used with " + mode);
+        return parsed;
+    }
+    if (options.convert) parsed.command = RenderCommand::Convert;
+    if (options.artPath) parsed.command = RenderCommand::ImportArt;
+    return parsed;
 }
 }  // namespace
 
@@ -166,6 +227,7 @@ ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments
     ParsedArguments parsed;
     bool templateGiven = false;
     bool optionsEnded = false;
+    bool atGiven = false;
     std::string_view pictureOption;  // the last picture option given
     for (size_t index = 0; index < arguments.size(); ++index) {
         const std::string_view argument = arguments[index];
@@ -198,6 +260,10 @@ ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments
             if (equals != std::string_view::npos) {
                 return Refusal("option " + QuotedArgument(name) + " takes no value");
             }
+            if (option->kind == OptionKind::Convert) {
+                parsed.options.convert = true;
+                continue;
+            }
             if (option->kind == OptionKind::Check || option->kind == OptionKind::Watch) {
                 const RenderCommand mode =
                     option->kind == OptionKind::Check ? RenderCommand::Check : RenderCommand::Watch;
@@ -220,17 +286,13 @@ ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments
         }
         std::string error = ApplyValue(parsed.options, option->kind, value);
         if (!error.empty()) return Refusal(std::move(error));
+        atGiven = atGiven || option->kind == OptionKind::At;
         if (option->kind == OptionKind::CellWidth || option->kind == OptionKind::Scale) pictureOption = name;
     }
     const std::optional<RenderFormat> format = parsed.options.format;
     if (!pictureOption.empty() && format != RenderFormat::Png && format != RenderFormat::Html)
         return Refusal("option " + QuotedArgument(pictureOption) + " needs --format png or --format html");
-    if (parsed.command == RenderCommand::Check || parsed.command == RenderCommand::Watch) {
-        const std::string_view mode = parsed.command == RenderCommand::Check ? "'--check'" : "'--watch'";
-        if (parsed.options.outputPath) return Refusal("option '--output' cannot be used with " + std::string(mode));
-        if (parsed.options.format) return Refusal("option '--format' cannot be used with " + std::string(mode));
-    }
-    return parsed;
+    return CheckCommand(std::move(parsed), templateGiven, atGiven);
 }
 
 std::string CheckFormatTarget(RenderFormat format, bool toTerminal) {

@@ -21,10 +21,15 @@ struct RenderOptions {
     std::optional<ClockReading> clock;      // empty: the system clock of the moment
     std::optional<RenderFormat> format;     // empty: ansi on a terminal that shows colour, else text
     std::optional<std::string> outputPath;  // empty: standard output
+    std::optional<std::string> callersPath;  // --callers: the day of callers in place of the samples
+    std::optional<std::string> artPath;      // --import-art: the art to turn into a template
+    std::optional<uint8_t> artRows;          // --rows: how many rows of the art
+    bool convert = false;                    // --convert: TEMPLATE between UTF-8 and code page 437
+    bool toUtf8 = false;                     // --to utf-8
     PictureOptions picture;                 // --cell-width and --scale, for png and html
 };
 
-enum class RenderCommand : uint8_t { Render, Check, Watch, ShowHelp, ShowVersion, Refuse };
+enum class RenderCommand : uint8_t { Render, Check, Watch, ImportArt, Convert, ShowHelp, ShowVersion, Refuse };
 
 struct ParsedArguments {
     RenderCommand command = RenderCommand::Render;
@@ -34,6 +39,9 @@ struct ParsedArguments {
 
 inline constexpr std::string_view RenderProgramName = "quorvin-render";
 inline constexpr uint8_t UsageExitCode = 64;         // a bad option or value
+inline constexpr uint8_t DataErrorExitCode = 65;     // an input file whose content is refused
+inline constexpr uint8_t NoInputExitCode = 66;       // an input file that cannot be read
+inline constexpr uint8_t MaxArtRows = 24;            // the art rows that fit the screen without scrolling
 inline constexpr uint8_t CannotCreateExitCode = 73;  // the output file cannot be opened
 inline constexpr uint8_t OutputErrorExitCode = 74;   // writing the output file or the screen failed
 inline constexpr uint16_t FirstClockYear = 1980;     // a login date packs the year as 1980 + 0..127

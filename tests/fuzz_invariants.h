@@ -28,6 +28,9 @@ std::string CheckAnsiChunks(FuzzInput input);
 // that the rest of the input holds.
 std::string CheckPercentAndReals(FuzzInput input);
 
+// The file tools' checks, in file_tool_checks.h.
+std::string CheckArtImport(FuzzInput input);
+std::string CheckCallersFile(FuzzInput input);
 // The checks of quorvin-render --check on template bytes: an error at the line where the preview
 // stops, a layout warning where it wraps or scrolls, messages without control bytes, sorted.
 std::string CheckAuthoringAgreement(FuzzInput input);
@@ -37,11 +40,13 @@ struct FuzzTarget {
     FuzzCheck check;
 };
 
-inline constexpr std::array<FuzzTarget, 6> FuzzTargets = {{
+inline constexpr std::array<FuzzTarget, 8> FuzzTargets = {{
     {"whole_run", CheckWholeRun},
     {"expand_macros", CheckMacroExpansion},
     {"expand_heavy_lines", CheckHeavyLineExpansion},
     {"ansi_writer", CheckAnsiChunks},
     {"percent", CheckPercentAndReals},
+    {"art_import", CheckArtImport},
+    {"callers_file", CheckCallersFile},
     {"authoring", CheckAuthoringAgreement},
 }};

@@ -170,6 +170,15 @@ TEST_F(RenderExecutableTest, CheckListsFindingsAndExits) {
     EXPECT_EQ(missing.output, "");
     EXPECT_EQ(missing.errors, "quorvin-render: cannot read 'absent.frm': No such file or directory\n");
 
+    // Callers given with --callers take the samples' place in the recorded run.
+    WriteTemplate("who.frm", CrLf({"[HEADER_BEGIN]", "[USER]", "@WHOTEXT(20)", "[HEADER_END]"}));
+    WriteTemplate("day.json", R"json({"callers": [{"name": "Ann Example", "who": "$percent(1)"}]})json");
+    EXPECT_EQ(Run({"--check", "who.frm"}).exitStatus, 0);
+    const ProcessResult withDay = Run({"--check", "--callers", "day.json", "who.frm"});
+    EXPECT_EQ(withDay.exitStatus, 1);
+    EXPECT_EQ(withDay.output.rfind("who.frm:3: error: with the callers' values in it, a $PERCENT( in this line", 0), 0u)
+        << withDay.output;
+
     EXPECT_EQ(Run({"--check", "--format", "text"}).exitStatus, 64);
     EXPECT_EQ(Run({"--check", "--watch"}).exitStatus, 64);
     // Standard output is no terminal here.

@@ -104,7 +104,7 @@ private:
 };
 }  // namespace
 
-int RunWatchCommand(const RenderOptions& options) {
+int RunWatchCommand(const RenderOptions& options, const CallerDay* callers) {
     if (!isatty(STDOUT_FILENO)) return Refuse("--watch needs a terminal on standard output", UsageExitCode);
     if (options.templatePath == "-") return Refuse("--watch needs a template file, not standard input", UsageExitCode);
 
@@ -130,7 +130,7 @@ int RunWatchCommand(const RenderOptions& options) {
     const TerminalPresentation presentation =
         ChoosePresentation(ReadTerminalEnvironment(STDOUT_FILENO), RenderProgramName);
     TerminalGuard terminal;
-    WatchFrameInput frame{options, name, ReadTerminalSize(), SavedAt(), presentation.mode};
+    WatchFrameInput frame{options, name, ReadTerminalSize(), SavedAt(), presentation.mode, callers};
     WriteAllTo(STDOUT_FILENO, ComposeWatchFrame(frame));
 
     bool keyboardOpen = true;

@@ -63,13 +63,14 @@ std::string ComposeWatchFrame(const WatchFrameInput& input) {
         run.templatePath = options.templatePath.c_str();  // the board's own screen for a missing file
     run.clock = clock;
     run.mode = input.mode;
+    run.callers = input.callers;
     const RunOutput output = RunQuorvin(run);
 
     std::vector<std::string> findings;
     size_t errors = 0;
     size_t warnings = 0;
     if (bytes) {
-        for (const Diagnostic& diagnostic : CheckTemplate(*bytes, clock)) {
+        for (const Diagnostic& diagnostic : CheckTemplate(*bytes, clock, input.callers)) {
             findings.push_back(FormatDiagnostic(options.templatePath, diagnostic));
             errors += diagnostic.severity == Severity::Error;
             warnings += diagnostic.severity == Severity::Warning;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "driver/caller_day.h"
 #include "driver/render_options.h"
 
 struct TerminalSize {
@@ -18,6 +19,7 @@ struct WatchFrameInput {
     TerminalSize size;
     std::string savedAt;  // "HH:MM:SS" of the save that the frame shows
     PresentationMode mode = PresentationMode::Terminal;  // as the preview would show it in this terminal
+    const CallerDay* callers = nullptr;                  // nullptr: the sample callers
 };
 
 // The whole frame as one write: the template is read once, previewed and checked from the same bytes.

@@ -1,0 +1,215 @@
+#include "conversion/code_page_437.h"
+
+#include <array>
+#include <cstdio>
+
+#include "terminal/glyphs.h"
+
+namespace {
+constexpr uint8_t LineFeed = 10;
+constexpr uint8_t CarriageReturn = 13;
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr char32_t NoBreakSpace = 0x00A0;  // byte 255, which the screen shows as a blank
+constexpr uint8_t NoBreakSpaceByte = 255;
+
+struct ControlByte {
+    uint8_t byte;
+    std::string_view meaning;
+};
+// Bytes that the board acts on rather than shows: they stay bytes in both directions, and their
+// pictures stand for nothing the board can show. A CR or LF outside a CR LF line end is written
+// as its picture instead, so that the conversion back is exact.
+constexpr ControlByte ControlBytes[] = {
+    {0, "the null byte"},   {7, "the bell"},         {8, "the backspace"},    {9, "the tab"},
+    {10, "the line feed"},  {12, "the form feed"},   {13, "the carriage return"},
+    {26, "the end of file"}, {27, "the escape"},
+};
+
+constexpr bool IsControlByte(uint8_t byte) {
+    for (const ControlByte& control : ControlBytes)
+        if (control.byte == byte) return true;
+    return false;
+}
+
+// The UTF-8 character a template byte stands for, apart from CR and LF.
+constexpr char32_t CharacterOfByte(uint8_t byte) {
+    if (byte == NoBreakSpaceByte) return NoBreakSpace;
+    if (byte >= 0x20 && byte < 0x7F) return byte;
+    if (IsControlByte(byte)) return byte;
+    return Cp437Glyphs[byte];
+}
+
+struct Reverse {
+    char32_t character;
+    uint8_t byte;
+};
+// The pictures of CR and LF stand for those bytes outside a line end.
+constexpr bool HasPicture(uint8_t byte) {
+    return CharacterOfByte(byte) >= 0x80 || byte == LineFeed || byte == CarriageReturn;
+}
+constexpr size_t PictureCount = [] {
+    size_t count = 0;
+    for (int byte = 0; byte < 256; ++byte) count += HasPicture(static_cast<uint8_t>(byte)) ? 1u : 0u;
+    return count;
+}();
+// Every non-ASCII character that stands for a byte, sorted by character for the lookup.
+constexpr auto ReverseTable = [] {
+    std::array<Reverse, PictureCount> table{};
+    size_t count = 0;
+    for (int byte = 0; byte < 256; ++byte) {
+        const auto b = static_cast<uint8_t>(byte);
+        if (HasPicture(b)) table[count++] = {IsControlByte(b) ? Cp437Glyphs[b] : CharacterOfByte(b), b};
+    }
+    for (size_t i = 1; i < count; ++i)
+        for (size_t j = i; j > 0 && table[j - 1].character > table[j].character; --j) {
+            const Reverse swap = table[j];
+            table[j] = table[j - 1];
+            table[j - 1] = swap;
+        }
+    return table;
+}();
+static_assert([] {
+    for (size_t i = 1; i < ReverseTable.size(); ++i)
+        if (ReverseTable[i - 1].character == ReverseTable[i].character) return false;
+    return true;
+}(), "every picture stands for one byte");
+
+std::optional<uint8_t> ByteOfCharacter(char32_t character) {
+    if (character < 0x80) return static_cast<uint8_t>(character);
+    const Reverse* low = ReverseTable.begin();
+    const Reverse* high = ReverseTable.end();
+    while (low < high) {
+        const Reverse* middle = low + (high - low) / 2;
+        if (middle->character < character) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    if (low != ReverseTable.end() && low->character == character) return low->byte;
+    return std::nullopt;
+}
+
+void AppendUtf8(std::string& out, char32_t character) {
+    if (character < 0x80) {
+        out += static_cast<char>(character);
+    } else if (character < 0x800) {
+        out += static_cast<char>(0xC0 | (character >> 6));
+        out += static_cast<char>(0x80 | (character & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (character >> 12));
+        out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (character & 0x3F));
+    }
+}
+
+// The character that starts at `at`, and how many bytes it takes; 0 bytes for a malformed one.
+struct Decoded {
+    char32_t character;
+    size_t size;
+};
+Decoded DecodeUtf8(std::string_view text, size_t at) {
+    const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+    const uint8_t lead = byte(at);
+    if (lead < 0x80) return {lead, 1};
+    size_t size = 0;
+    char32_t character = 0;
+    char32_t smallest = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        size = 2, character = lead & 0x1Fu, smallest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        size = 3, character = lead & 0x0Fu, smallest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        size = 4, character = lead & 0x07u, smallest = 0x10000;
+    } else {
+        return {0, 0};
+    }
+    if (at + size > text.size()) return {0, 0};
+    for (size_t i = 1; i < size; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return {0, 0};
+        character = character << 6 | (byte(at + i) & 0x3Fu);
+    }
+    if (character < smallest || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF)) return {0, 0};
+    return {character, size};
+}
+
+std::string CharacterName(char32_t character) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
+    std::string name = code;
+    if (character >= 0xA0) {
+        name += " '";
+        AppendUtf8(name, character);
+        name += "'";
+    }
+    return name;
+}
+
+std::string NoByteMessage(char32_t character) {
+    for (const ControlByte& control : ControlBytes) {
+        if (Cp437Glyphs[control.byte] == character && character != ' ') {
+            return CharacterName(character) + " is the picture of byte " + std::to_string(control.byte) + ", " +
+                   std::string(control.meaning) + ", which the board never shows as a character";
+        }
+    }
+    return CharacterName(character) + " has no code-page-437 character";
+}
+
+Cp437Conversion Convert(std::string_view utf8, bool lineEnds) {
+    Cp437Conversion result;
+    int32_t line = 1;
+    int32_t column = 1;
+    size_t at = 0;
+    bool afterCarriageReturn = false;  // the character before was a CR itself, not its picture
+    if (lineEnds && utf8.starts_with(ByteOrderMark)) at = ByteOrderMark.size();
+    while (at < utf8.size()) {
+        const Decoded decoded = DecodeUtf8(utf8, at);
+        if (decoded.size == 0) {
+            char byte[8];
+            std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(static_cast<uint8_t>(utf8[at])));
+            result.fault = ConversionFault{line, column, "not UTF-8 (byte " + std::string(byte) + ")"};
+            return result;
+        }
+        const char32_t character = decoded.character;
+        at += decoded.size;
+        if (lineEnds && character == LineFeed) {
+            if (!afterCarriageReturn) result.bytes += '\r';
+            result.bytes += '\n';
+            afterCarriageReturn = false;
+            ++line;
+            column = 1;
+            continue;
+        }
+        afterCarriageReturn = character == CarriageReturn;
+        const std::optional<uint8_t> byte = ByteOfCharacter(character);
+        if (!byte) {
+            result.fault = ConversionFault{line, column, NoByteMessage(character)};
+            return result;
+        }
+        result.bytes += static_cast<char>(*byte);
+        ++column;
+    }
+    return result;
+}
+}  // namespace
+
+Cp437Conversion Utf8ToTemplate(std::string_view utf8) { return Convert(utf8, true); }
+
+Cp437Conversion Utf8TextToCp437(std::string_view utf8) { return Convert(utf8, false); }
+
+std::string TemplateToUtf8(std::string_view template437) {
+    std::string out;
+    out.reserve(template437.size() + template437.size() / 2);
+    for (size_t i = 0; i < template437.size(); ++i) {
+        const auto byte = static_cast<uint8_t>(template437[i]);
+        if (byte == CarriageReturn && i + 1 < template437.size() && template437[i + 1] == '\n') {
+            out += '\n';
+            ++i;
+        } else if (byte == CarriageReturn || byte == LineFeed) {
+            AppendUtf8(out, Cp437Glyphs[byte]);
+        } else {
+            AppendUtf8(out, CharacterOfByte(byte));
+        }
+    }
+    return out;
+}

@@ -1,0 +1,217 @@
+// Art import: how the art is read (line ends, wrap, moves, colours, SAUCE), which rows are left
+// out and why, and the template's shape and screen for art the board's rules would break.
+
+#include <gtest/gtest.h>
+
+#include "art_import/art_canvas.h"
+#include "art_import/import_command.h"
+#include "file_tool_checks.h"
+#include "test_support.h"
+
+namespace {
+constexpr std::string_view Esc = "\x1B[";
+
+std::string Csi(std::string_view text) { return std::string(Esc) + std::string(text); }
+
+std::string Sauce(uint16_t columns, bool ice, int comments) {
+    std::string record = "SAUCE00" + std::string(83, ' ');
+    record += '\0' + std::string(4 - 1, '\0');  // the file size: no one reads it
+    record.resize(94);
+    record += static_cast<char>(1);  // character data
+    record += static_cast<char>(1);  // ANSi
+    record += static_cast<char>(columns & 0xFF);
+    record += static_cast<char>(columns >> 8);
+    record += std::string(6, '\0');
+    record += static_cast<char>(comments);
+    record += static_cast<char>(ice ? 1 : 0);
+    record += std::string(22, '\0');
+    std::string block = comments > 0 ? "COMNT" + std::string(static_cast<size_t>(64 * comments), 'c') : "";
+    return "\x1A" + block + record;
+}
+
+// Row and column from 1, as on the screen.
+ArtCell CellAt(const ArtCanvas& canvas, int row, int column) {
+    if (static_cast<size_t>(row) > canvas.rows.size()) return {};
+    return canvas.rows[static_cast<size_t>(row - 1)].cells[static_cast<size_t>(column - 1)];
+}
+
+std::string RowText(const ArtCanvas& canvas, int row) {
+    std::string text;
+    for (int column = 1; column <= CanvasColumns; ++column) text += static_cast<char>(CellAt(canvas, row, column).glyph);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+TEST(ArtCanvas, LineEndsWrapAndMoves) {
+    struct Case {
+        std::string art;
+        int rowCount;
+        std::map<int, std::string> rows;
+    };
+    const std::string full(80, '=');
+    const Case cases[] = {
+        {"ab\r\ncd\nef", 3, {{1, "ab"}, {2, "cd"}, {3, "ef"}}},
+        {full + "x", 2, {{1, full}, {2, "x"}}},                 // a full row wraps by itself
+        {full + "\r\nx", 3, {{1, full}, {2, ""}, {3, "x"}}},   // and its line end makes an empty row
+        {"abcdef\rX", 1, {{1, "Xbcdef"}}},
+        {"ab\tX\tY", 1, {{1, "ab      X       Y"}}},              // tab stops every 8 columns
+        {Csi("?7l") + std::string(85, 'a') + "Z" + Csi("?7h") + "bc", 2, {{1, std::string(79, 'a') + "b"}, {2, "c"}}},
+        {"old" + Csi("2J") + "new", 1, {{1, "new"}}},
+        {Csi("003;010H") + "x" + Csi("001;001H") + Csi("100C") + "y", 3, {{1, std::string(79, ' ') + "y"}, {3, std::string(9, ' ') + "x"}}},
+        {Csi("5C") + "a" + Csi("3D") + "b" + Csi("2B") + "c" + Csi("1A") + "d" + Csi("999D") + "e", 3,
+         {{1, "   b a"}, {2, "e    d"}, {3, "    c"}}},
+        {"ab" + Csi("s") + Csi("10;10H") + "far" + Csi("u") + "C", 10, {{1, "abC"}, {10, "         far"}}},
+        {"abcdef" + Csi("4D") + Csi("K"), 1, {{1, "ab"}}},
+        {"abcdef" + Csi("4D") + Csi("1K"), 1, {{1, "   def"}}},
+        {"\x1BXab" + Csi("12") , 1, {{1, "Xab"}}},                 // ESC without "[" and a sequence cut off
+        {"ab\x1A" "cd", 1, {{1, "ab"}}},
+        {"", 0, {}},
+    };
+    for (const Case& c : cases) {
+        const ArtCanvas canvas = DrawArt(c.art);
+        EXPECT_EQ(canvas.rowCount, c.rowCount) << c.art;
+        for (const auto& [row, text] : c.rows) EXPECT_EQ(RowText(canvas, row), text) << c.art << " row " << row;
+    }
+}
+
+TEST(ArtCanvas, Colours) {
+    struct Case {
+        std::string sequence;
+        uint8_t foreground;
+        uint8_t background;
+        bool blink;
+    };
+    const Case cases[] = {
+        {Csi("1;31;44m"), 12, 1, false},
+        {Csi("31;44;7m"), 1, 4, false},   // inverse swaps, bold brightens the new foreground
+        {Csi("1;31;44;7m"), 9, 4, false},
+        {Csi("1;5;33m") + Csi("22;25m"), 6, 0, false},
+        {Csi("5;1;36;41m"), 11, 4, true},
+        {Csi("1;31;44m") + Csi("m"), 7, 0, false},  // an empty list is a reset
+        {Csi("1;31;44m") + Csi("39;49m"), 15, 0, false},
+        {Csi("93m"), 14, 0, false},
+        {Csi("0;102m"), 7, 10, false},
+        {Csi("7;27m"), 7, 0, false},
+        {Csi("0;0;0;0;0;0;0;0;0;0;0;1;0;0;0;0;0;0;0;0;0;0;32;40m"), 2, 0, false},  // any number of parameters
+    };
+    for (const Case& c : cases) {
+        const ArtCell cell = CellAt(DrawArt(c.sequence + "x"), 1, 1);
+        EXPECT_EQ(cell.glyph, 'x') << c.sequence.substr(1);
+        EXPECT_EQ(cell.foreground, c.foreground) << c.sequence.substr(1);
+        EXPECT_EQ(cell.background, c.background) << c.sequence.substr(1);
+        EXPECT_EQ(cell.blink, c.blink) << c.sequence.substr(1);
+    }
+}
+
+TEST(ArtCanvas, SauceRecord) {
+    const ArtCanvas narrow = DrawArt(std::string(50, 'n') + Sauce(40, false, 2));
+    EXPECT_EQ(narrow.width, 40);
+    EXPECT_EQ(narrow.rowCount, 2);
+    EXPECT_EQ(RowText(narrow, 2), std::string(10, 'n'));
+
+    const ArtCanvas ice = DrawArt(Csi("5;44m") + "i" + Sauce(80, true, 0));
+    EXPECT_EQ(CellAt(ice, 1, 1).background, 9);
+    EXPECT_FALSE(CellAt(ice, 1, 1).blink);
+
+    const ArtCanvas wide = DrawArt(std::string(100, ' ') + "w" + Sauce(132, false, 1));
+    EXPECT_EQ(wide.rowCount, 1);
+    EXPECT_EQ(wide.rows[0].firstBeyond, 100);
+
+    std::string_view art;
+    const std::string bytes = "art" + Sauce(80, false, 1);
+    const SauceRecord record = ReadSauce(bytes, art);
+    EXPECT_TRUE(record.present);
+    EXPECT_EQ(art, "art");
+}
+
+// What is left out, and why; nothing imported is exit 65 in the command.
+TEST(ArtImport, RowsLeftOutAndWhy) {
+    struct Case {
+        std::string art;
+        std::optional<uint8_t> rows;
+        int imported;
+        std::string messages;
+    };
+    std::string tall;
+    for (int row = 1; row <= 30; ++row) tall += "row " + std::to_string(row) + "\r\n";
+    const Case cases[] = {
+        {tall, std::nullopt, 24, "rows 25 to 30 left out: the screen shows 24 rows of art without scrolling\n"},
+        {tall, 5, 5, ""},
+        {"a\r\nb\r\n", 12, 2, ""},
+        {"a\r\nb\r\nc" + Csi("5;41m") + "d" + Sauce(80, true, 0), std::nullopt, 2,
+         "row 3 left out: row 3, column 2 has a bright background, which the board cannot show\n"},
+        {"a\r\n\x07\r\nc", std::nullopt, 1,
+         "rows 2 to 3 left out: row 2, column 1 holds glyph 7, which the board acts on instead of drawing\n"},
+        {"a\r\n" + std::string(81, 'w') + Sauce(100, false, 0), std::nullopt, 1,
+         "row 2 left out: row 2 draws in column 81, beyond the board's 80 columns\n"},
+        {Csi("0;104m") + "x", std::nullopt, 0,
+         "row 1 left out: row 1, column 1 has a bright background, which the board cannot show\nnothing could be imported\n"},
+        {Csi("2J") + Csi("10;10H"), std::nullopt, 0, "the art draws nothing\n"},
+    };
+    for (const Case& c : cases) {
+        const ArtImport imported = ImportArt(c.art, c.rows);
+        EXPECT_EQ(imported.rows, c.imported) << c.art;
+        EXPECT_EQ(imported.messages, c.messages) << c.art;
+        EXPECT_EQ(imported.selfCheck, "") << c.art;
+        if (imported.rows > 0) {
+            EXPECT_EQ(ArtTemplateShapeFault(imported.templateBytes), "") << c.art;
+        }
+    }
+}
+
+// Text the board would take for a macro, a directive or a marker prints as drawn, and the
+// caller section that follows the art starts below it in light grey.
+TEST(ArtImport, LookalikesPrintAsDrawn) {
+    const std::string art = "@NAME(20) $PERCENT(1,2) @@min\r\nSHOW=12\r\n  Online users\r\n[USER]\r\n" +
+                            Csi("1;33;44m") + std::string(80, 'b') + Csi("0m") + "[skip]";
+    const ArtImport imported = ImportArt(art, std::nullopt);
+    ASSERT_EQ(imported.rows, 6);
+    EXPECT_EQ(imported.selfCheck, "");
+    std::string templateBytes = imported.templateBytes;
+    templateBytes.insert(templateBytes.find("[HEADER_END]"), "@NAME(12)|\r\n");
+    const RunOutput output = RunTemplate(templateBytes);
+    EXPECT_EQ(output.exitCode, 0);
+    ExpectScreenRows(output.screen, {{1, "@NAME(20) $PERCENT(1,2) @@min"},
+                                     {2, "SHOW=12"},
+                                     {3, "  Online users"},
+                                     {4, "[USER]"},
+                                     {5, std::string(80, 'b')},
+                                     {6, "[skip]"},
+                                     {7, "Test Luser  |"}});
+    EXPECT_EQ(output.screen.cells[6][0].attribute, StartAttribute);
+}
+
+// A screen of 24 full rows in ever-changing colours: whole rows up to the 50-line limit, every
+// one drawn exactly, the cursor off row 25 at every line end (no scrolling).
+TEST(ArtImport, FullScreenWithinTheLineLimit) {
+    std::string art;
+    for (int row = 0; row < 24; ++row) {
+        for (int column = 0; column < 80; ++column) {
+            art += Csi((column % 7 == 0 ? "1;" : "") + std::to_string(30 + (row + column / 3) % 8) + ";" +
+                       std::to_string(40 + (row / 2 + column / 9) % 8) + "m");
+            art += static_cast<char>(column % 5 == 0 ? '@' : 0xB0 + (row + column) % 3);
+        }
+    }
+    const ArtImport imported = ImportArt(art, std::nullopt);
+    EXPECT_GT(imported.rows, 12);
+    EXPECT_EQ(imported.selfCheck, "");
+    EXPECT_EQ(ArtTemplateShapeFault(imported.templateBytes), "");
+    if (imported.rows < 24) {
+        EXPECT_NE(imported.messages.find("more than the template's 50 lines"), std::string::npos);
+    }
+
+    const ArtImport blank = ImportArt(std::string(24 * 80, 'x'), std::nullopt);
+    EXPECT_EQ(blank.rows, 24);
+    EXPECT_EQ(blank.selfCheck, "");
+}
+
+TEST(ArtImport, SelfCheckFindsADifference) {
+    const ArtImport imported = ImportArt("abc", std::nullopt);
+    ASSERT_EQ(imported.rows, 1);
+    BoardRow wrong{};
+    for (ScreenCell& cell : wrong) cell = {BlankGlyph, StartAttribute};
+    wrong[1] = {'x', 0x1E};
+    EXPECT_EQ(VerifyArtTemplate(imported.templateBytes, std::span(&wrong, 1)),
+              "row 1, column 1 shows glyph 97 in 07 instead of glyph 32 in 07");
+}
+}  // namespace

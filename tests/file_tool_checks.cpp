@@ -1,0 +1,100 @@
+#include "file_tool_checks.h"
+
+#include <algorithm>
+
+#include "art_import/import_command.h"
+#include "callers_file/callers_file.h"
+#include "driver/program_run.h"
+#include "template/template_loader.h"
+#include "terminal/ansi_writer.h"
+
+namespace {
+constexpr size_t LineLimit = 255;
+constexpr ClockReading CheckClock{2024, 3, 21, 9, 5};
+
+std::string_view Bytes(FuzzInput input) { return {reinterpret_cast<const char*>(input.data()), input.size()}; }
+
+// The sequence that starts at line[at] (an ESC): empty when it is one the board carries out with
+// parameters of at most two digits; `end` is set past its final character.
+std::string SequenceFault(std::string_view line, size_t at, size_t& end) {
+    if (at + 1 >= line.size() || line[at + 1] != '[') return "an ESC that opens no sequence";
+    size_t i = at + 2;
+    size_t digits = 0;
+    for (; i < line.size() && ((line[i] >= '0' && line[i] <= '9') || line[i] == ';'); ++i) {
+        digits = line[i] == ';' ? 0 : digits + 1;
+        if (digits > 2) return "a parameter of more than two digits";
+    }
+    if (i >= line.size()) return "a sequence left open at the line end";
+    const auto final = static_cast<uint8_t>(line[i]);
+    constexpr uint8_t CtrlN = 14;  // ends a sequence, but as text
+    const bool known = std::find(SequenceTerminators.begin(), SequenceTerminators.end(), final) != SequenceTerminators.end();
+    if (!known || final == CtrlN) return "the final character " + std::to_string(final);
+    end = i + 1;
+    return {};
+}
+}  // namespace
+
+std::string ArtTemplateShapeFault(std::string_view templateBytes) {
+    size_t start = 0;
+    int lines = 0;
+    while (start < templateBytes.size()) {
+        const size_t end = templateBytes.find("\r\n", start);
+        if (end == std::string_view::npos) return "the last line has no CR LF";
+        const std::string_view line = templateBytes.substr(start, end - start);
+        ++lines;
+        const std::string where = "line " + std::to_string(lines) + ": ";
+        if (line.size() > LineLimit) return where + std::to_string(line.size()) + " characters";
+        for (size_t i = 0; i < line.size();) {
+            const auto ch = static_cast<uint8_t>(line[i]);
+            if (ch == '\r' || ch == '\n' || ch == 26) return where + "byte " + std::to_string(ch);
+            if (ch != 27) {
+                ++i;
+                continue;
+            }
+            const std::string fault = SequenceFault(line, i, i);
+            if (!fault.empty()) return where + fault;
+        }
+        start = end + 2;
+    }
+    if (lines > TemplateLineCapacity) return std::to_string(lines) + " lines";
+    if (!templateBytes.starts_with("[HEADER_BEGIN]\r\n") || !templateBytes.ends_with("\r\n[USER]\r\n[HEADER_END]\r\n")) {
+        return "not framed by [HEADER_BEGIN], [USER] and [HEADER_END]";
+    }
+    return {};
+}
+
+std::string CheckArtImport(FuzzInput input) {
+    std::optional<uint8_t> rows;
+    if (!input.empty() && input[0] != 0) rows = static_cast<uint8_t>(1 + input[0] % MaxArtRows);
+    const ArtImport imported = ImportArt(Bytes(input.empty() ? input : input.subspan(1)), rows);
+    if (imported.rows == 0) return imported.messages.empty() ? "nothing imported and no message" : std::string();
+    if (imported.rows > MaxArtRows || (rows && imported.rows > *rows)) return "too many rows imported";
+    if (!imported.selfCheck.empty()) return "self-check: " + imported.selfCheck;
+    const std::string shape = ArtTemplateShapeFault(imported.templateBytes);
+    return shape.empty() ? std::string() : "template shape: " + shape;
+}
+
+std::string CheckCallersFile(FuzzInput input) {
+    const CallersReading reading = ParseCallersFile(Bytes(input), "fuzz.json");
+    if (!reading.day) {
+        if (!reading.error.starts_with("fuzz.json: ")) return "the error does not name the file: " + reading.error;
+        if (reading.error.find('\n') != std::string::npos) return "the error is more than one line";
+        return {};
+    }
+    if (!reading.error.empty()) return "a day and an error";
+    RunInput run;
+    run.templateBytes =
+        "[HEADER_BEGIN]\r\n@TOTAL_USERS(3) @NEW_USERS(3) @TOTAL_TIME(:)\r\n[USER]\r\n"
+        "@NAME(10)@WHOTEXT(5)@LOGIN_TIME(:)@LOGOUT_TIME(:)@LOGIN_DAY@LOGIN_MONTH@LOGIN_YEAR(4)@ONLINE_TIME(:)"
+        "@NODE(3)@SPEED@TIMES_ON@NEWU(42,32)@BYTES_UP@BYTES_DOWN@MSG_READ@FILES_DOWN\r\n[HEADER_END]\r\n"
+        "ONLINE=@NAME(8)\r\n";
+    run.clock = CheckClock;
+    run.callers = &*reading.day;
+    const RunOutput output = RunQuorvin(run);
+    // A caller's text that holds "$PERCENT(" is expanded as the board expands it, and may stop the
+    // run as a template's own would.
+    constexpr uint8_t RunExitCodes[] = {0, 11, 200, 205, 207};
+    for (const uint8_t code : RunExitCodes)
+        if (output.exitCode == code) return {};
+    return "the run ends with " + std::to_string(output.exitCode);
+}
