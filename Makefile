@@ -1,34 +1,43 @@
-# Wrappers around CMake; every target configures the build folder on first use.
+# Wrappers around CMake; every target configures the build folder on first use. BUILD may be a
+# relative or an absolute path: BUILD=/tmp/quorvin make test.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+BUILD_DIR := $(abspath $(BUILD))
 
-.PHONY: all build run test clean install package
+.PHONY: all build run test clean install package format format-check
 
 all: build
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+$(BUILD_DIR)/CMakeCache.txt:
+	cmake -S . -B "$(BUILD_DIR)" -DCMAKE_BUILD_TYPE=Release
 
-build: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS)
+build: $(BUILD_DIR)/CMakeCache.txt
+	cmake --build "$(BUILD_DIR)" -j $(JOBS)
 
 # Previews the sample template of examples/ as callers would see it. The build's output goes to
-# $(BUILD)/run-build.log, shown only when the build fails, so that the preview stands alone.
+# $(BUILD_DIR)/run-build.log, shown only when the build fails, so that the preview stands alone.
 run:
-	@mkdir -p $(BUILD)
-	@{ $(MAKE) --no-print-directory build > $(BUILD)/run-build.log 2>&1; } || \
-	  { cat $(BUILD)/run-build.log; echo "make run: the build failed (log: $(BUILD)/run-build.log)" >&2; exit 1; }
-	@cd examples && ../$(BUILD)/quorvin-output
+	@mkdir -p "$(BUILD_DIR)"
+	@{ $(MAKE) --no-print-directory build > "$(BUILD_DIR)/run-build.log" 2>&1; } || \
+	  { cat "$(BUILD_DIR)/run-build.log"; echo "make run: the build failed (log: $(BUILD_DIR)/run-build.log)" >&2; exit 1; }
+	@cd examples && "$(BUILD_DIR)/quorvin-output"
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd "$(BUILD_DIR)" && ctest --output-on-failure -j $(JOBS)
 
 install: build
-	cmake --install $(BUILD)
+	cmake --install "$(BUILD_DIR)"
 
-# A Debian package of both programs in $(BUILD)/, for dpkg -i.
+# Formats the C++ files as .clang-format says; format-check only reports, as CI does.
+format:
+	.ci/check-format --fix
+
+format-check:
+	.ci/check-format
+
+# A Debian package of both programs in $(BUILD_DIR)/, for dpkg -i.
 package: build
-	cd $(BUILD) && cpack -G DEB
+	cd "$(BUILD_DIR)" && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf "$(BUILD_DIR)"

@@ -7,9 +7,10 @@
 #include "art_import/art_canvas.h"
 #include "art_import/template_writer.h"
 #include "driver/program_run.h"
+#include "text/exit_codes.h"
 
 namespace {
-constexpr uint8_t SoftwareFaultExitCode = 70;  // the self-check found a cell the template draws wrongly
+constexpr uint8_t SoftwareFaultExitCode = ExitSoftwareFault;  // the self-check found a cell the template draws wrongly
 constexpr ClockReading CheckClock{2024, 3, 21, 9, 5};  // the art draws nothing that depends on it
 
 TextAttribute BoardAttribute(const ArtCell& cell) {

@@ -122,8 +122,8 @@ BENCHMARK(BM_ExpandWorstCaseLine)->Unit(benchmark::kMicrosecond);
 
 // Colours, cursor positioning, save and restore and clearing, with a glyph between sequences.
 std::string EscapeDenseLine() {
-    constexpr const char* Pieces[] = {"\x1b[1;33mA", "\x1b[0;44;37mB", "\x1b[5;10HC", "\x1b[sD",
-                                      "\x1b[2CE", "\x1b[uF", "\x1b[KG", "\x1b[5;31;42mH", "\tI"};
+    constexpr const char* Pieces[] = {"\x1b[1;33mA", "\x1b[0;44;37mB", "\x1b[5;10HC",    "\x1b[sD", "\x1b[2CE",
+                                      "\x1b[uF",     "\x1b[KG",        "\x1b[5;31;42mH", "\tI"};
     std::string line;
     for (size_t i = 0; line.size() < LineLength; ++i) line += Pieces[i % std::size(Pieces)];
     line.resize(LineLength);
@@ -173,9 +173,13 @@ void RunWhole(benchmark::State& state, const std::string& bytes, PresentationMod
 void BM_RunShowcasePlain(benchmark::State& state) { RunWhole(state, ShowcaseTemplate(), PresentationMode::PlainText); }
 BENCHMARK(BM_RunShowcasePlain)->Unit(benchmark::kMicrosecond);
 
-void BM_RunShowcaseTerminal(benchmark::State& state) { RunWhole(state, ShowcaseTemplate(), PresentationMode::Terminal); }
+void BM_RunShowcaseTerminal(benchmark::State& state) {
+    RunWhole(state, ShowcaseTemplate(), PresentationMode::Terminal);
+}
 BENCHMARK(BM_RunShowcaseTerminal)->Unit(benchmark::kMicrosecond);
 
-void BM_RunWorstCasePlain(benchmark::State& state) { RunWhole(state, WorstCaseTemplate(), PresentationMode::PlainText); }
+void BM_RunWorstCasePlain(benchmark::State& state) {
+    RunWhole(state, WorstCaseTemplate(), PresentationMode::PlainText);
+}
 BENCHMARK(BM_RunWorstCasePlain)->Unit(benchmark::kMicrosecond);
 }  // namespace

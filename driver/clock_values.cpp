@@ -17,7 +17,8 @@ ClockReading ReadSystemClock() {
 void ComputeClockValues(const ClockReading& now) {
     clockValues = {now.day, now.month, now.year, now.hour, now.minute};
     constexpr int32_t MinutesPerHour = 60;
-    const SixByteReal hours = RealIntegralPart(RealDivide(RealFromInteger(runTotals.totalMinutes), RealFromInteger(MinutesPerHour)));
+    const SixByteReal hours =
+        RealIntegralPart(RealDivide(RealFromInteger(runTotals.totalMinutes), RealFromInteger(MinutesPerHour)));
     runTotals.totalHours = static_cast<uint16_t>(RealRound(hours));
     runTotals.totalRestMinutes = static_cast<uint16_t>(runTotals.totalMinutes - MinutesPerHour * runTotals.totalHours);
 }

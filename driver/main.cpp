@@ -12,11 +12,12 @@
 #include "driver/terminal_presentation.h"
 #include "template/template_loader.h"
 #include "text/break_key.h"
+#include "text/exit_codes.h"
 
 namespace {
 constexpr std::string_view ProgramName = "quorvin-output";
 // The screen could not be written: outside the board's codes (0, 2-5, 11, 200, 205, 207, 255).
-constexpr uint8_t ScreenWriteExitCode = 74;
+constexpr uint8_t ScreenWriteExitCode = ExitOutputError;
 
 int CannotWriteScreen(std::string_view why) {
     WriteErrorLine(ProgramName, "cannot write the screen: " + std::string(why));

@@ -8,10 +8,11 @@
 
 #include "driver/caller_day.h"
 #include "driver/clock_values.h"
+#include "driver/program_version.h"
 #include "terminal/console.h"
 #include "terminal/presenter.h"
 
-inline constexpr std::string_view ProgramTitle = "QuorvinOutput 1.0 - recent callers screen preview";
+inline constexpr std::string_view ProgramTitle = "QuorvinOutput " QUORVIN_VERSION " - recent callers screen preview";
 inline constexpr std::string_view ProgramRights = "Copyright (c) the QuorvinOutput developers. All rights reserved.";
 
 struct RunInput {
@@ -20,8 +21,8 @@ struct RunInput {
     int templateDescriptor = -1;                    // when set, read instead of the path (stays open)
     std::optional<ClockReading> clock;              // when empty, the system clock of the moment
     PresentationMode mode = PresentationMode::PlainText;
-    uint32_t breakAfterCharacters = 0;  // raises the break key at that console write; 0 never
-    bool present = true;                // false: the final screen only, `presented` stays empty
+    uint32_t breakAfterCharacters = 0;   // raises the break key at that console write; 0 never
+    bool present = true;                 // false: the final screen only, `presented` stays empty
     const CallerDay* callers = nullptr;  // nullptr: the two built-in sample callers and figures
 };
 

@@ -192,7 +192,7 @@ ParsedArguments CheckCommand(ParsedArguments parsed, bool templateGiven, bool at
 }  // namespace
 
 std::string RenderVersionText() {
-    return std::string(RenderProgramName) + " (QuorvinOutput) 1.0\n" + std::string(ProgramRights) + "\n";
+    return std::string(RenderProgramName) + " (QuorvinOutput) " QUORVIN_VERSION "\n" + std::string(ProgramRights) + "\n";
 }
 
 std::optional<ClockReading> ParseClockText(std::string_view text, std::string& error) {

@@ -13,6 +13,7 @@
 #include "driver/terminal_presentation.h"
 #include "picture/screen_picture.h"
 #include "template/template_loader.h"
+#include "text/exit_codes.h"
 
 enum class RenderFormat : uint8_t { Text, Ansi, Html, Cells, Png };
 
@@ -38,12 +39,12 @@ struct ParsedArguments {
 };
 
 inline constexpr std::string_view RenderProgramName = "quorvin-render";
-inline constexpr uint8_t UsageExitCode = 64;         // a bad option or value
-inline constexpr uint8_t DataErrorExitCode = 65;     // an input file whose content is refused
-inline constexpr uint8_t NoInputExitCode = 66;       // an input file that cannot be read
-inline constexpr uint8_t MaxArtRows = 24;            // the art rows that fit the screen without scrolling
-inline constexpr uint8_t CannotCreateExitCode = 73;  // the output file cannot be opened
-inline constexpr uint8_t OutputErrorExitCode = 74;   // writing the output file or the screen failed
+inline constexpr uint8_t UsageExitCode = ExitUsage;                // a bad option or value
+inline constexpr uint8_t DataErrorExitCode = ExitDataError;        // an input file whose content is refused
+inline constexpr uint8_t NoInputExitCode = ExitNoInput;            // an input file that cannot be read
+inline constexpr uint8_t MaxArtRows = 24;                          // the art rows that fit the screen without scrolling
+inline constexpr uint8_t CannotCreateExitCode = ExitCannotCreate;  // the output file cannot be opened
+inline constexpr uint8_t OutputErrorExitCode = ExitOutputError;    // writing the output file or the screen failed
 inline constexpr uint16_t FirstClockYear = 1980;     // a login date packs the year as 1980 + 0..127
 inline constexpr uint16_t LastClockYear = 2107;
 

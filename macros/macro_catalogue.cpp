@@ -61,8 +61,8 @@ ShortText NewUserMark(const ShortText& argument) {
 }
 
 ShortText TotalUsers() {
-    const int32_t sum = WrapToInt32(int64_t{runTotals.onlineCount} + runTotals.callerSlots -
-                                    (runTotals.onlineInSlots ? 1 : 0));
+    const int32_t sum =
+        WrapToInt32(int64_t{runTotals.onlineCount} + runTotals.callerSlots - (runTotals.onlineInSlots ? 1 : 0));
     return Decimal(sum);
 }
 
@@ -122,7 +122,8 @@ constexpr TokenIndex BuildTokenIndex() {
     };
     // A counting sort on the key that keeps the catalogue's order within one.
     for (size_t e = 0; e < MacroCount; ++e) ++built.start[key(e) + 1];
-    for (size_t k = 1; k <= TokenKeyCount; ++k) built.start[k] = static_cast<uint8_t>(built.start[k] + built.start[k - 1]);
+    for (size_t k = 1; k <= TokenKeyCount; ++k)
+        built.start[k] = static_cast<uint8_t>(built.start[k] + built.start[k - 1]);
     uint8_t next[TokenKeyCount] = {};
     for (size_t k = 0; k < TokenKeyCount; ++k) next[k] = built.start[k];
     for (size_t e = 0; e < MacroCount; ++e) built.order[next[key(e)]++] = static_cast<uint8_t>(e);

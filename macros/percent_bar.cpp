@@ -2,12 +2,12 @@
 
 #include "macros/fatal_error.h"
 #include "macros/width_rules.h"
+#include "text/exit_codes.h"
 #include "text/six_byte_real.h"
 
 namespace {
 constexpr int32_t MaxPieces = 5;
 constexpr int32_t PercentColumns = 3;
-constexpr int16_t WrongParameterCount = 11;
 }  // namespace
 
 ShortText EvaluatePercent(const ShortText& argument) {
@@ -19,7 +19,7 @@ ShortText EvaluatePercent(const ShortText& argument) {
         if (++commas < MaxPieces + 1) pieceStart[commas] = i + 1;
     }
     if (commas != 1 && commas != 4) {
-        FatalError(WrongParameterCount, ShortText::From("Invalid number of parameters in function $percent"));
+        FatalError(ExitWrongParameterCount, ShortText::From("Invalid number of parameters in function $percent"));
     }
     pieceStart[commas + 1] = argument.length + 1;
     int32_t values[MaxPieces] = {};

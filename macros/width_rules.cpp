@@ -51,7 +51,8 @@ ShortText FormatRightAligned(int32_t n, int32_t width) {
     std::memset(text.chars, Blank, static_cast<size_t>(blanks));
     text.length = static_cast<uint8_t>(blanks + count);
     auto rest = static_cast<uint32_t>(n);
-    for (int32_t k = text.length - 1; k >= blanks; --k, rest /= 10) text.chars[k] = static_cast<uint8_t>('0' + rest % 10);
+    for (int32_t k = text.length - 1; k >= blanks; --k, rest /= 10)
+        text.chars[k] = static_cast<uint8_t>('0' + rest % 10);
     return text;
 }
 
@@ -76,7 +77,8 @@ int32_t ArgumentValue(const uint8_t* chars, int32_t length) {
     int32_t value = 0;
     int32_t digits = 0;
     const int32_t readable = std::min(length, SafeDigits);
-    while (digits < readable && chars[digits] >= '0' && chars[digits] <= '9') value = value * 10 + (chars[digits++] - '0');
+    while (digits < readable && chars[digits] >= '0' && chars[digits] <= '9')
+        value = value * 10 + (chars[digits++] - '0');
     if (digits == length && length > 0) return value;
     ShortText text;
     text.length = static_cast<uint8_t>(length);

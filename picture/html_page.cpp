@@ -123,9 +123,9 @@ void AppendCellRules(std::string& out, const ConsoleScreen& screen, PictureOptio
         out += ".a";
         AppendHex(out, static_cast<uint8_t>(attribute));
         out += "{--ink:";
-        AppendCssColour(out, VgaPalette[attribute & 0x0F]);
+        AppendCssColour(out, VgaPalette[ForegroundOf(static_cast<TextAttribute>(attribute))]);
         out += ";background:";
-        AppendCssColour(out, VgaPalette[(attribute >> 4) & 0x07]);
+        AppendCssColour(out, VgaPalette[BackgroundOf(static_cast<TextAttribute>(attribute))]);
         out += "}\n";
         if (!(attribute & BlinkBit)) continue;
         out += ".a";

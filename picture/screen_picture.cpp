@@ -79,8 +79,7 @@ IndexedImage DrawScreen(const ConsoleScreen& screen, PictureOptions options) {
     for (uint32_t row = 0; row < ScreenRows; ++row) {
         DrawCellRow<ScreenDepth>(image, row, ScreenColumns, options, [&](uint32_t column) {
             const ScreenCell& cell = screen.cells[row][column];
-            return CellColours{cell.glyph, static_cast<uint8_t>(cell.attribute & 0x0F),
-                               static_cast<uint8_t>((cell.attribute >> 4) & 0x07)};
+            return CellColours{cell.glyph, ForegroundOf(cell.attribute), BackgroundOf(cell.attribute)};
         });
     }
     return image;

@@ -21,7 +21,7 @@ struct CallerLineTable {
     int16_t count;
 };
 
-// Loads sample caller number `index` (counted from 0) into currentCaller.
+// Loads caller number `index` (counted from 0) into currentCaller.
 using CallerFiller = void (*)(int16_t index);
 struct CallerSource {
     CallerFiller fillPastCaller;
@@ -29,6 +29,7 @@ struct CallerSource {
 };
 
 ShortText MakeTimeKey(int16_t hour, int16_t minute);
-// Exchange sort of entries 1..count by sortKey; equal keys are never exchanged with each other.
+// Exchange sort of entries 1..count by sortKey. Not stable: equal keys are never swapped with each
+// other, but a swap with a third entry can carry one past its equal.
 void SortCallerLines(CallerLineTable& table);
 void RenderReport(const CallerSource& callers);

@@ -53,44 +53,74 @@ ShortText WithoutLeadingBlanks(const ShortText& line) {
     TextDelete(work, 1, FirstNonBlank(line) - 1);
     return work;
 }
+
+// What a directive takes from its line. Every value starts after the keyword and its separator.
+enum class DirectiveValue {
+    Number,      // up to a ";", read as an integer into showValue; a faulty one is a template error
+    FirstWord,   // up to a ";", then up to the first blank, upper-cased, into bulletinValue
+    RestOfLine,  // everything, in the line's own case, into onlineLine
+};
+
+struct Directive {
+    DirectiveKind kind;
+    DirectiveValue value;
+    std::string_view Keyword() const { return DirectiveKeywords[static_cast<size_t>(kind)]; }
+};
+// A line begins with at most one of them, so their order does not matter.
+constexpr Directive Directives[] = {
+    {DirectiveKind::Show, DirectiveValue::Number},
+    {DirectiveKind::Bull, DirectiveValue::FirstWord},
+    {DirectiveKind::Online, DirectiveValue::RestOfLine},
+};
+
+bool IsDirectiveLead(uint8_t lead) {
+    for (const Directive& directive : Directives) {
+        if (lead == static_cast<uint8_t>(directive.Keyword().front())) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 DirectiveReading ReadDirective(const ShortText& line) {
-    // Every keyword begins with "S", "B" or "O", so a line whose first non-blank character is
-    // none of them (in either case) holds no directive.
+    // A line whose first non-blank character (in either case) begins no keyword holds no directive.
     DirectiveReading reading;
-    const uint8_t lead = UpCaseChar(line.At(FirstNonBlank(line)));
-    if (lead != 'S' && lead != 'B' && lead != 'O') return reading;
+    if (!IsDirectiveLead(UpCaseChar(line.At(FirstNonBlank(line))))) return reading;
 
     const ShortText work = WithoutLeadingBlanks(line);
     ShortText up = UpperCasedText(work);
-    if (BeginsWith(up, "SHOW")) {
-        reading.kind = DirectiveKind::Show;
-        reading.faulty = !SeparatorFollows(up, 5);
-        if (reading.faulty) return reading;
-        CutFromFirst(up, ';');
-        TextDelete(up, 1, 5);
-        const IntegerReading number = TextToInteger(up);
-        if (number.errorPosition != 0) {
+    for (const Directive& directive : Directives) {
+        if (!BeginsWith(up, directive.Keyword())) continue;
+        reading.kind = directive.kind;
+        const auto separatorAt = static_cast<int32_t>(directive.Keyword().size() + 1);
+        if (!SeparatorFollows(up, separatorAt)) {
             reading.faulty = true;
-            reading.column = WrapToInt16(number.errorPosition + 5);
             return reading;
         }
-        reading.showValue = WrapToInt16(number.value);
-    } else if (BeginsWith(up, "BULL")) {
-        reading.kind = DirectiveKind::Bull;
-        reading.faulty = !SeparatorFollows(up, 5);
-        if (reading.faulty) return reading;
-        CutFromFirst(up, ';');
-        TextDelete(up, 1, 5);
-        CutFromFirst(up, ' ');
-        reading.value = up;
-    } else if (BeginsWith(up, "ONLINE")) {
-        reading.kind = DirectiveKind::Online;
-        reading.faulty = !SeparatorFollows(up, 7);
-        if (reading.faulty) return reading;
-        reading.value = work;
-        TextDelete(reading.value, 1, 7);
+        switch (directive.value) {
+            case DirectiveValue::Number: {
+                CutFromFirst(up, ';');
+                TextDelete(up, 1, separatorAt);
+                const IntegerReading number = TextToInteger(up);
+                if (number.errorPosition != 0) {
+                    reading.faulty = true;
+                    reading.column = WrapToInt16(number.errorPosition + separatorAt);
+                }
+                reading.showValue = WrapToInt16(number.value);
+                break;
+            }
+            case DirectiveValue::FirstWord:
+                CutFromFirst(up, ';');
+                TextDelete(up, 1, separatorAt);
+                CutFromFirst(up, ' ');
+                reading.value = up;
+                break;
+            case DirectiveValue::RestOfLine:
+                reading.value = work;
+                TextDelete(reading.value, 1, separatorAt);
+                break;
+        }
+        return reading;
     }
     return reading;
 }
@@ -180,5 +210,5 @@ void ReportTemplateError(int16_t line, int16_t column) {
     }
     WriteAnsiLine(TextConcat(message, ShortText::From(".")));
     WriteAnsiLine(ShortText::From("Please inform sysop."));
-    EndRun(0);
+    EndRun(ExitNormal);
 }

@@ -5,10 +5,10 @@
 #include "text/run_record.h"
 
 namespace {
-constexpr uint8_t Tab = 9;
-constexpr uint8_t FormFeed = 12;
-constexpr uint8_t CarriageReturn = 13;
-constexpr uint8_t Escape = 27;
+using ControlByte::CarriageReturn;
+using ControlByte::Escape;
+using ControlByte::FormFeed;
+using ControlByte::Tab;
 
 EscapeCollector collector{};
 
@@ -30,26 +30,35 @@ constexpr std::array<bool, 256> ActsOnTable = [] {
 
 bool ActsOn(uint8_t ch) { return ActsOnTable[ch]; }
 
+// ESC followed by anything but "[" shows ESC's picture and drops that character.
+void AbandonAfterEscape() {
+    ClearBoldAndBlink();
+    collector.state = CollectorState::Idle;
+    collector.sequence.length = 0;
+    ConsoleWriteChar(Escape);
+}
+
 void Collect(uint8_t ch) {
-    if (collector.afterEscape && ch != '[') {
-        NoteRunEvent(RunEventKind::EscapeWithoutBracket, ch);
-        ClearBoldAndBlink();
-        collector.collecting = collector.afterEscape = false;
-        collector.sequence.length = 0;
-        ConsoleWriteChar(Escape);
-        return;
-    }
-    collector.afterEscape = false;
+    collector.state = CollectorState::Collecting;
     collector.sequence.Append(ch);
     if (ch == CarriageReturn) {
-        collector.collecting = false;
+        collector.state = CollectorState::Idle;
         collector.sequence.length = 0;
     } else if (IsTerminator(ch)) {
-        collector.collecting = false;
+        collector.state = CollectorState::Idle;
         NoteRunEvent(RunEventKind::SequenceExecuted, 0, collector.sequence);
         ExecuteEscape(collector.sequence);
         collector.sequence.length = 0;
     }
+}
+
+// Up to the next character the writer acts on, the console takes the run as it is; returns
+// the index of the run's last character.
+int32_t WriteRun(const ShortText& line, int32_t from) {
+    int32_t end = from + 1;
+    while (end < line.length && !ActsOn(line.chars[end])) ++end;
+    ConsoleWriteChars(line.chars + from, end - from);
+    return end - 1;
 }
 }  // namespace
 
@@ -67,17 +76,22 @@ void WriteAnsiLine(ShortText line) {
             do ConsoleWriteChar(' ');
             while (ConsoleColumn() % TabStopSpacing != 0);
         } else if (ch == Escape) {
-            collector.collecting = collector.afterEscape = true;
-        } else if (collector.collecting) {
-            Collect(ch);
+            collector.state = CollectorState::AfterEscape;
         } else {
-            // Up to the next character the writer acts on, the console takes the run as it is.
-            int32_t end = i + 1;
-            while (end < line.length && !ActsOn(line.chars[end])) ++end;
-            ConsoleWriteChars(line.chars + i, end - i);
-            i = end - 1;
+            switch (collector.state) {
+                case CollectorState::Idle: i = WriteRun(line, i); break;
+                case CollectorState::AfterEscape:
+                    if (ch == '[') {
+                        Collect(ch);
+                    } else {
+                        NoteRunEvent(RunEventKind::EscapeWithoutBracket, ch);
+                        AbandonAfterEscape();
+                    }
+                    break;
+                case CollectorState::Collecting: Collect(ch); break;
+            }
         }
     }
-    if (collector.collecting) NoteRunEvent(RunEventKind::SequenceOpen, 0, collector.sequence);
+    if (collector.state != CollectorState::Idle) NoteRunEvent(RunEventKind::SequenceOpen, 0, collector.sequence);
     ConsoleNewLine();
 }

@@ -5,19 +5,26 @@
 #include <array>
 #include <cstdint>
 
+#include "terminal/escape_interpreter.h"
 #include "text/short_text.h"
 
-struct EscapeCollector {
-    bool collecting;
-    bool afterEscape;   // the previous character was ESC, so "[" must follow
-    ShortText sequence; // from the "[" to the final character; the ESC is never stored
+enum class CollectorState : uint8_t {
+    Idle,         // characters go to the console
+    AfterEscape,  // the previous character was ESC, so "[" must follow
+    Collecting,   // up to a final character of the interpreter, or a carriage return
 };
 
-// The characters that end a sequence. No other does: not h, l, n, M, nor the carriage return.
-inline constexpr std::array<uint8_t, 13> SequenceTerminators = {
-    14,  // Ctrl-N
-    'A', 'B', 'C', 'D', 'H', 'J', 'K', 'f', 'k', 'm', 's', 'u',
+struct EscapeCollector {
+    CollectorState state;
+    ShortText sequence;  // from the "[" to the final character; the ESC is never stored
 };
+
+// The characters that end a sequence: the interpreter's final characters, and no other.
+inline constexpr std::array<uint8_t, FinalCharacters.size()> SequenceTerminators = [] {
+    std::array<uint8_t, FinalCharacters.size()> terminators{};
+    for (size_t i = 0; i < FinalCharacters.size(); ++i) terminators[i] = static_cast<uint8_t>(FinalCharacters[i]);
+    return terminators;
+}();
 
 inline constexpr uint8_t TabStopSpacing = 8;
 

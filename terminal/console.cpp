@@ -8,10 +8,10 @@
 #include "text/run_stop.h"
 
 namespace {
-constexpr uint8_t Bell = 7;
-constexpr uint8_t Backspace = 8;
-constexpr uint8_t LineFeed = 10;
-constexpr uint8_t CarriageReturn = 13;
+using ControlByte::Backspace;
+using ControlByte::Bell;
+using ControlByte::CarriageReturn;
+using ControlByte::LineFeed;
 
 ConsoleScreen screen;
 uint32_t breakCountdown = 0;
@@ -40,7 +40,17 @@ void LineDown() {
     BlankRow(ScreenRows, 1);
 }
 
-void PutChar(uint8_t ch) {
+inline void PutChar(uint8_t ch) {
+    if (!IsConsoleControlCode(ch)) {
+        if (wrapPending) SettleWrap(RunEventKind::Wrapped);
+        screen.cells[screen.row - 1][screen.column - 1] = {ch, screen.attribute};
+        if (++screen.column > ScreenColumns) {
+            screen.column = 1;
+            wrapPending = true;
+            LineDown();
+        }
+        return;
+    }
     switch (ch) {
         case Bell: screen.bellRang = true; return;
         case Backspace:
@@ -48,14 +58,6 @@ void PutChar(uint8_t ch) {
             return;
         case LineFeed: LineDown(); return;
         case CarriageReturn: screen.column = 1; return;
-        default:
-            if (wrapPending) SettleWrap(RunEventKind::Wrapped);
-            screen.cells[screen.row - 1][screen.column - 1] = {ch, screen.attribute};
-            if (++screen.column > ScreenColumns) {
-                screen.column = 1;
-                wrapPending = true;
-                LineDown();
-            }
     }
 }
 }  // namespace
@@ -74,7 +76,7 @@ void ConsoleReset() {
 const ConsoleScreen& ConsoleState() { return screen; }
 
 void ConsoleOpen() {
-    screen.attribute = screen.cells[screen.row - 1][screen.column - 1].attribute & ~BlinkBit;
+    screen.attribute = screen.cells[screen.row - 1][screen.column - 1].attribute & (BackgroundBits | ForegroundBits);
 }
 
 void ConsoleWriteChar(uint8_t ch) {
@@ -85,7 +87,7 @@ void ConsoleWriteChar(uint8_t ch) {
         PutChar('C');
         PutChar(CarriageReturn);
         PutChar(LineFeed);
-        EndRun(BreakExitCode);
+        EndRun(ExitBreak);
     }
     PutChar(ch);
 }
@@ -96,7 +98,7 @@ void ConsoleWriteChars(const uint8_t* chars, int32_t count) {
     for (int32_t i = 0; i < count;) {
         // A glyph with no break pending is drawn at once; the control codes and a break take
         // the whole way through ConsoleWriteChar.
-        if (chars[i] <= CarriageReturn || breakCountdown != 0 || BreakPending()) {
+        if (IsConsoleControlCode(chars[i]) || breakCountdown != 0 || BreakPending()) {
             ConsoleWriteChar(chars[i++]);
             continue;
         }
@@ -105,7 +107,7 @@ void ConsoleWriteChars(const uint8_t* chars, int32_t count) {
         ScreenCell* cell = &screen.cells[screen.row - 1][screen.column - 1];
         const TextAttribute attribute = screen.attribute;
         int32_t room = ScreenColumns - screen.column + 1;
-        while (room > 0 && i < count && chars[i] > CarriageReturn && !BreakPending()) {
+        while (room > 0 && i < count && !IsConsoleControlCode(chars[i]) && !BreakPending()) {
             *cell++ = {chars[i++], attribute};
             --room;
         }
@@ -145,13 +147,15 @@ uint8_t ConsoleColumn() { return screen.column; }
 uint8_t ConsoleRow() { return screen.row; }
 
 void ConsoleSetForeground(uint8_t colour) {
-    const TextAttribute background = screen.attribute & 0x70;
-    screen.attribute = colour > 15 ? static_cast<TextAttribute>(background | (colour & 0x0F) | BlinkBit)
-                                   : static_cast<TextAttribute>(background | colour);
+    const TextAttribute background = screen.attribute & BackgroundBits;
+    screen.attribute = colour > BrightestColour
+                           ? static_cast<TextAttribute>(background | (colour & ForegroundBits) | BlinkBit)
+                           : static_cast<TextAttribute>(background | colour);
 }
 
 void ConsoleSetBackground(uint8_t colour) {
-    screen.attribute = static_cast<TextAttribute>((screen.attribute & 0x8F) | (colour & 0x07) << 4);
+    const TextAttribute kept = screen.attribute & (BlinkBit | ForegroundBits);
+    screen.attribute = static_cast<TextAttribute>(kept | ((colour << BackgroundShift) & BackgroundBits));
 }
 
 void ConsoleRaiseBreak() { RaiseBreak(); }

@@ -2,8 +2,10 @@
 // The 80x25 text screen the program draws on: cells of a glyph byte and an attribute byte, a
 // cursor and a current attribute. It stands in for the DOS text screen and is presented at the end.
 
+#include <array>
 #include <cstdint>
 
+#include "text/control_bytes.h"
 #include "text/short_text.h"
 
 inline constexpr uint8_t ScreenColumns = 80;
@@ -11,9 +13,38 @@ inline constexpr uint8_t ScreenRows = 25;
 
 // Bits 0-3 foreground, bits 4-6 background, bit 7 blink.
 using TextAttribute = uint8_t;
+inline constexpr TextAttribute ForegroundBits = 0x0F;
+inline constexpr TextAttribute BackgroundBits = 0x70;
 inline constexpr TextAttribute BlinkBit = 0x80;
+inline constexpr int BackgroundShift = 4;
+// A console colour above this asks ConsoleSetForeground for blinking.
+inline constexpr uint8_t BrightestColour = 15;
+
+constexpr uint8_t ForegroundOf(TextAttribute attribute) { return attribute & ForegroundBits; }
+constexpr uint8_t BackgroundOf(TextAttribute attribute) {
+    return static_cast<uint8_t>((attribute & BackgroundBits) >> BackgroundShift);
+}
 inline constexpr TextAttribute StartAttribute = 0x07;  // light grey on black
 inline constexpr uint8_t BlankGlyph = 32;
+
+// The bytes the console acts on instead of drawing them: bell, backspace, line feed, carriage
+// return. Every other byte, control codes included, is drawn as its glyph.
+inline constexpr std::array<bool, 256> ConsoleControlCodes = [] {
+    std::array<bool, 256> table{};
+    for (const uint8_t ch :
+         {ControlByte::Bell, ControlByte::Backspace, ControlByte::LineFeed, ControlByte::CarriageReturn})
+        table[ch] = true;
+    return table;
+}();
+// The highest of them: every byte above it is a glyph without a look at the table.
+inline constexpr uint8_t LastConsoleControlCode = [] {
+    uint8_t last = 0;
+    for (size_t ch = 0; ch < ConsoleControlCodes.size(); ++ch) {
+        if (ConsoleControlCodes[ch]) last = static_cast<uint8_t>(ch);
+    }
+    return last;
+}();
+constexpr bool IsConsoleControlCode(uint8_t ch) { return ch <= LastConsoleControlCode && ConsoleControlCodes[ch]; }
 
 struct ScreenCell {
     uint8_t glyph;

@@ -8,8 +8,12 @@ GraphicsState graphics;
 
 bool IsDigit(uint8_t ch) { return ch >= '0' && ch <= '9'; }
 
+size_t ColourIndex(int16_t ansiColour) { return static_cast<size_t>(ansiColour & (AnsiColourCount - 1)); }
+
+constexpr int16_t Code(GraphicsCode code) { return static_cast<int16_t>(code); }
+
 void ForegroundFromTable(const std::array<uint16_t, 8>& table) {
-    ConsoleSetForeground(static_cast<uint8_t>(table[graphics.currentForeground & 7]));
+    ConsoleSetForeground(static_cast<uint8_t>(table[ColourIndex(graphics.currentForeground)]));
 }
 
 int16_t CountOrOne(const ShortText& sequence) {
@@ -18,26 +22,27 @@ int16_t CountOrOne(const ShortText& sequence) {
 }
 
 // False when the move would leave the screen and is ignored.
-bool MoveCursor(uint8_t final, int16_t n) {
+bool MoveCursor(FinalCharacter final, int16_t n) {
     const int32_t column = ConsoleColumn();
     const int32_t row = ConsoleRow();
     switch (final) {
-        case 'A':
+        case FinalCharacter::CursorUp:
             if (row - n < 1) return false;
             ConsoleGoto(static_cast<uint8_t>(column), static_cast<uint8_t>(row - n));
             break;
-        case 'B':
+        case FinalCharacter::CursorDown:
             if (row + n > ScreenRows) return false;
             ConsoleGoto(static_cast<uint8_t>(column), static_cast<uint8_t>(row + n));
             break;
-        case 'C':
+        case FinalCharacter::CursorForward:
             if (column + n > ScreenColumns) return false;
             ConsoleGoto(static_cast<uint8_t>(column + n), static_cast<uint8_t>(row));
             break;
-        case 'D':
+        case FinalCharacter::CursorBack:
             if (column - n < 1) return false;
             ConsoleGoto(static_cast<uint8_t>(column - n), static_cast<uint8_t>(row));
             break;
+        default: break;
     }
     return true;
 }
@@ -71,8 +76,8 @@ void GraphicsParameters(const ShortText& sequence) {
 
     if (graphics.resetSeen) {
         if (!graphics.foregroundGiven) {
-            ConsoleSetForeground(7);
-            graphics.currentForeground = 7;
+            graphics.currentForeground = AnsiWhite;
+            ForegroundFromTable(NormalColours);
         }
         if (!graphics.backgroundGiven) ConsoleSetBackground(0);
     }
@@ -89,7 +94,8 @@ void ResetGraphicsState() { graphics = {}; }
 const GraphicsState& CurrentGraphicsState() { return graphics; }
 
 uint16_t StyledColour(int16_t ansiColour) {
-    const uint16_t base = graphics.boldOn ? BrightColours[ansiColour & 7] : NormalColours[ansiColour & 7];
+    const size_t index = ColourIndex(ansiColour);
+    const uint16_t base = graphics.boldOn ? BrightColours[index] : NormalColours[index];
     return graphics.blinkOn ? static_cast<uint16_t>(base + BlinkRequest) : base;
 }
 
@@ -102,55 +108,57 @@ int16_t ReadTwoDigits(const ShortText& sequence, int32_t position) {
 }
 
 void ApplyGraphicsCode(int16_t code) {
-    switch (code) {
-        case 0:
+    switch (static_cast<GraphicsCode>(code)) {
+        case GraphicsCode::Reset:
             graphics.resetSeen = graphics.attributeChanged = true;
             graphics.boldOn = graphics.blinkOn = false;
-            break;
-        case 1: graphics.boldOn = true; break;
-        case 2:
+            return;
+        case GraphicsCode::Bold: graphics.boldOn = true; return;
+        case GraphicsCode::ClearScreen:
             ConsoleClear();
             graphics.attributeChanged = true;
-            break;
-        case 5: graphics.blinkOn = graphics.attributeChanged = true; break;
+            return;
+        case GraphicsCode::Blink: graphics.blinkOn = graphics.attributeChanged = true; return;
+        default: break;
     }
-    if (code >= 30 && code <= 37) {
+    const int16_t foreground = static_cast<int16_t>(code - Code(GraphicsCode::ForegroundBlack));
+    if (foreground >= 0 && foreground < AnsiColourCount) {
         graphics.attributeChanged = graphics.foregroundGiven = true;
-        graphics.currentForeground = static_cast<int16_t>(code - 30);
+        graphics.currentForeground = foreground;
         ConsoleSetForeground(static_cast<uint8_t>(StyledColour(graphics.currentForeground)));
     }
-    if (code >= 40 && code <= 47) {
+    const int16_t background = static_cast<int16_t>(code - Code(GraphicsCode::BackgroundBlack));
+    if (background >= 0 && background < AnsiColourCount) {
         graphics.attributeChanged = graphics.backgroundGiven = true;
-        ConsoleSetBackground(static_cast<uint8_t>(NormalColours[code - 40]));
+        ConsoleSetBackground(static_cast<uint8_t>(NormalColours[ColourIndex(background)]));
     }
 }
 
 void ClearBoldAndBlink() { graphics.boldOn = graphics.blinkOn = false; }
 
 void ExecuteEscape(const ShortText& sequence) {
-    const uint8_t final = sequence.At(sequence.length);
+    const auto final = static_cast<FinalCharacter>(sequence.At(sequence.length));
     switch (final) {
-        case 'K':
-        case 'k': ConsoleClearToEndOfLine(); break;
-        case 'u':
+        case FinalCharacter::ClearToEndOfRow:
+        case FinalCharacter::ClearToEndOfRowToo: ConsoleClearToEndOfLine(); break;
+        case FinalCharacter::RestoreCursor:
             ConsoleGoto(static_cast<uint8_t>(graphics.savedColumn), static_cast<uint8_t>(graphics.savedRow));
             break;
-        case 's':
+        case FinalCharacter::SaveCursor:
             graphics.savedColumn = ConsoleColumn();
             graphics.savedRow = ConsoleRow();
             break;
-        case 'm':
-        case 'J': GraphicsParameters(sequence); break;
-        case 'A':
-        case 'B':
-        case 'C':
-        case 'D':
+        case FinalCharacter::Graphics:
+        case FinalCharacter::GraphicsToo: GraphicsParameters(sequence); break;
+        case FinalCharacter::CursorUp:
+        case FinalCharacter::CursorDown:
+        case FinalCharacter::CursorForward:
+        case FinalCharacter::CursorBack:
             if (!MoveCursor(final, CountOrOne(sequence))) NoteRunEvent(RunEventKind::MoveIgnored, 0, sequence);
             break;
-        case 'H':
-        case 'f': PositionCursor(sequence); break;
-        default:
-            ConsoleWriteText(sequence);
-            ConsoleNewLine();
+        case FinalCharacter::CursorPosition:
+        case FinalCharacter::CursorPositionToo: PositionCursor(sequence); break;
+        case FinalCharacter::ShiftOut:
+        default: ConsoleWriteText(sequence); ConsoleNewLine();
     }
 }

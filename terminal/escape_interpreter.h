@@ -5,7 +5,45 @@
 #include <array>
 #include <cstdint>
 
+#include "text/control_bytes.h"
 #include "text/short_text.h"
+
+// The final characters of the sequences the interpreter knows. Each one ends a sequence in the
+// writer; no other character does (not h, l, n, M, nor the carriage return).
+enum class FinalCharacter : uint8_t {
+    CursorUp = 'A',
+    CursorDown = 'B',
+    CursorForward = 'C',
+    CursorBack = 'D',
+    CursorPosition = 'H',
+    CursorPositionToo = 'f',
+    Graphics = 'm',
+    GraphicsToo = 'J',  // read as "m": "ESC[2J" clears the screen through graphics code 2
+    ClearToEndOfRow = 'K',
+    ClearToEndOfRowToo = 'k',
+    SaveCursor = 's',
+    RestoreCursor = 'u',
+    ShiftOut = ControlByte::ShiftOut,  // ends the sequence, which then shows as text
+};
+inline constexpr std::array<FinalCharacter, 13> FinalCharacters = {
+    FinalCharacter::CursorUp,           FinalCharacter::CursorDown,     FinalCharacter::CursorForward,
+    FinalCharacter::CursorBack,         FinalCharacter::CursorPosition, FinalCharacter::CursorPositionToo,
+    FinalCharacter::Graphics,           FinalCharacter::GraphicsToo,    FinalCharacter::ClearToEndOfRow,
+    FinalCharacter::ClearToEndOfRowToo, FinalCharacter::SaveCursor,     FinalCharacter::RestoreCursor,
+    FinalCharacter::ShiftOut,
+};
+
+// The graphics codes the interpreter applies; every other number is read and ignored.
+enum class GraphicsCode : int16_t {
+    Reset = 0,
+    Bold = 1,
+    ClearScreen = 2,
+    Blink = 5,
+    ForegroundBlack = 30,  // 30 + ANSI colour number, up to 37
+    BackgroundBlack = 40,  // 40 + ANSI colour number, up to 47
+};
+inline constexpr int16_t AnsiColourCount = 8;
+inline constexpr int16_t AnsiWhite = 7;
 
 struct GraphicsState {
     bool boldOn;

@@ -63,13 +63,13 @@ void AppendAttributeChange(std::string& out, TextAttribute previous, TextAttribu
         out += '0';
         first = false;
     }
-    if (fresh || (previous & 0x0F) != (next & 0x0F)) {
+    if (fresh || ForegroundOf(previous) != ForegroundOf(next)) {
         separate();
-        AppendForeground(out, next & 0x0F, sixteenColours);
+        AppendForeground(out, ForegroundOf(next), sixteenColours);
     }
-    if (fresh || (previous & 0x70) != (next & 0x70)) {
+    if (fresh || BackgroundOf(previous) != BackgroundOf(next)) {
         separate();
-        AppendBackground(out, (next >> 4) & 0x07, sixteenColours);
+        AppendBackground(out, BackgroundOf(next), sixteenColours);
     }
     if ((next & BlinkBit) && (fresh || !(previous & BlinkBit))) {
         separate();

@@ -13,12 +13,6 @@ namespace {
 const std::string Esc = "\x1b";
 const std::string CtrlN = "\x0e";
 
-struct CellCheck {
-    uint8_t column;
-    uint8_t row;
-    TextAttribute attribute;
-};
-
 // Starts from the reset screen, the text `prelude` written at column 1, row 1 and the cursor
 // put at the start position, then writes the lines in order.
 struct WriterCase {
@@ -53,14 +47,12 @@ void RunCase(const WriterCase& c) {
     EXPECT_EQ(screen.column, c.column);
     EXPECT_EQ(screen.row, c.row);
     EXPECT_EQ(screen.attribute, c.attribute);
-    for (const CellCheck& cell : c.cells) {
-        EXPECT_EQ(screen.cells[cell.row - 1][cell.column - 1].attribute, cell.attribute)
-            << "cell " << int{cell.column} << "," << int{cell.row};
-    }
+    ExpectCells(screen, c.cells);
 }
 }  // namespace
 
 TEST(AnsiWriter, PlainLinesTabsAndFormFeeds) {
+    // clang-format off
     const std::vector<WriterCase> cases = {
         {.name = "an empty line writes only a line end", .lines = {""}, .rows = {{3, "abc"}}, .column = 1, .row = 4,
          .prelude = "\n\nabc", .startColumn = 5, .startRow = 3},
@@ -94,6 +86,7 @@ TEST(AnsiWriter, PlainLinesTabsAndFormFeeds) {
         {.name = "other control codes go to the console", .lines = {"ab\bc\rd\ae"}, .rows = {{1, "de"}}, .column = 1,
          .row = 2},
     };
+    // clang-format on
     for (const WriterCase& c : cases) RunCase(c);
 }
 
@@ -101,6 +94,7 @@ TEST(AnsiWriter, EscapeCollection) {
     // A sequence of 256 and more characters: the "[", 253 x from the first line, then y's.
     const std::string longFirst = Esc + "[" + std::string(253, 'x');
     const std::string longShown = "[" + std::string(253, 'x') + "y";
+    // clang-format off
     const std::vector<WriterCase> cases = {
         {.name = "a whole sequence", .lines = {"a" + Esc + "[1;31mb"}, .rows = {{1, "ab"}}, .column = 1, .row = 2,
          .attribute = 0x0C, .cells = {{1, 1, 0x07}, {2, 1, 0x0C}}},
@@ -138,5 +132,56 @@ TEST(AnsiWriter, EscapeCollection) {
                   {5, longShown.substr(240)}, {6, "Z"}},
          .column = 1, .row = 7},
     };
+    // clang-format on
+    for (const WriterCase& c : cases) RunCase(c);
+}
+
+TEST(AnsiWriter, EveryFinalCharacterEndsItsSequence) {
+    // Each final character of the interpreter, written through the writer and followed by text: the
+    // text after the sequence shows where the sequence left the cursor, and that it ended there.
+    // clang-format off
+    const std::vector<WriterCase> cases = {
+        {.name = "A moves up", .lines = {Esc + "[2AZ"}, .rows = {{1, "    Z"}}, .column = 1, .row = 2,
+         .startColumn = 5, .startRow = 3},
+        {.name = "B moves down", .lines = {Esc + "[2BZ"}, .rows = {{3, "    Z"}}, .column = 1, .row = 4,
+         .startColumn = 5},
+        {.name = "C moves right", .lines = {Esc + "[3CZ"}, .rows = {{1, "   Z"}}, .column = 1, .row = 2},
+        {.name = "D moves left", .lines = {Esc + "[2DZ"}, .rows = {{1, "abcZef"}}, .column = 1, .row = 2,
+         .prelude = "abcdef", .startColumn = 6},
+        {.name = "H positions", .lines = {Esc + "[3;5HZ"}, .rows = {{3, "    Z"}}, .column = 1, .row = 4},
+        {.name = "f positions", .lines = {Esc + "[3;5fZ"}, .rows = {{3, "    Z"}}, .column = 1, .row = 4},
+        {.name = "m sets colours", .lines = {Esc + "[35mZ"}, .rows = {{1, "Z"}}, .column = 1, .row = 2,
+         .attribute = 0x05, .cells = {{1, 1, 0x05}}},
+        {.name = "J sets colours like m", .lines = {Esc + "[36JZ"}, .rows = {{1, "Z"}}, .column = 1, .row = 2,
+         .attribute = 0x03, .cells = {{1, 1, 0x03}}},
+        {.name = "K clears to the end of the row", .lines = {Esc + "[KZ"}, .rows = {{1, "abZ"}}, .column = 1, .row = 2,
+         .prelude = "abcdef", .startColumn = 3},
+        {.name = "k clears to the end of the row", .lines = {Esc + "[kZ"}, .rows = {{1, "abZ"}}, .column = 1, .row = 2,
+         .prelude = "abcdef", .startColumn = 3},
+        {.name = "s saves the cursor", .lines = {Esc + "[sab" + Esc + "[5;5H" + Esc + "[uZ"}, .rows = {{1, "  Zb"}},
+         .column = 1, .row = 2, .startColumn = 3},
+        {.name = "u restores the cursor", .lines = {Esc + "[s", Esc + "[uZ"}, .rows = {{3, "  Z"}}, .column = 1,
+         .row = 4, .startColumn = 3, .startRow = 3},
+        {.name = "Ctrl-N shows the sequence as text", .lines = {Esc + "[1" + CtrlN + "Z"},
+         .rows = {{1, "[1" + CtrlN}, {2, "Z"}}, .column = 1, .row = 3},
+    };
+    // clang-format on
+    for (const WriterCase& c : cases) RunCase(c);
+}
+
+TEST(AnsiWriter, EverySequenceStartsEmpty) {
+    // A finished or abandoned sequence leaves nothing behind: the count of the next move is its own.
+    // clang-format off
+    const std::vector<WriterCase> cases = {
+        {.name = "after a finished sequence", .lines = {Esc + "[5C" + Esc + "[2CZ"}, .rows = {{1, "       Z"}},
+         .column = 1, .row = 2},
+        {.name = "after a carriage return abandoned one", .lines = {Esc + "[9\r" + Esc + "[2CZ"},
+         .rows = {{1, "  Z"}}, .column = 1, .row = 2},
+        {.name = "after ESC and another character abandoned one", .lines = {Esc + "[7" + Esc + "X" + Esc + "[2CZ"},
+         .rows = {{1, "\x1b  Z"}}, .column = 1, .row = 2},
+        {.name = "after one that ended the line before", .lines = {Esc + "[9C", Esc + "[2CZ"},
+         .rows = {{2, "  Z"}}, .column = 1, .row = 3},
+    };
+    // clang-format on
     for (const WriterCase& c : cases) RunCase(c);
 }

@@ -12,13 +12,6 @@
 namespace {
 void Write(std::string_view text) { ConsoleWriteText(ShortText::From(text)); }
 
-struct CellCheck {
-    uint8_t column;
-    uint8_t row;
-    uint8_t glyph;
-    TextAttribute attribute;
-};
-
 struct ConsoleCase {
     const char* name;
     std::function<void()> act;
@@ -49,21 +42,22 @@ void RunCase(const ConsoleCase& c) {
     EXPECT_EQ(screen.attribute, c.attribute);
     EXPECT_EQ(screen.bellRang, c.bellRang);
     EXPECT_EQ(exitCode, c.exitCode);
-    for (const CellCheck& cell : c.cells) {
-        const ScreenCell& actual = screen.cells[cell.row - 1][cell.column - 1];
-        EXPECT_EQ(actual.glyph, cell.glyph) << "cell " << int{cell.column} << "," << int{cell.row};
-        EXPECT_EQ(actual.attribute, cell.attribute) << "cell " << int{cell.column} << "," << int{cell.row};
-    }
+    ExpectCells(screen, c.cells);
 }
 }  // namespace
 
 TEST(Console, StartsBlankLightGreyOnBlack) {
-    RunCase({.name = "reset", .act = [] {}, .rows = {}, .column = 1, .row = 1,
-             .cells = {{1, 1, ' ', 0x07}, {80, 25, ' ', 0x07}}});
+    RunCase({.name = "reset",
+             .act = [] {},
+             .rows = {},
+             .column = 1,
+             .row = 1,
+             .cells = {{1, 1, 0x07, ' '}, {80, 25, 0x07, ' '}}});
 }
 
 TEST(Console, CursorMovesWrapAndScroll) {
     const std::string full(80, 'x');
+    // clang-format off
     const std::vector<ConsoleCase> cases = {
         {.name = "80 characters wrap to the next row", .act = [&] { Write(full); },
          .rows = {{1, full}}, .column = 1, .row = 2},
@@ -82,7 +76,7 @@ TEST(Console, CursorMovesWrapAndScroll) {
              ConsoleNewLine();
          },
          .rows = {{1, "second"}, {24, "last"}}, .column = 1, .row = 25, .attribute = 0x47,
-         .cells = {{1, 24, 'l', 0x07}, {5, 24, ' ', 0x07}, {1, 25, ' ', 0x47}, {80, 25, ' ', 0x47}}},
+         .cells = {{1, 24, 0x07, 'l'}, {5, 24, 0x07, ' '}, {1, 25, 0x47, ' '}, {80, 25, 0x47, ' '}}},
         {.name = "writing column 80 of row 25 wraps and scrolls",
          .act = [] { ConsoleGoto(80, 25); Write("z"); },
          .rows = {{24, std::string(79, ' ') + "z"}}, .column = 1, .row = 25},
@@ -114,15 +108,21 @@ TEST(Console, CursorMovesWrapAndScroll) {
          .rows = {}, .column = 5, .row = 5},
         {.name = "goto the far corner", .act = [] { ConsoleGoto(80, 25); }, .rows = {}, .column = 80, .row = 25},
     };
+    // clang-format on
     for (const ConsoleCase& c : cases) RunCase(c);
 }
 
 TEST(Console, Attributes) {
+    // clang-format off
     const std::vector<ConsoleCase> cases = {
         {.name = "foreground above 15 blinks", .act = [] { ConsoleSetBackground(1); ConsoleSetForeground(47); },
          .rows = {}, .column = 1, .row = 1, .attribute = 0x9F},
         {.name = "foreground 15 clears the blink", .act = [] { ConsoleSetForeground(47); ConsoleSetForeground(15); },
          .rows = {}, .column = 1, .row = 1, .attribute = 0x0F},
+        {.name = "background 9 is blue and sets no blink", .act = [] { ConsoleSetBackground(9); },
+         .rows = {}, .column = 1, .row = 1, .attribute = 0x17},
+        {.name = "background 15 is light grey and sets no blink", .act = [] { ConsoleSetBackground(15); },
+         .rows = {}, .column = 1, .row = 1, .attribute = 0x77},
         {.name = "background 9 is blue and keeps foreground and blink",
          .act = [] { ConsoleSetForeground(47); ConsoleSetBackground(9); },
          .rows = {}, .column = 1, .row = 1, .attribute = 0x9F},
@@ -135,7 +135,7 @@ TEST(Console, Attributes) {
              Write("c");
          },
          .rows = {{1, "abc"}}, .column = 4, .row = 1, .attribute = 0x2C,
-         .cells = {{1, 1, 'a', 0x07}, {2, 1, 'b', 0x0C}, {3, 1, 'c', 0x2C}}},
+         .cells = {{1, 1, 0x07, 'a'}, {2, 1, 0x0C, 'b'}, {3, 1, 0x2C, 'c'}}},
         {.name = "open takes the attribute under the cursor without blink",
          .act = [] {
              ConsoleSetForeground(14 + 16);
@@ -147,7 +147,7 @@ TEST(Console, Attributes) {
              ConsoleGoto(3, 2);
              ConsoleOpen();
          },
-         .rows = {{2, "  a"}}, .column = 3, .row = 2, .attribute = 0x4E, .cells = {{3, 2, 'a', 0xCE}}},
+         .rows = {{2, "  a"}}, .column = 3, .row = 2, .attribute = 0x4E, .cells = {{3, 2, 0xCE, 'a'}}},
         {.name = "clear blanks every cell with the current attribute and homes",
          .act = [] {
              Write("abc");
@@ -157,7 +157,7 @@ TEST(Console, Attributes) {
              ConsoleClear();
          },
          .rows = {}, .column = 1, .row = 1, .attribute = 0x17,
-         .cells = {{1, 1, ' ', 0x17}, {11, 20, ' ', 0x17}, {80, 25, ' ', 0x17}}},
+         .cells = {{1, 1, 0x17, ' '}, {11, 20, 0x17, ' '}, {80, 25, 0x17, ' '}}},
         {.name = "clear to end of line blanks from the cursor with the current attribute",
          .act = [] {
              ConsoleGoto(1, 3);
@@ -169,7 +169,7 @@ TEST(Console, Attributes) {
              ConsoleClearToEndOfLine();
          },
          .rows = {{3, "ab"}, {4, "ghi"}}, .column = 3, .row = 3, .attribute = 0x27,
-         .cells = {{2, 3, 'b', 0x07}, {3, 3, ' ', 0x27}, {80, 3, ' ', 0x27}, {1, 4, 'g', 0x07}}},
+         .cells = {{2, 3, 0x07, 'b'}, {3, 3, 0x27, ' '}, {80, 3, 0x27, ' '}, {1, 4, 0x07, 'g'}}},
         {.name = "clear to end of line at column 80",
          .act = [] {
              ConsoleGoto(79, 1);
@@ -179,10 +179,12 @@ TEST(Console, Attributes) {
          },
          .rows = {{1, std::string(78, ' ') + "y"}}, .column = 80, .row = 1},
     };
+    // clang-format on
     for (const ConsoleCase& c : cases) RunCase(c);
 }
 
 TEST(Console, BreakKey) {
+    // clang-format off
     const std::vector<ConsoleCase> cases = {
         {.name = "a raised break acts at the next write",
          .act = [] {
@@ -190,20 +192,20 @@ TEST(Console, BreakKey) {
              ConsoleRaiseBreak();
              Write("c");
          },
-         .rows = {{1, "ab^C"}}, .column = 1, .row = 2, .exitCode = 255},
+         .rows = {{1, "ab^C"}}, .column = 1, .row = 2, .exitCode = ExitBreak},
         {.name = "a scheduled break replaces the n-th write",
          .act = [] {
              ConsoleScheduleBreak(3);
              Write("abcdef");
          },
-         .rows = {{1, "ab^C"}}, .column = 1, .row = 2, .exitCode = 255},
+         .rows = {{1, "ab^C"}}, .column = 1, .row = 2, .exitCode = ExitBreak},
         {.name = "a break scheduled for the first write",
          .act = [] {
              ConsoleGoto(5, 25);
              ConsoleScheduleBreak(1);
              Write("a");
          },
-         .rows = {{24, "    ^C"}}, .column = 1, .row = 25, .exitCode = 255},
+         .rows = {{24, "    ^C"}}, .column = 1, .row = 25, .exitCode = ExitBreak},
         {.name = "scheduling 0 cancels",
          .act = [] {
              ConsoleScheduleBreak(2);
@@ -222,5 +224,6 @@ TEST(Console, BreakKey) {
          },
          .rows = {{1, "^C"}, {2, "b"}}, .column = 2, .row = 2},
     };
+    // clang-format on
     for (const ConsoleCase& c : cases) RunCase(c);
 }

@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,16 +79,19 @@ TEST(Driver, SampleCallers) {
     ComputeClockValues(FixedClock);  // 21 March 2024
     currentCaller = Scribbled();
     FillSampleCaller(0);
-    ExpectSameCaller(currentCaller, Caller("Test Luser", "test 'new' luser", 0, 21, 21, 12, 0, 12, 21, 22645, 2, "28800"));
+    ExpectSameCaller(currentCaller,
+                     Caller("Test Luser", "test 'new' luser", 0, 21, 21, 12, 0, 12, 21, 22645, 2, "28800"));
     EXPECT_EQ(currentCaller.loginDate, 0x5875);
 
     FillSampleCaller(7);  // every past caller is the same
-    ExpectSameCaller(currentCaller, Caller("Test Luser", "test 'new' luser", 0, 21, 21, 12, 0, 12, 21, 22645, 2, "28800"));
+    ExpectSameCaller(currentCaller,
+                     Caller("Test Luser", "test 'new' luser", 0, 21, 21, 12, 0, 12, 21, 22645, 2, "28800"));
 
     currentCaller = Scribbled();
     currentCaller.loginDate = 12345;
     FillSampleOnlineCaller(0);
-    ExpectSameCaller(currentCaller, Caller("Testos Luseros", "Testos the Conqueror", 7, 0, 0, 12, 10, 0, 0, 12345, 1, "local"));
+    ExpectSameCaller(currentCaller,
+                     Caller("Testos Luseros", "Testos the Conqueror", 7, 0, 0, 12, 10, 0, 0, 12345, 1, "local"));
 }
 
 TEST(Driver, LoginDatePackedIn16Bits) {
@@ -129,10 +134,91 @@ TEST(Driver, ClockValuesAndTotalTimeSplit) {
     EXPECT_EQ(clockValues.minute, 5);
 }
 
+namespace {
+// The civil date and time of a count of seconds since 1970 in a fixed offset from UTC, by the
+// days-to-civil arithmetic rather than the C library, so that the reading is checked against
+// a second source.
+ClockReading CivilTime(std::time_t seconds, int32_t offsetHours) {
+    const int64_t local = int64_t{seconds} + int64_t{offsetHours} * 3600;
+    const int64_t days = local >= 0 ? local / 86400 : (local - 86399) / 86400;
+    const int64_t secondOfDay = local - days * 86400;
+    const int64_t z = days + 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t dayOfEra = z - era * 146097;
+    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;
+    const int64_t day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
+    const int64_t month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
+    const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    return {static_cast<uint16_t>(year), static_cast<uint16_t>(month), static_cast<uint16_t>(day),
+            static_cast<uint16_t>(secondOfDay / 3600), static_cast<uint16_t>(secondOfDay / 60 % 60)};
+}
+
+// Sets TZ for the life of the object and puts the old value back.
+class TimeZone {
+public:
+    explicit TimeZone(const char* zone) {
+        if (const char* old = std::getenv("TZ")) saved = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~TimeZone() {
+        if (saved) setenv("TZ", saved->c_str(), 1);
+        else unsetenv("TZ");
+        tzset();
+    }
+    TimeZone(const TimeZone&) = delete;
+    TimeZone& operator=(const TimeZone&) = delete;
+
+private:
+    std::optional<std::string> saved;
+};
+}  // namespace
+
+TEST(Driver, ReadSystemClockGivesTheLocalDateAndTime) {
+    // POSIX zone names: "XYZ-14" is 14 hours east of UTC, "ABC+11" 11 hours west, so that the
+    // local date differs from the UTC date for much of the day.
+    const struct {
+        const char* zone;
+        int32_t offsetHours;
+    } zones[] = {{"UTC0", 0}, {"XYZ-14", 14}, {"ABC+11", -11}};
+    for (const auto& z : zones) {
+        SCOPED_TRACE(z.zone);
+        const TimeZone zone(z.zone);
+        ClockReading reading{};
+        ClockReading expected{};
+        ClockReading after{};
+        do {  // read again when a minute ended between the two readings
+            expected = CivilTime(std::time(nullptr), z.offsetHours);
+            reading = ReadSystemClock();
+            after = CivilTime(std::time(nullptr), z.offsetHours);
+        } while (after.minute != expected.minute);
+        EXPECT_EQ(reading.year, expected.year);
+        EXPECT_EQ(reading.month, expected.month);
+        EXPECT_EQ(reading.day, expected.day);
+        EXPECT_EQ(reading.hour, expected.hour);
+        EXPECT_EQ(reading.minute, expected.minute);
+    }
+    // The arithmetic itself, at dates whose fields are known.
+    const ClockReading leapDay = CivilTime(951825600, 0);  // 2000-02-29 12:00 UTC
+    EXPECT_EQ(leapDay.year, 2000);
+    EXPECT_EQ(leapDay.month, 2);
+    EXPECT_EQ(leapDay.day, 29);
+    EXPECT_EQ(leapDay.hour, 12);
+    const ClockReading newYear = CivilTime(1704067140, -11);  // 2023-12-31 23:59 UTC, 12:59 eleven hours west
+    EXPECT_EQ(newYear.year, 2023);
+    EXPECT_EQ(newYear.month, 12);
+    EXPECT_EQ(newYear.day, 31);
+    EXPECT_EQ(newYear.hour, 12);
+    EXPECT_EQ(newYear.minute, 59);
+}
+
 TEST(Driver, BuiltInFiguresAndClockThroughMacros) {
-    const RunOutput out = RunTemplate(CrLf({"[HEADER_BEGIN]", "@HOUR:@MIN @DAY.@MONTH.@YEAR(4)", "[USER]", "[HEADER_END]",
-                                            "@TOTAL_USERS(0)|@TOTAL_MIN(0)|@NEW_USERS(0)|@TOTAL_TIME(:)|@TOTAL_USERS(3)|",
-                                            "@HOUR:@MIN @DAY.@MONTH.@YEAR(4)"}));
+    const RunOutput out =
+        RunTemplate(CrLf({"[HEADER_BEGIN]", "@HOUR:@MIN @DAY.@MONTH.@YEAR(4)", "[USER]", "[HEADER_END]",
+                          "@TOTAL_USERS(0)|@TOTAL_MIN(0)|@NEW_USERS(0)|@TOTAL_TIME(:)|@TOTAL_USERS(3)|",
+                          "@HOUR:@MIN @DAY.@MONTH.@YEAR(4)"}));
     EXPECT_EQ(out.exitCode, 0);
     EXPECT_EQ(ScreenRow(out.screen, 5), "09:05 21.03.2024");
     EXPECT_EQ(ScreenRow(out.screen, 6), "2|21|1|00:21|  2|");
@@ -159,7 +245,7 @@ TEST(Driver, BreakKeyEndsTheRunWith255) {
         input.clock = FixedClock;
         input.breakAfterCharacters = c.breakAt;
         const RunOutput out = RunQuorvin(input);
-        EXPECT_EQ(out.exitCode, 255);
+        EXPECT_EQ(out.exitCode, ExitBreak);
         EXPECT_EQ(ScreenRow(out.screen, c.row), c.rowText);
         EXPECT_EQ(ScreenRow(out.screen, c.row + 1), "");
         EXPECT_EQ(out.screen.row, c.row + 1);
@@ -170,7 +256,8 @@ TEST(Driver, BreakKeyEndsTheRunWith255) {
 
 TEST(Driver, EveryRunStartsFromZero) {
     // The first template leaves bold, blink, a colour and an unfinished escape sequence behind.
-    const std::string lingering = CrLf({"[HEADER_BEGIN]", "\x1b[1;5;31mred", "[USER]", "@NAME(5)", "[HEADER_END]", "\x1b[2"});
+    const std::string lingering =
+        CrLf({"[HEADER_BEGIN]", "\x1b[1;5;31mred", "[USER]", "@NAME(5)", "[HEADER_END]", "\x1b[2"});
     const std::string plain = CrLf({"[HEADER_BEGIN]", "[2J@NAME(3)|", "[USER]", "[HEADER_END]", "@LOGIN_DAY"});
     const RunOutput first = RunTemplate(plain, PresentationMode::Terminal);
     const RunOutput broken = RunTemplate(lingering, PresentationMode::Terminal);
@@ -179,7 +266,7 @@ TEST(Driver, EveryRunStartsFromZero) {
     input.templateBytes = lingering;
     input.clock = FixedClock;
     input.breakAfterCharacters = BannerWrites() + 2;
-    EXPECT_EQ(RunQuorvin(input).exitCode, 255);
+    EXPECT_EQ(RunQuorvin(input).exitCode, ExitBreak);
 
     const RunOutput again = RunTemplate(plain, PresentationMode::Terminal);
     EXPECT_EQ(again.exitCode, first.exitCode);
@@ -190,41 +277,9 @@ TEST(Driver, EveryRunStartsFromZero) {
 }
 
 namespace {
-struct ProcessResult {
-    int exitStatus = -1;
-    std::string output;
-};
-
-// Runs the built executable in `folder` with stdout a pipe and returns what it wrote.
+// Runs the built executable in `folder` with standard output caught.
 ProcessResult RunExecutable(const std::filesystem::path& folder, const std::vector<std::string>& arguments) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return {};
-    std::vector<char*> argv;
-    std::string program = QUORVIN_BINARY;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = arguments;
-    for (std::string& argument : copies) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(pipeEnds[1], STDOUT_FILENO);
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        if (chdir(folder.c_str()) != 0) _exit(126);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(pipeEnds[1]);
-    ProcessResult result;
-    char chunk[4096];
-    ssize_t got;
-    while ((got = read(pipeEnds[0], chunk, sizeof chunk)) > 0) result.output.append(chunk, static_cast<size_t>(got));
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return RunProcess({.program = QUORVIN_BINARY, .arguments = arguments, .folder = folder});
 }
 
 std::vector<std::string> Lines(const std::string& output) {
@@ -246,12 +301,11 @@ protected:
 
 TEST_F(ExecutableTest, MissingTemplate) {
     const ProcessResult plain = RunExecutable(folder, {});
-    EXPECT_EQ(plain.exitStatus, 2);
+    EXPECT_EQ(plain.exitStatus, ExitFileNotFound);
     const std::vector<std::string> rows = Lines(plain.output);
     ASSERT_EQ(rows.size(), 25u);
     EXPECT_EQ(rows[0], "");
-    EXPECT_NE(rows[1].find("QuorvinOutput"), std::string::npos);
-    EXPECT_NE(rows[1].find("1.0"), std::string::npos);
+    EXPECT_EQ(rows[1], "QuorvinOutput " + std::string(ProgramVersion) + " - recent callers screen preview");
     EXPECT_FALSE(rows[2].empty());
     EXPECT_EQ(rows[3], "");
     EXPECT_EQ(rows[4], "Runtime error 002 at 0001:0010.");
@@ -266,7 +320,7 @@ TEST_F(ExecutableTest, MissingTemplate) {
 TEST_F(ExecutableTest, TemplateThatIsAFolder) {
     std::filesystem::create_directory(folder / "quorvin.frm");
     const ProcessResult result = RunExecutable(folder, {});
-    EXPECT_EQ(result.exitStatus, 5);
+    EXPECT_EQ(result.exitStatus, ExitAccessDenied);
     const std::vector<std::string> rows = Lines(result.output);
     ASSERT_EQ(rows.size(), 25u);
     EXPECT_EQ(rows[4].rfind("Runtime error 005 at ", 0), 0u) << rows[4];
@@ -295,4 +349,16 @@ TEST_F(ExecutableTest, TemplateInTheFolder) {
     EXPECT_EQ(rows[6], "");
     EXPECT_EQ(rows[7], "2");
     EXPECT_EQ(rows[8], "");
+}
+
+TEST(Driver, ManualPagesCarryTheProjectVersion) {
+    // The version is written once, in project(VERSION); the manual pages name it in their title line.
+    for (const char* page : {"docs/quorvin-output.1", "docs/quorvin-render.1"}) {
+        SCOPED_TRACE(page);
+        const std::string text = ReadWholeFile(std::filesystem::path(QUORVIN_SOURCE_DIR) / page);
+        const size_t title = text.find(".TH ");
+        ASSERT_NE(title, std::string::npos);
+        const std::string line = text.substr(title, text.find('\n', title) - title);
+        EXPECT_NE(line.find("\"QuorvinOutput " + std::string(ProgramVersion) + "\""), std::string::npos) << line;
+    }
 }

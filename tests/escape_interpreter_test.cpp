@@ -9,12 +9,6 @@
 #include "test_support.h"
 
 namespace {
-struct CellCheck {
-    uint8_t column;
-    uint8_t row;
-    TextAttribute attribute;
-};
-
 // Starts from the reset screen with `prelude` written at column 1, row 1, goes to the start
 // position and executes the sequences in order; the expectations hold after the last one.
 struct EscapeCase {
@@ -52,14 +46,12 @@ void RunCase(const EscapeCase& c) {
     EXPECT_EQ(screen.attribute, c.attribute);
     EXPECT_EQ(CurrentGraphicsState().boldOn, c.bold);
     EXPECT_EQ(CurrentGraphicsState().blinkOn, c.blink);
-    for (const CellCheck& cell : c.cells) {
-        EXPECT_EQ(screen.cells[cell.row - 1][cell.column - 1].attribute, cell.attribute)
-            << "cell " << int{cell.column} << "," << int{cell.row};
-    }
+    ExpectCells(screen, c.cells);
 }
 }  // namespace
 
 TEST(EscapeInterpreter, Colours) {
+    // clang-format off
     const std::vector<EscapeCase> cases = {
         // Bold before the colour brightens it; bold after it only lasts for the next sequence.
         {.sequences = {"[1;31m"}, .column = 1, .row = 1, .attribute = 0x0C, .bold = true},
@@ -96,10 +88,33 @@ TEST(EscapeInterpreter, Colours) {
         {.sequences = {"[s", "[5;5H", "[31m", "[u"}, .startColumn = 30, .startRow = 10, .column = 30, .row = 10,
          .attribute = 0x04},
     };
+    // clang-format on
     for (const EscapeCase& c : cases) RunCase(c);
 }
 
+TEST(EscapeInterpreter, EveryColourNumber) {
+    // ANSI black, red, green, yellow, blue, magenta, cyan, white as console colours, written out
+    // here rather than taken from the interpreter's tables.
+    struct ColourCase {
+        const char* sequence;
+        TextAttribute attribute;
+        bool bold = false;
+    };
+    const ColourCase cases[] = {
+        {"[30m", 0x00},         {"[31m", 0x04},         {"[32m", 0x02},         {"[33m", 0x06},
+        {"[34m", 0x01},         {"[35m", 0x05},         {"[36m", 0x03},         {"[37m", 0x07},
+        {"[1;30m", 0x08, true}, {"[1;31m", 0x0C, true}, {"[1;32m", 0x0A, true}, {"[1;33m", 0x0E, true},
+        {"[1;34m", 0x09, true}, {"[1;35m", 0x0D, true}, {"[1;36m", 0x0B, true}, {"[1;37m", 0x0F, true},
+        {"[40m", 0x07},         {"[41m", 0x47},         {"[42m", 0x27},         {"[43m", 0x67},
+        {"[44m", 0x17},         {"[45m", 0x57},         {"[46m", 0x37},         {"[47m", 0x77},
+    };
+    for (const ColourCase& c : cases) {
+        RunCase({.sequences = {c.sequence}, .column = 1, .row = 1, .attribute = c.attribute, .bold = c.bold});
+    }
+}
+
 TEST(EscapeInterpreter, CursorMovesAndPositions) {
+    // clang-format off
     const std::vector<EscapeCase> cases = {
         {.sequences = {"[5C"}, .startColumn = 75, .startRow = 3, .column = 80, .row = 3},
         {.sequences = {"[5C"}, .startColumn = 76, .startRow = 3, .column = 76, .row = 3},
@@ -138,10 +153,12 @@ TEST(EscapeInterpreter, CursorMovesAndPositions) {
         {.sequences = {"[s", "[2J", "[u"}, .startColumn = 30, .startRow = 10, .column = 30, .row = 10},
         {.sequences = {"[s", "[20;60H", "[s", "[H", "[u"}, .startColumn = 30, .startRow = 10, .column = 60, .row = 20},
     };
+    // clang-format on
     for (const EscapeCase& c : cases) RunCase(c);
 }
 
 TEST(EscapeInterpreter, ClearToEndOfRowAndShowAsText) {
+    // clang-format off
     const std::vector<EscapeCase> cases = {
         {.sequences = {"[44m", "[K"}, .startColumn = 4, .startRow = 1, .column = 4, .row = 1, .attribute = 0x17,
          .prelude = "abcdefgh", .rows = {{1, "abc"}}, .cells = {{3, 1, 0x07}, {4, 1, 0x17}, {80, 1, 0x17}, {1, 2, 0x07}}},
@@ -156,5 +173,6 @@ TEST(EscapeInterpreter, ClearToEndOfRowAndShowAsText) {
         // What the writer hands over when a sequence outgrows its text: no final it knows.
         {.sequences = {"[5h"}, .startColumn = 1, .startRow = 25, .column = 1, .row = 25, .rows = {{24, "[5h"}}},
     };
+    // clang-format on
     for (const EscapeCase& c : cases) RunCase(c);
 }

@@ -1,5 +1,5 @@
-// The templates of examples/ previewed in-process at the fixed clock, compared with the plain-text
-// screens checked in beside them in examples/expected/.
+// The templates of examples/ previewed in-process at the fixed clock, compared with the screens
+// checked in beside them in examples/expected/: the plain text and the cell dump with the colours.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "terminal/screen_formats.h"
 #include "test_support.h"
 
 namespace {
@@ -17,16 +18,9 @@ struct ExampleCase {
 };
 
 constexpr ExampleCase ExampleCases[] = {
-    {"quorvin", 0},    {"colours-and-boxes", 0}, {"bar-graphs", 0},
-    {"width-rules", 0}, {"sections", 0},         {"template-error", 0},
+    {"quorvin", 0},     {"colours-and-boxes", 0}, {"bar-graphs", 0},
+    {"width-rules", 0}, {"sections", 0},          {"template-error", 0},
 };
-
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
 
 std::vector<std::string> SplitRows(const std::string& text) {
     std::vector<std::string> rows;
@@ -44,13 +38,12 @@ std::string DiffHint(const std::string& name, const std::string& expected, const
         const std::string wantRow = row < want.size() ? want[row] : "<no row>";
         const std::string gotRow = row < got.size() ? got[row] : "<no row>";
         if (wantRow == gotRow) continue;
-        hint << "first difference in row " << row + 1 << "\n  expected: \"" << wantRow << "\"\n  previewed: \"" << gotRow
-             << "\"\n";
+        hint << "first difference in row " << row + 1 << "\n  expected: \"" << wantRow << "\"\n  previewed: \""
+             << gotRow << "\"\n";
         break;
     }
-    hint << "If the new screen is right, regenerate the file in examples/ with\n  mkdir -p /tmp/x && cp " << name
-         << ".frm /tmp/x/quorvin.frm && (cd /tmp/x && faketime '2024-03-21 09:05:00' quorvin-output) > expected/"
-         << name << ".txt\nand read it before checking it in.";
+    hint << "If the new screen of " << name << " is right, rewrite the expected screens with\n"
+         << "  examples/expected/regenerate.sh <build>/quorvin-render\nand read the diff before checking it in.";
     return hint.str();
 }
 
@@ -58,12 +51,16 @@ void ExpectExampleScreen(const ExampleCase& example) {
     const std::string folder = std::string(QUORVIN_SOURCE_DIR) + "/examples/";
     const std::string templateBytes = ReadWholeFile(folder + example.name + ".frm");
     const std::string expected = ReadWholeFile(folder + "expected/" + example.name + ".txt");
+    const std::string expectedCells = ReadWholeFile(folder + "expected/" + example.name + ".cells");
     ASSERT_FALSE(templateBytes.empty()) << "missing " << folder << example.name << ".frm";
     ASSERT_FALSE(expected.empty()) << "missing " << folder << "expected/" << example.name << ".txt";
+    ASSERT_FALSE(expectedCells.empty()) << "missing " << folder << "expected/" << example.name << ".cells";
 
     const RunOutput out = RunTemplate(templateBytes);
     EXPECT_EQ(out.exitCode, example.exitCode) << example.name;
     EXPECT_EQ(out.presented, expected) << example.name << ".frm: " << DiffHint(example.name, expected, out.presented);
+    const std::string cells = PresentCells(out.screen);
+    EXPECT_EQ(cells, expectedCells) << example.name << ".frm: " << DiffHint(example.name, expectedCells, cells);
 }
 }  // namespace
 

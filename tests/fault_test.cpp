@@ -50,13 +50,6 @@ struct Fault {
     std::string screenHas = "";  // a text the screen shows, when it was written to a file
 };
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 struct Outcome {
     int exitStatus = -1;
     std::string errors;
@@ -134,8 +127,8 @@ public:
         }
         if (screenPipe[0] >= 0) close(screenPipe[0]);
         outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : SignalDeath + WTERMSIG(status);
-        outcome.errors = ReadFile(folder / "stderr");
-        outcome.screen = ReadFile(folder / "stdout");
+        outcome.errors = ReadWholeFile(folder / "stderr");
+        outcome.screen = ReadWholeFile(folder / "stdout");
         return outcome;
     }
 
@@ -155,20 +148,32 @@ private:
         if (fault.templateKind == Template::TricklingPipe && pipeWriter >= 0) (void)!write(pipeWriter, "x", 1);
     }
 
-    // Until the child waits in a read, a write or an open (as /proc/<pid>/syscall shows it, seen
-    // three times so that the start-up's short reads do not count), so that the break comes
-    // during the wait whatever the machine's load.
+    // Until the child catches SIGINT (unless it keeps it ignored) and waits in a read, a write or
+    // an open (as /proc/<pid>/syscall shows it, seen three times so that the start-up's short
+    // reads do not count), so that the break comes during the wait whatever the machine's load.
     void WaitUntilWaiting(pid_t child) const {
-        const std::string path = "/proc/" + std::to_string(child) + "/syscall";
+        const std::string procFolder = "/proc/" + std::to_string(child);
         int seen = 0;
         const Clock::time_point until = Clock::now() + std::chrono::seconds(10);
         while (seen < 3 && Clock::now() < until) {
             Trickle();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (fault.breakKey != Break::IgnoredAtStart && !CatchesBreak(procFolder)) continue;
             long number = -1;
-            std::ifstream(path) >> number;
+            std::ifstream(procFolder + "/syscall") >> number;
             if (number == SYS_read || number == SYS_write || number == SYS_openat) ++seen;
         }
+    }
+
+    // The "SigCgt" mask of /proc/<pid>/status has the bit of SIGINT once the break handler is in.
+    static bool CatchesBreak(const std::string& procFolder) {
+        std::ifstream status(procFolder + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("SigCgt:", 0) != 0) continue;
+            const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+            return (caught >> (SIGINT - 1) & 1U) != 0;
+        }
+        return false;
     }
 
     static bool WaitAtMost(pid_t child, int& status, Clock::duration limit) {
@@ -298,7 +303,7 @@ TEST(Faults, EveryFaultHasItsDefinedAnswer) {
             EXPECT_NE(outcome.screen.find(fault.screenHas), std::string::npos) << outcome.screen;
         }
         if (fault.templateKind == Template::Regular) {
-            EXPECT_EQ(ReadFile(runner.Work() / "quorvin.frm"), TemplateBytes);
+            EXPECT_EQ(ReadWholeFile(runner.Work() / "quorvin.frm"), TemplateBytes);
         }
         EXPECT_FALSE(std::filesystem::exists(runner.Work() / "absent.frm"));
         EXPECT_EQ(outcome.stillRunningAfterBreak, fault.breakKey == Break::IgnoredAtStart);
@@ -329,5 +334,5 @@ TEST(Faults, TemplateFromStandardInput) {
     const std::string refused = std::string(QUORVIN_RENDER_BINARY) + " -o " + file.string() + " - < " + file.string() +
                                 " 2>/dev/null";
     EXPECT_EQ(WEXITSTATUS(std::system(refused.c_str())), 64) << "standard input is the template";
-    EXPECT_EQ(ReadFile(file), TemplateBytes);
+    EXPECT_EQ(ReadWholeFile(file), TemplateBytes);
 }

@@ -27,7 +27,8 @@ std::string SequenceFault(std::string_view line, size_t at, size_t& end) {
     if (i >= line.size()) return "a sequence left open at the line end";
     const auto final = static_cast<uint8_t>(line[i]);
     constexpr uint8_t CtrlN = 14;  // ends a sequence, but as text
-    const bool known = std::find(SequenceTerminators.begin(), SequenceTerminators.end(), final) != SequenceTerminators.end();
+    const bool known =
+        std::find(SequenceTerminators.begin(), SequenceTerminators.end(), final) != SequenceTerminators.end();
     if (!known || final == CtrlN) return "the final character " + std::to_string(final);
     end = i + 1;
     return {};
@@ -57,7 +58,8 @@ std::string ArtTemplateShapeFault(std::string_view templateBytes) {
         start = end + 2;
     }
     if (lines > TemplateLineCapacity) return std::to_string(lines) + " lines";
-    if (!templateBytes.starts_with("[HEADER_BEGIN]\r\n") || !templateBytes.ends_with("\r\n[USER]\r\n[HEADER_END]\r\n")) {
+    if (!templateBytes.starts_with("[HEADER_BEGIN]\r\n") ||
+        !templateBytes.ends_with("\r\n[USER]\r\n[HEADER_END]\r\n")) {
         return "not framed by [HEADER_BEGIN], [USER] and [HEADER_END]";
     }
     return {};
@@ -93,8 +95,9 @@ std::string CheckCallersFile(FuzzInput input) {
     const RunOutput output = RunQuorvin(run);
     // A caller's text that holds "$PERCENT(" is expanded as the board expands it, and may stop the
     // run as a template's own would.
-    constexpr uint8_t RunExitCodes[] = {0, 11, 200, 205, 207};
-    for (const uint8_t code : RunExitCodes)
+    constexpr ExitCode ExpansionEnds[] = {ExitNormal, ExitWrongParameterCount, ExitDivisionByZero, ExitDivisionOverflow,
+                                          ExitRoundRange};
+    for (const ExitCode code : ExpansionEnds)
         if (output.exitCode == code) return {};
     return "the run ends with " + std::to_string(output.exitCode);
 }

@@ -3,56 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "driver/render_options.h"
 #include "test_support.h"
 
 namespace {
-struct ProcessResult {
-    int exitStatus = -1;
-    std::string output;
-    std::string errors;
-};
-
-std::string ReadWholeFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 class FileToolsTest : public ::testing::Test {
 protected:
     // quorvin-render in the temporary folder, standard input empty, the two outputs caught.
-    ProcessResult Run(std::vector<std::string> arguments) const {
-        const std::string outPath = (folder / ".stdout").string();
-        const std::string errPath = (folder / ".stderr").string();
-        std::string program = QUORVIN_RENDER_BINARY;
-        std::vector<char*> argv{program.data()};
-        for (std::string& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        const pid_t child = fork();
-        if (child == 0) {
-            const int in = open("/dev/null", O_RDONLY);
-            const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (in < 0 || out < 0 || err < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 ||
-                dup2(err, STDERR_FILENO) < 0 || chdir(folder.c_str()) != 0) {
-                _exit(126);
-            }
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWholeFile(outPath), ReadWholeFile(errPath)};
+    ProcessResult Run(const std::vector<std::string>& arguments) const {
+        return RunProcess({.program = QUORVIN_RENDER_BINARY, .arguments = arguments, .folder = folder});
     }
     void Write(const std::string& name, const std::string& bytes) const {
         std::ofstream(folder / name, std::ios::binary) << bytes;

@@ -2,21 +2,16 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <string>
 #include <vector>
 
 #include "fuzz_invariants.h"
+#include "test_support.h"
 
 namespace {
 namespace fs = std::filesystem;
 
 const fs::path CorpusRoot = fs::path(QUORVIN_SOURCE_DIR) / "fuzz" / "corpus";
-
-std::vector<uint8_t> ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<fs::path> SortedFiles(const fs::path& folder) {
     std::vector<fs::path> files;
@@ -36,7 +31,8 @@ TEST(FuzzCorpus, EveryInputKeepsItsTargetsInvariants) {
         const std::vector<fs::path> files = SortedFiles(folder);
         EXPECT_FALSE(files.empty()) << folder;
         for (const fs::path& file : files) {
-            const std::vector<uint8_t> bytes = ReadBytes(file);
+            const std::string text = ReadWholeFile(file);
+            const std::vector<uint8_t> bytes(text.begin(), text.end());
             EXPECT_EQ(target.check(bytes), "") << target.name << "/" << file.filename().string();
         }
     }

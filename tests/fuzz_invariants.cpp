@@ -18,11 +18,6 @@
 
 namespace {
 constexpr ClockReading FuzzClock{2024, 3, 21, 9, 5};
-constexpr std::array<uint8_t, 10> KnownExitCodes = {0, 2, 3, 4, 5, 11, 200, 205, 207, 255};
-constexpr uint8_t PercentParameterError = 11;
-constexpr uint8_t DivideByZeroStop = 200;
-constexpr uint8_t RoundRangeStop = 207;
-constexpr uint8_t BreakExitCode = 255;
 constexpr uint32_t BreakPointRange = 4096;  // more console characters than most previews write
 constexpr uint32_t SecondRunShare = 4;
 constexpr uint64_t SignificandLow = uint64_t{1} << (RealSignificandBits - 1);
@@ -33,7 +28,7 @@ std::string_view Bytes(FuzzInput input) { return {reinterpret_cast<const char*>(
 ShortText TextOf(FuzzInput input) { return ShortText::From(Bytes(input)); }
 
 bool IsKnownExitCode(uint8_t code) {
-    return std::find(KnownExitCodes.begin(), KnownExitCodes.end(), code) != KnownExitCodes.end();
+    return std::find(RunExitCodes.begin(), RunExitCodes.end(), code) != RunExitCodes.end();
 }
 
 bool SameScreen(const ConsoleScreen& a, const ConsoleScreen& b) {
@@ -49,7 +44,8 @@ bool SameScreen(const ConsoleScreen& a, const ConsoleScreen& b) {
 
 std::string CheckCursor(const ConsoleScreen& screen) {
     if (screen.column < 1 || screen.column > ScreenColumns || screen.row < 1 || screen.row > ScreenRows) {
-        return "cursor off the screen at column " + std::to_string(screen.column) + ", row " + std::to_string(screen.row);
+        return "cursor off the screen at column " + std::to_string(screen.column) + ", row " +
+               std::to_string(screen.row);
     }
     return {};
 }
@@ -119,8 +115,9 @@ ChunkResult WriteChunks(FuzzInput input) {
             at += 1 + length;
             result.fault = CheckCursor(ConsoleState());
             const EscapeCollector& collector = CurrentEscapeCollector();
-            if (collector.afterEscape && !collector.collecting) result.fault = "ESC seen while not collecting";
-            if (!collector.collecting && collector.sequence.length != 0) result.fault = "sequence kept while idle";
+            if (collector.state == CollectorState::Idle && collector.sequence.length != 0) {
+                result.fault = "sequence kept while idle";
+            }
         }
     } catch (const RunEnded& ended) {
         result.fault = "the writer stopped the run with " + std::to_string(ended.exitCode);
@@ -152,7 +149,8 @@ std::array<int32_t, 8> ReadPieces(ShortText rest, int32_t& count) {
         ShortText piece = rest;
         const int16_t comma = TextFindChar(',', rest);
         if (comma != 0) TextDelete(piece, comma, ShortTextCapacity);
-        if (count < static_cast<int32_t>(values.size())) values[static_cast<size_t>(count)] = TextToInteger(piece).value;
+        if (count < static_cast<int32_t>(values.size()))
+            values[static_cast<size_t>(count)] = TextToInteger(piece).value;
         ++count;
         if (comma == 0) return values;
         TextDelete(rest, 1, comma);
@@ -163,34 +161,40 @@ std::string CheckPercentResult(const ShortText& argument, const ShortText& resul
     int32_t count = 0;
     const std::array<int32_t, 8> values = ReadPieces(argument, count);
     if (count != 2 && count != 5) {
-        return exitCode == PercentParameterError ? std::string{} : "wrong parameter count not stopped with 11";
+        return exitCode == ExitWrongParameterCount ? std::string{} : "wrong parameter count not stopped with 11";
     }
     const int32_t total = values[0] == 0 ? 1 : values[0];
     const int32_t hundredfold = WrapToInt32(int64_t{values[1]} * 100);
     const std::optional<int32_t> percentage = RoundedQuotient(hundredfold, total);
-    if (!percentage) return exitCode == RoundRangeStop ? std::string{} : "percentage beyond 32 bits not stopped with 207";
+    if (!percentage)
+        return exitCode == ExitRoundRange ? std::string{} : "percentage beyond 32 bits not stopped with 207";
     if (count == 2) {
         if (exitCode != 0) return "percentage stopped with " + std::to_string(exitCode);
         ShortText expected = IntegerToText(*percentage);
         while (expected.length < 3) TextInsert(ShortText::From(" "), expected, 1);
-        return result == expected ? std::string{} : "percentage " + std::string(result.View()) + " is not " + std::string(expected.View());
+        return result == expected
+                   ? std::string{}
+                   : "percentage " + std::string(result.View()) + " is not " + std::string(expected.View());
     }
     const int32_t width = values[4];
-    if (width == 0) return exitCode == DivideByZeroStop ? std::string{} : "bar of width 0 not stopped with 200";
-    if (exitCode == RoundRangeStop) return {};  // a filled length beyond 32 bits
+    if (width == 0) return exitCode == ExitDivisionByZero ? std::string{} : "bar of width 0 not stopped with 200";
+    if (exitCode == ExitRoundRange) return {};  // a filled length beyond 32 bits
     if (exitCode != 0) return "bar stopped with " + std::to_string(exitCode);
     const auto fill = static_cast<uint8_t>(values[2] & 0xFF);
     const auto empty = static_cast<uint8_t>(values[3] & 0xFF);
     int32_t filled = 0;
     while (filled < result.length && result.chars[filled] == fill) ++filled;
-    if (fill != empty && std::any_of(result.chars + filled, result.chars + result.length, [&](uint8_t ch) { return ch != empty; })) {
+    if (fill != empty &&
+        std::any_of(result.chars + filled, result.chars + result.length, [&](uint8_t ch) { return ch != empty; })) {
         return "bar is not fill characters followed by empty ones";
     }
     if (width > 0 && width <= ShortTextCapacity && *percentage >= 0 && *percentage <= 100) {
-        if (result.length != width) return "bar of " + std::to_string(result.length) + " cells for width " + std::to_string(width);
+        if (result.length != width)
+            return "bar of " + std::to_string(result.length) + " cells for width " + std::to_string(width);
         const int64_t exactTimesHundred = int64_t{*percentage} * width;
         if (fill != empty && std::llabs(int64_t{filled} * 100 - exactTimesHundred) > 100) {
-            return "filled length " + std::to_string(filled) + " far from " + std::to_string(*percentage) + "% of " + std::to_string(width);
+            return "filled length " + std::to_string(filled) + " far from " + std::to_string(*percentage) + "% of " +
+                   std::to_string(width);
         }
     }
     return {};
@@ -209,17 +213,19 @@ std::string CheckRealOperations(const ShortText& argument) {
     if (RealRound(x) != a) return "integer does not round back to itself";
     uint8_t expectedStop = 0;
     const std::optional<int32_t> rounded = b == 0 ? std::nullopt : RoundedQuotient(a, b);
-    if (b == 0) expectedStop = DivideByZeroStop;
-    else if (!rounded) expectedStop = RoundRangeStop;
+    if (b == 0) expectedStop = ExitDivisionByZero;
+    else if (!rounded) expectedStop = ExitRoundRange;
     try {
         const SixByteReal quotient = RealDivide(x, y);
         if (!IsNormalised(quotient)) return "quotient not normalised";
         const int32_t got = RealRound(quotient);  // stops with 207 where the quotient is beyond 32 bits
         if (expectedStop != 0) return "no stop where " + std::to_string(expectedStop) + " was due";
-        if (got != rounded.value_or(0)) return "quotient rounds to " + std::to_string(got) + ", not " + std::to_string(rounded.value_or(0));
+        if (got != rounded.value_or(0))
+            return "quotient rounds to " + std::to_string(got) + ", not " + std::to_string(rounded.value_or(0));
         const SixByteReal whole = RealIntegralPart(quotient);
         if (!IsNormalised(whole)) return "integral part not normalised";
-        if (RealRound(whole) != static_cast<int32_t>(int64_t{a} / b)) return "integral part is not the truncated quotient";
+        if (RealRound(whole) != static_cast<int32_t>(int64_t{a} / b))
+            return "integral part is not the truncated quotient";
         SixByteReal chain = quotient;
         for (int32_t i = 2; i < std::min<int32_t>(count, static_cast<int32_t>(values.size())); ++i) {
             if (values[static_cast<size_t>(i)] == 0) break;
@@ -233,7 +239,7 @@ std::string CheckRealOperations(const ShortText& argument) {
     } catch (const RunEnded& ended) {
         if (ended.exitCode == expectedStop) return {};
         // Only the overflow of the final inverse may stop where no stop was due.
-        if (expectedStop == 0 && count > 2 && ended.exitCode == 205) return {};
+        if (expectedStop == ExitNormal && count > 2 && ended.exitCode == ExitDivisionOverflow) return {};
         return "real operations stopped with " + std::to_string(ended.exitCode);
     }
     return {};
@@ -261,7 +267,7 @@ std::string CheckWholeRun(FuzzInput input) {
     run.breakAfterCharacters = hash / SecondRunShare % BreakPointRange + 1;
     run.present = false;
     const RunOutput second = RunQuorvin(run);
-    if (second.exitCode != BreakExitCode || first.exitCode == BreakExitCode) {
+    if (second.exitCode != ExitBreak || first.exitCode == ExitBreak) {
         if (second.exitCode != first.exitCode || !SameScreen(second.screen, first.screen)) {
             return "a second run of the same template differs";
         }
@@ -276,8 +282,8 @@ std::string CheckExpansionOf(bool onlineCaller, const ShortText& line) {
     const ExpansionResult again = ExpandOnce(onlineCaller, line);
 
     if (std::string fault = CheckExitCode(first.exitCode); !fault.empty()) return fault;
-    if (first.exitCode != 0 && first.exitCode != PercentParameterError && first.exitCode != DivideByZeroStop &&
-        first.exitCode != 205 && first.exitCode != RoundRangeStop) {
+    if (first.exitCode != 0 && first.exitCode != ExitWrongParameterCount && first.exitCode != ExitDivisionByZero &&
+        first.exitCode != ExitDivisionOverflow && first.exitCode != ExitRoundRange) {
         return "expansion stopped with " + std::to_string(first.exitCode);
     }
     if (std::string fault = CheckCursor(first.screen); !fault.empty()) return fault;
@@ -286,7 +292,8 @@ std::string CheckExpansionOf(bool onlineCaller, const ShortText& line) {
         return "a second expansion of the same line differs";
     }
     const ExpansionResult reference = ExpandOnce(onlineCaller, line, ReferenceExpandMacros);
-    if (!(reference.line == first.line) || reference.exitCode != first.exitCode || !SameScreen(reference.screen, first.screen)) {
+    if (!(reference.line == first.line) || reference.exitCode != first.exitCode ||
+        !SameScreen(reference.screen, first.screen)) {
         return "the expansion differs from the plain one-search-per-macro expansion";
     }
     ShortText upper = line;
@@ -313,8 +320,8 @@ std::string CheckAnsiChunks(FuzzInput input) {
     if (!first.fault.empty()) return first.fault;
     if (std::string fault = CheckPresentations(first.screen); !fault.empty()) return fault;
     const ChunkResult again = WriteChunks(input);
-    if (!SameScreen(again.screen, first.screen) || again.collector.collecting != first.collector.collecting ||
-        again.collector.afterEscape != first.collector.afterEscape || !(again.collector.sequence == first.collector.sequence)) {
+    if (!SameScreen(again.screen, first.screen) || again.collector.state != first.collector.state ||
+        !(again.collector.sequence == first.collector.sequence)) {
         return "a second write of the same chunks differs";
     }
     return {};

@@ -33,14 +33,14 @@ TEST(MacroCatalogue, TokensAndArgumentKindsInTrialOrder) {
         std::string_view token;
         ArgumentKind argument;
     } expected[MacroCount] = {
-        {"@FIRST_NAME(", Width},  {"@LAST_NAME(", Width},   {"@NAME(", Width},        {"@WHOTEXT(", Width},
-        {"@MSG_READ", None},      {"@MSG_WRITE", None},     {"@FILES_UP", None},      {"@FILES_DOWN", None},
-        {"@PFILES_UP", None},     {"@PFILES_DOWN", None},   {"@BYTES_UP", None},      {"@BYTES_DOWN", None},
-        {"@TIMES_ON", None},      {"@LOGIN_TIME(", Text},   {"@LOGOUT_TIME(", Text},  {"@LOGIN_DAY", None},
-        {"@LOGIN_MONTH", None},   {"@LOGIN_YEAR(", Width},  {"@ONLINE_MIN", None},    {"@ONLINE_TIME(", Text},
-        {"@NODE(", Width},        {"@SPEED", None},         {"@NEWU(", Text},         {"@DAY", None},
-        {"@MONTH", None},         {"@YEAR(", Width},        {"@HOUR", None},          {"@MIN", None},
-        {"@TOTAL_MIN(", Width},   {"@TOTAL_TIME(", Text},   {"@TOTAL_USERS(", Width}, {"@NEW_USERS(", Width},
+        {"@FIRST_NAME(", Width}, {"@LAST_NAME(", Width},  {"@NAME(", Width},        {"@WHOTEXT(", Width},
+        {"@MSG_READ", None},     {"@MSG_WRITE", None},    {"@FILES_UP", None},      {"@FILES_DOWN", None},
+        {"@PFILES_UP", None},    {"@PFILES_DOWN", None},  {"@BYTES_UP", None},      {"@BYTES_DOWN", None},
+        {"@TIMES_ON", None},     {"@LOGIN_TIME(", Text},  {"@LOGOUT_TIME(", Text},  {"@LOGIN_DAY", None},
+        {"@LOGIN_MONTH", None},  {"@LOGIN_YEAR(", Width}, {"@ONLINE_MIN", None},    {"@ONLINE_TIME(", Text},
+        {"@NODE(", Width},       {"@SPEED", None},        {"@NEWU(", Text},         {"@DAY", None},
+        {"@MONTH", None},        {"@YEAR(", Width},       {"@HOUR", None},          {"@MIN", None},
+        {"@TOTAL_MIN(", Width},  {"@TOTAL_TIME(", Text},  {"@TOTAL_USERS(", Width}, {"@NEW_USERS(", Width},
     };
     for (size_t i = 0; i < MacroCount; ++i) {
         EXPECT_EQ(MacroCatalogue[i].token, expected[i].token) << "entry " << i + 1;
@@ -102,10 +102,12 @@ TEST(MacroCatalogue, ValueRulesAtTheirEdges) {
         {"@YEAR(0) @YEAR() @YEAR(x) @YEAR(4) @YEAR(2)", SampleCaller::Past, [] { clockValues.year = 1999; },
          "99 99 99 1999 1999"},
         {"@YEAR(-1) @LOGIN_YEAR(2)", SampleCaller::Past, [] { clockValues.year = 1999; }, "1999 2024"},
-        {"@LOGIN_MONTH/@LOGIN_DAY", SampleCaller::Past, [] { currentCaller.loginDate = PackDate(2024, 12, 5); }, "12/05"},
-        {"@LOGIN_MONTH/@LOGIN_DAY", SampleCaller::Past, [] { currentCaller.loginDate = PackDate(2024, 5, 31); }, "05/31"},
-        {"@LOGIN_DAY.@LOGIN_MONTH.@LOGIN_YEAR(4) @LOGIN_YEAR()", SampleCaller::Past, [] { currentCaller.loginDate = 0xFFFF; },
-         "31.15.2107 07"},
+        {"@LOGIN_MONTH/@LOGIN_DAY", SampleCaller::Past, [] { currentCaller.loginDate = PackDate(2024, 12, 5); },
+         "12/05"},
+        {"@LOGIN_MONTH/@LOGIN_DAY", SampleCaller::Past, [] { currentCaller.loginDate = PackDate(2024, 5, 31); },
+         "05/31"},
+        {"@LOGIN_DAY.@LOGIN_MONTH.@LOGIN_YEAR(4) @LOGIN_YEAR()", SampleCaller::Past,
+         [] { currentCaller.loginDate = 0xFFFF; }, "31.15.2107 07"},
         {"@NODE(3)|@NODE(0)|@NODE(-1)", SampleCaller::Past, nullptr, "  2|2|2"},
         {"@NODE(3)", SampleCaller::Past, [] { currentCaller.node = -1234; }, "-1234"},
         // Total users: a 32-bit sum of the unsigned on-line count and the signed slots.
@@ -135,7 +137,8 @@ TEST(MacroCatalogue, ValueRulesAtTheirEdges) {
          "[Test Luser|T Luser |T Luser|T L..|T Luser..]"},
         {"[@WHOTEXT(4)]", SampleCaller::Past, nullptr, "[te..]"},
         // Every field reaches its own macro.
-        {"@MSG_READ|@MSG_WRITE|@FILES_UP|@FILES_DOWN|@PFILES_UP|@PFILES_DOWN|@BYTES_UP|@BYTES_DOWN", SampleCaller::Empty,
+        {"@MSG_READ|@MSG_WRITE|@FILES_UP|@FILES_DOWN|@PFILES_UP|@PFILES_DOWN|@BYTES_UP|@BYTES_DOWN",
+         SampleCaller::Empty,
          [] {
              currentCaller.messagesRead = 1;
              currentCaller.messagesWritten = 2;
@@ -167,7 +170,10 @@ TEST(MacroCatalogue, ValueRulesAtTheirEdges) {
              runTotals.newUsers = 65535;
          },
          "   -7|02-03|65535"},
-        {"@DAY.@MONTH.@YEAR(1) @HOUR:@MIN", SampleCaller::Empty, [] { clockValues = {1, 12, 2099, 23, 59}; },
+        {"@DAY.@MONTH.@YEAR(1) @HOUR:@MIN", SampleCaller::Empty,
+         [] {
+             clockValues = {1, 12, 2099, 23, 59};
+         },
          "01.12.2099 23:59"},
     };
     for (const auto& c : cases) EXPECT_EQ(ExpandFor(c.caller, c.line, c.adjust), c.expected) << c.line;

@@ -92,7 +92,8 @@ std::string FindOutputFault(std::string_view presented, PresentationMode mode) {
         at += taken;
     }
     if (!terminal) {
-        if (!presented.empty() && presented.back() != '\n') return Fault("last row without its line end", presented.size());
+        if (!presented.empty() && presented.back() != '\n')
+            return Fault("last row without its line end", presented.size());
         if (rows != ScreenRows) return "plain text of " + std::to_string(rows) + " rows";
     }
     return {};

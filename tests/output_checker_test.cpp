@@ -67,7 +67,8 @@ TEST(OutputChecker, TellsSafeFramesFromUnsafeOnes) {
 }
 
 TEST(OutputChecker, PassesWhatThePresenterBuildsForARun) {
-    const std::string frame = CrLf({"[HEADER_BEGIN]", "\x1b[1;5;44;33m\x07@NAME(30)\x01\xdb\xff", "[USER]", "[HEADER_END]"});
+    const std::string frame =
+        CrLf({"[HEADER_BEGIN]", "\x1b[1;5;44;33m\x07@NAME(30)\x01\xdb\xff", "[USER]", "[HEADER_END]"});
     for (const PresentationMode mode : {Terminal, Plain}) {
         const RunOutput out = RunTemplate(frame, mode);
         EXPECT_EQ(FindOutputFault(out.presented, mode), "");

@@ -16,13 +16,6 @@
 #include "test_support.h"
 
 namespace {
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 class OutputFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -59,7 +52,7 @@ TEST_F(OutputFileTest, TheTemplateByAnyNameIsRefused) {
         EXPECT_EQ(result.status, OutputStatus::IsTemplate);
         EXPECT_EQ(result.message, "refusing to write over the template 't.frm'");
     }
-    EXPECT_EQ(ReadFile(folder / "t.frm"), TemplateBytes);
+    EXPECT_EQ(ReadWholeFile(folder / "t.frm"), TemplateBytes);
     EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.frm"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 6) << "a temporary file was left";
 }
@@ -81,7 +74,7 @@ TEST_F(OutputFileTest, FilesAreReplacedWholeAndFailuresLeaveThemAlone) {
     const mode_t previous = umask(027);
     EXPECT_EQ(WriteOutputFile(f + "/new.txt", "screen", guard).status, OutputStatus::Done);
     umask(previous);
-    EXPECT_EQ(ReadFile(folder / "new.txt"), "screen");
+    EXPECT_EQ(ReadWholeFile(folder / "new.txt"), "screen");
     struct stat status {};
     ASSERT_EQ(stat((folder / "new.txt").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0640u) << "the mode comes from the umask";
@@ -89,7 +82,7 @@ TEST_F(OutputFileTest, FilesAreReplacedWholeAndFailuresLeaveThemAlone) {
     // A link to another file is followed: the file it names is replaced, the link stays.
     std::filesystem::create_symlink("old.txt", folder / "to-old");
     EXPECT_EQ(WriteOutputFile(f + "/to-old", "new", guard).status, OutputStatus::Done);
-    EXPECT_EQ(ReadFile(folder / "old.txt"), "new");
+    EXPECT_EQ(ReadWholeFile(folder / "old.txt"), "new");
     EXPECT_TRUE(std::filesystem::is_symlink(folder / "to-old"));
 
     struct FailureCase {
@@ -112,7 +105,7 @@ TEST_F(OutputFileTest, FilesAreReplacedWholeAndFailuresLeaveThemAlone) {
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.message, c.message);
     }
-    EXPECT_EQ(ReadFile(folder / "old.txt"), "new");
+    EXPECT_EQ(ReadWholeFile(folder / "old.txt"), "new");
 }
 
 TEST_F(OutputFileTest, PipesAreWrittenInPlace) {
@@ -154,7 +147,7 @@ TEST_F(OutputFileTest, AChangeDuringTheRunCannotRedirectTheWrite) {
         std::filesystem::create_symlink("t.frm", out);
         EXPECT_EQ(file.Write("screen").status, OutputStatus::Done);
         EXPECT_FALSE(std::filesystem::is_symlink(out));
-        EXPECT_EQ(ReadFile(out), "screen");
+        EXPECT_EQ(ReadWholeFile(out), "screen");
     }
     {
         // Replaced by the template itself (a hard link): compared once more and refused.
@@ -164,6 +157,6 @@ TEST_F(OutputFileTest, AChangeDuringTheRunCannotRedirectTheWrite) {
         std::filesystem::create_hard_link(folder / "t.frm", out);
         EXPECT_EQ(file.Write("screen").status, OutputStatus::IsTemplate);
     }
-    EXPECT_EQ(ReadFile(folder / "t.frm"), TemplateBytes);
+    EXPECT_EQ(ReadWholeFile(folder / "t.frm"), TemplateBytes);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 7) << "a temporary file was left";
 }

@@ -12,12 +12,12 @@ namespace {
 constexpr char Full = '\xDB';   // code 219
 constexpr char Shade = '\xB0';  // code 176
 
-std::string Bar(int fill, int empty, char fillChar = Full) {
+std::string Bar(size_t fill, size_t empty, char fillChar = Full) {
     return std::string(fill, fillChar) + std::string(empty, Shade);
 }
 
 struct Outcome {
-    std::string text;  // the returned text, or the first screen row after a stop
+    std::string text;   // the returned text, or the first screen row after a stop
     int exitCode = -1;  // -1 when the evaluation returned
 };
 
@@ -82,17 +82,17 @@ TEST(PercentBar, StopsWithTheirCodes) {
         int exitCode;
         std::string screen;
     } cases[] = {
-        {"", 11, parameters},
-        {"1", 11, parameters},
-        {"1,2,3", 11, parameters},
-        {"1,2,3,4", 11, parameters},
-        {"1,2,3,4,5,6", 11, parameters},
-        {"100,50,219,176,0", 200, "Runtime error 200 at"},
-        {"100,50,219,176,", 200, "Runtime error 200 at"},
+        {"", ExitWrongParameterCount, parameters},
+        {"1", ExitWrongParameterCount, parameters},
+        {"1,2,3", ExitWrongParameterCount, parameters},
+        {"1,2,3,4", ExitWrongParameterCount, parameters},
+        {"1,2,3,4,5,6", ExitWrongParameterCount, parameters},
+        {"100,50,219,176,0", ExitDivisionByZero, "Runtime error 200 at"},
+        {"100,50,219,176,", ExitDivisionByZero, "Runtime error 200 at"},
         // 536870912 x 100 wraps to -2147483648; divided by -1 it lies beyond 32 bits.
-        {"-1,536870912", 207, "Runtime error 207 at"},
+        {"-1,536870912", ExitRoundRange, "Runtime error 207 at"},
         // A percentage of 200 over 2147483647 cells fills twice the 32-bit range.
-        {"1,2,219,176,2147483647", 207, "Runtime error 207 at"},
+        {"1,2,219,176,2147483647", ExitRoundRange, "Runtime error 207 at"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = Evaluate(c.argument);
@@ -115,6 +115,7 @@ TEST(PercentBar, FilledLengthFollowsTheRealRounding) {
         ExpandMacros(line);
         const std::string bar(line.View());
         EXPECT_EQ(std::count(bar.begin(), bar.end(), Full), c.filled) << c.percentage << " of " << c.width;
-        EXPECT_EQ(bar, Bar(c.filled, c.width - c.filled)) << c.percentage << " of " << c.width;
+        EXPECT_EQ(bar, Bar(static_cast<size_t>(c.filled), static_cast<size_t>(c.width - c.filled)))
+            << c.percentage << " of " << c.width;
     }
 }

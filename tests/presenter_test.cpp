@@ -11,7 +11,8 @@
 #include "test_support.h"
 
 namespace {
-void Paint(ConsoleScreen& screen, int column, int row, std::string_view glyphs, TextAttribute attribute = StartAttribute) {
+void Paint(ConsoleScreen& screen, int column, int row, std::string_view glyphs,
+           TextAttribute attribute = StartAttribute) {
     for (char ch : glyphs) screen.cells[row - 1][column++ - 1] = {static_cast<uint8_t>(ch), attribute};
 }
 
@@ -73,7 +74,7 @@ int32_t DecodeOne(const std::string& bytes) {
 TEST(Presenter, GlyphTable) {
     std::set<uint16_t> pictures;
     for (int code = 0; code < 256; ++code) {
-        const uint16_t point = Cp437Glyphs[code];
+        const uint16_t point = Cp437Glyphs[static_cast<size_t>(code)];
         EXPECT_GE(point, 0x20) << "code " << code;
         EXPECT_FALSE(point >= 0x7F && point <= 0x9F) << "code " << code;
         EXPECT_FALSE(point >= 0xD800 && point <= 0xDFFF) << "code " << code;
@@ -92,8 +93,48 @@ TEST(Presenter, GlyphTable) {
     }
 }
 
+TEST(Presenter, GlyphTableMatchesTheCodePageChart) {
+    // The code-page-437 chart, typed row by row from the printed chart: 16 rows of 16 characters,
+    // codes 0x00-0x0F first. Code 0 and code 0xFF (a no-break space in the chart) show as blanks.
+    // clang-format off
+    const char* const chart[16] = {
+        " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼",
+        "►◄↕‼¶§▬↨↑↓→←∟↔▲▼",
+        " !\"#$%&'()*+,-./",
+        "0123456789:;<=>?",
+        "@ABCDEFGHIJKLMNO",
+        "PQRSTUVWXYZ[\\]^_",
+        "`abcdefghijklmno",
+        "pqrstuvwxyz{|}~⌂",
+        "ÇüéâäàåçêëèïîìÄÅ",
+        "ÉæÆôöòûùÿÖÜ¢£¥₧ƒ",
+        "áíóúñÑªº¿⌐¬½¼¡«»",
+        "░▒▓│┤╡╢╖╕╣║╗╝╜╛┐",
+        "└┴┬├─┼╞╟╚╔╩╦╠═╬╧",
+        "╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀",
+        "αßΓπΣσµτΦΘΩδ∞φε∩",
+        "≡±≥≤⌠⌡÷≈°∙·√ⁿ²■ ",
+    };
+    // clang-format on
+    for (size_t row = 0; row < 16; ++row) {
+        const std::string_view line = chart[row];
+        size_t at = 0;
+        for (size_t column = 0; column < 16; ++column) {
+            const size_t code = row * 16 + column;
+            ASSERT_LT(at, line.size()) << "chart row " << row << " is short";
+            const size_t width = static_cast<uint8_t>(line[at]) < 0x80   ? 1
+                                 : static_cast<uint8_t>(line[at]) < 0xE0 ? 2
+                                                                         : 3;
+            EXPECT_EQ(DecodeOne(std::string(line.substr(at, width))), Cp437Glyphs[code]) << "code " << code;
+            at += width;
+        }
+        EXPECT_EQ(at, line.size()) << "chart row " << row << " is long";
+    }
+}
+
 TEST(Presenter, PlainText) {
     const auto text = PresentationMode::PlainText;
+    // clang-format off
     const std::vector<PresenterCase> cases = {
         {.name = "a blank screen is 25 empty rows", .paint = [](ConsoleScreen&) {}, .mode = text, .rows = {}},
         {.name = "control and graphic codes show as their pictures",
@@ -119,6 +160,7 @@ TEST(Presenter, PlainText) {
          },
          .mode = text, .rows = {{1, "ab"}}},
     };
+    // clang-format on
     for (const PresenterCase& c : cases) RunCase(c);
 }
 
@@ -127,6 +169,7 @@ TEST(Presenter, TerminalFrame) {
     const std::string rest(75, ' ');
     std::string blocks;
     for (int i = 0; i < 80; ++i) blocks += "\u2588";
+    // clang-format off
     const std::vector<PresenterCase> cases = {
         {.name = "a blank screen: every row starts with the full selection and ends with a reset",
          .paint = [](ConsoleScreen&) {}, .mode = terminal, .rows = {}},
@@ -167,6 +210,7 @@ TEST(Presenter, TerminalFrame) {
          .paint = [](ConsoleScreen& s) { Paint(s, 1, 1, "\a\x1b"); },
          .mode = terminal, .rows = {{1, LightGreyOnBlack + "\u2022\u2190" + std::string(78, ' ') + std::string(RowEnd)}}},
     };
+    // clang-format on
     for (const PresenterCase& c : cases) RunCase(c);
 }
 
@@ -175,7 +219,8 @@ TEST(Presenter, TerminalFrame) {
 TEST(Presenter, SixteenColourFrame) {
     ConsoleScreen screen = BlankScreen();
     for (int colour = 0; colour < 16; ++colour) Paint(screen, colour + 1, 1, "x", static_cast<TextAttribute>(colour));
-    for (int colour = 0; colour < 8; ++colour) Paint(screen, colour + 1, 2, " ", static_cast<TextAttribute>(colour << 4));
+    for (int colour = 0; colour < 8; ++colour)
+        Paint(screen, colour + 1, 2, " ", static_cast<TextAttribute>(colour << 4));
     Paint(screen, 1, 3, "AB", 0x1E);
     Paint(screen, 3, 3, "C", 0x9E);
     Paint(screen, 4, 3, "D", 0x1C);

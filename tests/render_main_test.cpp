@@ -20,53 +20,20 @@
 namespace {
 constexpr const char* FixedAt = "2024-03-21 09:05";  // the clock of tests/golden/regenerate.sh
 
-struct ProcessResult {
-    int exitStatus = -1;
-    std::string output;
-    std::string errors;
-};
-
-std::string ReadWholeFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 class RenderExecutableTest : public ::testing::Test {
 protected:
     void SetUp() override { std::filesystem::create_directory(folder / "work"); }
 
-    // Runs quorvin-render in folder/work with standard output and standard error caught in files,
-    // and standard input from `input` when given.
+    // Runs quorvin-render in folder/work with standard output and standard error caught, and
+    // standard input from `input` when given.
     ProcessResult Run(const std::vector<std::string>& arguments, const std::optional<std::string>& input = {}) const {
-        const std::string inPath = (folder / "stdin").string();
-        if (input) std::ofstream(inPath, std::ios::binary) << *input;
-        const std::string outPath = (folder / "stdout").string();
-        const std::string errPath = (folder / "stderr").string();
-        const std::string workPath = (folder / "work").string();
-        std::vector<std::string> copies = arguments;
-        std::string program = QUORVIN_RENDER_BINARY;
-        std::vector<char*> argv{program.data()};
-        for (std::string& argument : copies) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-
-        const pid_t child = fork();
-        if (child == 0) {
-            const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0) _exit(126);
-            if (input) {
-                const int in = open(inPath.c_str(), O_RDONLY);
-                if (in < 0 || dup2(in, STDIN_FILENO) < 0) _exit(126);
-            }
-            if (chdir(workPath.c_str()) != 0) _exit(126);
-            execv(argv[0], argv.data());
-            _exit(127);
+        ProcessRun run{.program = QUORVIN_RENDER_BINARY, .arguments = arguments, .folder = folder / "work"};
+        if (input) {
+            run.input = ProcessInput::File;
+            run.inputFile = folder / "stdin";
+            std::ofstream(run.inputFile, std::ios::binary) << *input;
         }
-        int status = 0;
-        waitpid(child, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWholeFile(outPath), ReadWholeFile(errPath)};
+        return RunProcess(run);
     }
 
     void WriteTemplate(const std::string& name, const std::string& bytes) const {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,9 @@ TEST(ReportComposition, SectionsEndToEnd) {
         std::vector<std::string> rows;
     };
     const SectionCase cases[] = {
-        {"adjacent markers", CrLf({"ONLINE=on", "[HEADER_BEGIN]", "[USER]", "[HEADER_END]", "[SKIP]", "after skip"}), {}},
+        {"adjacent markers",
+         CrLf({"ONLINE=on", "[HEADER_BEGIN]", "[USER]", "[HEADER_END]", "[SKIP]", "after skip"}),
+         {}},
         {"one caller line",
          CrLf({"ONLINE=on @NAME(15)|", "[HEADER_BEGIN]", "[USER]", "past @NAME(15)|", "[HEADER_END]"}),
          {"past Test Luser     |", "on Testos Luseros |"}},
@@ -85,18 +88,22 @@ TEST(ReportComposition, SectionsEndToEnd) {
          CrLf({"ONLINE=on @LOGIN_TIME(:)", "[HEADER_BEGIN]", "head", "[USER]", "p1 @LOGIN_TIME(:)", "p2", "p3",
                "[HEADER_END]", "foot"}),
          {"head", "p1 12:00", "p2", "p3", "on 12:10", "on 12:10", "on 12:10", "foot"}},
-        {"empty caller section", CrLf({"ONLINE=on", "[HEADER_BEGIN]", "head", "[USER]", "[HEADER_END]", "foot"}),
+        {"empty caller section",
+         CrLf({"ONLINE=on", "[HEADER_BEGIN]", "head", "[USER]", "[HEADER_END]", "foot"}),
          {"head", "foot"}},
-        {"no ONLINE directive", CrLf({"[HEADER_BEGIN]", "[USER]", "x", "y", "[HEADER_END]", "foot"}),
+        {"no ONLINE directive",
+         CrLf({"[HEADER_BEGIN]", "[USER]", "x", "y", "[HEADER_END]", "foot"}),
          {"x", "y", "", "", "foot"}},
         {"[USER] before [HEADER_BEGIN]",
-         CrLf({"[USER]", "c", "[HEADER_END]", "f", "[SKIP]", "[HEADER_BEGIN]", "h"}), {"c", "", "f"}},
+         CrLf({"[USER]", "c", "[HEADER_END]", "f", "[SKIP]", "[HEADER_BEGIN]", "h"}),
+         {"c", "", "f"}},
         {"header sees the empty caller, footer the caller on line",
-         CrLf({"[HEADER_BEGIN]", "[@NAME(10)]@NODE(0)@LOGIN_TIME(:)@LOGIN_DAY", "[USER]", "[HEADER_END]",
-               "[@NAME(10)]", "[@NAME(14)]@NODE(0)@LOGIN_TIME(:)@LOGIN_DAY.@LOGIN_MONTH @SPEED"}),
+         CrLf({"[HEADER_BEGIN]", "[@NAME(10)]@NODE(0)@LOGIN_TIME(:)@LOGIN_DAY", "[USER]", "[HEADER_END]", "[@NAME(10)]",
+               "[@NAME(14)]@NODE(0)@LOGIN_TIME(:)@LOGIN_DAY.@LOGIN_MONTH @SPEED"}),
          {"[          ]000:0000", "[T Luseros ]", "[Testos Luseros]112:1021.03 local"}},
         {"footer without [SKIP] runs to the last line",
-         "[HEADER_BEGIN]\r\n[USER]\r\n[HEADER_END]\r\nf1\r\nf2\r\nlast without line end", {"f1", "f2", "last without line end"}},
+         "[HEADER_BEGIN]\r\n[USER]\r\n[HEADER_END]\r\nf1\r\nf2\r\nlast without line end",
+         {"f1", "f2", "last without line end"}},
         {"footer ends before [SKIP]", CrLf({"[HEADER_BEGIN]", "[USER]", "[HEADER_END]", "f1", "[SKIP]", "f2"}), {"f1"}},
     };
     for (const SectionCase& c : cases) {
@@ -108,15 +115,20 @@ TEST(ReportComposition, SectionsEndToEnd) {
 }
 
 namespace {
-// Past caller k logs in at the hour in pastHours[k] and shows k as its node; callers on line
-// log in at 00:00 and show 900 + k.
-constexpr int16_t PastHours[] = {15, 9, 12};
-int16_t pastHourCount = 0;
+// Past caller k logs in at pastLogins[k] (12:00 beyond it) and shows k as its node; callers on
+// line log in at 00:00 and show 900 + k.
+struct LoginTime {
+    int16_t hour;
+    int16_t minute;
+};
+std::span<const LoginTime> pastLogins;
 
 void FillNumberedPastCaller(int16_t index) {
     currentCaller = {};
     currentCaller.node = index;
-    currentCaller.loginHour = index < pastHourCount ? PastHours[index] : 12;
+    const auto k = static_cast<size_t>(index);
+    currentCaller.loginHour = k < pastLogins.size() ? pastLogins[k].hour : int16_t{12};
+    currentCaller.loginMinute = k < pastLogins.size() ? pastLogins[k].minute : int16_t{0};
 }
 
 void FillNumberedOnlineCaller(int16_t index) {
@@ -153,9 +165,11 @@ std::unique_ptr<Rendered> RenderNumbered(std::string_view bytes, int16_t callerS
 }  // namespace
 
 TEST(ReportComposition, PastCallersSortedOnlineCallersInOrder) {
-    pastHourCount = 3;
-    const auto out = RenderNumbered(CrLf({"ONLINE=o@NODE(0)", "[HEADER_BEGIN]", "[USER]", "p@NODE(0) @LOGIN_TIME(:)", "[HEADER_END]"}), 4, 2);
-    pastHourCount = 0;
+    constexpr LoginTime logins[] = {{15, 0}, {9, 0}, {12, 0}};
+    pastLogins = logins;
+    const auto out = RenderNumbered(
+        CrLf({"ONLINE=o@NODE(0)", "[HEADER_BEGIN]", "[USER]", "p@NODE(0) @LOGIN_TIME(:)", "[HEADER_END]"}), 4, 2);
+    pastLogins = {};
     EXPECT_EQ(out->exitCode, 0);
     const char* expected[] = {"p1 09:00", "p2 12:00", "p0 15:00", "o900", "o901", ""};
     for (int row = 1; row <= 6; ++row) EXPECT_EQ(ScreenRow(out->screen, row), expected[row - 1]) << row;
@@ -163,7 +177,8 @@ TEST(ReportComposition, PastCallersSortedOnlineCallersInOrder) {
 
 TEST(ReportComposition, TableDropsEntriesBeyondItsCapacity) {
     // 199 past callers fill entries 1..199, the first caller on line entry 200; the rest is dropped.
-    const auto out = RenderNumbered(CrLf({"ONLINE=o@NODE(0)", "[HEADER_BEGIN]", "[USER]", "p@NODE(0)", "[HEADER_END]", "end"}), 200, 5);
+    const auto out = RenderNumbered(
+        CrLf({"ONLINE=o@NODE(0)", "[HEADER_BEGIN]", "[USER]", "p@NODE(0)", "[HEADER_END]", "end"}), 200, 5);
     EXPECT_EQ(out->exitCode, 0);
     EXPECT_EQ(ScreenRow(out->screen, 22), "p198");
     EXPECT_EQ(ScreenRow(out->screen, 23), "o900");
@@ -184,8 +199,35 @@ TEST(ReportComposition, TableDropsEntriesBeyondItsCapacity) {
 
 TEST(ReportComposition, SlotsBelowTwoListNoPastCaller) {
     for (const int16_t slots : {int16_t{1}, int16_t{0}, int16_t{-32768}}) {
-        const auto out = RenderNumbered(CrLf({"ONLINE=o@NODE(0)", "[HEADER_BEGIN]", "[USER]", "p", "[HEADER_END]", "end"}), slots, 1);
+        const auto out = RenderNumbered(
+            CrLf({"ONLINE=o@NODE(0)", "[HEADER_BEGIN]", "[USER]", "p", "[HEADER_END]", "end"}), slots, 1);
         EXPECT_EQ(ScreenRow(out->screen, 1), "o900") << slots;
         EXPECT_EQ(ScreenRow(out->screen, 2), "end") << slots;
+    }
+}
+
+TEST(ReportComposition, SortKeysOfFiveDigitTimesAreCutToFour) {
+    // Callers from a file can log in at hours beyond 99. Their five-digit key keeps four
+    // characters, so the fifth digit never takes part in the order and ties are kept in place.
+    struct KeyCase {
+        const char* what;
+        std::vector<LoginTime> logins;
+        std::vector<std::string> rows;
+    };
+    const KeyCase cases[] = {
+        {"12315 cut to 1231 ties with 12:31", {{123, 15}, {12, 31}}, {"p0", "p1"}},
+        {"10009 and 10000 tie as 1000", {{100, 9}, {100, 0}}, {"p0", "p1"}},
+        // The exchange sort is not stable: the swap of 12:35 with 12:00 puts it behind its equal.
+        {"equal cut keys may change places", {{12, 35}, {123, 59}, {12, 0}}, {"p2", "p1", "p0"}},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        pastLogins = c.logins;
+        const auto out = RenderNumbered(CrLf({"[HEADER_BEGIN]", "[USER]", "p@NODE(0)", "[HEADER_END]"}),
+                                        static_cast<int16_t>(c.logins.size() + 1), 0);
+        pastLogins = {};
+        EXPECT_EQ(out->exitCode, 0);
+        for (size_t i = 0; i < c.rows.size(); ++i)
+            EXPECT_EQ(ScreenRow(out->screen, static_cast<int>(i) + 1), c.rows[i]);
     }
 }

@@ -43,7 +43,7 @@ TEST(ScreenFormats, CellsAreTheTextRowsThenTheAttributeRows) {
     EXPECT_EQ(lines[25], "1E 1E 1E 1E" + greyRow.substr(11));
     EXPECT_EQ(lines[25 + 12], greyRow.substr(0, 39 * 3) + "00" + greyRow.substr(39 * 3 + 2));
     EXPECT_EQ(lines[49], greyRow.substr(0, 78 * 3) + "CF CF");
-    for (int row = 26; row < 49; ++row) {
+    for (size_t row = 26; row < 49; ++row) {
         if (row == 25 + 12) continue;
         EXPECT_EQ(lines[row], greyRow) << "row " << row;
     }

@@ -20,7 +20,11 @@ std::string Digits(size_t count) {
 }  // namespace
 
 TEST(ShortText, AssignKeepsAtMostTheCapacity) {
-    struct Case { std::string source; int32_t capacity; std::string expected; };
+    struct Case {
+        std::string source;
+        int32_t capacity;
+        std::string expected;
+    };
     const std::vector<Case> cases = {
         {"0123456789", 4, "0123"},  // the four-character sort key
         {"09", 4, "09"},
@@ -53,7 +57,11 @@ TEST(ShortText, ConcatCutsAt255) {
 }
 
 TEST(ShortText, FindIsExactAndLeftmost) {
-    struct Case { std::string pattern; std::string text; int16_t expected; };
+    struct Case {
+        std::string pattern;
+        std::string text;
+        int16_t expected;
+    };
     const std::vector<Case> cases = {
         {" ", "Test Luser", 5},
         {"", "abc", 0},
@@ -76,19 +84,16 @@ TEST(ShortText, FindIsExactAndLeftmost) {
 }
 
 TEST(ShortText, SliceClampsIndexAndCount) {
-    struct Case { std::string text; int32_t index; int32_t count; std::string expected; };
+    struct Case {
+        std::string text;
+        int32_t index;
+        int32_t count;
+        std::string expected;
+    };
     const std::vector<Case> cases = {
-        {"abcdef", 2, 3, "bcd"},
-        {"abcdef", 0, 2, "ab"},
-        {"abcdef", -5, 2, "ab"},
-        {"abcdef", 6, 1, "f"},
-        {"abcdef", 7, 1, ""},
-        {"abcdef", 300, 1, ""},
-        {"abcdef", 3, 0, ""},
-        {"abcdef", 3, -1, ""},
-        {"abcdef", 3, 100, "cdef"},
-        {"", 1, 1, ""},
-        {Digits(255), 255, 255, "4"},
+        {"abcdef", 2, 3, "bcd"},    {"abcdef", 0, 2, "ab"}, {"abcdef", -5, 2, "ab"},      {"abcdef", 6, 1, "f"},
+        {"abcdef", 7, 1, ""},       {"abcdef", 300, 1, ""}, {"abcdef", 3, 0, ""},         {"abcdef", 3, -1, ""},
+        {"abcdef", 3, 100, "cdef"}, {"", 1, 1, ""},         {Digits(255), 255, 255, "4"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(S(TextSlice(T(c.text), c.index, c.count)), c.expected)
@@ -97,20 +102,17 @@ TEST(ShortText, SliceClampsIndexAndCount) {
 }
 
 TEST(ShortText, DeleteAndInsertFollowTheirEdgeRules) {
-    struct DeleteCase { std::string text; int32_t index; int32_t count; std::string expected; };
+    struct DeleteCase {
+        std::string text;
+        int32_t index;
+        int32_t count;
+        std::string expected;
+    };
     const std::vector<DeleteCase> deletes = {
-        {"abcdef", 0, 2, "abcdef"},
-        {"abcdef", -1, 2, "abcdef"},
-        {"abcdef", 3, 0, "abcdef"},
-        {"abcdef", 3, -4, "abcdef"},
-        {"abcdef", 7, 1, "abcdef"},
-        {"abcdef", 256, 1, "abcdef"},
-        {"abcdef", 3, 100, "ab"},
-        {"abcdef", 3, 2, "abef"},
-        {"abcdef", 1, 1, "bcdef"},
-        {"abcdef", 6, 1, "abcde"},
-        {"abcdef", 1, 32767, ""},
-        {Digits(255), 255, 1, Digits(254)},
+        {"abcdef", 0, 2, "abcdef"},  {"abcdef", -1, 2, "abcdef"}, {"abcdef", 3, 0, "abcdef"},
+        {"abcdef", 3, -4, "abcdef"}, {"abcdef", 7, 1, "abcdef"},  {"abcdef", 256, 1, "abcdef"},
+        {"abcdef", 3, 100, "ab"},    {"abcdef", 3, 2, "abef"},    {"abcdef", 1, 1, "bcdef"},
+        {"abcdef", 6, 1, "abcde"},   {"abcdef", 1, 32767, ""},    {Digits(255), 255, 1, Digits(254)},
         {Digits(255), 2, 253, "04"},
     };
     for (const DeleteCase& c : deletes) {
@@ -119,7 +121,12 @@ TEST(ShortText, DeleteAndInsertFollowTheirEdgeRules) {
         EXPECT_EQ(S(text), c.expected) << "delete " << c.text << " [" << c.index << ", " << c.count << "]";
     }
 
-    struct InsertCase { std::string source; std::string target; int32_t index; std::string expected; };
+    struct InsertCase {
+        std::string source;
+        std::string target;
+        int32_t index;
+        std::string expected;
+    };
     const std::vector<InsertCase> inserts = {
         {"XY", "abc", 0, "XYabc"},
         {"XY", "abc", -3, "XYabc"},
@@ -142,7 +149,11 @@ TEST(ShortText, DeleteAndInsertFollowTheirEdgeRules) {
 }
 
 TEST(ShortText, CompareIsUnsignedBytewise) {
-    struct Case { std::string a; std::string b; TextOrder expected; };
+    struct Case {
+        std::string a;
+        std::string b;
+        TextOrder expected;
+    };
     const std::vector<Case> cases = {
         {"ab", "abc", TextOrder::Less},
         {"b", "abc", TextOrder::Greater},
@@ -192,7 +203,10 @@ TEST(ShortText, UpperCaseAndStripSpaces) {
     UpperCaseText(text);
     EXPECT_EQ(S(text), "QUORVIN @NAME(20) \x84\xE4 Z{`");
 
-    struct Case { std::string text; std::string expected; };
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
     const std::vector<Case> strips = {
         {" [ HEADER_BEGIN ] ", "[HEADER_BEGIN]"},
         {"   ", ""},
@@ -208,7 +222,11 @@ TEST(ShortText, UpperCaseAndStripSpaces) {
 }
 
 TEST(ShortText, TextToIntegerReadsValueOrFailurePosition) {
-    struct Case { std::string text; int32_t value; int16_t errorPosition; };
+    struct Case {
+        std::string text;
+        int32_t value;
+        int16_t errorPosition;
+    };
     const std::vector<Case> cases = {
         {"20", 20, 0},
         {"  20", 20, 0},
@@ -263,8 +281,15 @@ TEST(ShortText, TextToIntegerReadsValueOrFailurePosition) {
 }
 
 TEST(ShortText, SixteenBitUseKeepsTheLowBits) {
-    struct Case { std::string text; int16_t value; };
-    const std::vector<Case> cases = {{"70000", 4464}, {"40000", -25536}, {"-32768", -32768}, {"65535", -1}, {"$10001", 1}};
+    struct Case {
+        std::string text;
+        int16_t value;
+    };
+    const std::vector<Case> cases = {{"70000", 4464},
+                                     {"40000", -25536},
+                                     {"-32768", -32768},
+                                     {"65535", -1},
+                                     {"$10001", 1}};
     for (const Case& c : cases) {
         const IntegerReading reading = TextToInteger(T(c.text));
         EXPECT_EQ(reading.errorPosition, 0) << c.text;
@@ -273,10 +298,19 @@ TEST(ShortText, SixteenBitUseKeepsTheLowBits) {
 }
 
 TEST(ShortText, IntegerToTextAndBack) {
-    struct Case { int32_t value; std::string text; };
+    struct Case {
+        int32_t value;
+        std::string text;
+    };
     const std::vector<Case> cases = {
-        {0, "0"}, {-45, "-45"}, {7, "7"}, {10, "10"}, {-1, "-1"},
-        {2147483647, "2147483647"}, {INT32_MIN, "-2147483648"}, {-1000000000, "-1000000000"},
+        {0, "0"},
+        {-45, "-45"},
+        {7, "7"},
+        {10, "10"},
+        {-1, "-1"},
+        {2147483647, "2147483647"},
+        {INT32_MIN, "-2147483648"},
+        {-1000000000, "-1000000000"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(S(IntegerToText(c.value)), c.text);

@@ -37,7 +37,9 @@ SixByteReal ReferenceQuotient(bool negative, uint64_t mx, int32_t ex, uint64_t m
     return {negative, exponent, significand};
 }
 
-uint64_t Magnitude(int32_t n) { return n < 0 ? uint64_t{0} - static_cast<uint64_t>(static_cast<int64_t>(n)) : static_cast<uint64_t>(n); }
+uint64_t Magnitude(int32_t n) {
+    return n < 0 ? uint64_t{0} - static_cast<uint64_t>(static_cast<int64_t>(n)) : static_cast<uint64_t>(n);
+}
 
 ::testing::AssertionResult SameReal(const SixByteReal& actual, const SixByteReal& expected) {
     if (actual.significand != 0 && (actual.significand < SignificandLow || actual.significand >= SignificandHigh)) {
@@ -107,9 +109,14 @@ TEST(SixByteReal, IntegersConvertExactly) {
 }
 
 TEST(SixByteReal, RoundAndIntegralPartOfQuotients) {
-    struct Case { int32_t dividend; int32_t divisor; int32_t rounded; int32_t integral; };
+    struct Case {
+        int32_t dividend;
+        int32_t divisor;
+        int32_t rounded;
+        int32_t integral;
+    };
     const std::vector<Case> cases = {
-        {50, 4, 13, 12},    // 12.5: a half goes away from zero
+        {50, 4, 13, 12},  // 12.5: a half goes away from zero
         {-50, 4, -13, -12},
         {-5, 2, -3, -2},
         {5, 2, 3, 2},
@@ -119,7 +126,7 @@ TEST(SixByteReal, RoundAndIntegralPartOfQuotients) {
         {49, 100, 0, 0},
         {-49, 100, 0, 0},
         {51, 100, 1, 0},
-        {11, 4, 3, 2},      // 2.75
+        {11, 4, 3, 2},  // 2.75
         {-11, 4, -3, -2},
         {119, 60, 2, 1},
         {21, 60, 0, 0},
@@ -147,12 +154,26 @@ TEST(SixByteReal, RoundAndIntegralPartOfQuotients) {
 }
 
 TEST(SixByteReal, FilledLengthsOfThePercentBar) {
-    struct Case { int32_t percentage; int32_t width; int32_t filled; };
+    struct Case {
+        int32_t percentage;
+        int32_t width;
+        int32_t filled;
+    };
     const std::vector<Case> cases = {
-        {50, 20, 10}, {100, 20, 20}, {97, 20, 19}, {98, 20, 20}, {2, 20, 0}, {3, 20, 1},
-        {35, 10, 4}, {50, 25, 13},
+        {50, 20, 10},
+        {100, 20, 20},
+        {97, 20, 19},
+        {98, 20, 20},
+        {2, 20, 0},
+        {3, 20, 1},
+        {35, 10, 4},
+        {50, 25, 13},
         // 100 / width is rounded upwards here, so the exact half comes out below it.
-        {50, 21, 10}, {50, 23, 11}, {25, 42, 10}, {75, 42, 31}, {25, 46, 11},
+        {50, 21, 10},
+        {50, 23, 11},
+        {25, 42, 10},
+        {75, 42, 31},
+        {25, 46, 11},
     };
     for (const Case& c : cases) {
         const SixByteReal step = RealDivide(RealFromInteger(100), RealFromInteger(c.width));
@@ -196,31 +217,31 @@ TEST(SixByteReal, DivisionMatchesExactRounding) {
         const SixByteReal x = Quotient(n1, d1);
         const SixByteReal y = Quotient(n2, d2);
         ASSERT_TRUE(SameReal(RealDivide(x, y), ReferenceQuotient(x.negative != y.negative, x.significand, x.exponent,
-                                                                  y.significand, y.exponent)))
+                                                                 y.significand, y.exponent)))
             << "(" << n1 << " / " << d1 << ") / (" << n2 << " / " << d2 << ")";
     }
 }
 
 TEST_F(RealStop, DivisionByZeroStops200) {
-    EXPECT_EQ(StopCode([] { Quotient(1, 0); }), 200);
+    EXPECT_EQ(StopCode([] { Quotient(1, 0); }), ExitDivisionByZero);
     EXPECT_TRUE(IsStopMessage(captured, "200"));
-    EXPECT_EQ(StopCode([] { Quotient(0, 0); }), 200);
+    EXPECT_EQ(StopCode([] { Quotient(0, 0); }), ExitDivisionByZero);
     captured.clear();
-    EXPECT_EQ(StopCode([] { RealDivide(RealFromInteger(100), RealFromInteger(0)); }), 200);
+    EXPECT_EQ(StopCode([] { RealDivide(RealFromInteger(100), RealFromInteger(0)); }), ExitDivisionByZero);
     EXPECT_TRUE(IsStopMessage(captured, "200"));
 }
 
 TEST_F(RealStop, QuotientBeyondTheRangeStops205) {
     const SixByteReal tiny = Quotient(1, 1 << 30);  // 2^-30
     SixByteReal big = RealFromInteger(1);
-    for (int i = 0; i < 4; ++i) big = RealDivide(big, tiny);  // 2^120
+    for (int i = 0; i < 4; ++i) big = RealDivide(big, tiny);                         // 2^120
     EXPECT_EQ(RealRound(RealDivide(RealDivide(RealFromInteger(1), big), tiny)), 0);  // 2^-90
     EXPECT_EQ(StopCode([&] { RealDivide(big, Quotient(1, 64)); }), -1);  // 2^126, the largest power in range
     EXPECT_TRUE(captured.empty());
-    EXPECT_EQ(StopCode([&] { RealDivide(big, Quotient(1, 128)); }), 205);  // 2^127
+    EXPECT_EQ(StopCode([&] { RealDivide(big, Quotient(1, 128)); }), ExitDivisionOverflow);  // 2^127
     EXPECT_TRUE(IsStopMessage(captured, "205"));
     captured.clear();
-    EXPECT_EQ(StopCode([&] { RealDivide(RealDivide(big, Quotient(-1, 1 << 30)), tiny); }), 205);
+    EXPECT_EQ(StopCode([&] { RealDivide(RealDivide(big, Quotient(-1, 1 << 30)), tiny); }), ExitDivisionOverflow);
     EXPECT_TRUE(IsStopMessage(captured, "205"));
     // The other end: far below the smallest magnitude the quotient is zero, not a stop.
     const SixByteReal small = RealDivide(RealFromInteger(1), big);  // 2^-120
@@ -229,14 +250,14 @@ TEST_F(RealStop, QuotientBeyondTheRangeStops205) {
 
 TEST_F(RealStop, RoundingOutside32BitsStops207) {
     const SixByteReal twoTo31 = Quotient(INT32_MIN, -1);
-    EXPECT_EQ(StopCode([&] { RealRound(twoTo31); }), 207);
+    EXPECT_EQ(StopCode([&] { RealRound(twoTo31); }), ExitRoundRange);
     EXPECT_TRUE(IsStopMessage(captured, "207"));
     EXPECT_EQ(StopCode([] { EXPECT_EQ(RealRound(Quotient(INT32_MIN, 1)), INT32_MIN); }), -1);
-    EXPECT_EQ(StopCode([] { RealRound(Quotient(INT32_MIN, -1)); }), 207);
+    EXPECT_EQ(StopCode([] { RealRound(Quotient(INT32_MIN, -1)); }), ExitRoundRange);
     const SixByteReal huge = RealDivide(twoTo31, Quotient(1, 1 << 30));  // 2^61
-    EXPECT_EQ(StopCode([&] { RealRound(huge); }), 207);
-    EXPECT_EQ(StopCode([&] { RealRound(RealDivide(huge, Quotient(-1, 1 << 30))); }), 207);  // -2^91
-    EXPECT_EQ(StopCode([&] { RealRound(RealDivide(RealFromInteger(-3), Quotient(1, INT32_MIN))); }), 207);
+    EXPECT_EQ(StopCode([&] { RealRound(huge); }), ExitRoundRange);
+    EXPECT_EQ(StopCode([&] { RealRound(RealDivide(huge, Quotient(-1, 1 << 30))); }), ExitRoundRange);  // -2^91
+    EXPECT_EQ(StopCode([&] { RealRound(RealDivide(RealFromInteger(-3), Quotient(1, INT32_MIN))); }), ExitRoundRange);
     // Integral part keeps large values whole; rounding them is what stops.
-    EXPECT_EQ(StopCode([&] { RealRound(RealIntegralPart(huge)); }), 207);
+    EXPECT_EQ(StopCode([&] { RealRound(RealIntegralPart(huge)); }), ExitRoundRange);
 }

@@ -42,10 +42,6 @@ std::string Listing(std::string_view bytes) {
     return text;
 }
 
-std::string ReadWholeFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 constexpr Severity E = Severity::Error;
 constexpr Severity W = Severity::Warning;

@@ -78,7 +78,8 @@ TEST(TemplateLoader, VerdictTable) {
         {"marker with a note", "[HEADER_BEGIN] ;top\r\n[USER]\r\n[HEADER_END]\r\n", "Error in quorvin.frm in line 4."},
         {"marker after a tab", "\t[HEADER_BEGIN]\r\n[USER]\r\n[HEADER_END]\r\n", "Error in quorvin.frm in line 4."},
         {"bad SHOW before missing markers", "x\r\ny\r\nSHOW=x\r\n", "Error in quorvin.frm in 3:6."},
-        {"first faulty line wins", "x\r\nBULLX\r\nSHOW=x\r\n" + std::string(Markers), "Error in quorvin.frm in line 2."},
+        {"first faulty line wins", "x\r\nBULLX\r\nSHOW=x\r\n" + std::string(Markers),
+         "Error in quorvin.frm in line 2."},
         {"directive on a marker-free line after the markers", std::string(Markers) + "show me\r\n",
          "Error in quorvin.frm in 4:6."},
 
@@ -91,7 +92,8 @@ TEST(TemplateLoader, VerdictTable) {
         {"50 lines, last without line end", FillerLines(47) + "[HEADER_BEGIN]\r\n[USER]\r\n[HEADER_END]", nullptr},
         {"50 lines then end mark and more", FillerLines(47) + std::string(Markers) + "\x1a" + FillerLines(5), nullptr},
         {"51 lines", FillerLines(48) + std::string(Markers), "Error in quorvin.frm in line 51."},
-        {"51 lines, the 51st empty", FillerLines(47) + std::string(Markers) + "\r\n", "Error in quorvin.frm in line 51."},
+        {"51 lines, the 51st empty", FillerLines(47) + std::string(Markers) + "\r\n",
+         "Error in quorvin.frm in line 51."},
         {"51 lines refused before their directives", "x\r\nx\r\nSHOW=x\r\n" + FillerLines(48),
          "Error in quorvin.frm in line 51."},
     };

@@ -1,12 +1,17 @@
 #pragma once
-// Helpers shared by the test files: running a template in-process, screen rows, byte strings.
+// Helpers shared by the test files: running a template in-process, screen rows and cells,
+// byte strings, files and processes.
 
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/program_run.h"
+#include "text/exit_codes.h"
 
 inline constexpr ClockReading FixedClock{2024, 3, 21, 9, 5};
 
@@ -23,6 +28,39 @@ void LoadCaller(SampleCaller caller);
 ConsoleScreen BlankScreen();
 // Expects every row of the screen to read as given, rows not listed empty.
 void ExpectScreenRows(const ConsoleScreen& screen, const std::map<int, std::string>& rows);
+// One cell to check: its attribute, and its glyph when one is given.
+struct CellCheck {
+    uint8_t column;  // 1..80
+    uint8_t row;     // 1..25
+    TextAttribute attribute;
+    std::optional<uint8_t> glyph = {};
+};
+void ExpectCells(const ConsoleScreen& screen, const std::vector<CellCheck>& cells);
+// The bytes of a file; empty when it cannot be read.
+std::string ReadWholeFile(const std::filesystem::path& path);
+// A program started in a folder with the given arguments; its output and errors are caught in
+// files, so neither can fill a pipe and hold it.
+enum class ProcessInput {
+    Null,      // /dev/null
+    IdlePipe,  // a pipe nobody writes to, open until the process ends
+    Closed,    // no standard input at all
+    File,      // ProcessRun::inputFile
+};
+struct ProcessRun {
+    std::string program;
+    std::vector<std::string> arguments = {};
+    std::filesystem::path folder = ".";
+    ProcessInput input = ProcessInput::Null;
+    std::filesystem::path inputFile = {};  // with ProcessInput::File
+    std::chrono::seconds deadline = std::chrono::seconds(20);  // then the process is killed
+};
+struct ProcessResult {
+    int exitStatus = -1;  // -1 when it did not exit on its own, or could not start
+    std::string output;
+    std::string errors;
+    bool ended = false;  // false when the deadline killed it
+};
+ProcessResult RunProcess(const ProcessRun& run);
 // A fresh folder under the system's temporary folder, removed with its contents when it goes.
 class TemporaryFolder {
 public:

@@ -6,7 +6,9 @@
 #include <csignal>
 #include <cstdint>
 
-inline constexpr uint8_t BreakExitCode = 255;
+#include "text/exit_codes.h"
+
+inline constexpr uint8_t BreakExitCode = ExitBreak;
 
 extern volatile std::sig_atomic_t breakKeyRaised;
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "text/exit_codes.h"
 #include "text/short_text.h"
 
 struct RunEnded {

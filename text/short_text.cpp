@@ -101,8 +101,6 @@ ShortText TextOfChar(uint8_t ch) {
     return text;
 }
 
-// Eight characters at a time: a byte of the mask holds 0x80 exactly where the byte is "a" to "z",
-// and shifted down it clears that letter's 0x20 bit.
 void UpperCaseText(ShortText& text) { UpperCaseTextFrom(text, 1); }
 
 ShortText UpperCasedText(ShortText text) {
@@ -110,6 +108,8 @@ ShortText UpperCasedText(ShortText text) {
     return text;
 }
 
+// Eight characters at a time: a byte of the mask holds 0x80 exactly where the byte is "a" to "z",
+// and shifted down it clears that letter's 0x20 bit.
 void UpperCaseTextFrom(ShortText& text, int32_t from) {
     constexpr uint64_t Ones = 0x0101010101010101u;
     constexpr uint64_t Highs = Ones * 0x80;

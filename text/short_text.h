@@ -57,5 +57,9 @@ IntegerReading TextToInteger(const ShortText& text);
 ShortText IntegerToText(int32_t value);
 
 // Two's-complement wrapping arithmetic, free of signed-overflow undefined behaviour.
-constexpr int32_t WrapToInt32(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value))); }
-constexpr int16_t WrapToInt16(int64_t value) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(value))); }
+constexpr int32_t WrapToInt32(int64_t value) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
+}
+constexpr int16_t WrapToInt16(int64_t value) {
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(value)));
+}

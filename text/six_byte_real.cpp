@@ -21,13 +21,13 @@ SixByteReal Normalised(bool negative, int32_t exponent, uint64_t significand) {
 }  // namespace
 
 SixByteReal RealFromInteger(int32_t n) {
-    const uint64_t magnitude = n < 0 ? uint64_t{0} - static_cast<uint64_t>(static_cast<int64_t>(n))
-                                     : static_cast<uint64_t>(n);
+    const uint64_t magnitude =
+        n < 0 ? uint64_t{0} - static_cast<uint64_t>(static_cast<int64_t>(n)) : static_cast<uint64_t>(n);
     return Normalised(n < 0, 0, magnitude);
 }
 
 SixByteReal RealDivide(const SixByteReal& x, const SixByteReal& y) {
-    if (y.significand == 0) RunTimeStop(200, DivideByZeroSite);
+    if (y.significand == 0) RunTimeStop(ExitDivisionByZero, DivideByZeroSite);
     if (x.significand == 0) return {};
 
     // floor(ratio * 2^41) of the significands (a ratio in (1/2, 2)): 42 quotient bits give the 40
@@ -48,7 +48,7 @@ SixByteReal RealDivide(const SixByteReal& x, const SixByteReal& y) {
         ++exponent;
     }
     const int32_t binaryExponent = exponent + RealSignificandBits - 1;
-    if (binaryExponent > MaxBinaryExponent) RunTimeStop(205, DivideOverflowSite);
+    if (binaryExponent > MaxBinaryExponent) RunTimeStop(ExitDivisionOverflow, DivideOverflowSite);
     if (binaryExponent < MinBinaryExponent) return {};
     return {x.negative != y.negative, exponent, significand};
 }
@@ -62,7 +62,7 @@ SixByteReal RealIntegralPart(const SixByteReal& x) {
 
 int32_t RealRound(const SixByteReal& x) {
     constexpr int32_t MaxShift = 64 - RealSignificandBits;
-    if (x.exponent > MaxShift) RunTimeStop(207, RoundRangeSite);
+    if (x.exponent > MaxShift) RunTimeStop(ExitRoundRange, RoundRangeSite);
     uint64_t magnitude;
     if (x.exponent >= 0) {
         magnitude = x.significand << x.exponent;
@@ -73,6 +73,6 @@ int32_t RealRound(const SixByteReal& x) {
         magnitude = (x.significand + (uint64_t{1} << (shift - 1))) >> shift;
     }
     const uint64_t limit = x.negative ? uint64_t{2147483648u} : uint64_t{2147483647u};
-    if (magnitude > limit) RunTimeStop(207, RoundRangeSite);
+    if (magnitude > limit) RunTimeStop(ExitRoundRange, RoundRangeSite);
     return static_cast<int32_t>(static_cast<uint32_t>(x.negative ? 0 - magnitude : magnitude));
 }

@@ -7,12 +7,13 @@
 #include <unistd.h>
 
 #include "text/break_key.h"
+#include "text/control_bytes.h"
 #include "text/run_stop.h"
 
 namespace {
-constexpr uint8_t CarriageReturn = 13;
-constexpr uint8_t LineFeed = 10;
-constexpr uint8_t EndOfFileMark = 26;
+using ControlByte::CarriageReturn;
+using ControlByte::EndOfFileMark;
+using ControlByte::LineFeed;
 
 constexpr StopLocation OpenSite{0x0001, 0x0010};
 constexpr StopLocation AtEndSite{0x0001, 0x0020};
@@ -75,11 +76,11 @@ const char* const ReadLimitReason =
 
 uint8_t RunTimeCodeForSystemError(int error) {
     switch (error) {
-        case ENOENT: return 2;
-        case ENOTDIR: return 3;
+        case ENOENT: return ExitFileNotFound;
+        case ENOTDIR: return ExitPathNotFound;
         case EMFILE:
-        case ENFILE: return 4;
-        default: return 5;  // access denied, a directory, and every other failure
+        case ENFILE: return ExitTooManyOpenFiles;
+        default: return ExitAccessDenied;  // access denied, a directory, and every other failure
     }
 }
 
