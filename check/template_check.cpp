@@ -806,14 +806,14 @@ private:
             ++callerLines;
         if (scrolls == 0 || !seen.insert({RunEventKind::Scrolled, 0}).second) return;
         // Each caller-section line is printed for every past caller and, as the ONLINE line, for every one on line.
-        const size_t callers = day ? day->past.size() + day->online.size() : 2;
-        const size_t printedCallerLines = callerLines * callers;
+        const size_t callerCount = day ? day->past.size() + day->online.size() : 2;
+        const size_t printedCallerLines = callerLines * callerCount;
         const size_t fit = printedCallerLines > scrolls ? printedCallerLines - scrolls : 0;
         std::string message = with + " the report is taller than the screen: from this line on " +
                               Plural(scrolls, "row scrolls", "rows scroll") + " away at the top";
         if (printedCallerLines > 0) {
             message += "; with this header and footer " + Plural(fit, "caller line fits", "caller lines fit") +
-                       " (the " + Plural(callers, "caller prints", "callers print") + " " +
+                       " (the " + Plural(callerCount, "caller prints", "callers print") + " " +
                        std::to_string(printedCallerLines) + ")";
         }
         Add(firstScroll, 0, Severity::Warning, CheckId::Layout, message + "; shorten the header or the footer");
