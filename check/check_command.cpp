@@ -127,10 +127,8 @@ std::string ExplainStop(const RenderOptions& options, const RunRecord& record, c
         std::optional<Diagnostic> explained;
         for (const Diagnostic& diagnostic : CheckTemplate(*bytes, ClockOf(options), callers)) {
             if (diagnostic.severity != Severity::Error || diagnostic.line != stop->line) continue;
-            if (!explained)
-                explained = diagnostic;
-            else
-                explained->message += "; also " + diagnostic.message.substr(0, diagnostic.message.find(": "));
+            if (!explained) explained = diagnostic;
+            else explained->message += "; also " + diagnostic.message.substr(0, diagnostic.message.find(": "));
         }
         if (explained) return FormatDiagnostic(file, *explained);
     }

@@ -135,13 +135,11 @@ std::string Shown(std::string_view bytes) {
     std::string out;
     for (const char ch : bytes) {
         const auto byte = static_cast<uint8_t>(ch);
-        if (byte == Escape)
-            out += "ESC";
+        if (byte == Escape) out += "ESC";
         else if (byte < 32 || byte == 127) {
             out += '^';
             out += byte == 127 ? '?' : static_cast<char>(byte + 64);
-        } else
-            AppendUtf8(out, Cp437Glyphs[byte]);
+        } else AppendUtf8(out, Cp437Glyphs[byte]);
     }
     return out;
 }
@@ -316,10 +314,8 @@ private:
                 }
                 uint32_t code = 0;
                 const size_t length = Utf8Length(i, line.contentEnd, code);
-                if (length == 0)
-                    allUtf8 = false;
-                else
-                    characters.push_back({i, code});
+                if (length == 0) allUtf8 = false;
+                else characters.push_back({i, code});
                 i += length == 0 ? 1 : length;
             }
             if (!allUtf8 || characters.empty()) continue;
@@ -879,7 +875,8 @@ private:
     // A stop that only the given callers' values bring about, which no line's own check found.
     void ReportRunStop(const RunRecord& record) {
         for (const RunEvent& event : record.events) {
-            if (event.line < 1 || (event.kind != RunEventKind::NumberedError && event.kind != RunEventKind::RunTimeStop))
+            if (event.line < 1 ||
+                (event.kind != RunEventKind::NumberedError && event.kind != RunEventKind::RunTimeStop))
                 continue;
             const bool known = std::any_of(found.begin(), found.end(), [&](const Diagnostic& d) {
                 return d.severity == Severity::Error && d.line == event.line;

@@ -35,8 +35,8 @@ DayCaller Widest(const char* fullName, const char* whoText, int16_t timesOn, int
 CallerDay BuildWidestDay() {
     CallerDay day;
     day.past.push_back(Widest("Wolfgang-Maximilian Oberhollenzerer", "sysop's friend from the other board", 0, 59));
-    day.online.push_back(Widest("Maximiliane-Sophia Wolfenschiessner", "always on line, always downloading!",
-                                WidestCount, 58));
+    day.online.push_back(
+        Widest("Maximiliane-Sophia Wolfenschiessner", "always on line, always downloading!", WidestCount, 58));
     day.totalMinutes = BuiltInTotalMinutes;
     day.newUsers = BuiltInNewUsers;
     return day;

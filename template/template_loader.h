@@ -23,7 +23,7 @@ struct TemplateLayout {
     int16_t skipLine;  // lineCount + 1 when the file has none
     int16_t showValue;
     ShortText bulletinValue;
-    ShortText onlineLine;  // the line printed for callers who are on line
+    ShortText onlineLine;      // the line printed for callers who are on line
     int16_t onlineLineNumber;  // the template line it came from, 0 without one
 };
 

@@ -42,7 +42,6 @@ std::string Listing(std::string_view bytes) {
     return text;
 }
 
-
 constexpr Severity E = Severity::Error;
 constexpr Severity W = Severity::Warning;
 constexpr Severity N = Severity::Note;

@@ -51,7 +51,7 @@ struct ProcessRun {
     std::vector<std::string> arguments = {};
     std::filesystem::path folder = ".";
     ProcessInput input = ProcessInput::Null;
-    std::filesystem::path inputFile = {};  // with ProcessInput::File
+    std::filesystem::path inputFile = {};                      // with ProcessInput::File
     std::chrono::seconds deadline = std::chrono::seconds(20);  // then the process is killed
 };
 struct ProcessResult {

@@ -41,8 +41,8 @@ size_t ShownWidth(const std::string& text) {
 TEST(WatchFrame, NeverMovesTheTerminal) {
     TemporaryFolder temporary;
     const std::string path = (temporary.Path() / "t.frm").string();
-    std::ofstream(path, std::ios::binary) << CrLf({"[HEADER_BEGIN]", "\x1b[2JTop row @NAEM(20)", "[USER]", "@NAME(20)",
-                                                   "[HEADER_END]", "Bulletins"});
+    std::ofstream(path, std::ios::binary)
+        << CrLf({"[HEADER_BEGIN]", "\x1b[2JTop row @NAEM(20)", "[USER]", "@NAME(20)", "[HEADER_END]", "Bulletins"});
     RenderOptions options;
     options.templatePath = path;
     options.clock = FixedClock;
@@ -51,8 +51,8 @@ TEST(WatchFrame, NeverMovesTheTerminal) {
         uint16_t columns;
         int previewRows;  // rows of the preview shown
     };
-    for (const SizeCase size : {SizeCase{40, 120, 25}, {32, 100, 25}, {27, 80, 25}, {24, 80, 22}, {10, 40, 8},
-                                {2, 20, 0}, {1, 10, 0}}) {
+    for (const SizeCase size :
+         {SizeCase{40, 120, 25}, {32, 100, 25}, {27, 80, 25}, {24, 80, 22}, {10, 40, 8}, {2, 20, 0}, {1, 10, 0}}) {
         SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns));
         const std::string frame = ComposeWatchFrame({options, "t.frm", {size.rows, size.columns}, "09:05:00"});
         EXPECT_EQ(frame.find('\n'), std::string::npos);

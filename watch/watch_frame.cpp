@@ -57,10 +57,8 @@ std::string ComposeWatchFrame(const WatchFrameInput& input) {
     const ClockReading clock = options.clock ? *options.clock : ReadSystemClock();
 
     RunInput run;
-    if (bytes)
-        run.templateBytes = *bytes;
-    else
-        run.templatePath = options.templatePath.c_str();  // the board's own screen for a missing file
+    if (bytes) run.templateBytes = *bytes;
+    else run.templatePath = options.templatePath.c_str();  // the board's own screen for a missing file
     run.clock = clock;
     run.mode = input.mode;
     run.callers = input.callers;

@@ -17,7 +17,7 @@ struct WatchFrameInput {
     const RenderOptions& options;
     std::string name;  // the template's file name, for the status row
     TerminalSize size;
-    std::string savedAt;  // "HH:MM:SS" of the save that the frame shows
+    std::string savedAt;                                 // "HH:MM:SS" of the save that the frame shows
     PresentationMode mode = PresentationMode::Terminal;  // as the preview would show it in this terminal
     const CallerDay* callers = nullptr;                  // nullptr: the sample callers
 };
