@@ -19,6 +19,7 @@
 #include "text/run_record.h"
 #include "text/run_stop.h"
 #include "text/text_file.h"
+#include "text/utf8.h"
 
 namespace {
 constexpr uint8_t Escape = 27;
@@ -111,23 +112,6 @@ void ReadAllLines(std::string_view bytes, FileLines& file) {
     }
 }
 
-void AppendUtf8(std::string& out, uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | code >> 6);
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | code >> 12);
-        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | code >> 18);
-        out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 // Template bytes for a message: ESC as "ESC", other control bytes as ^X, the rest as the glyph the
 // board shows, so that nothing of a template reaches the author's terminal as a control.
@@ -284,21 +268,10 @@ private:
 
     // The length of the UTF-8 character at `at`, 0 when the bytes there form none of two or more.
     size_t Utf8Length(size_t at, size_t end, uint32_t& code) const {
-        const auto lead = static_cast<uint8_t>(bytes[at]);
-        size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                        : lead >= 0xE0 && lead <= 0xEF ? 3
-                        : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                       : 0;
-        if (length == 0 || at + length > end) return 0;
-        code = lead & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
-        for (size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<uint8_t>(bytes[at + k]);
-            if ((next & 0xC0) != 0x80) return 0;
-            code = code << 6 | (next & 0x3F);
-        }
-        const uint32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-        if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-        return length;
+        const Utf8Character character = DecodeUtf8(bytes.substr(0, end), at);
+        if (character.length < 2) return 0;
+        code = character.code;
+        return character.length;
     }
 
     void CheckEncoding() {
