@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "terminal/glyphs.h"
+#include "text/utf8.h"
 
 namespace {
 constexpr uint8_t LineFeed = 10;
@@ -90,49 +91,6 @@ std::optional<uint8_t> ByteOfCharacter(char32_t character) {
     return std::nullopt;
 }
 
-void AppendUtf8(std::string& out, char32_t character) {
-    if (character < 0x80) {
-        out += static_cast<char>(character);
-    } else if (character < 0x800) {
-        out += static_cast<char>(0xC0 | (character >> 6));
-        out += static_cast<char>(0x80 | (character & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (character >> 12));
-        out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (character & 0x3F));
-    }
-}
-
-// The character that starts at `at`, and how many bytes it takes; 0 bytes for a malformed one.
-struct Decoded {
-    char32_t character;
-    size_t size;
-};
-Decoded DecodeUtf8(std::string_view text, size_t at) {
-    const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-    const uint8_t lead = byte(at);
-    if (lead < 0x80) return {lead, 1};
-    size_t size = 0;
-    char32_t character = 0;
-    char32_t smallest = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        size = 2, character = lead & 0x1Fu, smallest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        size = 3, character = lead & 0x0Fu, smallest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        size = 4, character = lead & 0x07u, smallest = 0x10000;
-    } else {
-        return {0, 0};
-    }
-    if (at + size > text.size()) return {0, 0};
-    for (size_t i = 1; i < size; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) return {0, 0};
-        character = character << 6 | (byte(at + i) & 0x3Fu);
-    }
-    if (character < smallest || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF)) return {0, 0};
-    return {character, size};
-}
-
 std::string CharacterName(char32_t character) {
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
@@ -163,15 +121,15 @@ Cp437Conversion Convert(std::string_view utf8, bool lineEnds) {
     bool afterCarriageReturn = false;  // the character before was a CR itself, not its picture
     if (lineEnds && utf8.starts_with(ByteOrderMark)) at = ByteOrderMark.size();
     while (at < utf8.size()) {
-        const Decoded decoded = DecodeUtf8(utf8, at);
-        if (decoded.size == 0) {
+        const Utf8Character decoded = DecodeUtf8(utf8, at);
+        if (decoded.length == 0) {
             char byte[8];
             std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(static_cast<uint8_t>(utf8[at])));
             result.fault = ConversionFault{line, column, "not UTF-8 (byte " + std::string(byte) + ")"};
             return result;
         }
-        const char32_t character = decoded.character;
-        at += decoded.size;
+        const char32_t character = decoded.code;
+        at += decoded.length;
         if (lineEnds && character == LineFeed) {
             if (!afterCarriageReturn) result.bytes += '\r';
             result.bytes += '\n';

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "text/break_key.h"
+#include "text/utf8.h"
 
 namespace {
 extern "C" void OnBreak(int) { RaiseBreak(); }
@@ -24,28 +25,9 @@ struct Sequence {
 Sequence SequenceAt(std::string_view text, size_t at) {
     const auto lead = static_cast<uint8_t>(text[at]);
     if (lead < 0x20 || lead == Delete) return {1, false};
-    if (lead < 0x80) return {1, true};
-    size_t length = 0;
-    uint32_t value = 0;
-    uint32_t smallest = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, value = lead & 0x1Fu, smallest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, value = lead & 0x0Fu, smallest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, value = lead & 0x07u, smallest = 0x10000;
-    } else {
-        return {1, false};
-    }
-    if (at + length > text.size()) return {1, false};
-    for (size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<uint8_t>(text[at + i]);
-        if ((next & 0xC0) != 0x80) return {1, false};
-        value = value << 6 | (next & 0x3Fu);
-    }
-    const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
-    if (value < smallest || value > 0x10FFFF || surrogate) return {1, false};
-    return {length, value < FirstC1 || value > LastC1};  // a C1 control is one character, one '?'
+    const Utf8Character character = DecodeUtf8(text, at);
+    if (character.length == 0) return {1, false};
+    return {character.length, character.code < FirstC1 || character.code > LastC1};  // a C1 control: one '?'
 }
 }  // namespace
 

@@ -43,6 +43,13 @@ void SetRunFigures() {
     runTotals.newUsers = 1;
 }
 
+void PrepareExpansionState(const ClockReading& clock) {
+    ResetProgramState();
+    runTotals.onlineInSlots = true;
+    SetRunFigures();
+    ComputeClockValues(clock);
+}
+
 void ResetProgramState() {
     ConsoleReset();
     ResetGraphicsState();

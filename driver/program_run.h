@@ -38,3 +38,6 @@ void ResetProgramState();
 // The day's built-in figures that the report and the totals macros show.
 void SetRunFigures();
 RunOutput RunQuorvin(const RunInput& input);
+// The records as a run has them when the report begins: zero state, the built-in figures and the
+// clock; currentCaller still empty, as the header sees it.
+void PrepareExpansionState(const ClockReading& clock);

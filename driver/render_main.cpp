@@ -9,11 +9,13 @@
 
 #include "art_import/import_command.h"
 #include "callers_file/callers_file.h"
+#include "check/check_command.h"
 #include "conversion/convert_command.h"
 #include "driver/output_file.h"
 #include "driver/render_options.h"
 #include "driver/tool_input.h"
 #include "text/break_key.h"
+#include "watch/watch_command.h"
 
 namespace {
 int Complain(std::string_view message, int exitCode) {
@@ -58,6 +60,19 @@ int Refuse(const ToolInputFailure& failure) {
     return Complain(failure.message, failure.exitCode);
 }
 
+// Readies --output, or checks that standard output is not the input, before anything is written;
+// 0 when the bytes may go out, else the exit code that refused them.
+int PrepareOutput(const RenderOptions& options, const ProtectedTemplate& guard, OutputFile& outputFile) {
+    if (options.outputPath) {
+        const OutputResult prepared = outputFile.Prepare(*options.outputPath, guard);
+        return prepared.status == OutputStatus::Done ? 0 : ComplainAbout(prepared);
+    }
+    if (WritesToTemplate(STDOUT_FILENO, guard.file)) {
+        return Complain("refusing to write over the template " + guard.displayName, UsageExitCode);
+    }
+    return 0;
+}
+
 // A file tool from its input to its output: the input read whole, the tool's messages, then its
 // bytes to --output (never in place of the input) or to standard output (never a terminal).
 int RunFileTool(RenderCommand command, const RenderOptions& options) {
@@ -76,12 +91,7 @@ int RunFileTool(RenderCommand command, const RenderOptions& options) {
     guard.displayName = inputPath == StandardInputName ? "(standard input)" : QuotedArgument(inputPath);
 
     OutputFile outputFile;
-    if (options.outputPath) {
-        const OutputResult prepared = outputFile.Prepare(*options.outputPath, guard);
-        if (prepared.status != OutputStatus::Done) return ComplainAbout(prepared);
-    } else if (WritesToTemplate(STDOUT_FILENO, guard.file)) {
-        return Complain("refusing to write over the template " + guard.displayName, UsageExitCode);
-    }
+    if (const int refused = PrepareOutput(options, guard, outputFile); refused != 0) return refused;
 
     const ToolResult result = command == RenderCommand::ImportArt ? RunImportArtCommand(options, input->bytes)
                                                                  : RunConvertCommand(options, input->bytes);
@@ -106,32 +116,9 @@ int ReadCallerDay(const std::string& path, std::optional<CallerDay>& day, std::o
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    InstallBreakHandler();
-    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const ParsedArguments parsed = ParseRenderArguments(arguments);
-    switch (parsed.command) {
-        case RenderCommand::ShowHelp: return WriteScreen(RenderUsage);
-        case RenderCommand::ShowVersion: return WriteScreen(RenderVersionText());
-        case RenderCommand::Refuse: return Complain(parsed.error, UsageExitCode);
-        case RenderCommand::Render:
-        case RenderCommand::ImportArt:
-        case RenderCommand::Convert: break;
-    }
-    const RenderOptions& options = parsed.options;
-
-    if (parsed.command != RenderCommand::Render) return RunFileTool(parsed.command, options);
-    std::optional<CallerDay> callers;
-    std::optional<FileIdentity> callersFile;
-    if (options.callersPath) {
-        const int failure = ReadCallerDay(*options.callersPath, callers, callersFile);
-        if (failure != 0) return failure;
-    }
-
-    // The template is opened first and held until the output is written, so that the output is
-    // checked against the very file the run reads.
+// The preview itself: the template opened first and held until the output is written, so that the
+// output is checked against the very file the run reads; a stop explained on standard error.
+int RunPreview(const RenderOptions& options, const CallerDay* day, const std::optional<FileIdentity>& callersFile) {
     TemplateSource source = OpenTemplateSource(options.templatePath);
     ProtectedTemplate guard;
     if (source.descriptor >= 0) guard.file = IdentityOfDescriptor(source.descriptor);
@@ -140,12 +127,7 @@ int main(int argc, char** argv) {
     guard.displayName = fromStandardInput ? "(" + source.displayName + ")" : source.displayName;
 
     OutputFile outputFile;
-    if (options.outputPath) {
-        const OutputResult prepared = outputFile.Prepare(*options.outputPath, guard);
-        if (prepared.status != OutputStatus::Done) return ComplainAbout(prepared);
-    } else if (WritesToTemplate(STDOUT_FILENO, guard.file)) {
-        return Complain("refusing to write over the template " + guard.displayName, UsageExitCode);
-    }
+    if (const int refused = PrepareOutput(options, guard, outputFile); refused != 0) return refused;
     if (callersFile && options.outputPath) {
         // The screen never takes the place of the callers file either.
         ProtectedTemplate callersGuard;
@@ -168,9 +150,18 @@ int main(int argc, char** argv) {
     input.templateDescriptor = source.descriptor;
     input.clock = options.clock;
     input.mode = PresentationFor(options.format, terminal);
-    if (callers) input.callers = &*callers;
+    input.callers = day;
+    RunRecord record;
+    AttachRunRecord(&record);
     const RunOutput output = RunQuorvin(input);
-    if (output.stopReason) WriteErrorLine(RenderProgramName, source.displayName + ": " + output.stopReason);
+    AttachRunRecord(nullptr);
+    // A stop is explained in the form of --check; standard input cannot be read twice, so the
+    // explanation reads the lines the run loaded.
+    const std::optional<std::string> loaded =
+        fromStandardInput ? std::optional<std::string>(LoadedTemplateBytes()) : std::nullopt;
+    const std::string explanation = ExplainStop(options, record, output.stopReason, loaded, day);
+    if (!explanation.empty()) WriteToStandardError(explanation + "\n");
+    else if (output.stopReason) WriteErrorLine(RenderProgramName, source.displayName + ": " + output.stopReason);
     const std::string bytes = RenderedBytes(output, format, options.picture);
     if (bytes.empty()) return Complain("cannot encode the png picture: out of memory", OutputErrorExitCode);
 
@@ -179,4 +170,38 @@ int main(int argc, char** argv) {
         WriteToStandardError(terminal.sizeNote);  // empty unless the screen went to a small terminal
     CloseTemplateSource(source);
     return failure != 0 ? failure : output.exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    InstallBreakHandler();
+    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const ParsedArguments parsed = ParseRenderArguments(arguments);
+    switch (parsed.command) {
+        case RenderCommand::ShowHelp: return WriteScreen(RenderUsage);
+        case RenderCommand::ShowVersion: return WriteScreen(RenderVersionText());
+        case RenderCommand::Refuse: return Complain(parsed.error, UsageExitCode);
+        case RenderCommand::Render:
+        case RenderCommand::Check:
+        case RenderCommand::Watch:
+        case RenderCommand::ImportArt:
+        case RenderCommand::Convert: break;
+    }
+    const RenderOptions& options = parsed.options;
+
+    if (parsed.command == RenderCommand::ImportArt || parsed.command == RenderCommand::Convert) {
+        return RunFileTool(parsed.command, options);
+    }
+    std::optional<CallerDay> callers;
+    std::optional<FileIdentity> callersFile;
+    if (options.callersPath) {
+        const int failure = ReadCallerDay(*options.callersPath, callers, callersFile);
+        if (failure != 0) return failure;
+    }
+    const CallerDay* day = callers ? &*callers : nullptr;
+    if (parsed.command == RenderCommand::Check) return RunCheckCommand(options, day);
+    if (parsed.command == RenderCommand::Watch) return RunWatchCommand(options, day);
+
+    return RunPreview(options, day, callersFile);
 }

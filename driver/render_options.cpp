@@ -28,6 +28,10 @@ const std::string_view RenderUsage =
     "                           (default: as many as the art has, at most 24)\n"
     "  --convert                write TEMPLATE, typed in a UTF-8 editor, in code page 437\n"
     "  --to utf-8               with --convert: the other way, code page 437 to UTF-8\n"
+    "  --check                  no preview: list what the board will do wrong with TEMPLATE, one\n"
+    "                           FILE:LINE:COLUMN: SEVERITY: MESSAGE [CHECK] line per finding\n"
+    "  --watch                  in a terminal: show the preview and redraw it each time TEMPLATE\n"
+    "                           is saved, with the findings of --check under it; q ends\n"
     "  -h, --help               show this help and exit\n"
     "  -V, --version            show the version and exit\n"
     "  --                       ends the options: the next argument is the TEMPLATE\n"
@@ -36,7 +40,8 @@ const std::string_view RenderUsage =
     "Exit status: the run's own exit code (0, 2, 5, 11, 200, ..., 255 for the break key);\n"
     "64 for a bad option or value or an output that is the template, 65 when the art, the\n"
     "template to convert or the callers file is refused, 66 when it cannot be read, 73 when\n"
-    "FILE cannot be created, 74 when writing FILE or the screen fails.\n";
+    "FILE cannot be created, 74 when writing FILE or the screen fails. With --check: 0 when\n"
+    "nothing but notes was found, 1 for an error or a warning.\n";
 
 namespace {
 struct FormatName {
@@ -49,7 +54,8 @@ constexpr FormatName FormatNames[] = {{"text", RenderFormat::Text},
                                       {"cells", RenderFormat::Cells},
                                       {"png", RenderFormat::Png}};
 
-enum class OptionKind : uint8_t { At, Format, Output, CellWidth, Scale, Callers, ImportArt, Rows, Convert, To, Help, Version };
+enum class OptionKind : uint8_t { At, Format, Output, CellWidth, Scale, Callers, ImportArt, Rows, Convert, To, Check, Watch,
+                                  Help, Version };
 constexpr char NoShortName = 0;
 struct OptionName {
     std::string_view name;
@@ -68,6 +74,8 @@ constexpr OptionName OptionNames[] = {
     {"--rows", NoShortName, OptionKind::Rows, true},
     {"--convert", NoShortName, OptionKind::Convert, false},
     {"--to", NoShortName, OptionKind::To, true},
+    {"--check", NoShortName, OptionKind::Check, false},
+    {"--watch", NoShortName, OptionKind::Watch, false},
     {"--help", 'h', OptionKind::Help, false},
     {"--version", 'V', OptionKind::Version, false},
 };
@@ -146,6 +154,8 @@ std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view
             if (value != "utf-8" && value != "UTF-8") return "invalid --to value " + QuotedArgument(value) + ": use utf-8";
             options.toUtf8 = true;
             return {};
+        case OptionKind::Check:
+        case OptionKind::Watch:
         case OptionKind::Convert:
         case OptionKind::Help:
         case OptionKind::Version: break;
@@ -168,6 +178,13 @@ ParsedArguments CheckCommand(ParsedArguments parsed, bool templateGiven, bool at
         return Refusal("--import-art takes no TEMPLATE: " + QuotedArgument(options.templatePath));
     }
     if (options.convert && !templateGiven) return Refusal("--convert needs a TEMPLATE");
+    if (parsed.command == RenderCommand::Check || parsed.command == RenderCommand::Watch) {
+        const std::string mode = parsed.command == RenderCommand::Check ? "'--check'" : "'--watch'";
+        if (tool) return Refusal(mode + " and " + (options.convert ? "'--convert'" : "'--import-art'") + " exclude each other");
+        if (options.outputPath) return Refusal("option '--output' cannot be used with " + mode);
+        if (options.format) return Refusal("option '--format' cannot be used with " + mode);
+        return parsed;
+    }
     if (options.convert) parsed.command = RenderCommand::Convert;
     if (options.artPath) parsed.command = RenderCommand::ImportArt;
     return parsed;
@@ -245,6 +262,15 @@ ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments
             }
             if (option->kind == OptionKind::Convert) {
                 parsed.options.convert = true;
+                continue;
+            }
+            if (option->kind == OptionKind::Check || option->kind == OptionKind::Watch) {
+                const RenderCommand mode =
+                    option->kind == OptionKind::Check ? RenderCommand::Check : RenderCommand::Watch;
+                if (parsed.command != RenderCommand::Render && parsed.command != mode) {
+                    return Refusal("options '--check' and '--watch' exclude each other");
+                }
+                parsed.command = mode;
                 continue;
             }
             parsed.command = option->kind == OptionKind::Help ? RenderCommand::ShowHelp : RenderCommand::ShowVersion;

@@ -15,9 +15,8 @@ Macros as arguments: right-aligned values read as numbers
   new users  [$PERCENT(@TOTAL_USERS(3),@NEW_USERS(3),219,176,20)] $percent(@TOTAL_USERS(3),@NEW_USERS(3)) %
   minutes    [$PERCENT(60,@TOTAL_MIN(0),219,176,20)] $percent(60,@TOTAL_MIN(0)) % of an hour
 
-Of two functions written in capitals only the first is replaced; written in
-small letters, every one is (five in a line at most):
-  $PERCENT(2,1) and $PERCENT(2,1)
+Several functions in one line: write them in small letters and every one is
+replaced (five in a line at most; of two in capitals only the first is):
   $percent(2,1) and $percent(2,1)
 [USER]
 [HEADER_END]

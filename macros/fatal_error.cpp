@@ -2,6 +2,7 @@
 
 #include "terminal/console.h"
 #include "text/control_bytes.h"
+#include "text/run_record.h"
 #include "text/run_stop.h"
 
 void FatalError(int16_t code, const ShortText& message) {
@@ -11,5 +12,6 @@ void FatalError(int16_t code, const ShortText& message) {
     ConsoleWriteText(ShortText::From(": "));
     ConsoleWriteText(message);
     ConsoleNewLine();
+    NoteRunEvent(RunEventKind::NumberedError, code);
     EndRun(static_cast<uint8_t>(code));
 }

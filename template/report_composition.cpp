@@ -7,10 +7,12 @@
 #include "macros/width_rules.h"
 #include "template/template_loader.h"
 #include "terminal/ansi_writer.h"
+#include "text/run_record.h"
 
 namespace {
 void PrintExpanded(int16_t from, int16_t to) {
     for (int16_t j = from; j <= to; ++j) {
+        NoteRunLine(j);
         ShortText line = TemplateLine(j);
         ExpandMacros(line);
         WriteAnsiLine(line);
@@ -18,10 +20,11 @@ void PrintExpanded(int16_t from, int16_t to) {
 }
 
 // A line that would be entry 201 is expanded like every other and then dropped.
-void AddEntry(CallerLineTable& table, const ShortText& text, const ShortText& key) {
+void AddEntry(CallerLineTable& table, const ShortText& text, const ShortText& key, int16_t sourceLine) {
     if (table.count == CallerLineCapacity) return;
     CallerLineEntry& entry = table.entries[static_cast<size_t>(table.count++)];
     entry.text = text;
+    entry.sourceLine = sourceLine;
     TextAssign(entry.sortKey, key, SortKeyCapacity);
 }
 
@@ -52,9 +55,10 @@ void RenderReport(const CallerSource& callers) {
     for (int32_t k = 1; k <= runTotals.callerSlots - 1; ++k) {
         callers.fillPastCaller(static_cast<int16_t>(k - 1));
         for (int16_t j = static_cast<int16_t>(layout.userLine + 1); j <= layout.headerEndLine - 1; ++j) {
+            NoteRunLine(j);
             ShortText line = TemplateLine(j);
             ExpandMacros(line);
-            AddEntry(table, line, MakeTimeKey(currentCaller.loginHour, currentCaller.loginMinute));
+            AddEntry(table, line, MakeTimeKey(currentCaller.loginHour, currentCaller.loginMinute), j);
         }
     }
     SortCallerLines(table);
@@ -62,13 +66,19 @@ void RenderReport(const CallerSource& callers) {
     for (int32_t k = 1; k <= runTotals.onlineCount; ++k) {
         callers.fillOnlineCaller(static_cast<int16_t>(k - 1));
         for (int16_t j = static_cast<int16_t>(layout.userLine + 1); j <= layout.headerEndLine - 1; ++j) {
+            // Without an ONLINE directive the empty line stands in for caller-section line j.
+            const int16_t source = layout.onlineLineNumber != 0 ? layout.onlineLineNumber : j;
+            NoteRunLine(source);
             ShortText line = layout.onlineLine;
             ExpandMacros(line);
-            AddEntry(table, line, ShortText{});
+            AddEntry(table, line, ShortText{}, source);
         }
     }
 
-    for (int16_t e = 0; e < table.count; ++e) WriteAnsiLine(table.entries[static_cast<size_t>(e)].text);
+    for (int16_t e = 0; e < table.count; ++e) {
+        NoteRunLine(table.entries[static_cast<size_t>(e)].sourceLine);
+        WriteAnsiLine(table.entries[static_cast<size_t>(e)].text);
+    }
 
     PrintExpanded(static_cast<int16_t>(layout.headerEndLine + 1), static_cast<int16_t>(layout.skipLine - 1));
 }

@@ -11,8 +11,9 @@ inline constexpr int16_t CallerLineCapacity = 200;
 inline constexpr int32_t SortKeyCapacity = 4;
 
 struct CallerLineEntry {
-    ShortText text;     // expanded caller-section line, or expanded ONLINE line
-    ShortText sortKey;  // login time "HHMM", at most 4 characters
+    ShortText text;      // expanded caller-section line, or expanded ONLINE line
+    ShortText sortKey;   // login time "HHMM", at most 4 characters
+    int16_t sourceLine;  // the template line it was expanded from
 };
 
 struct CallerLineTable {

@@ -1,6 +1,7 @@
 #include "template/template_loader.h"
 
 #include "terminal/ansi_writer.h"
+#include "text/run_record.h"
 #include "text/run_stop.h"
 #include "text/text_file.h"
 
@@ -12,16 +13,16 @@ constexpr int16_t NoColumn = -1;
 constexpr int16_t NotFound = -1;
 
 struct Marker {
-    const char* text;
     int16_t TemplateLayout::*field;
 };
-// Compared in this order with the upper-cased line stripped of all blanks.
+// The layout field of each marker, in the order of MarkerTexts.
 constexpr Marker Markers[] = {
-    {"[HEADER_BEGIN]", &TemplateLayout::headerBeginLine},
-    {"[USER]", &TemplateLayout::userLine},
-    {"[HEADER_END]", &TemplateLayout::headerEndLine},
-    {"[SKIP]", &TemplateLayout::skipLine},
+    {&TemplateLayout::headerBeginLine},
+    {&TemplateLayout::userLine},
+    {&TemplateLayout::headerEndLine},
+    {&TemplateLayout::skipLine},
 };
+static_assert(std::size(Markers) == std::size(MarkerTexts));
 
 InputTextFile templateFile{};
 
@@ -61,72 +62,103 @@ enum class DirectiveValue {
 };
 
 struct Directive {
-    std::string_view keyword;
+    DirectiveKind kind;
     DirectiveValue value;
+    std::string_view Keyword() const { return DirectiveKeywords[static_cast<size_t>(kind)]; }
 };
 // A line begins with at most one of them, so their order does not matter.
 constexpr Directive Directives[] = {
-    {"SHOW", DirectiveValue::Number},
-    {"BULL", DirectiveValue::FirstWord},
-    {"ONLINE", DirectiveValue::RestOfLine},
+    {DirectiveKind::Show, DirectiveValue::Number},
+    {DirectiveKind::Bull, DirectiveValue::FirstWord},
+    {DirectiveKind::Online, DirectiveValue::RestOfLine},
 };
 
 bool IsDirectiveLead(uint8_t lead) {
     for (const Directive& directive : Directives) {
-        if (lead == static_cast<uint8_t>(directive.keyword.front())) return true;
+        if (lead == static_cast<uint8_t>(directive.Keyword().front())) return true;
     }
     return false;
 }
 
-void CheckDirectives(int16_t i) {
+}  // namespace
+
+DirectiveReading ReadDirective(const ShortText& line) {
     // A line whose first non-blank character (in either case) begins no keyword holds no directive.
-    const ShortText& line = TemplateLine(i);
-    if (!IsDirectiveLead(UpCaseChar(line.At(FirstNonBlank(line))))) return;
+    DirectiveReading reading;
+    if (!IsDirectiveLead(UpCaseChar(line.At(FirstNonBlank(line))))) return reading;
 
     const ShortText work = WithoutLeadingBlanks(line);
     ShortText up = UpperCasedText(work);
     for (const Directive& directive : Directives) {
-        if (!BeginsWith(up, directive.keyword)) continue;
-        const auto separatorAt = static_cast<int32_t>(directive.keyword.size() + 1);
-        if (!SeparatorFollows(up, separatorAt)) ReportTemplateError(i, NoColumn);
+        if (!BeginsWith(up, directive.Keyword())) continue;
+        reading.kind = directive.kind;
+        const auto separatorAt = static_cast<int32_t>(directive.Keyword().size() + 1);
+        if (!SeparatorFollows(up, separatorAt)) {
+            reading.faulty = true;
+            return reading;
+        }
         switch (directive.value) {
             case DirectiveValue::Number: {
                 CutFromFirst(up, ';');
                 TextDelete(up, 1, separatorAt);
                 const IntegerReading number = TextToInteger(up);
-                if (number.errorPosition != 0) ReportTemplateError(i, WrapToInt16(number.errorPosition + separatorAt));
-                templateLayout.showValue = WrapToInt16(number.value);
+                if (number.errorPosition != 0) {
+                    reading.faulty = true;
+                    reading.column = WrapToInt16(number.errorPosition + separatorAt);
+                }
+                reading.showValue = WrapToInt16(number.value);
                 break;
             }
             case DirectiveValue::FirstWord:
                 CutFromFirst(up, ';');
                 TextDelete(up, 1, separatorAt);
                 CutFromFirst(up, ' ');
-                templateLayout.bulletinValue = up;
+                reading.value = up;
                 break;
-            case DirectiveValue::RestOfLine: {
-                ShortText value = work;
-                TextDelete(value, 1, separatorAt);
-                templateLayout.onlineLine = value;
+            case DirectiveValue::RestOfLine:
+                reading.value = work;
+                TextDelete(reading.value, 1, separatorAt);
                 break;
-            }
         }
-        return;
+        return reading;
+    }
+    return reading;
+}
+
+ShortText MarkerKey(const ShortText& line) {
+    ShortText stripped = UpperCasedText(line);
+    StripAllSpaces(stripped);
+    return stripped;
+}
+
+MarkerKind ReadMarker(const ShortText& line) {
+    // Every marker begins with "[", so a line whose first non-blank character differs is none.
+    if (!line.HasAt(FirstNonBlank(line), '[')) return MarkerKind::None;
+    const ShortText key = MarkerKey(line);
+    for (size_t m = 0; m < std::size(MarkerTexts); ++m) {
+        if (key.View() == MarkerTexts[m]) return static_cast<MarkerKind>(m);
+    }
+    return MarkerKind::None;
+}
+
+namespace {
+void CheckDirectives(int16_t i) {
+    const DirectiveReading reading = ReadDirective(TemplateLine(i));
+    if (reading.faulty) ReportTemplateError(i, reading.column);
+    switch (reading.kind) {
+        case DirectiveKind::None: break;
+        case DirectiveKind::Show: templateLayout.showValue = reading.showValue; break;
+        case DirectiveKind::Bull: templateLayout.bulletinValue = reading.value; break;
+        case DirectiveKind::Online:
+            templateLayout.onlineLine = reading.value;
+            templateLayout.onlineLineNumber = i;
+            break;
     }
 }
 
 void FindMarkers(int16_t i) {
-    // Every marker begins with "[", so a line whose first non-blank character differs is none.
-    const ShortText& line = TemplateLine(i);
-    if (!line.HasAt(FirstNonBlank(line), '[')) return;
-    ShortText stripped = UpperCasedText(line);
-    StripAllSpaces(stripped);
-    for (const Marker& marker : Markers) {
-        if (stripped.View() == marker.text) {
-            templateLayout.*marker.field = i;
-            return;
-        }
-    }
+    const MarkerKind marker = ReadMarker(TemplateLine(i));
+    if (marker != MarkerKind::None) templateLayout.*Markers[static_cast<size_t>(marker)].field = i;
 }
 }  // namespace
 
@@ -168,6 +200,7 @@ void LoadTemplate(const char* path) {
 }
 
 void ReportTemplateError(int16_t line, int16_t column) {
+    NoteRunEventAt(RunEventKind::TemplateError, line, column);
     ShortText message;
     if (column == NoColumn) {
         message = TextConcat(ShortText::From("Error in quorvin.frm in line "), IntegerToText(line));

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "text/short_text.h"
 
@@ -22,8 +23,29 @@ struct TemplateLayout {
     int16_t skipLine;  // lineCount + 1 when the file has none
     int16_t showValue;
     ShortText bulletinValue;
-    ShortText onlineLine;  // the line printed for callers who are on line
+    ShortText onlineLine;      // the line printed for callers who are on line
+    int16_t onlineLineNumber;  // the template line it came from, 0 without one
 };
+
+enum class DirectiveKind : uint8_t { None, Show, Bull, Online };
+inline constexpr std::string_view DirectiveKeywords[] = {"", "SHOW", "BULL", "ONLINE"};
+
+// What the loader reads from one line as a directive. With `faulty` the line is a template
+// error: `column` is its column, -1 when the error names the line only.
+struct DirectiveReading {
+    DirectiveKind kind = DirectiveKind::None;
+    bool faulty = false;
+    int16_t column = -1;
+    int16_t showValue = 0;
+    ShortText value;  // BULL: the bulletin name; ONLINE: the line for callers on line
+};
+DirectiveReading ReadDirective(const ShortText& line);
+
+enum class MarkerKind : int8_t { None = -1, HeaderBegin, User, HeaderEnd, Skip };
+inline constexpr std::string_view MarkerTexts[] = {"[HEADER_BEGIN]", "[USER]", "[HEADER_END]", "[SKIP]"};
+// The line as the marker test sees it: upper case, every blank removed.
+ShortText MarkerKey(const ShortText& line);
+MarkerKind ReadMarker(const ShortText& line);
 
 extern TemplateLines templateLines;
 extern TemplateLayout templateLayout;

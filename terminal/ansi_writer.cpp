@@ -3,6 +3,7 @@
 #include "terminal/console.h"
 #include "terminal/escape_interpreter.h"
 #include "text/byte_scan.h"
+#include "text/run_record.h"
 
 namespace {
 using ControlByte::CarriageReturn;
@@ -65,6 +66,7 @@ void Collect(uint8_t ch) {
         collector.sequence.length = 0;
     } else if (IsTerminator(ch)) {
         collector.state = CollectorState::Idle;
+        NoteRunEvent(RunEventKind::SequenceExecuted, 0, collector.sequence);
         ExecuteEscape(collector.sequence);
         collector.sequence.length = 0;
     }
@@ -98,12 +100,17 @@ void WriteAnsiLine(ShortText line) {
             switch (collector.state) {
                 case CollectorState::Idle: i = WriteRun(line, i); break;
                 case CollectorState::AfterEscape:
-                    if (ch == '[') Collect(ch);
-                    else AbandonAfterEscape();
+                    if (ch == '[') {
+                        Collect(ch);
+                    } else {
+                        NoteRunEvent(RunEventKind::EscapeWithoutBracket, ch);
+                        AbandonAfterEscape();
+                    }
                     break;
                 case CollectorState::Collecting: Collect(ch); break;
             }
         }
     }
+    if (collector.state != CollectorState::Idle) NoteRunEvent(RunEventKind::SequenceOpen, 0, collector.sequence);
     ConsoleNewLine();
 }

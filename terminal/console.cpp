@@ -6,6 +6,7 @@
 
 #include "text/break_key.h"
 #include "text/byte_scan.h"
+#include "text/run_record.h"
 #include "text/run_stop.h"
 
 namespace {
@@ -16,6 +17,14 @@ using ControlByte::LineFeed;
 
 ConsoleScreen screen;
 uint32_t breakCountdown = 0;
+// Set by a wrap at column 80 until the next glyph (the line went on: Wrapped) or the next line
+// end (the line filled the row exactly: FilledRow); a move or a clearing forgets it.
+bool wrapPending = false;
+
+void SettleWrap(RunEventKind kind) {
+    wrapPending = false;
+    NoteRunEvent(kind);
+}
 
 void BlankRow(uint8_t row, uint8_t fromColumn) {
     for (uint8_t column = fromColumn; column <= ScreenColumns; ++column) {
@@ -28,6 +37,7 @@ void LineDown() {
         ++screen.row;
         return;
     }
+    NoteRunEvent(RunEventKind::Scrolled);
     std::memmove(screen.cells[0], screen.cells[1], sizeof screen.cells[0] * (ScreenRows - 1));
     BlankRow(ScreenRows, 1);
 }
@@ -47,9 +57,11 @@ int32_t GlyphRun(const uint8_t* chars, int32_t count) {
 
 inline void PutChar(uint8_t ch) {
     if (!IsConsoleControlCode(ch)) {
+        if (wrapPending) SettleWrap(RunEventKind::Wrapped);
         screen.cells[screen.row - 1][screen.column - 1] = {ch, screen.attribute};
         if (++screen.column > ScreenColumns) {
             screen.column = 1;
+            wrapPending = true;
             LineDown();
         }
         return;
@@ -73,6 +85,7 @@ void ConsoleReset() {
     screen.bellRang = false;
     ClearBreak();
     breakCountdown = 0;
+    wrapPending = false;
 }
 
 const ConsoleScreen& ConsoleState() { return screen; }
@@ -104,6 +117,7 @@ void ConsoleWriteChars(const uint8_t* chars, int32_t count) {
             ConsoleWriteChar(chars[i++]);
             continue;
         }
+        if (wrapPending) SettleWrap(RunEventKind::Wrapped);
         // The glyphs up to a control code or the end of the cursor's row, in the current attribute.
         const int32_t room = ScreenColumns - screen.column + 1;
         const int32_t glyphs = GlyphRun(chars + i, std::min(room, count - i));
@@ -113,6 +127,7 @@ void ConsoleWriteChars(const uint8_t* chars, int32_t count) {
         i += glyphs;
         if (glyphs == room) {
             screen.column = 1;
+            wrapPending = true;
             LineDown();
         } else {
             screen.column = static_cast<uint8_t>(screen.column + glyphs);
@@ -121,11 +136,13 @@ void ConsoleWriteChars(const uint8_t* chars, int32_t count) {
 }
 
 void ConsoleNewLine() {
+    if (wrapPending) SettleWrap(RunEventKind::FilledRow);
     ConsoleWriteChar(CarriageReturn);
     ConsoleWriteChar(LineFeed);
 }
 
 void ConsoleClear() {
+    wrapPending = false;
     for (uint8_t row = 1; row <= ScreenRows; ++row) BlankRow(row, 1);
     screen.column = 1;
     screen.row = 1;
@@ -135,6 +152,7 @@ void ConsoleClearToEndOfLine() { BlankRow(screen.row, screen.column); }
 
 void ConsoleGoto(uint8_t column, uint8_t row) {
     if (column < 1 || column > ScreenColumns || row < 1 || row > ScreenRows) return;
+    wrapPending = false;
     screen.column = column;
     screen.row = row;
 }

@@ -1,6 +1,7 @@
 #include "terminal/escape_interpreter.h"
 
 #include "terminal/console.h"
+#include "text/run_record.h"
 
 namespace {
 GraphicsState graphics;
@@ -20,24 +21,30 @@ int16_t CountOrOne(const ShortText& sequence) {
     return count < 0 ? 1 : count;
 }
 
-void MoveCursor(FinalCharacter final, int16_t n) {
+// False when the move would leave the screen and is ignored.
+bool MoveCursor(FinalCharacter final, int16_t n) {
     const int32_t column = ConsoleColumn();
     const int32_t row = ConsoleRow();
     switch (final) {
         case FinalCharacter::CursorUp:
-            if (row - n >= 1) ConsoleGoto(static_cast<uint8_t>(column), static_cast<uint8_t>(row - n));
+            if (row - n < 1) return false;
+            ConsoleGoto(static_cast<uint8_t>(column), static_cast<uint8_t>(row - n));
             break;
         case FinalCharacter::CursorDown:
-            if (row + n <= ScreenRows) ConsoleGoto(static_cast<uint8_t>(column), static_cast<uint8_t>(row + n));
+            if (row + n > ScreenRows) return false;
+            ConsoleGoto(static_cast<uint8_t>(column), static_cast<uint8_t>(row + n));
             break;
         case FinalCharacter::CursorForward:
-            if (column + n <= ScreenColumns) ConsoleGoto(static_cast<uint8_t>(column + n), static_cast<uint8_t>(row));
+            if (column + n > ScreenColumns) return false;
+            ConsoleGoto(static_cast<uint8_t>(column + n), static_cast<uint8_t>(row));
             break;
         case FinalCharacter::CursorBack:
-            if (column - n >= 1) ConsoleGoto(static_cast<uint8_t>(column - n), static_cast<uint8_t>(row));
+            if (column - n < 1) return false;
+            ConsoleGoto(static_cast<uint8_t>(column - n), static_cast<uint8_t>(row));
             break;
         default: break;
     }
+    return true;
 }
 
 void PositionCursor(const ShortText& sequence) {
@@ -49,6 +56,9 @@ void PositionCursor(const ShortText& sequence) {
     if (columnAt < sequence.length) {
         const int16_t columnDigits = ReadTwoDigits(sequence, columnAt);
         column = columnDigits < 0 ? 1 : columnDigits;
+    }
+    if (column < 1 || column > ScreenColumns || row < 1 || row > ScreenRows) {
+        NoteRunEvent(RunEventKind::PositionIgnored, row * 100 + column, sequence);
     }
     ConsoleGoto(static_cast<uint8_t>(column), static_cast<uint8_t>(row));
 }
@@ -143,7 +153,9 @@ void ExecuteEscape(const ShortText& sequence) {
         case FinalCharacter::CursorUp:
         case FinalCharacter::CursorDown:
         case FinalCharacter::CursorForward:
-        case FinalCharacter::CursorBack: MoveCursor(final, CountOrOne(sequence)); break;
+        case FinalCharacter::CursorBack:
+            if (!MoveCursor(final, CountOrOne(sequence))) NoteRunEvent(RunEventKind::MoveIgnored, 0, sequence);
+            break;
         case FinalCharacter::CursorPosition:
         case FinalCharacter::CursorPositionToo: PositionCursor(sequence); break;
         case FinalCharacter::ShiftOut:

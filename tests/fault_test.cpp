@@ -221,6 +221,10 @@ const std::string CannotWriteScreen = ": cannot write the screen: ";
 const std::string RenderRefusal = "quorvin-render: refusing to write over the template 'quorvin.frm'\n";
 const std::string ReadLimitNote =
     ": 'quorvin.frm': stopped reading after 1 MiB (1048576 bytes): a template is at most 50 lines of 255 characters\n";
+// quorvin-render explains the stop in the form of --check.
+const std::string RenderReadLimitNote =
+    "quorvin.frm: error: cannot read the template: stopped reading after 1 MiB (1048576 bytes): a template is at "
+    "most 50 lines of 255 characters; the board shows \"Runtime error 005\" and exits with 5\n";
 }  // namespace
 
 TEST(Faults, EveryFaultHasItsDefinedAnswer) {
@@ -266,7 +270,7 @@ TEST(Faults, EveryFaultHasItsDefinedAnswer) {
         // A template that never ends is read up to the bound.
         {"board's template a link to /dev/zero", Program::Output, {}, 5, "quorvin-output" + ReadLimitNote,
          Template::ZeroLink, Screen::File, Break::None, "Runtime error 005 at 0001:0050."},
-        {"render's template a link to /dev/zero", Program::Render, {}, 5, "quorvin-render" + ReadLimitNote,
+        {"render's template a link to /dev/zero", Program::Render, {}, 5, RenderReadLimitNote,
          Template::ZeroLink, Screen::File, Break::None, "Runtime error 005 at 0001:0050."},
         // Echoed arguments carry no control.
         {"C1 control in a value", Program::Render, {"--format", "\xc2\x9b" "2J"}, 64,

@@ -31,13 +31,16 @@ std::string CheckPercentAndReals(FuzzInput input);
 // The file tools' checks, in file_tool_checks.h.
 std::string CheckArtImport(FuzzInput input);
 std::string CheckCallersFile(FuzzInput input);
+// The checks of quorvin-render --check on template bytes: an error at the line where the preview
+// stops, a layout warning where it wraps or scrolls, messages without control bytes, sorted.
+std::string CheckAuthoringAgreement(FuzzInput input);
 
 struct FuzzTarget {
     std::string_view name;  // also the folder of its seed corpus under fuzz/corpus/
     FuzzCheck check;
 };
 
-inline constexpr std::array<FuzzTarget, 7> FuzzTargets = {{
+inline constexpr std::array<FuzzTarget, 8> FuzzTargets = {{
     {"whole_run", CheckWholeRun},
     {"expand_macros", CheckMacroExpansion},
     {"expand_heavy_lines", CheckHeavyLineExpansion},
@@ -45,4 +48,5 @@ inline constexpr std::array<FuzzTarget, 7> FuzzTargets = {{
     {"percent", CheckPercentAndReals},
     {"art_import", CheckArtImport},
     {"callers_file", CheckCallersFile},
+    {"authoring", CheckAuthoringAgreement},
 }};

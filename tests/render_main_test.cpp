@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,9 +24,16 @@ class RenderExecutableTest : public ::testing::Test {
 protected:
     void SetUp() override { std::filesystem::create_directory(folder / "work"); }
 
-    // Runs quorvin-render in folder/work with standard output and standard error caught.
-    ProcessResult Run(const std::vector<std::string>& arguments) const {
-        return RunProcess({.program = QUORVIN_RENDER_BINARY, .arguments = arguments, .folder = folder / "work"});
+    // Runs quorvin-render in folder/work with standard output and standard error caught, and
+    // standard input from `input` when given.
+    ProcessResult Run(const std::vector<std::string>& arguments, const std::optional<std::string>& input = {}) const {
+        ProcessRun run{.program = QUORVIN_RENDER_BINARY, .arguments = arguments, .folder = folder / "work"};
+        if (input) {
+            run.input = ProcessInput::File;
+            run.inputFile = folder / "stdin";
+            std::ofstream(run.inputFile, std::ios::binary) << *input;
+        }
+        return RunProcess(run);
     }
 
     void WriteTemplate(const std::string& name, const std::string& bytes) const {
@@ -74,7 +82,10 @@ TEST_F(RenderExecutableTest, ShowcaseInEveryForm) {
 TEST_F(RenderExecutableTest, ExitCodeIsTheRunsOwn) {
     const ProcessResult missing = Run({"--at", FixedAt});
     EXPECT_EQ(missing.exitStatus, 2);
-    EXPECT_EQ(missing.errors, "");
+    // The screen and the exit status stay the board's; one line on standard error explains them.
+    EXPECT_EQ(missing.errors,
+              "quorvin.frm: error: cannot read the template: No such file or directory; the board shows \"Runtime "
+              "error 002\" and exits with 2\n");
     EXPECT_NE(missing.output.find("\nRuntime error 002 at "), std::string::npos) << missing.output;
 
     WriteTemplate("quorvin.frm", CrLf({"[HEADER_BEGIN]", "Today @DAY.@MONTH.@YEAR(4) @HOUR:@MIN", "[USER]", "@NAME(10)",
@@ -88,6 +99,8 @@ TEST_F(RenderExecutableTest, ExitCodeIsTheRunsOwn) {
     const ProcessResult broken = Run({"broken.frm", "--at", FixedAt});
     EXPECT_EQ(broken.exitStatus, 11);
     EXPECT_NE(broken.output.find("Error #11"), std::string::npos) << broken.output;
+    EXPECT_EQ(broken.errors.rfind("broken.frm:2:1: error: $PERCENT( gets 1 argument here;", 0), 0u) << broken.errors;
+    EXPECT_EQ(broken.errors.find("[percent]\n"), broken.errors.size() - 10) << broken.errors;
 
     WriteTemplate("nouser.frm", CrLf({"[HEADER_BEGIN]", "no caller section"}));
     const ProcessResult templateError = Run({"--at", FixedAt, "--format", "html", "nouser.frm"});
@@ -95,6 +108,50 @@ TEST_F(RenderExecutableTest, ExitCodeIsTheRunsOwn) {
     EXPECT_NE(templateError.output.find(
                   "<span class=\"g50\">P</span><span class=\"g6C\">l</span><span class=\"g65\">e</span><span class=\"g61\">a</span>"),
               std::string::npos);
+    EXPECT_EQ(templateError.errors.rfind("nouser.frm:3: error: [USER] is missing: the board stops with \"Error in "
+                                         "quorvin.frm in line 3.\"", 0), 0u) << templateError.errors;
+    EXPECT_EQ(std::count(templateError.errors.begin(), templateError.errors.end(), '\n'), 1);
+}
+
+TEST_F(RenderExecutableTest, CheckListsFindingsAndExits) {
+    WriteTemplate("typo.frm", CrLf({"[HEADER_BEGIN]", "@NAEM(20)", "[USER]", "[HEADER_END]"}));
+    const ProcessResult typo = Run({"--check", "--at", FixedAt, "typo.frm"});
+    EXPECT_EQ(typo.exitStatus, 1);
+    EXPECT_EQ(typo.output,
+              "typo.frm:2:1: warning: \"@NAEM(\" is no macro, so the board prints it as written; did you mean "
+              "@NAME(? [macro]\n");
+    EXPECT_EQ(typo.errors, "");
+
+    const ProcessResult clean = Run({"--check", Showcase});
+    EXPECT_EQ(clean.exitStatus, 0);
+    EXPECT_EQ(clean.output, "");
+
+    // Standard input, named "-" in the diagnostics; a note alone keeps the exit status 0.
+    const std::string noted = CrLf({"ONLINE=a", "ONLINE=b", "[HEADER_BEGIN]", "[USER]", "x", "[HEADER_END]"});
+    const ProcessResult fromInput = Run({"--check", "-"}, noted);
+    EXPECT_EQ(fromInput.exitStatus, 0);
+    EXPECT_EQ(fromInput.output.rfind("-:1:1: note: a later ONLINE line (line 2) counts", 0), 0u) << fromInput.output;
+
+    const ProcessResult missing = Run({"--check", "absent.frm"});
+    EXPECT_EQ(missing.exitStatus, 66);
+    EXPECT_EQ(missing.output, "");
+    EXPECT_EQ(missing.errors, "quorvin-render: cannot read 'absent.frm': No such file or directory\n");
+
+    // Callers given with --callers take the samples' place in the recorded run.
+    WriteTemplate("who.frm", CrLf({"[HEADER_BEGIN]", "[USER]", "@WHOTEXT(20)", "[HEADER_END]"}));
+    WriteTemplate("day.json", R"json({"callers": [{"name": "Ann Example", "who": "$percent(1)"}]})json");
+    EXPECT_EQ(Run({"--check", "who.frm"}).exitStatus, 0);
+    const ProcessResult withDay = Run({"--check", "--callers", "day.json", "who.frm"});
+    EXPECT_EQ(withDay.exitStatus, 1);
+    EXPECT_EQ(withDay.output.rfind("who.frm:3: error: with the callers' values in it, a $PERCENT( in this line", 0), 0u)
+        << withDay.output;
+
+    EXPECT_EQ(Run({"--check", "--format", "text"}).exitStatus, 64);
+    EXPECT_EQ(Run({"--check", "--watch"}).exitStatus, 64);
+    // Standard output is no terminal here.
+    const ProcessResult watch = Run({"--watch", Showcase});
+    EXPECT_EQ(watch.exitStatus, 64);
+    EXPECT_EQ(watch.errors, "quorvin-render: --watch needs a terminal on standard output\n");
 }
 
 TEST_F(RenderExecutableTest, RefusalsAndInformation) {

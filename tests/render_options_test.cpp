@@ -39,7 +39,9 @@ void RunCase(const ArgumentCase& c) {
     const ParsedArguments parsed = ParseRenderArguments(c.arguments);
     EXPECT_EQ(parsed.command, c.command);
     EXPECT_EQ(parsed.error, c.error);
-    if (c.command != RenderCommand::Render) return;
+    const bool runs =
+        c.command == RenderCommand::Render || c.command == RenderCommand::Check || c.command == RenderCommand::Watch;
+    if (!runs) return;
     EXPECT_EQ(parsed.options.templatePath, c.templatePath);
     EXPECT_EQ(parsed.options.format, c.format);
     EXPECT_EQ(parsed.options.outputPath, c.outputPath);
@@ -84,6 +86,17 @@ TEST(RenderOptions, Arguments) {
         {.arguments = {"--output", "-x", "--", "--help"}, .templatePath = "--help", .outputPath = "-x"},
         {.arguments = {"-"}, .templatePath = "-"},
         {.arguments = {"--output", "a=b"}, .outputPath = "a=b"},
+
+        {.arguments = {"--check"}, .command = RenderCommand::Check},
+        {.arguments = {"new.frm", "--check", "--at", "2024-03-21 09:05", "--check"},
+         .command = RenderCommand::Check,
+         .templatePath = "new.frm",
+         .clock = ClockReading{2024, 3, 21, 9, 5}},
+        {.arguments = {"--watch", "-"}, .command = RenderCommand::Watch, .templatePath = "-"},
+        Refused({"--check", "--watch"}, "options '--check' and '--watch' exclude each other"),
+        Refused({"--check=yes"}, "option '--check' takes no value"),
+        Refused({"--watch", "--output", "x"}, "option '--output' cannot be used with '--watch'"),
+        Refused({"--format", "html", "--check"}, "option '--format' cannot be used with '--check'"),
 
         {.arguments = {"--help"}, .command = RenderCommand::ShowHelp},
         {.arguments = {"--version"}, .command = RenderCommand::ShowVersion},

@@ -125,6 +125,11 @@ ProcessResult RunProcess(const ProcessRun& run) {
                 close(idle[1]);
                 break;
             case ProcessInput::Closed: close(STDIN_FILENO); break;
+            case ProcessInput::File: {
+                const int file = open(run.inputFile.c_str(), O_RDONLY);
+                if (file < 0 || dup2(file, STDIN_FILENO) < 0) _exit(126);
+                break;
+            }
         }
         if (chdir(run.folder.c_str()) != 0) _exit(126);
         execv(argv[0], argv.data());

@@ -44,12 +44,14 @@ enum class ProcessInput {
     Null,      // /dev/null
     IdlePipe,  // a pipe nobody writes to, open until the process ends
     Closed,    // no standard input at all
+    File,      // ProcessRun::inputFile
 };
 struct ProcessRun {
     std::string program;
     std::vector<std::string> arguments = {};
     std::filesystem::path folder = ".";
     ProcessInput input = ProcessInput::Null;
+    std::filesystem::path inputFile = {};                      // with ProcessInput::File
     std::chrono::seconds deadline = std::chrono::seconds(20);  // then the process is killed
 };
 struct ProcessResult {

@@ -1,5 +1,7 @@
 #include "text/run_stop.h"
 
+#include "text/run_record.h"
+
 namespace {
 StandardOutputWriter standardOutput = nullptr;
 
@@ -28,5 +30,6 @@ void RunTimeStop(uint8_t code, StopLocation location, const char* reason) {
     AppendHex4(message, location.offset);
     message = TextConcat(message, ShortText::From(".\r\n"));
     WriteStandardOutput(message);
+    NoteRunEvent(RunEventKind::RunTimeStop, code);
     throw RunEnded{code, reason};
 }

@@ -35,6 +35,11 @@ void UseFileSystemForTextFiles();
 void UseMemoryImageForTextFiles(std::string_view bytes);
 void UseDescriptorForTextFiles(int descriptor);
 
+// Bytes of a memory image consumed so far: where the next line begins.
+inline size_t TextFileImageOffset(const InputTextFile& file) {
+    return file.memoryOffset - (file.bufferEnd - file.bufferStart);
+}
+
 void OpenTextFile(InputTextFile& file, const char* name);
 bool TextFileAtEnd(InputTextFile& file);
 ShortText ReadTextLine(InputTextFile& file);

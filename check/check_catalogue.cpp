@@ -1,0 +1,11 @@
+#include "check/check_catalogue.h"
+
+std::string FormatDiagnostic(std::string_view file, const Diagnostic& diagnostic) {
+    std::string text(file);
+    text += ':' + std::to_string(diagnostic.line);
+    if (diagnostic.column > 0) text += ':' + std::to_string(diagnostic.column);
+    text += ": ";
+    text += SeverityNames[static_cast<size_t>(diagnostic.severity)];
+    text += ": " + diagnostic.message + " [" + std::string(CheckName(diagnostic.check)) + "]";
+    return text;
+}

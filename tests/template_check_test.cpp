@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <set>
+#include <tuple>
+
+#include "check/template_check.h"
+#include "test_support.h"
+#include "text/run_record.h"
+#include "text/text_file.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+struct Finding {
+    std::string_view check;
+    int32_t line;
+    Severity severity;
+    bool operator<(const Finding& other) const {
+        return std::tie(check, line, severity) < std::tie(other.check, other.line, other.severity);
+    }
+    bool operator==(const Finding& other) const = default;
+};
+
+std::vector<Diagnostic> Check(std::string_view bytes) { return CheckTemplate(bytes, FixedClock); }
+
+std::multiset<Finding> Findings(std::string_view bytes) {
+    std::multiset<Finding> findings;
+    for (const Diagnostic& diagnostic : Check(bytes)) {
+        findings.insert({CheckName(diagnostic.check), diagnostic.line, diagnostic.severity});
+    }
+    return findings;
+}
+
+std::string Listing(std::string_view bytes) {
+    std::string text;
+    for (const Diagnostic& diagnostic : Check(bytes)) text += FormatDiagnostic("t.frm", diagnostic) + "\n";
+    return text;
+}
+
+constexpr Severity E = Severity::Error;
+constexpr Severity W = Severity::Warning;
+constexpr Severity N = Severity::Note;
+const std::string Esc = "\x1b";
+// A sound frame around a printed line: the header holds it.
+std::string InHeader(std::string_view line) {
+    return CrLf({"[HEADER_BEGIN]", line, "[USER]", "@NAME(20)", "[HEADER_END]"});
+}
+// The same as a caller line, printed for the past caller.
+std::string InCallers(std::string_view line) { return CrLf({"[HEADER_BEGIN]", "[USER]", line, "[HEADER_END]"}); }
+}  // namespace
+
+TEST(TemplateCheck, EachFaultGivesItsDiagnostics) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::multiset<Finding> expected;
+    };
+    const std::string longLine = std::string(250, 'x') + "@NAME(20) lost";
+    const std::string sixNames = "@NAME(3)@NAME(3)@NAME(3)@NAME(3)@NAME(3)@NAME(3)";
+    std::string tooMany;
+    for (int i = 0; i < 51; ++i) tooMany += "; note\r\n";
+    const std::string sauce = std::string("SAUCE00") + std::string(121, ' ');
+    const Case cases[] = {
+        {"LF line ends",
+         "[HEADER_BEGIN]\n[USER]\n[HEADER_END]\n",
+         {{"line-ends", 1, W}, {"marker", 2, E}, {"marker", 2, E}, {"marker", 2, E}}},
+        {"UTF-8 box", InHeader("\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97"), {{"encoding", 2, W}}},
+        {"code page 437 box is no UTF-8", InHeader("\xc9\xcd\xbb \xba \xb0\xdb"), {}},
+        {"line over 255", InHeader(longLine), {{"line-length", 2, W}, {"layout", 2, W}}},
+        {"51 lines", tooMany, {{"line-count", 51, E}}},
+        {"past the read bound",
+         CrLf({"[HEADER_BEGIN]", "[USER]", "[HEADER_END]"}) + std::string(TextFileReadLimit, 'x'),
+         {{"line-length", 4, E}}},
+        {"marker missing", CrLf({"[HEADER_BEGIN]", "[USER]"}), {{"marker", 3, E}}},
+        {"marker misspelt", CrLf({"[HEADER_BEGN]", "[USER]", "[HEADER_END]"}), {{"marker", 1, W}, {"marker", 4, E}}},
+        {"near marker USERS", CrLf({"[HEADER_BEGIN]", "[USERS]", "[USER]", "[HEADER_END]"}), {{"marker", 2, W}}},
+        {"repeated marker", CrLf({"[HEADER_BEGIN]", "[USER]", "x", "[USER]", "[HEADER_END]"}), {{"marker", 2, W}}},
+        {"markers out of order", CrLf({"[USER]", "[HEADER_BEGIN]", "x", "[HEADER_END]"}), {{"marker", 1, W}}},
+        {"BULL line with a template error", InHeader("Bulletins: 3 new"), {{"directive", 2, E}}},
+        {"SHOW value", CrLf({"SHOW = 12", "[HEADER_BEGIN]", "[USER]", "[HEADER_END]"}), {{"directive", 1, E}}},
+        {"text read as ONLINE", InHeader("Online users today"), {{"directive", 2, W}}},
+        {"earlier ONLINE line",
+         CrLf({"ONLINE=a", "ONLINE=b", "[HEADER_BEGIN]", "[USER]", "x", "[HEADER_END]"}),
+         {{"directive", 1, N}}},
+        {"misspelt macros", InHeader("@NAEM(20) @FIRSTNAME(10)"), {{"macro", 2, W}, {"macro", 2, W}}},
+        {"address is no macro", InHeader("mail sysop@board.example"), {}},
+        {"macro at the start of a longer word", InHeader("@MINUTES past @HOUR, @DAY.@MONTH."), {{"macro", 2, W}}},
+        {"macro without )", InHeader("x @NAME(20"), {{"macro", 2, W}}},
+        {"width no number", InHeader("@NAME(20 ) @NODE(x)"), {{"macro", 2, W}, {"macro", 2, W}}},
+        {"negative width", InHeader("@NAME(-5)"), {{"macro", 2, W}}},
+        {"width above 255", InHeader("@WHOTEXT(300)"), {{"macro", 2, W}, {"layout", 2, W}}},
+        {"sixth macro", InHeader(sixNames), {{"macro", 2, W}}},
+        {"percent argument count", InHeader("$PERCENT(1,2,3)"), {{"percent", 2, E}}},
+        {"percent without )", InHeader("x $PERCENT(1,2"), {{"percent", 2, E}}},
+        {"percent without ) at the line start", InHeader("$PERCENT(1,2"), {{"percent", 2, W}}},
+        {"macro without ) at the line start", InCallers("@NAME(8"), {{"macro", 3, W}}},
+        {"ONLINE line starting without )",
+         CrLf({"ONLINE=$PERCENT(1,2", "[HEADER_BEGIN]", "[USER]", "x", "[HEADER_END]"}),
+         {{"percent", 1, W}}},
+        {"percent width 0", InHeader("$PERCENT(10,5,219,176,0)"), {{"percent", 2, E}}},
+        {"second capital percent", InHeader("$PERCENT(2,1) $PERCENT(2,1)"), {{"percent", 2, W}}},
+        {"error in the footer too",
+         CrLf({"[HEADER_BEGIN]", "[USER]", "[HEADER_END]", "$PERCENT(1)", "$PERCENT(1,1,1,1,0)"}),
+         {{"percent", 4, E}, {"percent", 5, E}}},
+        {"unknown final", InHeader(Esc + "[?7hHello"), {{"escape", 2, W}}},
+        {"three digits", InHeader(Esc + "[100Cx"), {{"escape", 2, W}}},
+        {"open at line end",
+         CrLf({"[HEADER_BEGIN]", Esc + "[1;3", "1mred", "[USER]", "[HEADER_END]"}),
+         {{"escape", 2, W}}},
+        {"position off the screen", InHeader(Esc + "[30;1Hx"), {{"escape", 2, W}}},
+        {"move off the screen", InHeader(Esc + "[80Cx"), {{"escape", 2, W}}},
+        {"ESC without [", InHeader(Esc + "Xy"), {{"escape", 2, W}}},
+        {"wraps", InHeader(std::string(81, 'w')), {{"layout", 2, W}}},
+        {"fills 80", InHeader(std::string(80, 'f')), {{"layout", 2, W}}},
+        {"wraps only with the widest names", InCallers("@NAME(0)" + std::string(60, 'n')), {{"layout", 3, W}}},
+        {"taller than the screen",
+         CrLf({"[HEADER_BEGIN]",
+               Esc + "[2J",
+               "1",
+               "2",
+               "3",
+               "4",
+               "5",
+               "6",
+               "7",
+               "8",
+               "9",
+               "10",
+               "11",
+               "12",
+               "13",
+               "14",
+               "15",
+               "16",
+               "17",
+               "18",
+               "19",
+               "20",
+               "21",
+               "22",
+               "[USER]",
+               "c",
+               "[HEADER_END]",
+               "23",
+               "24"}),
+         {{"layout", 26, W}}},
+        {"junk after byte 26", InHeader("x") + "\x1a" + "junk", {{"end-of-file", 6, W}}},
+        {"SAUCE after byte 26", InHeader("x") + "\x1a" + sauce, {{"end-of-file", 6, N}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Findings(c.bytes), c.expected) << Listing(c.bytes);
+    }
+}
+
+// A false alarm is a defect as much as a miss: sound templates, the examples among them, give nothing.
+TEST(TemplateCheck, SoundTemplatesGiveNoFinding) {
+    const std::string sound[] = {
+        CrLf({"[HEADER_BEGIN]", "[USER]", "[HEADER_END]"}),
+        CrLf({"; notes: @NAEM( and $PERCENT(1) and [USERS] are only notes here", "SHOW=12;note", "BULL=NEWS.TXT",
+              "[ header_begin ]", Esc + "[2J" + Esc + "[1;33mToday @DAY.@MONTH.@YEAR(4) " + Esc + "[K", "[User]",
+              "@NAME(20) @LOGIN_TIME(:) $PERCENT(@TOTAL_USERS(3),@NEW_USERS(3),219,176,20) $percent(2,1) $percent(2,1)",
+              "[HEADER_END]", Esc + "[24;1HFooter " + Esc + "[s" + Esc + "[5C" + Esc + "[u", "[SKIP]",
+              "ONLINE=@NAME(20) on line"}),
+        InHeader("x") + "\x1a",
+    };
+    for (const std::string& bytes : sound) EXPECT_EQ(Listing(bytes), "");
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(QUORVIN_SOURCE_DIR) / "examples")) {
+        if (entry.path().extension() != ".frm") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string bytes = ReadWholeFile(entry.path());
+        // template-error.frm shows the one fault it is about.
+        const std::multiset<Finding> expected = entry.path().filename() == "template-error.frm"
+                                                    ? std::multiset<Finding>{{"directive", 5, E}}
+                                                    : std::multiset<Finding>{};
+        EXPECT_EQ(Findings(bytes), expected) << Listing(bytes);
+    }
+}
+
+TEST(TemplateCheck, DiagnosticsTellWhatTheBoardDoes) {
+    const std::vector<Diagnostic> found = Check(CrLf({"[HEADER_BEGIN]", "  Bulletins:", "[USER]", "[HEADER_END]"}));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(FormatDiagnostic("new.frm", found[0]),
+              "new.frm:2:7: error: the line begins with BULL, so the board reads it as the BULL directive; a blank or "
+              "\"=\" must follow BULL but it is \"e\"; the board stops with \"Error in quorvin.frm in line 2.\"; write "
+              "BULL=value, or begin a text line with another character (ESC[0m, for one) [directive]");
+    const std::string utf8 = Listing(InHeader("\xe2\x95\x90"));
+    EXPECT_NE(utf8.find("t.frm:2:1: warning: \"\xe2\x95\x90\" is written in UTF-8 as 3 bytes, which the board shows as "
+                        "\"\xce\x93\xc3\xb2\xc3\x89\" (code page 437 has it as byte CD)"),
+              std::string::npos)
+        << utf8;
+    const std::string lost = Listing(InHeader(std::string(250, 'x') + "@NAME(20) lost"));
+    EXPECT_NE(
+        lost.find("t.frm:2:256: warning: the line is 264 characters long; the board keeps the first 255 and loses "
+                  "the last 9, with @NAME( at column 251"),
+        std::string::npos)
+        << lost;
+    // Sorted by line, then column; a line without a column sorts first.
+    const std::vector<Diagnostic> sorted = Check(InHeader("@NAEM(1) " + std::string(80, 'x')));
+    ASSERT_EQ(sorted.size(), 2u);
+    EXPECT_EQ(sorted[0].column, 0);
+    EXPECT_EQ(sorted[1].column, 1);
+}
+
+namespace {
+// What a preview did: the line of the stop it ended in (0: none), and whether it wrapped or scrolled.
+struct PreviewFacts {
+    int32_t stopLine = 0;
+    bool wrappedOrScrolled = false;
+};
+
+PreviewFacts Preview(std::string_view bytes) {
+    RunRecord record;
+    AttachRunRecord(&record);
+    const RunOutput output = RunTemplate(bytes);
+    AttachRunRecord(nullptr);
+    PreviewFacts facts;
+    for (const RunEvent& event : record.events) {
+        const bool stop = event.kind == RunEventKind::TemplateError || event.kind == RunEventKind::NumberedError ||
+                          event.kind == RunEventKind::RunTimeStop;
+        if (stop) facts.stopLine = event.line;
+        const bool layout = event.kind == RunEventKind::Wrapped || event.kind == RunEventKind::FilledRow ||
+                            event.kind == RunEventKind::Scrolled;
+        if (layout && event.line > 0) facts.wrappedOrScrolled = true;
+    }
+    // The screen says the same as the record about a template error.
+    const std::string row = ScreenRow(output.screen, 5);
+    if (row.rfind("Error in quorvin.frm in ", 0) == 0) {
+        EXPECT_EQ(std::stoi(row.substr(row.find_first_of("0123456789"))), facts.stopLine);
+    }
+    return facts;
+}
+
+// Returns whether the preview stopped, so that the caller can tell the test is not empty.
+bool ExpectCheckAgreesWithPreview(std::string_view bytes, const std::string& name) {
+    const PreviewFacts facts = Preview(bytes);
+    const std::vector<Diagnostic> found = Check(bytes);
+    if (facts.stopLine != 0) {
+        const bool reported = std::any_of(found.begin(), found.end(), [&](const Diagnostic& d) {
+            return d.severity == Severity::Error && d.line == facts.stopLine;
+        });
+        EXPECT_TRUE(reported) << name << ": the preview stops in line " << facts.stopLine << "\n" << Listing(bytes);
+    }
+    const bool layoutWarned =
+        std::any_of(found.begin(), found.end(), [](const Diagnostic& d) { return d.check == CheckId::Layout; });
+    if (!layoutWarned) {
+        EXPECT_FALSE(facts.wrappedOrScrolled) << name << "\n" << Listing(bytes);
+    }
+    return facts.stopLine != 0;
+}
+
+// Templates put together from sound and faulty pieces.
+std::string GeneratedTemplate(std::mt19937& random) {
+    static const std::vector<std::string> pieces = {"[HEADER_BEGIN]",
+                                                    "[USER]",
+                                                    "[HEADER_END]",
+                                                    "[SKIP]",
+                                                    "[HEADER_BEGN]",
+                                                    "plain text",
+                                                    "Online now",
+                                                    "Bulletins:",
+                                                    "SHOW=x",
+                                                    "ONLINE=@NAME(20)",
+                                                    "@NAME(20) @NODE(3)",
+                                                    "@NAME(",
+                                                    "$PERCENT(1,2)",
+                                                    "$PERCENT(1,2,3)",
+                                                    "$PERCENT(",
+                                                    "$PERCENT(9,3,219,176,0)",
+                                                    "$percent(1,1) $PERCENT(1,1)",
+                                                    "$PERCENT(@TOTAL_USERS(3),@NEW_USERS(3),219,176,20)",
+                                                    Esc + "[2J",
+                                                    Esc + "[1;31mred",
+                                                    Esc + "[?25l",
+                                                    Esc + "[100C",
+                                                    Esc + "[30;1H",
+                                                    Esc + "[1;",
+                                                    std::string(79, 'a'),
+                                                    std::string(80, 'b'),
+                                                    std::string(90, 'c'),
+                                                    std::string(300, 'd'),
+                                                    "@WHOTEXT(70)@WHOTEXT(20)",
+                                                    "\xe2\x95\x94",
+                                                    "@LOGIN_TIME(,) $PERCENT(5,@LOGIN_TIME(,))",
+                                                    "$PERCENT(1,-2147483648)",
+                                                    "\t\tx",
+                                                    "\x0c"};
+    std::string bytes;
+    const int lines = std::uniform_int_distribution<int>(0, 56)(random);
+    for (int i = 0; i < lines; ++i) {
+        bytes += pieces[std::uniform_int_distribution<size_t>(0, pieces.size() - 1)(random)];
+        const int end = std::uniform_int_distribution<int>(0, 19)(random);
+        bytes += end == 0 ? "\n" : end == 1 ? "\r" : "\r\n";
+    }
+    if (std::uniform_int_distribution<int>(0, 9)(random) == 0) bytes += "\x1a tail";
+    return bytes;
+}
+}  // namespace
+
+// Whenever a preview stops, --check has an error at that line; whenever --check has no layout
+// warning, the preview neither wraps nor scrolls.
+TEST(TemplateCheck, AgreesWithThePreviewOnTheCorpusAndGeneratedTemplates) {
+    int stops = 0;
+    for (const fs::directory_entry& folder : fs::directory_iterator(fs::path(QUORVIN_SOURCE_DIR) / "fuzz" / "corpus")) {
+        for (const fs::directory_entry& file : fs::directory_iterator(folder.path())) {
+            stops += ExpectCheckAgreesWithPreview(ReadWholeFile(file.path()), file.path().string());
+        }
+    }
+    std::mt19937 random(20241222);
+    for (int i = 0; i < 400; ++i)
+        stops += ExpectCheckAgreesWithPreview(GeneratedTemplate(random), "generated " + std::to_string(i));
+    EXPECT_GT(stops, 100);
+}
+
+// The catalogue names the checks exactly as the diagnostics and the manual page do.
+TEST(TemplateCheck, CatalogueNames) {
+    std::vector<std::string_view> names;
+    for (const CheckEntry& entry : CheckCatalogue) {
+        EXPECT_EQ(entry.id, static_cast<CheckId>(names.size()));
+        names.push_back(entry.name);
+    }
+    EXPECT_EQ(names,
+              (std::vector<std::string_view>{"line-ends", "encoding", "line-length", "line-count", "marker",
+                                             "directive", "macro", "percent", "escape", "layout", "end-of-file"}));
+    const std::string manual = ReadWholeFile(fs::path(QUORVIN_SOURCE_DIR) / "docs" / "quorvin-render.1");
+    for (std::string_view name : names) {
+        std::string escaped;
+        for (char ch : name) escaped += ch == '-' ? std::string("\\-") : std::string(1, ch);
+        EXPECT_NE(manual.find(".B " + escaped + "\n"), std::string::npos)
+            << name << " is not described in the manual page";
+    }
+}

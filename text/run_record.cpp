@@ -1,0 +1,21 @@
+#include "text/run_record.h"
+
+namespace {
+RunRecord* attached = nullptr;
+}  // namespace
+
+void AttachRunRecord(RunRecord* record) { attached = record; }
+
+RunRecord* AttachedRunRecord() { return attached; }
+
+void NoteRunLine(int16_t line) {
+    if (attached) attached->currentLine = line;
+}
+
+void NoteRunEvent(RunEventKind kind, int32_t value, const ShortText& text) {
+    if (attached) attached->events.push_back({kind, attached->currentLine, value, text});
+}
+
+void NoteRunEventAt(RunEventKind kind, int16_t line, int32_t value) {
+    if (attached) attached->events.push_back({kind, line, value, ShortText{}});
+}

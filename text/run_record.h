@@ -1,0 +1,43 @@
+#pragma once
+// What a run did, for the authoring checks: the layers that act note it here while a record is
+// attached, and do nothing else with it. quorvin-output never attaches one.
+
+#include <cstdint>
+#include <vector>
+
+#include "text/short_text.h"
+
+enum class RunEventKind : uint8_t {
+    Wrapped,               // a printed line went on past column 80 onto the next row
+    FilledRow,             // a printed line filled exactly 80 columns, so its line end leaves a blank row
+    Scrolled,              // a line feed on row 25 moved every row up by one
+    SequenceExecuted,      // text: the collected sequence from "[" to its final character
+    SequenceOpen,          // text: the part of a sequence still being collected when its line ended
+    EscapeWithoutBracket,  // value: the character after ESC, which is dropped
+    MoveIgnored,           // text: the sequence; the move would leave the screen
+    PositionIgnored,       // text: the sequence; row or column lies outside 1..25, 1..80
+    TemplateError,         // value: the column, -1 for none; line: the error's line
+    NumberedError,         // value: the error number (11)
+    RunTimeStop,           // value: the stop code
+};
+
+struct RunEvent {
+    RunEventKind kind;
+    int16_t line;  // the template line being printed or expanded; 0 for the banner
+    int32_t value;
+    ShortText text;
+};
+
+struct RunRecord {
+    int16_t currentLine = 0;
+    std::vector<RunEvent> events;
+};
+
+// nullptr detaches. The record must outlive the runs it is attached to.
+void AttachRunRecord(RunRecord* record);
+RunRecord* AttachedRunRecord();
+// Sets the template line that the next events belong to.
+void NoteRunLine(int16_t line);
+void NoteRunEvent(RunEventKind kind, int32_t value = 0, const ShortText& text = ShortText{});
+// The same, for an event that names its own line.
+void NoteRunEventAt(RunEventKind kind, int16_t line, int32_t value);
