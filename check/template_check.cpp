@@ -1,9 +1,9 @@
 #include "check/template_check.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -129,6 +129,19 @@ std::string Shown(std::string_view bytes) {
 }
 
 std::string Quoted(std::string_view bytes) { return "\"" + Shown(bytes) + "\""; }
+
+// The catalogue entry whose token begins at `at` of an upper-cased line, nullptr for none. No
+// token begins another, so at most one matches; the token index narrows the candidates.
+const MacroEntry* MacroTokenAt(std::string_view upper, size_t at) {
+    if (at + 2 >= upper.size()) return nullptr;
+    const TokenIndex& index = MacroTokenIndex;
+    const size_t key = TokenKey(static_cast<uint8_t>(upper[at + 1]), static_cast<uint8_t>(upper[at + 2]));
+    for (uint8_t k = index.start[key]; k < index.start[key + 1]; ++k) {
+        const MacroEntry& candidate = MacroCatalogue[index.order[k]];
+        if (upper.compare(at, candidate.token.size(), candidate.token) == 0) return &candidate;
+    }
+    return nullptr;
+}
 
 int32_t EditDistance(std::string_view a, std::string_view b) {
     std::vector<int32_t> previous(b.size() + 1);
@@ -503,18 +516,15 @@ private:
         const ShortText& text = Text(line);
         const ShortText upper = UpperCasedText(text);
         const std::string_view view = upper.View();
-        std::map<std::string_view, int32_t> uses;
-        for (size_t at = 0; at < view.size(); ++at) {
-            if (view[at] != '@') continue;
-            const MacroEntry* entry = nullptr;
-            for (const MacroEntry& candidate : MacroCatalogue)
-                if (view.compare(at, candidate.token.size(), candidate.token) == 0) entry = &candidate;
+        std::array<int32_t, MacroCount> uses{};
+        for (size_t at = view.find('@'); at != std::string_view::npos; at = view.find('@', at + 1)) {
+            const MacroEntry* entry = MacroTokenAt(view, at);
             const auto column = static_cast<int32_t>(at + 1);
             if (entry == nullptr) {
                 CheckNearMacro(line, view, at);
                 continue;
             }
-            if (++uses[entry->token] == MacroPassLimit + 1) {
+            if (++uses[static_cast<size_t>(entry - MacroCatalogue.data())] == MacroPassLimit + 1) {
                 Add(line, column, Severity::Warning, CheckId::Macro,
                     std::string(entry->token.substr(0, entry->token.find('('))) +
                         " comes more than five times in this line; the board replaces the first five and prints this "
@@ -526,8 +536,10 @@ private:
             }
             const size_t open = at + entry->token.size();
             const size_t close = view.find(')', open);
-            const std::string name(entry->token);
             const WidthRule rule = RuleOf(entry->token);
+            if (close != std::string_view::npos && rule != WidthRule::TextWidth && rule != WidthRule::NumberWidth)
+                continue;
+            const std::string name(entry->token);
             if (close == std::string_view::npos && at == printedFrom) {
                 // At the start of a line the computed end falls before the line: the whole rest
                 // becomes the argument, and stays printed as well.
@@ -548,7 +560,6 @@ private:
                         ") and prints the rest of the line as written; close the argument with \")\"");
                 continue;
             }
-            if (rule != WidthRule::TextWidth && rule != WidthRule::NumberWidth) continue;
             const ShortText argument = ShortText::From(text.View().substr(open, close - open));
             const IntegerReading width = TextToInteger(argument);
             const std::string effect =
