@@ -244,6 +244,21 @@ private:
     std::vector<Diagnostic> found;
     std::set<std::tuple<int32_t, int32_t, std::string>> reported;
 
+    // Expansions already made: the same printed text in the same state expands the same way.
+    struct KnownExpansion {
+        LineState state;
+        ShortText printed;
+        Expansion expansion;
+    };
+    std::vector<KnownExpansion> expansions;
+
+    const Expansion& ExpandedOnce(const ShortText& printed, LineState state) {
+        for (const KnownExpansion& known : expansions)
+            if (known.state == state && known.printed.View() == printed.View()) return known.expansion;
+        expansions.push_back({state, printed, ExpandAsPrinted(printed, state, clock)});
+        return expansions.back().expansion;
+    }
+
     void Add(int32_t line, int32_t column, Severity severity, CheckId check, std::string message) {
         // A caller line is printed once per caller: its findings are reported once.
         if (!reported.insert({line, column, message}).second) return;
@@ -628,8 +643,8 @@ private:
         std::vector<size_t> calls;
         for (size_t at = upper.find(PercentToken); at != std::string_view::npos; at = upper.find(PercentToken, at + 1))
             calls.push_back(at);
-        const Expansion expansion =
-            ExpandAsPrinted(TextSlice(text, static_cast<int32_t>(printedFrom + 1), ShortTextCapacity), state, clock);
+        const Expansion& expansion =
+            ExpandedOnce(TextSlice(text, static_cast<int32_t>(printedFrom + 1), ShortTextCapacity), state);
         if (expansion.stop) {
             ReportPercentStop(line, text, calls, *expansion.stop);
             return;
