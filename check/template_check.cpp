@@ -57,10 +57,15 @@ constexpr MacroRule MacroRules[] = {
 };
 // clang-format on
 
-WidthRule RuleOf(std::string_view token) {
-    for (const MacroRule& rule : MacroRules)
-        if (rule.token == token) return rule.rule;
-    return WidthRule::NoArgument;
+WidthRule RuleOf(const MacroEntry& entry) {
+    static const std::array<WidthRule, MacroCount> byEntry = [] {
+        std::array<WidthRule, MacroCount> rules{};
+        for (size_t e = 0; e < MacroCount; ++e)
+            for (const MacroRule& rule : MacroRules)
+                if (rule.token == MacroCatalogue[e].token) rules[e] = rule.rule;
+        return rules;
+    }();
+    return byEntry[static_cast<size_t>(&entry - MacroCatalogue.data())];
 }
 
 // One line as the board's reader delivers it, with where its bytes lie in the file.
@@ -129,6 +134,19 @@ std::string Shown(std::string_view bytes) {
 }
 
 std::string Quoted(std::string_view bytes) { return "\"" + Shown(bytes) + "\""; }
+
+// How many bytes at the start of `text` are below 0x80, found eight at a time.
+size_t AsciiRun(std::string_view text) {
+    constexpr uint64_t Highs = 0x8080808080808080u;
+    size_t k = 0;
+    for (; k + 8 <= text.size(); k += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + k, sizeof word);
+        if ((word & Highs) != 0) break;
+    }
+    while (k < text.size() && static_cast<uint8_t>(text[k]) < 0x80) ++k;
+    return k;
+}
 
 // The catalogue entry whose token begins at `at` of an upper-cased line, nullptr for none. No
 // token begins another, so at most one matches; the token index narrows the candidates.
@@ -280,8 +298,10 @@ private:
     void CheckLineEnds() {
         size_t count = 0;
         size_t first = 0;
-        for (size_t i = 0; i < file.readEnd; ++i) {
-            if (bytes[i] != LineFeed || (i > 0 && bytes[i - 1] == CarriageReturn)) continue;
+        const std::string_view read = bytes.substr(0, file.readEnd);
+        for (size_t i = read.find(static_cast<char>(LineFeed)); i != std::string_view::npos;
+             i = read.find(static_cast<char>(LineFeed), i + 1)) {
+            if (i > 0 && read[i - 1] == CarriageReturn) continue;
             if (count++ == 0) first = i;
         }
         if (count == 0) return;
@@ -310,7 +330,7 @@ private:
             bool allUtf8 = true;
             for (size_t i = line.start; i < line.contentEnd && allUtf8;) {
                 if (static_cast<uint8_t>(bytes[i]) < 0x80) {
-                    ++i;
+                    i += AsciiRun(bytes.substr(i, line.contentEnd - i));
                     continue;
                 }
                 uint32_t code = 0;
@@ -438,9 +458,14 @@ private:
                 }
                 continue;
             }
+            // The key begins with the first non-blank character and ends with the last: a line
+            // with neither "[" nor "]" there cannot be near a marker.
+            const std::string_view raw = Text(line).View();
+            const size_t first = raw.find_first_not_of(' ');
+            if (first == std::string_view::npos || (raw[first] != '[' && raw[raw.find_last_not_of(' ')] != ']'))
+                continue;
             const ShortText key = MarkerKey(Text(line));
             const std::string_view view = key.View();
-            if (view.empty() || (view.front() != '[' && view.back() != ']')) continue;
             for (const std::string_view text : MarkerTexts) {
                 if (EditDistance(view, text) > MaximumEdits) continue;
                 Add(line, 0, Severity::Warning, CheckId::Marker,
@@ -551,7 +576,7 @@ private:
             }
             const size_t open = at + entry->token.size();
             const size_t close = view.find(')', open);
-            const WidthRule rule = RuleOf(entry->token);
+            const WidthRule rule = RuleOf(*entry);
             if (close != std::string_view::npos && rule != WidthRule::TextWidth && rule != WidthRule::NumberWidth)
                 continue;
             const std::string name(entry->token);
