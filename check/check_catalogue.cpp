@@ -1,11 +1,17 @@
 #include "check/check_catalogue.h"
 
 std::string FormatDiagnostic(std::string_view file, const Diagnostic& diagnostic) {
-    std::string text(file);
+    std::string text;
+    text.reserve(file.size() + diagnostic.message.size() + 48);
+    text += file;
     text += ':' + std::to_string(diagnostic.line);
     if (diagnostic.column > 0) text += ':' + std::to_string(diagnostic.column);
     text += ": ";
     text += SeverityNames[static_cast<size_t>(diagnostic.severity)];
-    text += ": " + diagnostic.message + " [" + std::string(CheckName(diagnostic.check)) + "]";
+    text += ": ";
+    text += diagnostic.message;
+    text += " [";
+    text += CheckName(diagnostic.check);
+    text += ']';
     return text;
 }

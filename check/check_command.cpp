@@ -78,7 +78,8 @@ int RunCheckCommand(const RenderOptions& options, const CallerDay* callers) {
     std::string out;
     bool failing = false;
     for (const Diagnostic& diagnostic : found) {
-        out += FormatDiagnostic(options.templatePath, diagnostic) + "\n";
+        out += FormatDiagnostic(options.templatePath, diagnostic);
+        out += '\n';
         failing = failing || IsErrorOrWarning(diagnostic);
     }
     int writeError = 0;

@@ -250,6 +250,7 @@ public:
         std::stable_sort(found.begin(), found.end(), [](const Diagnostic& a, const Diagnostic& b) {
             return std::tie(a.line, a.column) < std::tie(b.line, b.column);
         });
+        DropRepeats();
         return std::move(found);
     }
 
@@ -260,7 +261,6 @@ private:
     FileLines file;
     Sections sections;
     std::vector<Diagnostic> found;
-    std::set<std::tuple<int32_t, int32_t, std::string>> reported;
 
     // Expansions already made: the same printed text in the same state expands the same way.
     struct KnownExpansion {
@@ -278,9 +278,24 @@ private:
     }
 
     void Add(int32_t line, int32_t column, Severity severity, CheckId check, std::string message) {
-        // A caller line is printed once per caller: its findings are reported once.
-        if (!reported.insert({line, column, message}).second) return;
         found.push_back({line, column, severity, check, std::move(message)});
+    }
+
+    // A caller line is printed once per caller: a finding made again at the same place is
+    // reported once, as first made (the sort keeps the order of making within one place).
+    void DropRepeats() {
+        std::vector<Diagnostic> kept;
+        kept.reserve(found.size());
+        size_t placeStart = 0;
+        for (Diagnostic& diagnostic : found) {
+            if (!kept.empty() &&
+                std::tie(kept.back().line, kept.back().column) != std::tie(diagnostic.line, diagnostic.column))
+                placeStart = kept.size();
+            const bool repeat = std::any_of(kept.begin() + static_cast<std::ptrdiff_t>(placeStart), kept.end(),
+                                            [&](const Diagnostic& k) { return k.message == diagnostic.message; });
+            if (!repeat) kept.push_back(std::move(diagnostic));
+        }
+        found = std::move(kept);
     }
 
     // The board's line holding file offset `offset`, and the column there.
