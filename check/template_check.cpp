@@ -815,17 +815,18 @@ private:
         size_t callerLines = 0;
         for (const RunEvent& event : events) {
             if (event.line < 1) continue;
-            const bool fresh = seen.insert({event.kind, event.line}).second;
+            // A line's wrap is reported once, by the first run that makes it.
+            auto fresh = [&] { return seen.insert({event.kind, event.line}).second; };
             switch (event.kind) {
                 case RunEventKind::Wrapped:
-                    if (fresh)
+                    if (fresh())
                         Add(event.line, 0, Severity::Warning, CheckId::Layout,
                             with +
                                 " this printed line passes column 80 and wraps onto the next row; shorten it or narrow "
                                 "its widths");
                     break;
                 case RunEventKind::FilledRow:
-                    if (fresh)
+                    if (fresh())
                         Add(event.line, 0, Severity::Warning, CheckId::Layout,
                             with +
                                 " this printed line fills all 80 columns, so the cursor wraps and the line end leaves "
