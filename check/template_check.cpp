@@ -105,14 +105,10 @@ void ReadAllLines(std::string_view bytes, FileLines& file) {
         const size_t start = TextFileImageOffset(reader);
         RawLine line{start, start, ReadTextLine(reader)};
         const size_t next = TextFileImageOffset(reader);
-        line.contentEnd = next;
-        for (size_t i = start; i < next; ++i) {
-            const auto byte = static_cast<uint8_t>(bytes[i]);
-            if (byte == CarriageReturn || byte == EndOfFileMark) {
-                line.contentEnd = i;
-                break;
-            }
-        }
+        // The content ends at the first CR or end-of-file mark the reader passed, else where it stopped.
+        const std::string_view passed = bytes.substr(start, next - start);
+        line.contentEnd = start + std::min({passed.find(static_cast<char>(CarriageReturn)),
+                                            passed.find(static_cast<char>(EndOfFileMark)), passed.size()});
         file.lines.push_back(line);
     }
 }
