@@ -3,13 +3,9 @@
 #include <algorithm>
 
 #include "terminal/escape_interpreter.h"
+#include "text/control_bytes.h"
 
 namespace {
-constexpr uint8_t Tab = 9;
-constexpr uint8_t LineFeed = 10;
-constexpr uint8_t CarriageReturn = 13;
-constexpr uint8_t EndOfFile = 26;
-constexpr uint8_t Escape = 27;
 constexpr int32_t TabStopSpacing = 8;
 constexpr int32_t NumberLimit = 1'000'000;  // parameters and rows saturate here
 constexpr size_t SauceSize = 128;
@@ -65,9 +61,11 @@ public:
 
     void Byte(uint8_t ch) {
         switch (ch) {
-            case LineFeed: NewRow(); return;
-            case CarriageReturn: column = 0; return;
-            case Tab: column = std::min(canvas.width - 1, (column / TabStopSpacing + 1) * TabStopSpacing); return;
+            case ControlByte::LineFeed: NewRow(); return;
+            case ControlByte::CarriageReturn: column = 0; return;
+            case ControlByte::Tab:
+                column = std::min(canvas.width - 1, (column / TabStopSpacing + 1) * TabStopSpacing);
+                return;
             default: Put(ch);
         }
     }
@@ -236,7 +234,7 @@ SauceRecord ReadSauce(std::string_view bytes, std::string_view& art) {
     if (comments > 0 && end >= commentSize && bytes.substr(end - commentSize, CommentId.size()) == CommentId) {
         end -= commentSize;
     }
-    if (end > 0 && static_cast<uint8_t>(bytes[end - 1]) == EndOfFile) --end;
+    if (end > 0 && static_cast<uint8_t>(bytes[end - 1]) == ControlByte::EndOfFileMark) --end;
     art = bytes.substr(0, end);
     return sauce;
 }
@@ -250,8 +248,8 @@ ArtCanvas DrawArt(std::string_view bytes) {
     std::vector<int32_t> parameters;
     for (size_t i = 0; i < art.size(); ++i) {
         const auto ch = static_cast<uint8_t>(art[i]);
-        if (ch == EndOfFile) break;
-        if (ch != Escape) {
+        if (ch == ControlByte::EndOfFileMark) break;
+        if (ch != ControlByte::Escape) {
             painter.Byte(ch);
             continue;
         }
