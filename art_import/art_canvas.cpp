@@ -3,13 +3,9 @@
 #include <algorithm>
 
 #include "terminal/escape_interpreter.h"
+#include "text/control_bytes.h"
 
 namespace {
-constexpr uint8_t Tab = 9;
-constexpr uint8_t LineFeed = 10;
-constexpr uint8_t CarriageReturn = 13;
-constexpr uint8_t EndOfFile = 26;
-constexpr uint8_t Escape = 27;
 constexpr int32_t TabStopSpacing = 8;
 constexpr int32_t NumberLimit = 1'000'000;  // parameters and rows saturate here
 constexpr size_t SauceSize = 128;
@@ -28,12 +24,12 @@ enum SgrCode : int32_t {
     SgrBoldOff = 22,
     SgrBlinkOff = 25,
     SgrInverseOff = 27,
-    SgrForeground = 30,        // 30-37
+    SgrForeground = 30,  // 30-37
     SgrDefaultForeground = 39,
-    SgrBackground = 40,        // 40-47
+    SgrBackground = 40,  // 40-47
     SgrDefaultBackground = 49,
-    SgrBrightForeground = 90,  // 90-97
-    SgrBrightBackground = 100, // 100-107
+    SgrBrightForeground = 90,   // 90-97
+    SgrBrightBackground = 100,  // 100-107
 };
 constexpr int32_t AutoWrapMode = 7;  // ESC[?7h and ESC[?7l
 constexpr char PrivateMarker = '?';
@@ -65,9 +61,11 @@ public:
 
     void Byte(uint8_t ch) {
         switch (ch) {
-            case LineFeed: NewRow(); return;
-            case CarriageReturn: column = 0; return;
-            case Tab: column = std::min(canvas.width - 1, (column / TabStopSpacing + 1) * TabStopSpacing); return;
+            case ControlByte::LineFeed: NewRow(); return;
+            case ControlByte::CarriageReturn: column = 0; return;
+            case ControlByte::Tab:
+                column = std::min(canvas.width - 1, (column / TabStopSpacing + 1) * TabStopSpacing);
+                return;
             default: Put(ch);
         }
     }
@@ -77,7 +75,8 @@ public:
             return i < parameters.size() && parameters[i] > 0 ? parameters[i] : fallback;
         };
         if (privateMarker == PrivateMarker) {
-            if ((final == SetMode || final == ResetMode) && parameter(0, 0) == AutoWrapMode) autoWrap = final == SetMode;
+            if ((final == SetMode || final == ResetMode) && parameter(0, 0) == AutoWrapMode)
+                autoWrap = final == SetMode;
             return;
         }
         if (privateMarker != 0) return;
@@ -115,7 +114,8 @@ private:
         const int32_t back = inverse ? foreground : background;
         ArtCell cell;
         cell.glyph = glyph;
-        cell.foreground = static_cast<uint8_t>(NormalColours[static_cast<size_t>(front)] + (bold || brightForeground ? 8 : 0));
+        cell.foreground =
+            static_cast<uint8_t>(NormalColours[static_cast<size_t>(front)] + (bold || brightForeground ? 8 : 0));
         const bool brightBack = brightBackground || (blink && canvas.sauce.iceColours);
         cell.background = static_cast<uint8_t>(NormalColours[static_cast<size_t>(back)] + (brightBack ? 8 : 0));
         cell.blink = blink && !canvas.sauce.iceColours;
@@ -199,7 +199,8 @@ private:
             if ((mode == 0 && r < row) || (mode == 1 && r > row)) continue;
             const int32_t from = mode == 0 && r == row ? column : 0;
             const int32_t to = mode == 1 && r == row ? std::min(column, CanvasColumns - 1) : CanvasColumns - 1;
-            for (int32_t c = from; c <= to; ++c) canvas.rows[static_cast<size_t>(r)].cells[static_cast<size_t>(c)] = Current(' ');
+            for (int32_t c = from; c <= to; ++c)
+                canvas.rows[static_cast<size_t>(r)].cells[static_cast<size_t>(c)] = Current(' ');
         }
     }
 
@@ -233,7 +234,7 @@ SauceRecord ReadSauce(std::string_view bytes, std::string_view& art) {
     if (comments > 0 && end >= commentSize && bytes.substr(end - commentSize, CommentId.size()) == CommentId) {
         end -= commentSize;
     }
-    if (end > 0 && static_cast<uint8_t>(bytes[end - 1]) == EndOfFile) --end;
+    if (end > 0 && static_cast<uint8_t>(bytes[end - 1]) == ControlByte::EndOfFileMark) --end;
     art = bytes.substr(0, end);
     return sauce;
 }
@@ -247,8 +248,8 @@ ArtCanvas DrawArt(std::string_view bytes) {
     std::vector<int32_t> parameters;
     for (size_t i = 0; i < art.size(); ++i) {
         const auto ch = static_cast<uint8_t>(art[i]);
-        if (ch == EndOfFile) break;
-        if (ch != Escape) {
+        if (ch == ControlByte::EndOfFileMark) break;
+        if (ch != ControlByte::Escape) {
             painter.Byte(ch);
             continue;
         }
@@ -257,7 +258,8 @@ ArtCanvas DrawArt(std::string_view bytes) {
         if (i + 1 >= art.size() || art[i + 1] != '[') continue;
         size_t at = i + 2;
         char marker = 0;
-        if (at < art.size() && (art[at] == '?' || art[at] == '=' || art[at] == '>' || art[at] == '<')) marker = art[at++];
+        if (at < art.size() && (art[at] == '?' || art[at] == '=' || art[at] == '>' || art[at] == '<'))
+            marker = art[at++];
         parameters.clear();
         bool digits = false;
         int32_t value = 0;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-inline constexpr int32_t CanvasColumns = 80;  // the columns kept; wider art only marks what lies beyond
+inline constexpr int32_t CanvasColumns = 80;   // the columns kept; wider art only marks what lies beyond
 inline constexpr int32_t CanvasRowsKept = 25;  // the rows kept; the count of rows goes on
 
 struct ArtCell {
@@ -25,7 +25,7 @@ struct ArtRow {
 
 struct SauceRecord {
     bool present = false;
-    uint16_t columns = 0;  // 0 when the record gives none
+    uint16_t columns = 0;     // 0 when the record gives none
     bool iceColours = false;  // blink stands for a bright background
 };
 

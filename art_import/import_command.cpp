@@ -11,7 +11,7 @@
 
 namespace {
 constexpr uint8_t SoftwareFaultExitCode = ExitSoftwareFault;  // the self-check found a cell the template draws wrongly
-constexpr ClockReading CheckClock{2024, 3, 21, 9, 5};  // the art draws nothing that depends on it
+constexpr ClockReading CheckClock{2024, 3, 21, 9, 5};         // the art draws nothing that depends on it
 
 TextAttribute BoardAttribute(const ArtCell& cell) {
     return static_cast<TextAttribute>(cell.foreground | (cell.background & 7) << 4 | (cell.blink ? BlinkBit : 0));
@@ -26,7 +26,8 @@ std::string RowFault(const ArtCanvas& canvas, int32_t r) {
         const std::string where = "row " + std::to_string(r + 1) + ", column " + std::to_string(c + 1);
         if (cell.background >= 8) return where + " has a bright background, which the board cannot show";
         if (!BoardDrawsGlyph(cell.glyph)) {
-            return where + " holds glyph " + std::to_string(cell.glyph) + ", which the board acts on instead of drawing";
+            return where + " holds glyph " + std::to_string(cell.glyph) +
+                   ", which the board acts on instead of drawing";
         }
     }
     if (row.firstBeyond >= 0) {
@@ -51,8 +52,8 @@ std::string Hex(uint8_t value) {
 }
 
 std::string LeftOut(int32_t first, int32_t last, const std::string& why) {
-    const std::string rows = first == last ? "row " + std::to_string(first) : "rows " + std::to_string(first) + " to " +
-                                                                                 std::to_string(last);
+    const std::string rows = first == last ? "row " + std::to_string(first)
+                                           : "rows " + std::to_string(first) + " to " + std::to_string(last);
     return rows + " left out: " + why + "\n";
 }
 }  // namespace
@@ -62,7 +63,8 @@ std::string VerifyArtTemplate(std::string_view templateBytes, std::span<const Bo
     input.templateBytes = templateBytes;
     input.clock = CheckClock;
     const RunOutput output = RunQuorvin(input);
-    if (output.exitCode != 0) return "the preview of the template ends with exit code " + std::to_string(output.exitCode);
+    if (output.exitCode != 0)
+        return "the preview of the template ends with exit code " + std::to_string(output.exitCode);
     for (size_t r = 0; r < ScreenRows; ++r) {
         for (size_t c = 0; c < ScreenColumns; ++c) {
             const ScreenCell expected = r < rows.size() ? rows[r][c] : ScreenCell{BlankGlyph, StartAttribute};
@@ -73,7 +75,8 @@ std::string VerifyArtTemplate(std::string_view templateBytes, std::span<const Bo
                    std::to_string(expected.glyph) + " in " + Hex(expected.attribute);
         }
     }
-    if (output.screen.row != rows.size() + 1 || output.screen.column != 1) return "the cursor does not end below the art";
+    if (output.screen.row != rows.size() + 1 || output.screen.column != 1)
+        return "the cursor does not end below the art";
     return {};
 }
 
@@ -90,19 +93,19 @@ ArtImport ImportArt(std::string_view art, std::optional<uint8_t> rowsAsked) {
     while (fitting < wanted && (fault = RowFault(canvas, fitting)).empty()) ++fitting;
     if (fitting < wanted) result.messages += LeftOut(fitting + 1, wanted, fault);
     if (!rowsAsked && canvas.rowCount > wanted) {
-        result.messages += LeftOut(wanted + 1, canvas.rowCount, "the screen shows " + std::to_string(MaxArtRows) +
-                                                                    " rows of art without scrolling");
+        result.messages += LeftOut(wanted + 1, canvas.rowCount,
+                                   "the screen shows " + std::to_string(MaxArtRows) + " rows of art without scrolling");
     }
 
     std::vector<BoardRow> rows;
     for (int32_t r = 0; r < fitting; ++r) rows.push_back(ToBoardRow(canvas, r));
     std::optional<std::string> written;
     size_t count = rows.size();
-    for (; count > 0 && !(written = WriteArtTemplate(std::span(rows).first(count))); --count) {
-    }
+    for (; count > 0 && !(written = WriteArtTemplate(std::span(rows).first(count))); --count) {}
     if (count < rows.size()) {
-        result.messages.insert(0, LeftOut(static_cast<int32_t>(count) + 1, fitting,
-                                          "drawing them would take more than the template's 50 lines of 255 characters"));
+        result.messages.insert(0,
+                               LeftOut(static_cast<int32_t>(count) + 1, fitting,
+                                       "drawing them would take more than the template's 50 lines of 255 characters"));
     }
     if (!written) {
         result.messages += "nothing could be imported\n";

@@ -31,7 +31,7 @@ std::string Sequence(std::string_view parameters, char final) {
     return std::string(Introducer) + std::string(parameters) + final;
 }
 const std::string NoMove = Sequence("0", CursorForward);  // moves by nothing: breaks a macro token apart
-const std::string UpOne = Sequence("", CursorUp);        // keeps a line end off row 25
+const std::string UpOne = Sequence("", CursorUp);         // keeps a line end off row 25
 const std::string ResetText = Sequence(std::to_string(SgrReset), Graphics);
 const std::string SetUp = ResetText + Sequence(std::to_string(SgrClear), EraseDisplay);  // grey on black, cleared
 const size_t EndOfLineReserve = UpOne.size();
@@ -57,7 +57,8 @@ void SetForeground(BoardState& state, uint16_t colour) {
 }
 
 uint16_t Styled(const BoardState& state, int32_t ansi) {
-    const uint16_t base = state.bold ? BrightColours[static_cast<size_t>(ansi)] : NormalColours[static_cast<size_t>(ansi)];
+    const uint16_t base =
+        state.bold ? BrightColours[static_cast<size_t>(ansi)] : NormalColours[static_cast<size_t>(ansi)];
     return state.blink ? static_cast<uint16_t>(base + BlinkRequest) : base;
 }
 

@@ -14,7 +14,7 @@
 #
 # The other parts of quorvin-render (RENDER, default: beside the executable) run once its
 # `--help` lists their option: --check of the heaviest template against its plain preview, the
-# --watch redraw delay (through the benchmark that comes with --watch), --import-art of a
+# --watch redraw delay (build/bench/watch_delay_bench, WATCH_BENCH=path), --import-art of a
 # generated 24-row art file against ansilove rendering that file.
 set -euo pipefail
 
@@ -185,12 +185,13 @@ measure_render() {
 
   if render_has --watch; then
     local watch_bench
-    watch_bench=$(ls "$root"/bench/*watch* 2>/dev/null | head -n 1 || true)
-    if [ -n "$watch_bench" ] && [ -x "$watch_bench" ]; then
+    # Built with the benchmarks, in the bench/ folder of the build that holds the executable.
+    watch_bench=${WATCH_BENCH:-$(dirname "$exe")/bench/watch_delay_bench}
+    if [ -x "$watch_bench" ]; then
       echo "  --watch redraw delay, write to frame (goal: under 20 ms): $watch_bench"
-      "$watch_bench" "$render" | sed 's/^/    /'
+      "$watch_bench" --benchmark_filter=WatchWriteToFrame 2>/dev/null | sed 's/^/    /'
     else
-      skip "--watch" "no benchmark for it in bench/ yet"
+      skip "--watch" "no $watch_bench (built with libbenchmark-dev: make build)"
     fi
   else
     skip "--watch" "quorvin-render has no --watch yet"

@@ -94,8 +94,8 @@ ShortText BoardText(const Json& value, const std::string& path) {
         throw Refusal{path, "character " + std::to_string(converted.fault->column) + ": " + converted.fault->message};
     }
     if (converted.bytes.size() > static_cast<size_t>(ShortTextCapacity)) {
-        throw Refusal{path, std::to_string(converted.bytes.size()) + " characters, at most " +
-                                std::to_string(ShortTextCapacity)};
+        throw Refusal{
+            path, std::to_string(converted.bytes.size()) + " characters, at most " + std::to_string(ShortTextCapacity)};
     }
     return ShortText::From(converted.bytes);
 }
@@ -125,7 +125,8 @@ uint16_t ReadDate(const Json& value, const std::string& path) {
     std::string why;
     const std::optional<ClockReading> date = ParseClockText(value.get<std::string>() + " 00:00", why);
     if (!date) {
-        const bool shaped = value.get_ref<const std::string&>().size() == 10 && why.find("expected") == std::string::npos;
+        const bool shaped =
+            value.get_ref<const std::string&>().size() == 10 && why.find("expected") == std::string::npos;
         throw Refusal{path, Shown(value) + " is not a date" + (shaped ? " (" + why + ")" : " \"YYYY-MM-DD\"")};
     }
     return PackLoginDate(date->year, date->month, date->day);
@@ -145,7 +146,9 @@ DayCaller ReadCaller(const Json& record, const std::string& path) {
         CallerRecord& r = caller.record;
         switch (field->kind) {
             case FieldKind::Text: r.*field->text = BoardText(value, fieldPath); break;
-            case FieldKind::Count: r.*field->count = static_cast<int16_t>(WholeNumber(value, fieldPath, CountLimit)); break;
+            case FieldKind::Count:
+                r.*field->count = static_cast<int16_t>(WholeNumber(value, fieldPath, CountLimit));
+                break;
             case FieldKind::ByteCount:
                 r.*field->bytes = static_cast<int32_t>(WholeNumber(value, fieldPath, ByteCountLimit));
                 break;
@@ -168,7 +171,8 @@ std::vector<DayCaller> ReadCallers(const Json& list, const std::string& path, si
     }
     std::vector<DayCaller> callers;
     callers.reserve(list.size());
-    for (size_t i = 0; i < list.size(); ++i) callers.push_back(ReadCaller(list[i], path + "[" + std::to_string(i) + "]"));
+    for (size_t i = 0; i < list.size(); ++i)
+        callers.push_back(ReadCaller(list[i], path + "[" + std::to_string(i) + "]"));
     return callers;
 }
 

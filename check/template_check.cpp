@@ -113,7 +113,6 @@ void ReadAllLines(std::string_view bytes, FileLines& file) {
     }
 }
 
-
 // Template bytes for a message: ESC as "ESC", other control bytes as ^X, the rest as the glyph the
 // board shows, so that nothing of a template reaches the author's terminal as a control.
 std::string Shown(std::string_view bytes) {

@@ -21,9 +21,9 @@ struct ControlByte {
 // pictures stand for nothing the board can show. A CR or LF outside a CR LF line end is written
 // as its picture instead, so that the conversion back is exact.
 constexpr ControlByte ControlBytes[] = {
-    {0, "the null byte"},   {7, "the bell"},         {8, "the backspace"},    {9, "the tab"},
-    {10, "the line feed"},  {12, "the form feed"},   {13, "the carriage return"},
-    {26, "the end of file"}, {27, "the escape"},
+    {0, "the null byte"},  {7, "the bell"},       {8, "the backspace"},        {9, "the tab"},
+    {10, "the line feed"}, {12, "the form feed"}, {13, "the carriage return"}, {26, "the end of file"},
+    {27, "the escape"},
 };
 
 constexpr bool IsControlByte(uint8_t byte) {
@@ -69,11 +69,13 @@ constexpr auto ReverseTable = [] {
         }
     return table;
 }();
-static_assert([] {
-    for (size_t i = 1; i < ReverseTable.size(); ++i)
-        if (ReverseTable[i - 1].character == ReverseTable[i].character) return false;
-    return true;
-}(), "every picture stands for one byte");
+static_assert(
+    [] {
+        for (size_t i = 1; i < ReverseTable.size(); ++i)
+            if (ReverseTable[i - 1].character == ReverseTable[i].character) return false;
+        return true;
+    }(),
+    "every picture stands for one byte");
 
 std::optional<uint8_t> ByteOfCharacter(char32_t character) {
     if (character < 0x80) return static_cast<uint8_t>(character);

@@ -5,7 +5,8 @@ const CallerDay* currentDay = nullptr;
 
 void Load(const DayCaller& caller) {
     currentCaller = caller.record;
-    if (caller.loginToday) currentCaller.loginDate = PackLoginDate(clockValues.year, clockValues.month, clockValues.day);
+    if (caller.loginToday)
+        currentCaller.loginDate = PackLoginDate(clockValues.year, clockValues.month, clockValues.day);
 }
 }  // namespace
 

@@ -94,7 +94,7 @@ int RunFileTool(RenderCommand command, const RenderOptions& options) {
     if (const int refused = PrepareOutput(options, guard, outputFile); refused != 0) return refused;
 
     const ToolResult result = command == RenderCommand::ImportArt ? RunImportArtCommand(options, input->bytes)
-                                                                 : RunConvertCommand(options, input->bytes);
+                                                                  : RunConvertCommand(options, input->bytes);
     for (size_t start = 0; start < result.messages.size();) {
         const size_t end = result.messages.find('\n', start);
         WriteErrorLine(RenderProgramName, std::string_view(result.messages).substr(start, end - start));

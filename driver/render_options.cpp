@@ -54,8 +54,22 @@ constexpr FormatName FormatNames[] = {{"text", RenderFormat::Text},
                                       {"cells", RenderFormat::Cells},
                                       {"png", RenderFormat::Png}};
 
-enum class OptionKind : uint8_t { At, Format, Output, CellWidth, Scale, Callers, ImportArt, Rows, Convert, To, Check, Watch,
-                                  Help, Version };
+enum class OptionKind : uint8_t {
+    At,
+    Format,
+    Output,
+    CellWidth,
+    Scale,
+    Callers,
+    ImportArt,
+    Rows,
+    Convert,
+    To,
+    Check,
+    Watch,
+    Help,
+    Version
+};
 constexpr char NoShortName = 0;
 struct OptionName {
     std::string_view name;
@@ -126,12 +140,14 @@ std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view
             options.outputPath = std::string(value);
             return {};
         case OptionKind::CellWidth:
-            if (value != "8" && value != "9") return "invalid --cell-width value " + QuotedArgument(value) + ": use 8 or 9";
+            if (value != "8" && value != "9")
+                return "invalid --cell-width value " + QuotedArgument(value) + ": use 8 or 9";
             options.picture.cellWidth = value == "8" ? GlyphWidth : VgaCellWidth;
             return {};
         case OptionKind::Scale:
             if (value.size() != 1 || value[0] < '1' || value[0] > '0' + MaxPictureScale)
-                return "invalid --scale value " + QuotedArgument(value) + ": use 1 to " + std::to_string(MaxPictureScale);
+                return "invalid --scale value " + QuotedArgument(value) + ": use 1 to " +
+                       std::to_string(MaxPictureScale);
             options.picture.scale = static_cast<uint8_t>(value[0] - '0');
             return {};
         case OptionKind::Callers:
@@ -151,7 +167,8 @@ std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view
             return {};
         }
         case OptionKind::To:
-            if (value != "utf-8" && value != "UTF-8") return "invalid --to value " + QuotedArgument(value) + ": use utf-8";
+            if (value != "utf-8" && value != "UTF-8")
+                return "invalid --to value " + QuotedArgument(value) + ": use utf-8";
             options.toUtf8 = true;
             return {};
         case OptionKind::Check:
@@ -180,7 +197,9 @@ ParsedArguments CheckCommand(ParsedArguments parsed, bool templateGiven, bool at
     if (options.convert && !templateGiven) return Refusal("--convert needs a TEMPLATE");
     if (parsed.command == RenderCommand::Check || parsed.command == RenderCommand::Watch) {
         const std::string mode = parsed.command == RenderCommand::Check ? "'--check'" : "'--watch'";
-        if (tool) return Refusal(mode + " and " + (options.convert ? "'--convert'" : "'--import-art'") + " exclude each other");
+        if (tool)
+            return Refusal(mode + " and " + (options.convert ? "'--convert'" : "'--import-art'") +
+                           " exclude each other");
         if (options.outputPath) return Refusal("option '--output' cannot be used with " + mode);
         if (options.format) return Refusal("option '--format' cannot be used with " + mode);
         return parsed;
@@ -192,7 +211,8 @@ ParsedArguments CheckCommand(ParsedArguments parsed, bool templateGiven, bool at
 }  // namespace
 
 std::string RenderVersionText() {
-    return std::string(RenderProgramName) + " (QuorvinOutput) " QUORVIN_VERSION "\n" + std::string(ProgramRights) + "\n";
+    return std::string(RenderProgramName) + " (QuorvinOutput) " QUORVIN_VERSION "\n" + std::string(ProgramRights) +
+           "\n";
 }
 
 std::optional<ClockReading> ParseClockText(std::string_view text, std::string& error) {

@@ -19,15 +19,15 @@ enum class RenderFormat : uint8_t { Text, Ansi, Html, Cells, Png };
 
 struct RenderOptions {
     std::string templatePath = TemplateFileName;  // "-": standard input
-    std::optional<ClockReading> clock;      // empty: the system clock of the moment
-    std::optional<RenderFormat> format;     // empty: ansi on a terminal that shows colour, else text
-    std::optional<std::string> outputPath;  // empty: standard output
-    std::optional<std::string> callersPath;  // --callers: the day of callers in place of the samples
-    std::optional<std::string> artPath;      // --import-art: the art to turn into a template
-    std::optional<uint8_t> artRows;          // --rows: how many rows of the art
-    bool convert = false;                    // --convert: TEMPLATE between UTF-8 and code page 437
-    bool toUtf8 = false;                     // --to utf-8
-    PictureOptions picture;                 // --cell-width and --scale, for png and html
+    std::optional<ClockReading> clock;            // empty: the system clock of the moment
+    std::optional<RenderFormat> format;           // empty: ansi on a terminal that shows colour, else text
+    std::optional<std::string> outputPath;        // empty: standard output
+    std::optional<std::string> callersPath;       // --callers: the day of callers in place of the samples
+    std::optional<std::string> artPath;           // --import-art: the art to turn into a template
+    std::optional<uint8_t> artRows;               // --rows: how many rows of the art
+    bool convert = false;                         // --convert: TEMPLATE between UTF-8 and code page 437
+    bool toUtf8 = false;                          // --to utf-8
+    PictureOptions picture;                       // --cell-width and --scale, for png and html
 };
 
 enum class RenderCommand : uint8_t { Render, Check, Watch, ImportArt, Convert, ShowHelp, ShowVersion, Refuse };
@@ -45,7 +45,7 @@ inline constexpr uint8_t NoInputExitCode = ExitNoInput;            // an input f
 inline constexpr uint8_t MaxArtRows = 24;                          // the art rows that fit the screen without scrolling
 inline constexpr uint8_t CannotCreateExitCode = ExitCannotCreate;  // the output file cannot be opened
 inline constexpr uint8_t OutputErrorExitCode = ExitOutputError;    // writing the output file or the screen failed
-inline constexpr uint16_t FirstClockYear = 1980;     // a login date packs the year as 1980 + 0..127
+inline constexpr uint16_t FirstClockYear = 1980;                   // a login date packs the year as 1980 + 0..127
 inline constexpr uint16_t LastClockYear = 2107;
 
 extern const std::string_view RenderUsage;

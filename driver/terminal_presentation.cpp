@@ -31,8 +31,8 @@ TerminalPresentation ChoosePresentation(const TerminalEnvironment& environment, 
         presentation.sizeNote = std::string(programName) + ": the terminal is " + std::to_string(environment.columns) +
                                 "x" + std::to_string(environment.rows) + ", smaller than the 80x25 screen; " +
                                 (narrow && low ? "its rows wrap and its top scrolls away"
-                                 : narrow    ? "its rows wrap"
-                                             : "its top scrolls away") +
+                                 : narrow      ? "its rows wrap"
+                                               : "its top scrolls away") +
                                 "\n";
     }
     return presentation;

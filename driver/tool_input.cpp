@@ -27,7 +27,8 @@ std::optional<ToolInput> ReadWholeInput(const std::string& path, ToolInputFailur
     };
     if (descriptor < 0) return fail(NoInputExitCode, "cannot read " + shown + ": " + std::strerror(errno));
     struct stat status {};
-    if (fstat(descriptor, &status) != 0) return fail(NoInputExitCode, "cannot read " + shown + ": " + std::strerror(errno));
+    if (fstat(descriptor, &status) != 0)
+        return fail(NoInputExitCode, "cannot read " + shown + ": " + std::strerror(errno));
     if (S_ISDIR(status.st_mode)) return fail(NoInputExitCode, "cannot read " + shown + ": " + std::strerror(EISDIR));
     if (!standardInput) fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     ToolInput input;

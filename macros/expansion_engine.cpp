@@ -125,7 +125,8 @@ void CopyMostlyShort(uint8_t* to, const uint8_t* from, int32_t count) {
 int32_t TakeArgument(const WorkingLine& line, int32_t at, int32_t tokenEnd, ShortText& argument) {
     const auto restLength = static_cast<size_t>(line.length - tokenEnd);
     const void* close = std::memchr(line.chars + tokenEnd, ArgumentEnd, restLength);
-    const int32_t end = close == nullptr ? 0 : static_cast<int32_t>(static_cast<const uint8_t*>(close) - line.chars) + 1;
+    const int32_t end =
+        close == nullptr ? 0 : static_cast<int32_t>(static_cast<const uint8_t*>(close) - line.chars) + 1;
     if (end == 0 && at != 1) return tokenEnd;
     argument.length = static_cast<uint8_t>(end == 0 ? line.length - tokenEnd : end - 1 - tokenEnd);
     CopyMostlyShort(argument.chars, line.chars + tokenEnd, argument.length);
@@ -198,7 +199,8 @@ public:
         } else {
             std::memmove(position_ + movedTo, position_ + restFrom, static_cast<size_t>(restCount));
             std::memmove(entry_ + movedTo, entry_ + restFrom, static_cast<size_t>(restCount));
-            for (int32_t k = movedTo; k < movedTo + restCount; ++k) position_[k] = static_cast<uint8_t>(position_[k] + shift);
+            for (int32_t k = movedTo; k < movedTo + restCount; ++k)
+                position_[k] = static_cast<uint8_t>(position_[k] + shift);
         }
         std::memcpy(position_ + i, foundPosition, static_cast<size_t>(found));
         std::memcpy(entry_ + i, foundEntry, static_cast<size_t>(found));
@@ -209,7 +211,7 @@ public:
 
 private:
     static constexpr int32_t Capacity = ShortTextCapacity / 2 + 1;
-    static constexpr int32_t Slack = 8;  // MoveDown works in words and may read and write past the end
+    static constexpr int32_t Slack = 8;        // MoveDown works in words and may read and write past the end
     static constexpr uint8_t Replaced = 0xFF;  // in entry_: an occurrence already replaced
     static_assert(MacroCount < Replaced);
 

@@ -87,7 +87,8 @@ constexpr GlyphTableFault FindGlyphTableFault(const GlyphTable& table) {
     for (const ShadeGlyph& shade : ShadeGlyphs)
         for (int y = 0; y < GlyphHeight; y += 2)
             if (std::popcount(table[shade.byte][static_cast<size_t>(y)]) +
-                    std::popcount(table[shade.byte][static_cast<size_t>(y + 1)]) != shade.pixelsPerRowPair)
+                    std::popcount(table[shade.byte][static_cast<size_t>(y + 1)]) !=
+                shade.pixelsPerRowPair)
                 return {"a shade glyph does not cover its share of the cell evenly", shade.byte};
     const uint16_t across[3] = {0, Column(table[SingleAcross], 0), Column(table[DoubleAcross], 0)};
     const uint16_t down[3] = {0, TopEdge(table[SingleDown]), TopEdge(table[DoubleDown])};

@@ -45,9 +45,9 @@ void AppendHex(std::string& out, uint8_t value) {
 void AppendBase64(std::string& out, std::string_view bytes) {
     size_t at = 0;
     for (; at + 3 <= bytes.size(); at += 3) {
-        const uint32_t group = static_cast<uint32_t>(static_cast<uint8_t>(bytes[at]) << 16 |
-                                                     static_cast<uint8_t>(bytes[at + 1]) << 8 |
-                                                     static_cast<uint8_t>(bytes[at + 2]));
+        const uint32_t group =
+            static_cast<uint32_t>(static_cast<uint8_t>(bytes[at]) << 16 | static_cast<uint8_t>(bytes[at + 1]) << 8 |
+                                  static_cast<uint8_t>(bytes[at + 2]));
         for (int shift = 18; shift >= 0; shift -= 6) out += Base64Digits[group >> shift & 0x3F];
     }
     if (at == bytes.size()) return;

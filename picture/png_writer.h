@@ -17,8 +17,11 @@ struct IndexedImage {
 
     IndexedImage() = default;
     IndexedImage(uint32_t imageWidth, uint32_t imageHeight, uint8_t depth)
-        : width(imageWidth), height(imageHeight), bitDepth(depth),
-          stride((static_cast<size_t>(imageWidth) * depth + 7) / 8), rows(stride * imageHeight) {}
+        : width(imageWidth),
+          height(imageHeight),
+          bitDepth(depth),
+          stride((static_cast<size_t>(imageWidth) * depth + 7) / 8),
+          rows(stride * imageHeight) {}
 };
 
 inline constexpr int DefaultPngCompression = 6;  // zlib's level: 0 stores, 9 packs hardest

@@ -91,8 +91,9 @@ std::string PresentPng(const ConsoleScreen& screen, PictureOptions options) {
 
 std::string GlyphStripPng(PictureOptions options) {
     IndexedImage image(256 * CellPixelWidth(options), CellPixelHeight(options), StripDepth);
-    DrawCellRow<StripDepth>(image, 0, 256, options,
-                            [](uint32_t glyph) { return CellColours{static_cast<uint8_t>(glyph), 1, 0}; });
+    DrawCellRow<StripDepth>(image, 0, 256, options, [](uint32_t glyph) {
+        return CellColours{static_cast<uint8_t>(glyph), 1, 0};
+    });
     const uint32_t palette[] = {StripPaper, StripInk};
     return EncodeIndexedPng(image, palette, StripAlpha, StripCompression);
 }

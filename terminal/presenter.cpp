@@ -42,7 +42,8 @@ constexpr uint8_t VgaBright = 0x08;
 
 void AppendForeground(std::string& out, uint8_t colour, bool sixteenColours) {
     if (!sixteenColours) return AppendRgb(out, "38;2;", VgaPalette[colour]);
-    AppendNumber(out, ((colour & VgaBright) ? SgrBrightForeground : SgrForeground) + TerminalColourOfVga[colour & 0x07]);
+    AppendNumber(out,
+                 ((colour & VgaBright) ? SgrBrightForeground : SgrForeground) + TerminalColourOfVga[colour & 0x07]);
 }
 
 void AppendBackground(std::string& out, uint8_t colour, bool sixteenColours) {
@@ -101,8 +102,9 @@ constexpr std::array<GlyphBytes, 256> Utf8Glyphs = [] {
         } else if (point < 0x800) {
             out = {2, {static_cast<char>(0xC0 | point >> 6), static_cast<char>(0x80 | (point & 0x3F)), 0}};
         } else {
-            out = {3, {static_cast<char>(0xE0 | point >> 12), static_cast<char>(0x80 | (point >> 6 & 0x3F)),
-                       static_cast<char>(0x80 | (point & 0x3F))}};
+            out = {3,
+                   {static_cast<char>(0xE0 | point >> 12), static_cast<char>(0x80 | (point >> 6 & 0x3F)),
+                    static_cast<char>(0x80 | (point & 0x3F))}};
         }
     }
     return table;

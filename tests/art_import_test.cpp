@@ -37,7 +37,8 @@ ArtCell CellAt(const ArtCanvas& canvas, int row, int column) {
 
 std::string RowText(const ArtCanvas& canvas, int row) {
     std::string text;
-    for (int column = 1; column <= CanvasColumns; ++column) text += static_cast<char>(CellAt(canvas, row, column).glyph);
+    for (int column = 1; column <= CanvasColumns; ++column)
+        text += static_cast<char>(CellAt(canvas, row, column).glyph);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
 }
@@ -51,20 +52,26 @@ TEST(ArtCanvas, LineEndsWrapAndMoves) {
     const std::string full(80, '=');
     const Case cases[] = {
         {"ab\r\ncd\nef", 3, {{1, "ab"}, {2, "cd"}, {3, "ef"}}},
-        {full + "x", 2, {{1, full}, {2, "x"}}},                 // a full row wraps by itself
-        {full + "\r\nx", 3, {{1, full}, {2, ""}, {3, "x"}}},   // and its line end makes an empty row
+        {full + "x", 2, {{1, full}, {2, "x"}}},               // a full row wraps by itself
+        {full + "\r\nx", 3, {{1, full}, {2, ""}, {3, "x"}}},  // and its line end makes an empty row
         {"abcdef\rX", 1, {{1, "Xbcdef"}}},
-        {"ab\tX\tY", 1, {{1, "ab      X       Y"}}},              // tab stops every 8 columns
+        {"ab\tX\tY", 1, {{1, "ab      X       Y"}}},  // tab stops every 8 columns
         {Csi("?7l") + std::string(85, 'a') + "Z" + Csi("?7h") + "bc", 2, {{1, std::string(79, 'a') + "b"}, {2, "c"}}},
         {"old" + Csi("2J") + "new", 1, {{1, "new"}}},
-        {Csi("003;010H") + "x" + Csi("001;001H") + Csi("100C") + "y", 3, {{1, std::string(79, ' ') + "y"}, {3, std::string(9, ' ') + "x"}}},
-        {Csi("5C") + "a" + Csi("3D") + "b" + Csi("2B") + "c" + Csi("1A") + "d" + Csi("999D") + "e", 3,
+        {Csi("003;010H") + "x" + Csi("001;001H") + Csi("100C") + "y",
+         3,
+         {{1, std::string(79, ' ') + "y"}, {3, std::string(9, ' ') + "x"}}},
+        {Csi("5C") + "a" + Csi("3D") + "b" + Csi("2B") + "c" + Csi("1A") + "d" + Csi("999D") + "e",
+         3,
          {{1, "   b a"}, {2, "e    d"}, {3, "    c"}}},
         {"ab" + Csi("s") + Csi("10;10H") + "far" + Csi("u") + "C", 10, {{1, "abC"}, {10, "         far"}}},
         {"abcdef" + Csi("4D") + Csi("K"), 1, {{1, "ab"}}},
         {"abcdef" + Csi("4D") + Csi("1K"), 1, {{1, "   def"}}},
-        {"\x1BXab" + Csi("12") , 1, {{1, "Xab"}}},                 // ESC without "[" and a sequence cut off
-        {"ab\x1A" "cd", 1, {{1, "ab"}}},
+        {"\x1BXab" + Csi("12"), 1, {{1, "Xab"}}},  // ESC without "[" and a sequence cut off
+        {"ab\x1A"
+         "cd",
+         1,
+         {{1, "ab"}}},
         {"", 0, {}},
     };
     for (const Case& c : cases) {
@@ -83,7 +90,7 @@ TEST(ArtCanvas, Colours) {
     };
     const Case cases[] = {
         {Csi("1;31;44m"), 12, 1, false},
-        {Csi("31;44;7m"), 1, 4, false},   // inverse swaps, bold brightens the new foreground
+        {Csi("31;44;7m"), 1, 4, false},  // inverse swaps, bold brightens the new foreground
         {Csi("1;31;44;7m"), 9, 4, false},
         {Csi("1;5;33m") + Csi("22;25m"), 6, 0, false},
         {Csi("5;1;36;41m"), 11, 4, true},
@@ -145,7 +152,8 @@ TEST(ArtImport, RowsLeftOutAndWhy) {
         {"a\r\n" + std::string(81, 'w') + Sauce(100, false, 0), std::nullopt, 1,
          "row 2 left out: row 2 draws in column 81, beyond the board's 80 columns\n"},
         {Csi("0;104m") + "x", std::nullopt, 0,
-         "row 1 left out: row 1, column 1 has a bright background, which the board cannot show\nnothing could be imported\n"},
+         "row 1 left out: row 1, column 1 has a bright background, which the board cannot show\nnothing could be "
+         "imported\n"},
         {Csi("2J") + Csi("10;10H"), std::nullopt, 0, "the art draws nothing\n"},
     };
     for (const Case& c : cases) {

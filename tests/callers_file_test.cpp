@@ -50,7 +50,8 @@ TEST(CallersFile, DayOfCallersThroughTheRun) {
     EXPECT_EQ(output.exitCode, 0);
     const std::vector<std::string> expected = {
         "users  4 new  2 minutes 02:35",
-        "Yuri \x8E" "mm\x84l\x84 |09:00-00:00| 0|     |*|00:00|21.03.2024|0|\xC9\xCD\xBB",
+        "Yuri \x8E"
+        "mm\x84l\x84 |09:00-00:00| 0|     |*|00:00|21.03.2024|0|\xC9\xCD\xBB",
         "Zoe         |10:00-10:05|12|local|*|02:05|21.03.2024|0|",
         "X Longname..|10:00-10:30| 1|33600| |00:30|29.02.2024|2147483647|",
         "on line: Olga    |08:50| 2|9",
@@ -92,12 +93,16 @@ TEST(CallersFile, BadFilesAndTheirMessages) {
         {R"({"callers": [{"nick": "x"}]})", "callers[0].nick: unknown field"},
         {R"({"online": [{"node": 32768}]})", "online[0].node: 32768 is out of range 0 to 32767"},
         {R"({"callers": [{"times_on": -1}]})", "callers[0].times_on: -1 is out of range 0 to 32767"},
-        {R"({"callers": [{"bytes_up": 2147483648}]})", "callers[0].bytes_up: 2147483648 is out of range 0 to 2147483647"},
+        {R"({"callers": [{"bytes_up": 2147483648}]})",
+         "callers[0].bytes_up: 2147483648 is out of range 0 to 2147483647"},
         {R"({"callers": [{"node": 1.5}]})", "callers[0].node: expected a whole number, found a number with a fraction"},
         {R"({"callers": [{"name": 7}]})", "callers[0].name: expected a text, found a number"},
-        {R"({"callers": [{"name": "Ole Ørsted"}]})", "callers[0].name: character 5: U+00D8 'Ø' has no code-page-437 character"},
-        {R"({"callers": [{"date": "2023-02-29"}]})", "callers[0].date: 2023-02-29 is not a date (there is no such day)"},
-        {R"({"callers": [{"date": "1979-12-31"}]})", "callers[0].date: 1979-12-31 is not a date (the year must be 1980 to 2107)"},
+        {R"({"callers": [{"name": "Ole Ørsted"}]})",
+         "callers[0].name: character 5: U+00D8 'Ø' has no code-page-437 character"},
+        {R"({"callers": [{"date": "2023-02-29"}]})",
+         "callers[0].date: 2023-02-29 is not a date (there is no such day)"},
+        {R"({"callers": [{"date": "1979-12-31"}]})",
+         "callers[0].date: 1979-12-31 is not a date (the year must be 1980 to 2107)"},
         {R"({"callers": [{"date": "21.03.2024"}]})", "callers[0].date: 21.03.2024 is not a date \"YYYY-MM-DD\""},
         {R"({"callers": {"name": "x"}})", "callers: expected a list, found an object"},
         {R"({"callers": ["x"]})", "callers[0]: expected an object, found a text"},
@@ -107,14 +112,16 @@ TEST(CallersFile, BadFilesAndTheirMessages) {
         {R"({"sysop": "me"})", "sysop: unknown field"},
         {R"([])", "the file: expected an object, found a list"},
         {R"({"callers": [{"name": "a", "name": "b"}]})", "name: given twice in one object"},
-        {"{\"callers\": [{\"who\": \"" + std::string(256, 'w') + "\"}]}", "callers[0].who: 256 characters, at most 255"},
-        {R"({"callers": [)", "not JSON: line 1, column 14: syntax error while parsing value - unexpected end of input; "
-                             "expected '[', '{', or a literal"},
-        {ManyOnline(32768),
-         "online: 32768 callers, at most 32767"},
+        {"{\"callers\": [{\"who\": \"" + std::string(256, 'w') + "\"}]}",
+         "callers[0].who: 256 characters, at most 255"},
+        {R"({"callers": [)",
+         "not JSON: line 1, column 14: syntax error while parsing value - unexpected end of input; "
+         "expected '[', '{', or a literal"},
+        {ManyOnline(32768), "online: 32768 callers, at most 32767"},
         {R"({"callers": [{"who\nx": 1}]})", "callers[0].who?x: unknown field"},
-        {"", "not JSON: line 1, column 1: syntax error while parsing value - unexpected end of input; expected '[', "
-             "'{', or a literal"},
+        {"",
+         "not JSON: line 1, column 1: syntax error while parsing value - unexpected end of input; expected '[', "
+         "'{', or a literal"},
     };
     for (const Case& c : cases) {
         const CallersReading reading = ParseCallersFile(c.json, "day.json");
@@ -129,7 +136,8 @@ TEST(CallersFile, EmptyFileIsAnEmptyDay) {
     ASSERT_TRUE(reading.day);
     EXPECT_TRUE(reading.day->past.empty());
     EXPECT_TRUE(reading.day->online.empty());
-    const RunOutput output = RunWithCallers("{}", CrLf({"[HEADER_BEGIN]", "@TOTAL_USERS(1)", "[USER]", "x", "[HEADER_END]"}));
+    const RunOutput output =
+        RunWithCallers("{}", CrLf({"[HEADER_BEGIN]", "@TOTAL_USERS(1)", "[USER]", "x", "[HEADER_END]"}));
     EXPECT_EQ(ReportRows(output, 2), (std::vector<std::string>{"0", ""}));
 }
 }  // namespace

@@ -30,12 +30,12 @@ TEST(Conversion, Utf8ToTemplate) {
         std::string_view bytes;
     };
     const Case cases[] = {
-        {"╔═╗\n║é║\n", "\xC9\xCD\xBB\r\n\xBA\x82\xBA\r\n"},  // box drawing, accents, LF to CR LF
-        {"a\r\nb\n", "a\r\nb\r\n"},                           // a CR LF stays one line end
-        {"\xEF\xBB\xBF@NAME(20)", "@NAME(20)"},               // the byte-order mark is dropped
+        {"╔═╗\n║é║\n", "\xC9\xCD\xBB\r\n\xBA\x82\xBA\r\n"},        // box drawing, accents, LF to CR LF
+        {"a\r\nb\n", "a\r\nb\r\n"},                                // a CR LF stays one line end
+        {"\xEF\xBB\xBF@NAME(20)", "@NAME(20)"},                    // the byte-order mark is dropped
         {"\x1B[1;31m\t\x07\x0C\x1A", "\x1B[1;31m\t\x07\x0C\x1A"},  // control bytes as they are
-        {"☺♫▲ ⌂", "\x01\x0E\x1E \x7F"},                      // pictures of bytes that the board shows
-        {"◙♪", "\n\r"},                                        // a lone LF and CR, as TemplateToUtf8 writes them
+        {"☺♫▲ ⌂", "\x01\x0E\x1E \x7F"},                            // pictures of bytes that the board shows
+        {"◙♪", "\n\r"},                                            // a lone LF and CR, as TemplateToUtf8 writes them
         {"\r", "\r"},
         {"\xC2\xA0░▒▓█", "\xFF\xB0\xB1\xB2\xDB"},
     };
@@ -56,7 +56,8 @@ TEST(Conversion, FaultsNameLineAndColumn) {
     const Case cases[] = {
         {"ab\nc€d", 2, 2, "U+20AC '€' has no code-page-437 character"},
         {"x•", 1, 2, "U+2022 '•' is the picture of byte 7, the bell, which the board never shows as a character"},
-        {"\n\n→", 3, 1, "U+2192 '→' is the picture of byte 26, the end of file, which the board never shows as a character"},
+        {"\n\n→", 3, 1,
+         "U+2192 '→' is the picture of byte 26, the end of file, which the board never shows as a character"},
         {"é\xC3", 1, 2, "not UTF-8 (byte 0xC3)"},
         {"\xC9\xCD\xBB", 1, 1, "not UTF-8 (byte 0xC9)"},  // already code page 437
         {"\xED\xA0\x80", 1, 1, "not UTF-8 (byte 0xED)"},  // a surrogate
@@ -87,12 +88,14 @@ TEST(Conversion, RoundTripOfEveryByte) {
         ExpectRoundTrip(std::string{b}, "byte " + std::to_string(byte));
         ExpectRoundTrip(std::string{'\r', b, '\n', b, '\r'}, "CR and LF around byte " + std::to_string(byte));
     }
-    for (const char* bytes : {"\r\r\n", "\n\r", "\r\n\n", "\r\r", "\n\n", "\r\n\r\n", "\r\r\r\n\n"}) ExpectRoundTrip(bytes, "line ends");
+    for (const char* bytes : {"\r\r\n", "\n\r", "\r\n\n", "\r\r", "\n\n", "\r\n\r\n", "\r\r\r\n\n"})
+        ExpectRoundTrip(bytes, "line ends");
 }
 
 TEST(Conversion, RoundTripOfTheExamples) {
     int templates = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QUORVIN_SOURCE_DIR) / "examples")) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(QUORVIN_SOURCE_DIR) / "examples")) {
         if (entry.path().extension() != ".frm") continue;
         ExpectRoundTrip(FileBytes(entry.path()), entry.path().filename().string());
         ++templates;

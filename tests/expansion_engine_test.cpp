@@ -49,7 +49,8 @@ TEST(ExpansionEngine, ExpandsLinesForEachCaller) {
         {"@FIRST_NAME(6)|@LAST_NAME(3)|@NODE(3)|@LOGIN_TIME(:)", SampleCaller::Empty, "      |   |  0|00:00"},
         // Width 2 leaves only ".."; the second occurrence waits for the next pass.
         {"@first_name(2) @FIRST_NAME(8).", SampleCaller::Past, ".. Test    ."},
-        {"@Name(20)|@name(20)|@NAME(20)", SampleCaller::Past, Repeat("Test Luser          |", 2) + "Test Luser          "},
+        {"@Name(20)|@name(20)|@NAME(20)", SampleCaller::Past,
+         Repeat("Test Luser          |", 2) + "Test Luser          "},
         {"@NODE(1)@NODE(2)", SampleCaller::Past, "2 2"},
         // Five passes at most: the sixth occurrence stays as written.
         {Repeat("@NODE(1)|", 6), SampleCaller::Past, "2|2|2|2|2|@NODE(1)|"},
@@ -118,9 +119,16 @@ TEST(WidthRules, FitAlignAndTwoDigits) {
     const struct {
         int32_t width;
         std::string expected;
-    } fits[] = {{6, "Test  "}, {4, "Test"},   {3, "T.."},   {2, ".."},
-                {1, "Test.."}, {0, "Test.."}, {-5, "Test.."}, {Min, "Test.."},
-                {255, "Test" + std::string(251, ' ')}, {256, "Test" + std::string(251, ' ')},
+    } fits[] = {{6, "Test  "},
+                {4, "Test"},
+                {3, "T.."},
+                {2, ".."},
+                {1, "Test.."},
+                {0, "Test.."},
+                {-5, "Test.."},
+                {Min, "Test.."},
+                {255, "Test" + std::string(251, ' ')},
+                {256, "Test" + std::string(251, ' ')},
                 {Max, "Test" + std::string(251, ' ')}};
     for (const auto& c : fits) EXPECT_EQ(FitTextToWidth(test, c.width).View(), c.expected) << c.width;
     // A full text longer than the width still gets its "..", cut at 255.
@@ -132,8 +140,13 @@ TEST(WidthRules, FitAlignAndTwoDigits) {
     const struct {
         int32_t width;
         std::string expected;
-    } aligns[] = {{3, "  2"}, {1, "2"}, {0, "2"}, {-3, "2"}, {Min, "2"},
-                  {255, std::string(254, ' ') + "2"}, {300, std::string(254, ' ') + "2"},
+    } aligns[] = {{3, "  2"},
+                  {1, "2"},
+                  {0, "2"},
+                  {-3, "2"},
+                  {Min, "2"},
+                  {255, std::string(254, ' ') + "2"},
+                  {300, std::string(254, ' ') + "2"},
                   {Max, std::string(254, ' ') + "2"}};
     for (const auto& c : aligns) EXPECT_EQ(AlignNumberToWidth(two, c.width).View(), c.expected) << c.width;
     EXPECT_EQ(AlignNumberToWidth(ShortText::From("-12345"), 3).View(), "-12345");
@@ -174,8 +187,9 @@ TEST(FatalError, RingsWritesTheNumberedLineAndEndsWithTheCode) {
 TEST(ExpandMacros, AgreesWithThePlainExpansionOnRandomDenseLines) {
     std::vector<std::string> pieces;
     for (const MacroEntry& entry : MacroCatalogue) pieces.emplace_back(entry.token);
-    for (const char* piece : {"@", "@@", ")", "(", "3", "12", "-1", " ", ",", "x", "name(", "$percent(", "$PERCENT(",
-                              "100,", "50)", "1,2)", "219,176,20)", "$", "\t", "\x1b[31m"}) {
+    for (const char* piece :
+         {"@",     "@@",        ")",         "(",    "3",   "12",   "-1",          " ", ",",  "x",
+          "name(", "$percent(", "$PERCENT(", "100,", "50)", "1,2)", "219,176,20)", "$", "\t", "\x1b[31m"}) {
         pieces.emplace_back(piece);
     }
     auto run = [](void (*expand)(ShortText&), SampleCaller caller, const std::string& text) {
@@ -206,7 +220,9 @@ TEST(ExpandMacros, AgreesWithThePlainExpansionOnRandomDenseLines) {
         std::vector<uint8_t> choices(1 + random() % 24);
         for (uint8_t& choice : choices) choice = static_cast<uint8_t>(random());
         const std::string text = HeavyLine(choices);
-        const SampleCaller caller = i % 3 == 0 ? SampleCaller::Empty : i % 3 == 1 ? SampleCaller::Past : SampleCaller::Online;
+        const SampleCaller caller = i % 3 == 0   ? SampleCaller::Empty
+                                    : i % 3 == 1 ? SampleCaller::Past
+                                                 : SampleCaller::Online;
         const auto expected = run(ReferenceExpandMacros, caller, text);
         const auto actual = run(ExpandMacros, caller, text);
         ASSERT_EQ(actual, expected) << "line: " << text;

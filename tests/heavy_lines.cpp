@@ -12,8 +12,17 @@ constexpr size_t MaxPieces = 24;  // a line repeats at most this many chosen pie
 constexpr std::string_view Widths[] = {"0", "1", "2", "7", "12", "40", "255", "-3", "$1F", " 5", "x", ""};
 constexpr std::string_view Texts[] = {":", "", "h", "@DAY", "@min", "@NAME(4)", "(", "@"};
 constexpr std::string_view Extras[] = {
-    "@", "@@", ")", " ", "$percent(@TOTAL_MIN(1),@ONLINE_MIN)", "$PERCENT(100,@DAY,219,176,@NODE(1))",
-    "$percent(7,@MIN)", "$percent(@TIMES_ON,@MSG_READ)", "$Percent(@NEW_USERS(2),3)", "@NAME(", "@NEWU(65,66",
+    "@",
+    "@@",
+    ")",
+    " ",
+    "$percent(@TOTAL_MIN(1),@ONLINE_MIN)",
+    "$PERCENT(100,@DAY,219,176,@NODE(1))",
+    "$percent(7,@MIN)",
+    "$percent(@TIMES_ON,@MSG_READ)",
+    "$Percent(@NEW_USERS(2),3)",
+    "@NAME(",
+    "@NEWU(65,66",
     "@NEWU(64,64)",
 };
 
@@ -33,15 +42,13 @@ std::vector<std::string> BuildPieces() {
         for (int32_t variant = 0; variant < 3; ++variant) {
             const std::string token = InCase(entry.token, variant);
             switch (entry.argument) {
-            case ArgumentKind::None:
-                pieces.push_back(token);
-                break;
-            case ArgumentKind::Width:
-                for (const std::string_view width : Widths) pieces.push_back(token + std::string(width) + ")");
-                break;
-            case ArgumentKind::Text:
-                for (const std::string_view text : Texts) pieces.push_back(token + std::string(text) + ")");
-                break;
+                case ArgumentKind::None: pieces.push_back(token); break;
+                case ArgumentKind::Width:
+                    for (const std::string_view width : Widths) pieces.push_back(token + std::string(width) + ")");
+                    break;
+                case ArgumentKind::Text:
+                    for (const std::string_view text : Texts) pieces.push_back(token + std::string(text) + ")");
+                    break;
             }
             // Without its last character, which the new-user mark behind it supplies.
             const std::string code = std::to_string(static_cast<uint8_t>(token.back()));

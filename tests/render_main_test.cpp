@@ -105,11 +105,14 @@ TEST_F(RenderExecutableTest, ExitCodeIsTheRunsOwn) {
     WriteTemplate("nouser.frm", CrLf({"[HEADER_BEGIN]", "no caller section"}));
     const ProcessResult templateError = Run({"--at", FixedAt, "--format", "html", "nouser.frm"});
     EXPECT_EQ(templateError.exitStatus, 0);
-    EXPECT_NE(templateError.output.find(
-                  "<span class=\"g50\">P</span><span class=\"g6C\">l</span><span class=\"g65\">e</span><span class=\"g61\">a</span>"),
+    EXPECT_NE(templateError.output.find("<span class=\"g50\">P</span><span class=\"g6C\">l</span><span "
+                                        "class=\"g65\">e</span><span class=\"g61\">a</span>"),
               std::string::npos);
     EXPECT_EQ(templateError.errors.rfind("nouser.frm:3: error: [USER] is missing: the board stops with \"Error in "
-                                         "quorvin.frm in line 3.\"", 0), 0u) << templateError.errors;
+                                         "quorvin.frm in line 3.\"",
+                                         0),
+              0u)
+        << templateError.errors;
     EXPECT_EQ(std::count(templateError.errors.begin(), templateError.errors.end(), '\n'), 1);
 }
 
@@ -230,8 +233,9 @@ TEST_F(RenderExecutableTest, PngPictureGoesToFilesOnly) {
         std::vector<std::string> geometry;
         uint32_t width, height;
     };
-    for (const SizeCase& c : {SizeCase{{}, 640, 400}, SizeCase{{"--cell-width", "9"}, 720, 400},
-                              SizeCase{{"--scale", "2"}, 1280, 800}, SizeCase{{"--cell-width=9", "--scale=4"}, 2880, 1600}}) {
+    for (const SizeCase& c :
+         {SizeCase{{}, 640, 400}, SizeCase{{"--cell-width", "9"}, 720, 400}, SizeCase{{"--scale", "2"}, 1280, 800},
+          SizeCase{{"--cell-width=9", "--scale=4"}, 2880, 1600}}) {
         std::vector<std::string> arguments = {"--at", FixedAt, "--format", "png", Showcase};
         arguments.insert(arguments.end(), c.geometry.begin(), c.geometry.end());
         const ProcessResult result = Run(arguments);

@@ -105,7 +105,9 @@ TEST(RenderOptions, Arguments) {
         {.arguments = {"-h"}, .command = RenderCommand::ShowHelp},
         {.arguments = {"-V"}, .command = RenderCommand::ShowVersion},
         {.arguments = {"-o", "out.txt", "-f", "html"}, .format = RenderFormat::Html, .outputPath = "out.txt"},
-        {.arguments = {"-oout.txt", "-fcells", "--", "-"}, .templatePath = "-", .format = RenderFormat::Cells,
+        {.arguments = {"-oout.txt", "-fcells", "--", "-"},
+         .templatePath = "-",
+         .format = RenderFormat::Cells,
          .outputPath = "out.txt"},
         {.arguments = {"--", "-o"}, .templatePath = "-o"},
         Refused({"-x"}, "unknown option '-x' (see --help)"),
@@ -159,19 +161,25 @@ TEST(RenderOptions, EchoedArgumentsCarryNoControls) {
     } cases[] = {
         {"plain.frm", "'plain.frm'"},
         {"caf\xc3\xa9 \xe2\x95\x94\xf0\x9f\x98\x80", "'caf\xc3\xa9 \xe2\x95\x94\xf0\x9f\x98\x80'"},  // UTF-8 stays
-        {"\x1b[2J\a\r\n\x7f", "'#[2J####'"},                                            // C0 and DEL
-        {"\xc2\x9b" "2J", "'#2J'"},                                                     // U+009B, the UTF-8 CSI
-        {"\xc2\x80\xc2\x9f\xc2\xa0", "'##\xc2\xa0'"},                                   // C1's edges; U+00A0 stays
-        {"\x9b" "2J \x85", "'#2J #'"},                                                  // raw C1 bytes
-        {"\xc0\xaf \xe0\x80\x80 \xed\xa0\x80 \xf4\x90\x80\x80", "'## ### ### ####'"},   // overlong, surrogate, too big
-        {"\xe2\x95", "'##'"},                                                           // cut short
+        {"\x1b[2J\a\r\n\x7f", "'#[2J####'"},                                                         // C0 and DEL
+        {"\xc2\x9b"
+         "2J",
+         "'#2J'"},                                     // U+009B, the UTF-8 CSI
+        {"\xc2\x80\xc2\x9f\xc2\xa0", "'##\xc2\xa0'"},  // C1's edges; U+00A0 stays
+        {"\x9b"
+         "2J \x85",
+         "'#2J #'"},                                                                   // raw C1 bytes
+        {"\xc0\xaf \xe0\x80\x80 \xed\xa0\x80 \xf4\x90\x80\x80", "'## ### ### ####'"},  // overlong, surrogate, too big
+        {"\xe2\x95", "'##'"},                                                          // cut short
         {"\xff\xfe", "'##'"},
     };
     for (auto c : cases) {
         std::replace(c.shown.begin(), c.shown.end(), '#', '?');
         EXPECT_EQ(QuotedArgument(c.text), c.shown) << c.shown;
     }
-    const ParsedArguments parsed = ParseRenderArguments(std::vector<std::string_view>{"--format", "\xc2\x9b" "2J"});
+    const ParsedArguments parsed = ParseRenderArguments(std::vector<std::string_view>{"--format",
+                                                                                      "\xc2\x9b"
+                                                                                      "2J"});
     EXPECT_EQ(parsed.error, "invalid --format value '?2J': use text, ansi, html, cells or png");
 }
 

@@ -108,7 +108,8 @@ void ExpectPictureOfCells(const RgbImage& picture, const std::vector<std::vector
 
 std::vector<std::vector<ScreenCell>> CellsOf(const ConsoleScreen& screen) {
     std::vector<std::vector<ScreenCell>> cells(ScreenRows);
-    for (int row = 0; row < ScreenRows; ++row) cells[static_cast<size_t>(row)].assign(screen.cells[row], screen.cells[row] + ScreenColumns);
+    for (int row = 0; row < ScreenRows; ++row)
+        cells[static_cast<size_t>(row)].assign(screen.cells[row], screen.cells[row] + ScreenColumns);
     return cells;
 }
 
@@ -188,7 +189,8 @@ TEST(ScreenPicture, GlyphStripIsTheMaskOfEveryCell) {
                 const uint8_t alpha = pixels[(static_cast<size_t>(y) * image.width + x) * 2 + 1];
                 if (alpha == (ink ? 0xFF : 0x00)) continue;
                 ++faults;
-                ADD_FAILURE() << "glyph " << int{glyph} << " pixel (" << x % cellWidth << "," << y << ") alpha " << int{alpha};
+                ADD_FAILURE() << "glyph " << int{glyph} << " pixel (" << x % cellWidth << "," << y << ") alpha "
+                              << int{alpha};
             }
         }
     }
@@ -288,11 +290,14 @@ TEST(ScreenPicture, RenderedPictureMatchesTheCellDumpAndAnsilove) {
     TemporaryFolder temporary;
     const std::filesystem::path folder = temporary.Path();
     std::ofstream(folder / "pairs.frm", std::ios::binary) << ColourPairTemplate();
-    ASSERT_EQ(RunRender(folder, {"--at", "2024-03-21 09:05", "--format", "cells", "--output", "pairs.cells", "pairs.frm"}), 0);
+    ASSERT_EQ(
+        RunRender(folder, {"--at", "2024-03-21 09:05", "--format", "cells", "--output", "pairs.cells", "pairs.frm"}),
+        0);
     const std::vector<std::vector<ScreenCell>> cells = ParseCellDump(ReadFile(folder / "pairs.cells"));
     std::set<uint8_t> attributes;
     for (int row = 0; row < 16; ++row)
-        for (int column = 0; column < 16; ++column) attributes.insert(cells[static_cast<size_t>(row)][static_cast<size_t>(column)].attribute);
+        for (int column = 0; column < 16; ++column)
+            attributes.insert(cells[static_cast<size_t>(row)][static_cast<size_t>(column)].attribute);
     ASSERT_EQ(attributes.size(), 256u) << "the template must show every colour pair";
 
     for (const PictureOptions options : {PictureOptions{8, 1}, PictureOptions{9, 2}}) {

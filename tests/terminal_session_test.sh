@@ -29,20 +29,10 @@ for tool in tmux faketime perl; do
   fi
 done
 
-work=$(mktemp -d)
-socket="quorvin-terminal-test-$$"
-failures=0
-unset TMUX
 # faketime preloads its library ahead of everything else, which a sanitizer build would refuse.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
-printf 'set -g default-shell /bin/sh\nset -g status off\n' > "$work/tmux.conf"
-
-tmux_private() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
-cleanup() {
-  tmux_private kill-server >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
+failures=0
+source "$(dirname "$0")/tmux_support.sh"
 
 fail() {
   echo "FAIL [$case_name]: $*"

@@ -112,7 +112,11 @@ std::string MixedImage() {
 
 TEST(TextFile, LinesFromMemory) {
     using Lines = std::vector<std::string>;
-    struct Case { const char* what; std::string bytes; Lines lines; };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        Lines lines;
+    };
     const std::string long300 = Digits(300);
     const std::vector<Case> cases = {
         {"300 characters, then the next line", long300 + Cr + Lf + "next" + Cr + Lf, {Digits(255), "next"}},
@@ -130,7 +134,9 @@ TEST(TextFile, LinesFromMemory) {
         {"one byte past 255", Digits(256) + Cr + Lf + "B", {Digits(255), "B"}},
         {"cut line ends at byte 26", Digits(280) + Eof + "B" + Cr + Lf + "C" + Cr, {Digits(255)}},
         {"cut line ends at the data's end", Digits(400), {Digits(255)}},
-        {"byte 0 inside a line", std::string("a\0b", 3) + Cr + Lf + std::string(1, '\0'), {std::string("a\0b", 3), std::string(1, '\0')}},
+        {"byte 0 inside a line",
+         std::string("a\0b", 3) + Cr + Lf + std::string(1, '\0'),
+         {std::string("a\0b", 3), std::string(1, '\0')}},
         {"longer than the buffer", Digits(TextFileBufferSize + 5000) + Cr + Lf + "B" + Cr + Lf, {Digits(255), "B"}},
     };
     for (const Case& c : cases) EXPECT_EQ(ReadImage(c.bytes), c.lines) << c.what;
@@ -178,7 +184,11 @@ TEST_F(TextFileOnDisk, ReadsAFileAsFromMemory) {
 TEST_F(TextFileOnDisk, OpenAndReadFailuresStopWithTheirCode) {
     Write("file", "plain");
     ASSERT_EQ(mkdir((folder + "/folder.frm").c_str(), 0755), 0);
-    struct Case { std::string name; int exitCode; std::string number; };
+    struct Case {
+        std::string name;
+        int exitCode;
+        std::string number;
+    };
     const std::vector<Case> cases = {
         {"/quorvin.frm", 2, "002"},
         {"/missing/quorvin.frm", 2, "002"},
@@ -223,10 +233,13 @@ TEST_F(TextFileOnDisk, NoFreeDescriptorStops4) {
 }
 
 TEST(TextFile, SystemErrorCodes) {
-    struct Case { int error; uint8_t code; };
+    struct Case {
+        int error;
+        uint8_t code;
+    };
     const std::vector<Case> cases = {
-        {ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4}, {ENFILE, 4},
-        {EACCES, 5}, {EPERM, 5}, {EISDIR, 5}, {EIO, 5}, {ELOOP, 5}, {0, 5},
+        {ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4}, {ENFILE, 4}, {EACCES, 5},
+        {EPERM, 5},  {EISDIR, 5},  {EIO, 5},    {ELOOP, 5},  {0, 5},
     };
     for (const Case& c : cases) EXPECT_EQ(RunTimeCodeForSystemError(c.error), c.code) << c.error;
 }

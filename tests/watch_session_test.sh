@@ -18,17 +18,8 @@ if ! command -v tmux >/dev/null 2>&1; then
   exit $skip_code
 fi
 
-work=$(mktemp -d)
-socket="quorvin-watch-test-$$"
 failures=0
-unset TMUX
-printf 'set -g default-shell /bin/sh\nset -g status off\n' > "$work/tmux.conf"
-tmux_private() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
-cleanup() {
-  tmux_private kill-server >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/tmux_support.sh"
 fail() {
   echo "FAIL [$step]: $*"
   failures=$((failures + 1))
