@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "driver/caller_day.h"
 #include "macros/run_records.h"
 
 namespace {
@@ -49,8 +50,6 @@ constexpr SampleCaller OnlineCaller = {
     .speed = "local",
 };
 
-constexpr uint16_t FirstDateYear = 1980;  // a packed date counts its years from here
-
 // Every field of currentCaller but loginDate.
 void Load(const SampleCaller& sample) {
     CallerRecord& caller = currentCaller;
@@ -75,8 +74,7 @@ void Load(const SampleCaller& sample) {
 void FillSampleCaller(int16_t) {
     Load(PastCaller);
     // Computed in 16 bits, as the packed date is: a year beyond 2107 wraps.
-    currentCaller.loginDate =
-        static_cast<uint16_t>((clockValues.year - FirstDateYear) * 512 + clockValues.month * 32 + clockValues.day);
+    currentCaller.loginDate = PackLoginDate(clockValues.year, clockValues.month, clockValues.day);
 }
 
 void FillSampleOnlineCaller(int16_t) {
