@@ -39,8 +39,8 @@ void Run(const RunInput& input) {
 void SetRunFigures() {
     runTotals.onlineCount = 1;
     runTotals.callerSlots = 2;
-    runTotals.totalMinutes = 21;
-    runTotals.newUsers = 1;
+    runTotals.totalMinutes = BuiltInTotalMinutes;
+    runTotals.newUsers = BuiltInNewUsers;
 }
 
 void PrepareExpansionState(const ClockReading& clock) {

@@ -35,7 +35,10 @@ struct RunOutput {
 
 // Every program-wide record back to its zero state, as at the start of a process.
 void ResetProgramState();
-// The day's built-in figures that the report and the totals macros show.
+// The day's built-in figures that the report and the totals macros show: one past caller, one on
+// line, and these.
+inline constexpr int16_t BuiltInTotalMinutes = 21;
+inline constexpr uint16_t BuiltInNewUsers = 1;
 void SetRunFigures();
 RunOutput RunQuorvin(const RunInput& input);
 // The records as a run has them when the report begins: zero state, the built-in figures and the

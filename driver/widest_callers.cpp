@@ -1,5 +1,7 @@
 #include "driver/widest_callers.h"
 
+#include "driver/program_run.h"
+
 namespace {
 // A board keeps names and who-texts of up to 35 characters, counts of calls, messages and files
 // below 32768, byte counts below 2^31, up to 255 nodes and speeds up to 115200.
@@ -7,8 +9,6 @@ constexpr int16_t WidestCount = 32767;
 constexpr int32_t WidestBytes = 2147483647;
 constexpr int16_t WidestNode = 255;
 constexpr int16_t WidestMinutes = 1439;  // a whole day
-constexpr int16_t BuiltInTotalMinutes = 21;
-constexpr uint16_t BuiltInNewUsers = 1;
 
 DayCaller Widest(const char* fullName, const char* whoText, int16_t timesOn, int16_t loginMinute) {
     DayCaller widest;
