@@ -6,8 +6,6 @@ RunRecord* attached = nullptr;
 
 void AttachRunRecord(RunRecord* record) { attached = record; }
 
-RunRecord* AttachedRunRecord() { return attached; }
-
 void NoteRunLine(int16_t line) {
     if (attached) attached->currentLine = line;
 }

@@ -35,7 +35,6 @@ struct RunRecord {
 
 // nullptr detaches. The record must outlive the runs it is attached to.
 void AttachRunRecord(RunRecord* record);
-RunRecord* AttachedRunRecord();
 // Sets the template line that the next events belong to.
 void NoteRunLine(int16_t line);
 void NoteRunEvent(RunEventKind kind, int32_t value = 0, const ShortText& text = ShortText{});
