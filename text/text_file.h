@@ -9,12 +9,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "text/exit_codes.h"
 #include "text/short_text.h"
 
 inline constexpr size_t TextFileBufferSize = 16384;
 // Far above any real template (50 lines of 255 characters are 12.8 KB); a multiple of the buffer.
 inline constexpr uint64_t TextFileReadLimit = 1048576;
-inline constexpr uint8_t ReadLimitStopCode = 5;
+inline constexpr uint8_t ReadLimitStopCode = ExitAccessDenied;
 extern const char* const ReadLimitReason;
 
 struct InputTextFile {
