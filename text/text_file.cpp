@@ -26,14 +26,12 @@ size_t memoryImageSize = 0;
 int sourceDescriptor = -1;
 
 [[noreturn]] void StopReading(InputTextFile& file, uint8_t code, StopLocation site, const char* reason = nullptr) {
-    if (file.descriptor >= 0) close(file.descriptor);
-    file.descriptor = -1;
+    AbandonTextFile(file);
     RunTimeStop(code, site, reason);
 }
 
 [[noreturn]] void BreakReading(InputTextFile& file) {
-    if (file.descriptor >= 0) close(file.descriptor);
-    file.descriptor = -1;
+    AbandonTextFile(file);
     StopOnBreak();
 }
 
