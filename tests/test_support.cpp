@@ -42,10 +42,7 @@ std::string CrLf(std::initializer_list<std::string_view> lines) {
 }
 
 void LoadCaller(SampleCaller caller) {
-    ResetProgramState();
-    runTotals.onlineInSlots = true;
-    SetRunFigures();
-    ComputeClockValues(FixedClock);
+    PrepareExpansionState(FixedClock);
     if (caller != SampleCaller::Empty) FillSampleCaller(0);
     if (caller == SampleCaller::Online) FillSampleOnlineCaller(0);
 }
