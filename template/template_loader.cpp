@@ -12,17 +12,14 @@ namespace {
 constexpr int16_t NoColumn = -1;
 constexpr int16_t NotFound = -1;
 
-struct Marker {
-    int16_t TemplateLayout::*field;
-};
 // The layout field of each marker, in the order of MarkerTexts.
-constexpr Marker Markers[] = {
-    {&TemplateLayout::headerBeginLine},
-    {&TemplateLayout::userLine},
-    {&TemplateLayout::headerEndLine},
-    {&TemplateLayout::skipLine},
+constexpr int16_t TemplateLayout::*MarkerFields[] = {
+    &TemplateLayout::headerBeginLine,
+    &TemplateLayout::userLine,
+    &TemplateLayout::headerEndLine,
+    &TemplateLayout::skipLine,
 };
-static_assert(std::size(Markers) == std::size(MarkerTexts));
+static_assert(std::size(MarkerFields) == std::size(MarkerTexts));
 
 InputTextFile templateFile{};
 
@@ -158,7 +155,7 @@ void CheckDirectives(int16_t i) {
 
 void FindMarkers(int16_t i) {
     const MarkerKind marker = ReadMarker(TemplateLine(i));
-    if (marker != MarkerKind::None) templateLayout.*Markers[static_cast<size_t>(marker)].field = i;
+    if (marker != MarkerKind::None) templateLayout.*MarkerFields[static_cast<size_t>(marker)] = i;
 }
 }  // namespace
 
@@ -176,7 +173,7 @@ const ShortText& TemplateLine(int16_t number) { return templateLines.lines[stati
 void LoadTemplate(const char* path) {
     TemplateLayout& layout = templateLayout;
     layout.lineCount = 0;
-    for (const Marker& marker : Markers) layout.*marker.field = NotFound;
+    for (const auto field : MarkerFields) layout.*field = NotFound;
 
     OpenTextFile(templateFile, path);
     while (!TextFileAtEnd(templateFile)) {
