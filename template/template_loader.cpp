@@ -9,7 +9,6 @@ TemplateLines templateLines{};
 TemplateLayout templateLayout{};
 
 namespace {
-constexpr int16_t NoColumn = -1;
 constexpr int16_t NotFound = -1;
 
 // The layout field of each marker, in the order of MarkerTexts.

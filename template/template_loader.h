@@ -30,12 +30,15 @@ struct TemplateLayout {
 enum class DirectiveKind : uint8_t { None, Show, Bull, Online };
 inline constexpr std::string_view DirectiveKeywords[] = {"", "SHOW", "BULL", "ONLINE"};
 
+// The column of a template error that names its line only.
+inline constexpr int16_t NoColumn = -1;
+
 // What the loader reads from one line as a directive. With `faulty` the line is a template
-// error: `column` is its column, -1 when the error names the line only.
+// error: `column` is its column, NoColumn when the error names the line only.
 struct DirectiveReading {
     DirectiveKind kind = DirectiveKind::None;
     bool faulty = false;
-    int16_t column = -1;
+    int16_t column = NoColumn;
     int16_t showValue = 0;
     ShortText value;  // BULL: the bulletin name; ONLINE: the line for callers on line
 };
@@ -57,6 +60,6 @@ void CloseTemplateFile();
 const ShortText& TemplateLine(int16_t number);
 
 void LoadTemplate(const char* path = TemplateFileName);
-// column -1: "Error in quorvin.frm in line N."; otherwise "Error in quorvin.frm in N:C.".
+// column NoColumn: "Error in quorvin.frm in line N."; otherwise "Error in quorvin.frm in N:C.".
 // Then "Please inform sysop." and the run ends with exit code 0.
 [[noreturn]] void ReportTemplateError(int16_t line, int16_t column);
