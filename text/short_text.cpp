@@ -101,22 +101,13 @@ ShortText TextOfChar(uint8_t ch) {
     return text;
 }
 
-void UpperCaseText(ShortText& text) { UpperCaseTextFrom(text, 1); }
-
-ShortText UpperCasedText(ShortText text) {
-    UpperCaseText(text);
-    return text;
-}
-
 // Eight characters at a time: a byte of the mask holds 0x80 exactly where the byte is "a" to "z",
 // and shifted down it clears that letter's 0x20 bit.
-void UpperCaseTextFrom(ShortText& text, int32_t from) {
+void UpperCaseText(ShortText& text) {
     constexpr uint64_t Ones = 0x0101010101010101u;
     constexpr uint64_t Highs = Ones * 0x80;
-    const int32_t start = std::max(from, 1) - 1;
-    if (start >= text.length) return;
-    const int32_t whole = start + (text.length - start) / 8 * 8;
-    for (int32_t i = start; i < whole; i += 8) {
+    const int32_t whole = text.length / 8 * 8;
+    for (int32_t i = 0; i < whole; i += 8) {
         uint64_t word;
         std::memcpy(&word, text.chars + i, sizeof word);
         const uint64_t low7 = word & ~Highs;
@@ -127,6 +118,11 @@ void UpperCaseTextFrom(ShortText& text, int32_t from) {
         std::memcpy(text.chars + i, &word, sizeof word);
     }
     for (int32_t i = whole; i < text.length; ++i) text.chars[i] = UpCaseChar(text.chars[i]);
+}
+
+ShortText UpperCasedText(ShortText text) {
+    UpperCaseText(text);
+    return text;
 }
 
 void StripAllSpaces(ShortText& text) {

@@ -51,8 +51,6 @@ constexpr uint8_t UpCaseChar(uint8_t ch) { return ch >= 'a' && ch <= 'z' ? stati
 void UpperCaseText(ShortText& text);
 // An upper-cased copy; the text itself stays as it is.
 ShortText UpperCasedText(ShortText text);
-// UpperCaseText of the characters from position `from` to the end only.
-void UpperCaseTextFrom(ShortText& text, int32_t from);
 void StripAllSpaces(ShortText& text);
 
 IntegerReading TextToInteger(const ShortText& text);
