@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "terminal/escape_interpreter.h"
 #include "terminal/glyphs.h"
 
 namespace {
@@ -36,8 +37,14 @@ constexpr uint32_t SgrForeground = 30;
 constexpr uint32_t SgrBrightForeground = 90;
 constexpr uint32_t SgrBackground = 40;
 // The terminal's colour number of each of the eight VGA colours (VGA order: black, blue, green,
-// cyan, red, magenta, brown, light grey); bit 3 of a VGA colour is the bright half.
-constexpr uint8_t TerminalColourOfVga[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+// cyan, red, magenta, brown, light grey), the interpreter's table read backwards; bit 3 of a VGA
+// colour is the bright half.
+constexpr std::array<uint8_t, 8> TerminalColourOfVga = [] {
+    std::array<uint8_t, 8> terminal{};
+    for (size_t ansi = 0; ansi < NormalColours.size(); ++ansi)
+        terminal[NormalColours[ansi]] = static_cast<uint8_t>(ansi);
+    return terminal;
+}();
 constexpr uint8_t VgaBright = 0x08;
 
 void AppendForeground(std::string& out, uint8_t colour, bool sixteenColours) {
