@@ -172,6 +172,4 @@ void ConsoleSetBackground(uint8_t colour) {
     screen.attribute = static_cast<TextAttribute>(kept | ((colour << BackgroundShift) & BackgroundBits));
 }
 
-void ConsoleRaiseBreak() { RaiseBreak(); }
-
 void ConsoleScheduleBreak(uint32_t charactersFromNow) { breakCountdown = charactersFromNow; }

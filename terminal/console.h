@@ -77,9 +77,8 @@ uint8_t ConsoleRow();
 void ConsoleSetForeground(uint8_t colour);
 void ConsoleSetBackground(uint8_t colour);
 
-// Break key. The signal handler only raises the flag; the next ConsoleWriteChar acts on it,
-// writes "^C" and a line end and ends the run with 255.
-void ConsoleRaiseBreak();
+// Break key: once RaiseBreak has set the flag, the next ConsoleWriteChar acts on it, writes "^C"
+// and a line end and ends the run with 255.
 // Raises the break just before the given number of further ConsoleWriteChar calls have run,
 // so that a test can break a run at a known point. 0 cancels.
 void ConsoleScheduleBreak(uint32_t charactersFromNow);

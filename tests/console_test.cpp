@@ -7,6 +7,7 @@
 
 #include "terminal/console.h"
 #include "test_support.h"
+#include "text/break_key.h"
 #include "text/run_stop.h"
 
 namespace {
@@ -189,7 +190,7 @@ TEST(Console, BreakKey) {
         {.name = "a raised break acts at the next write",
          .act = [] {
              Write("ab");
-             ConsoleRaiseBreak();
+             RaiseBreak();
              Write("c");
          },
          .rows = {{1, "ab^C"}}, .column = 1, .row = 2, .exitCode = ExitBreak},
@@ -215,7 +216,7 @@ TEST(Console, BreakKey) {
          .rows = {{1, "abc"}}, .column = 4, .row = 1},
         {.name = "a break acts once",
          .act = [] {
-             ConsoleRaiseBreak();
+             RaiseBreak();
              try {
                  Write("a");
              } catch (const RunEnded&) {
