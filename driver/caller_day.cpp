@@ -11,7 +11,7 @@ void Load(const DayCaller& caller) {
 }  // namespace
 
 uint16_t PackLoginDate(uint16_t year, uint16_t month, uint16_t day) {
-    return static_cast<uint16_t>((year - 1980) * 512 + month * 32 + day);
+    return static_cast<uint16_t>((year - LoginDateFirstYear) * 512 + month * 32 + day);
 }
 
 void UseCallerDay(const CallerDay& day) {

@@ -28,5 +28,5 @@ inline constexpr size_t MaxOnlineCallers = 32767;
 void UseCallerDay(const CallerDay& day);
 void FillDayCaller(int16_t index);
 void FillDayOnlineCaller(int16_t index);
-// The login date as the record packs it: bits 0-4 day, 5-8 month, 9-15 year - 1980.
+// The login date as the record packs it: bits 0-4 day, 5-8 month, 9-15 year - LoginDateFirstYear.
 uint16_t PackLoginDate(uint16_t year, uint16_t month, uint16_t day);

@@ -45,8 +45,8 @@ inline constexpr uint8_t NoInputExitCode = ExitNoInput;            // an input f
 inline constexpr uint8_t MaxArtRows = 24;                          // the art rows that fit the screen without scrolling
 inline constexpr uint8_t CannotCreateExitCode = ExitCannotCreate;  // the output file cannot be opened
 inline constexpr uint8_t OutputErrorExitCode = ExitOutputError;    // writing the output file or the screen failed
-inline constexpr uint16_t FirstClockYear = 1980;                   // a login date packs the year as 1980 + 0..127
-inline constexpr uint16_t LastClockYear = 2107;
+inline constexpr uint16_t FirstClockYear = LoginDateFirstYear;     // the years a login date packs
+inline constexpr uint16_t LastClockYear = LoginDateLastYear;
 
 extern const std::string_view RenderUsage;
 // The answer to --version, ended by a line end.

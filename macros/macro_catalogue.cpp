@@ -68,7 +68,7 @@ ShortText TotalUsers() {
 
 uint16_t LoginDay() { return caller().loginDate & 0x1F; }
 uint16_t LoginMonth() { return caller().loginDate >> 5 & 0x0F; }
-uint16_t LoginYear() { return static_cast<uint16_t>((caller().loginDate >> 9) + 1980); }
+uint16_t LoginYear() { return static_cast<uint16_t>((caller().loginDate >> 9) + LoginDateFirstYear); }
 
 using A = const MacroArgument&;
 constexpr ArgumentKind None = ArgumentKind::None;

@@ -6,6 +6,10 @@
 
 #include "text/short_text.h"
 
+// A packed login date counts its years from here, in 7 bits: 1980 to 2107.
+inline constexpr uint16_t LoginDateFirstYear = 1980;
+inline constexpr uint16_t LoginDateLastYear = LoginDateFirstYear + 127;
+
 struct RunTotals {
     int16_t callerSlots;
     int16_t totalMinutes;
@@ -43,7 +47,7 @@ struct CallerRecord {
     int16_t loginMinute;
     int16_t logoutHour;
     int16_t logoutMinute;
-    uint16_t loginDate;  // bits 0-4 day, 5-8 month, 9-15 year - 1980
+    uint16_t loginDate;  // bits 0-4 day, 5-8 month, 9-15 year - LoginDateFirstYear
     int16_t node;
     ShortText speed;
 };
