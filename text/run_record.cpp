@@ -10,6 +10,10 @@ void NoteRunLine(int16_t line) {
     if (attached) attached->currentLine = line;
 }
 
+void NoteRunEvent(RunEventKind kind, int32_t value) {
+    if (attached) attached->events.push_back({kind, attached->currentLine, value, ShortText{}});
+}
+
 void NoteRunEvent(RunEventKind kind, int32_t value, const ShortText& text) {
     if (attached) attached->events.push_back({kind, attached->currentLine, value, text});
 }

@@ -37,6 +37,9 @@ struct RunRecord {
 void AttachRunRecord(RunRecord* record);
 // Sets the template line that the next events belong to.
 void NoteRunLine(int16_t line);
-void NoteRunEvent(RunEventKind kind, int32_t value = 0, const ShortText& text = ShortText{});
+// Without a text, so that a caller builds no empty one when no record is attached (as in
+// quorvin-output, where scrolls and wraps note events all the time).
+void NoteRunEvent(RunEventKind kind, int32_t value = 0);
+void NoteRunEvent(RunEventKind kind, int32_t value, const ShortText& text);
 // The same, for an event that names its own line.
 void NoteRunEventAt(RunEventKind kind, int16_t line, int32_t value);
