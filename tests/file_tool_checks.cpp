@@ -7,6 +7,7 @@
 #include "driver/program_run.h"
 #include "template/template_loader.h"
 #include "terminal/ansi_writer.h"
+#include "text/control_bytes.h"
 
 namespace {
 constexpr size_t LineLimit = 255;
@@ -26,10 +27,10 @@ std::string SequenceFault(std::string_view line, size_t at, size_t& end) {
     }
     if (i >= line.size()) return "a sequence left open at the line end";
     const auto final = static_cast<uint8_t>(line[i]);
-    constexpr uint8_t CtrlN = 14;  // ends a sequence, but as text
     const bool known =
         std::find(SequenceTerminators.begin(), SequenceTerminators.end(), final) != SequenceTerminators.end();
-    if (!known || final == CtrlN) return "the final character " + std::to_string(final);
+    // Ctrl-N ends a sequence, but as text.
+    if (!known || final == ControlByte::ShiftOut) return "the final character " + std::to_string(final);
     end = i + 1;
     return {};
 }
