@@ -851,19 +851,8 @@ private:
     }
 
     void CheckRun() {
-        RunRecord record;
-        AttachRunRecord(&record);
-        RunInput input;
-        input.templateBytes = bytes;
-        input.clock = clock;
-        input.present = false;
-        input.callers = callers;
-        RunQuorvin(input);
-        RunRecord widest;
-        AttachRunRecord(&widest);
-        input.callers = &WidestCallerDay();
-        RunQuorvin(input);
-        AttachRunRecord(nullptr);
+        const RunRecord record = RecordRun(bytes, clock, callers);
+        const RunRecord widest = RecordRun(bytes, clock, &WidestCallerDay());
         ReportRunStop(record);
 
         // A sequence left open is reported where it opened; its continuation adds nothing.

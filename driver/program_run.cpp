@@ -83,3 +83,21 @@ RunOutput RunQuorvin(const RunInput& input) {
     if (input.present) output.presented = PresentScreen(output.screen, input.mode);
     return output;
 }
+
+RunOutput RunQuorvin(const RunInput& input, RunRecord& record) {
+    AttachRunRecord(&record);
+    RunOutput output = RunQuorvin(input);
+    AttachRunRecord(nullptr);
+    return output;
+}
+
+RunRecord RecordRun(std::string_view templateBytes, const ClockReading& clock, const CallerDay* callers) {
+    RunInput input;
+    input.templateBytes = templateBytes;
+    input.clock = clock;
+    input.present = false;
+    input.callers = callers;
+    RunRecord record;
+    RunQuorvin(input, record);
+    return record;
+}

@@ -152,9 +152,7 @@ int RunPreview(const RenderOptions& options, const CallerDay* day, const std::op
     input.mode = PresentationFor(options.format, terminal);
     input.callers = day;
     RunRecord record;
-    AttachRunRecord(&record);
-    const RunOutput output = RunQuorvin(input);
-    AttachRunRecord(nullptr);
+    const RunOutput output = RunQuorvin(input, record);
     // A stop is explained in the form of --check; standard input cannot be read twice, so the
     // explanation reads the lines the run loaded.
     const std::optional<std::string> loaded =

@@ -22,14 +22,7 @@ bool IsLayout(RunEventKind kind) {
 
 std::string CheckAuthoringAgreement(FuzzInput input) {
     const std::string_view bytes(reinterpret_cast<const char*>(input.data()), input.size());
-    RunRecord record;
-    AttachRunRecord(&record);
-    RunInput run;
-    run.templateBytes = bytes;
-    run.clock = AuthoringClock;
-    run.present = false;
-    RunQuorvin(run);
-    AttachRunRecord(nullptr);
+    const RunRecord record = RecordRun(bytes, AuthoringClock);
     int32_t stopLine = 0;
     bool laidOutBadly = false;
     for (const RunEvent& event : record.events) {
