@@ -16,16 +16,18 @@
 #include "template/template_loader.h"
 #include "terminal/ansi_writer.h"
 #include "terminal/glyphs.h"
+#include "text/control_bytes.h"
+#include "text/exit_codes.h"
 #include "text/run_record.h"
 #include "text/run_stop.h"
 #include "text/text_file.h"
 #include "text/utf8.h"
 
 namespace {
-constexpr uint8_t Escape = 27;
-constexpr uint8_t CarriageReturn = 13;
-constexpr uint8_t LineFeed = 10;
-constexpr uint8_t EndOfFileMark = 26;
+using ControlByte::CarriageReturn;
+using ControlByte::EndOfFileMark;
+using ControlByte::Escape;
+using ControlByte::LineFeed;
 constexpr int32_t LineKeep = ShortTextCapacity;
 constexpr int32_t MaximumEdits = 2;
 constexpr int32_t SauceRecordSize = 128;
@@ -35,8 +37,6 @@ constexpr std::string_view SauceCommentId = "COMNT";
 constexpr std::string_view PercentToken = "$PERCENT(";
 constexpr uint8_t PercentBarArguments = 5;
 constexpr uint8_t PercentShareArguments = 2;
-constexpr uint8_t NumberedErrorWrongArguments = 11;
-constexpr uint8_t StopDivisionByZero = 200;
 
 // How each macro's argument acts, for the messages about widths; keyed by catalogue token.
 enum class WidthRule : uint8_t { NoArgument, TextWidth, NumberWidth, YearSwitch, Separator, CharacterCodes };
@@ -725,12 +725,12 @@ private:
                 break;
             }
         }
-        if (code == NumberedErrorWrongArguments) {
+        if (code == ExitWrongParameterCount) {
             if (message.empty()) message = "after the macros are expanded, $PERCENT( gets a wrong number of arguments";
             message +=
                 "; it takes 2 (total,part) or 5 (total,part,fill,empty,width), and the board rings the bell, "
                 "shows \"Error #11: Invalid number of parameters in function $percent\" and stops (exit 11)";
-        } else if (code == StopDivisionByZero) {
+        } else if (code == ExitDivisionByZero) {
             message =
                 "the bar width of this $PERCENT( is 0: the board divides by zero and stops with \"Runtime "
                 "error 200\" (exit 200); give the bar a width of 1 or more";
