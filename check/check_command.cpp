@@ -10,6 +10,7 @@
 #include "driver/process_io.h"
 #include "template/template_loader.h"
 #include "text/break_key.h"
+#include "text/exit_codes.h"
 #include "text/text_file.h"
 
 namespace {
@@ -41,9 +42,9 @@ ClockReading ClockOf(const RenderOptions& options) { return options.clock ? *opt
 
 std::string StopMeaning(uint8_t code) {
     switch (code) {
-        case 2: return "the file does not exist";
-        case 3: return "a folder on the way to it does not exist";
-        case 4: return "too many files are open";
+        case ExitFileNotFound: return "the file does not exist";
+        case ExitPathNotFound: return "a folder on the way to it does not exist";
+        case ExitTooManyOpenFiles: return "too many files are open";
         default: return "it cannot be read";
     }
 }
