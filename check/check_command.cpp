@@ -73,7 +73,7 @@ int RunCheckCommand(const RenderOptions& options, const CallerDay* callers) {
         const std::string name =
             options.templatePath == StandardInputName ? "standard input" : QuotedArgument(options.templatePath);
         WriteErrorLine(RenderProgramName, "cannot read " + name + ": " + error);
-        return CannotReadExitCode;
+        return NoInputExitCode;
     }
     const std::vector<Diagnostic> found = CheckTemplate(*bytes, ClockOf(options), callers);
     std::string out;

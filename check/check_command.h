@@ -10,7 +10,6 @@
 #include "text/text_file.h"
 
 inline constexpr uint8_t CheckFindingsExitCode = 1;  // an error or a warning was found
-inline constexpr uint8_t CannotReadExitCode = 66;    // the template cannot be read
 // Past the board's own bound by a byte, so that the checks see where the board stops reading.
 inline constexpr size_t TemplateReadLimit = TextFileReadLimit + 1;
 
