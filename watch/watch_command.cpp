@@ -106,7 +106,8 @@ private:
 
 int RunWatchCommand(const RenderOptions& options, const CallerDay* callers) {
     if (!isatty(STDOUT_FILENO)) return Refuse("--watch needs a terminal on standard output", UsageExitCode);
-    if (options.templatePath == "-") return Refuse("--watch needs a template file, not standard input", UsageExitCode);
+    if (options.templatePath == StandardInputName)
+        return Refuse("--watch needs a template file, not standard input", UsageExitCode);
 
     const std::filesystem::path path(options.templatePath);
     const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
