@@ -106,12 +106,8 @@ std::string LoadedTemplateBytes() {
 std::string ExplainStop(const RenderOptions& options, const RunRecord& record, const char* stopReason,
                         const std::optional<std::string>& loaded, const CallerDay* callers) {
     const RunEvent* stop = nullptr;
-    for (const RunEvent& event : record.events) {
-        if (event.kind == RunEventKind::TemplateError || event.kind == RunEventKind::NumberedError ||
-            event.kind == RunEventKind::RunTimeStop) {
-            stop = &event;
-        }
-    }
+    for (const RunEvent& event : record.events)
+        if (IsRunStop(event.kind)) stop = &event;
     if (stop == nullptr) return {};
     const std::string& file = options.templatePath;
     std::string reason;

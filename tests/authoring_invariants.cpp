@@ -10,11 +10,6 @@
 namespace {
 constexpr ClockReading AuthoringClock{2024, 3, 21, 9, 5};
 
-bool IsStop(RunEventKind kind) {
-    return kind == RunEventKind::TemplateError || kind == RunEventKind::NumberedError ||
-           kind == RunEventKind::RunTimeStop;
-}
-
 bool IsLayout(RunEventKind kind) {
     return kind == RunEventKind::Wrapped || kind == RunEventKind::FilledRow || kind == RunEventKind::Scrolled;
 }
@@ -26,7 +21,7 @@ std::string CheckAuthoringAgreement(FuzzInput input) {
     int32_t stopLine = 0;
     bool laidOutBadly = false;
     for (const RunEvent& event : record.events) {
-        if (IsStop(event.kind)) stopLine = event.line;
+        if (IsRunStop(event.kind)) stopLine = event.line;
         if (IsLayout(event.kind) && event.line > 0) laidOutBadly = true;
     }
 
