@@ -324,35 +324,33 @@ private:
                 "in vim)");
     }
 
-    // The length of the UTF-8 character at `at`, 0 when the bytes there form none of two or more.
-    size_t Utf8Length(size_t at, size_t end, uint32_t& code) const {
-        const Utf8Character character = DecodeUtf8(bytes.substr(0, end), at);
-        if (character.length < 2) return 0;
-        code = character.code;
-        return character.length;
-    }
-
     void CheckEncoding() {
         for (size_t index = 0; index < file.lines.size(); ++index) {
             const RawLine& line = file.lines[index];
             // A line whose high bytes do not all form UTF-8 is code-page-437 text, box drawings and all.
-            std::vector<std::pair<size_t, uint32_t>> characters;
+            const std::string_view content = bytes.substr(0, line.contentEnd);
+            size_t at = 0;  // where the first UTF-8 character starts
+            Utf8Character first{0, 0};
+            size_t count = 0;
             bool allUtf8 = true;
             for (size_t i = line.start; i < line.contentEnd && allUtf8;) {
                 if (static_cast<uint8_t>(bytes[i]) < 0x80) {
                     i += AsciiRun(bytes.substr(i, line.contentEnd - i));
                     continue;
                 }
-                uint32_t code = 0;
-                const size_t length = Utf8Length(i, line.contentEnd, code);
-                if (length == 0) allUtf8 = false;
-                else characters.push_back({i, code});
-                i += length == 0 ? 1 : length;
+                // A high byte starts a character of two bytes or more, or none (length 0).
+                const Utf8Character character = DecodeUtf8(content, i);
+                if (character.length == 0) {
+                    allUtf8 = false;
+                } else if (count++ == 0) {
+                    at = i;
+                    first = character;
+                }
+                i += character.length == 0 ? 1 : character.length;
             }
-            if (!allUtf8 || characters.empty()) continue;
-            const auto [at, code] = characters.front();
-            uint32_t ignored = 0;
-            const size_t length = Utf8Length(at, line.contentEnd, ignored);
+            if (!allUtf8 || count == 0) continue;
+            const char32_t code = first.code;
+            const size_t length = first.length;
             std::string typed;
             AppendUtf8(typed, code);
             std::string message = "\"" + typed + "\" is written in UTF-8 as " + Plural(length, "byte", "bytes") +
@@ -363,9 +361,8 @@ private:
                 constexpr char Hex[] = "0123456789ABCDEF";
                 message += std::string(" (code page 437 has it as byte ") + Hex[byte >> 4] + Hex[byte & 15] + ")";
             }
-            if (characters.size() > 1)
-                message += "; " + Plural(characters.size() - 1, "more UTF-8 character", "more UTF-8 characters") +
-                           " in this line";
+            if (count > 1)
+                message += "; " + Plural(count - 1, "more UTF-8 character", "more UTF-8 characters") + " in this line";
             message += "; save the template in code page 437 (quorvin-render --convert, or iconv -f UTF-8 -t CP437)";
             Add(static_cast<int32_t>(index + 1), static_cast<int32_t>(at - line.start + 1), Severity::Warning,
                 CheckId::Encoding, std::move(message));
