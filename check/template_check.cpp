@@ -759,7 +759,7 @@ private:
                     " and the text in it vanishes; the board understands only the finals A B C D H f s u K k m J");
             return;
         }
-        if (final == 14) {
+        if (final == ControlByte::ShiftOut) {
             Add(event.line, column, Severity::Warning, CheckId::Escape,
                 "the sequence " + shown + " ends in Ctrl-N, which ends it without effect: the board shows it as text");
             return;
