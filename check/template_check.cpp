@@ -804,7 +804,6 @@ private:
                         std::set<std::pair<RunEventKind, int16_t>>& seen) {
         size_t scrolls = 0;
         int16_t firstScroll = 0;
-        size_t callerLines = 0;
         for (const RunEvent& event : events) {
             if (event.line < 1) continue;
             // A line's wrap is reported once, by the first run that makes it.
@@ -830,8 +829,9 @@ private:
                 default: break;
             }
         }
-        for (int16_t line = static_cast<int16_t>(sections.User() + 1); sections.valid && line < sections.End(); ++line)
-            ++callerLines;
+        const size_t callerLines = sections.valid && sections.End() > sections.User()
+                                       ? static_cast<size_t>(sections.End() - sections.User() - 1)
+                                       : 0;
         if (scrolls == 0 || !seen.insert({RunEventKind::Scrolled, 0}).second) return;
         // Each caller-section line is printed for every past caller and, as the ONLINE line, for every one on line.
         const size_t callerCount = day ? day->past.size() + day->online.size() : 2;
