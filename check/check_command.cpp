@@ -38,8 +38,6 @@ std::string ReadDescriptor(int descriptor, std::string& error) {
     }
 }
 
-ClockReading ClockOf(const RenderOptions& options) { return options.clock ? *options.clock : ReadSystemClock(); }
-
 std::string StopMeaning(uint8_t code) {
     switch (code) {
         case ExitFileNotFound: return "the file does not exist";
@@ -75,7 +73,7 @@ int RunCheckCommand(const RenderOptions& options, const CallerDay* callers) {
         WriteErrorLine(RenderProgramName, "cannot read " + name + ": " + error);
         return NoInputExitCode;
     }
-    const std::vector<Diagnostic> found = CheckTemplate(*bytes, ClockOf(options), callers);
+    const std::vector<Diagnostic> found = CheckTemplate(*bytes, GivenClockOrNow(options.clock), callers);
     std::string out;
     bool failing = false;
     for (const Diagnostic& diagnostic : found) {
@@ -123,7 +121,7 @@ std::string ExplainStop(const RenderOptions& options, const RunRecord& record, c
     if (bytes) {
         // The first error of the line in full; any further one (another missing marker) by its head.
         std::optional<Diagnostic> explained;
-        for (const Diagnostic& diagnostic : CheckTemplate(*bytes, ClockOf(options), callers)) {
+        for (const Diagnostic& diagnostic : CheckTemplate(*bytes, GivenClockOrNow(options.clock), callers)) {
             if (diagnostic.severity != Severity::Error || diagnostic.line != stop->line) continue;
             if (!explained) explained = diagnostic;
             else explained->message += "; also " + diagnostic.message.substr(0, diagnostic.message.find(": "));

@@ -26,7 +26,7 @@ void Run(const RunInput& input) {
     } else {
         SetRunFigures();
     }
-    ComputeClockValues(input.clock ? *input.clock : ReadSystemClock());
+    ComputeClockValues(GivenClockOrNow(input.clock));
     LoadTemplate(input.templatePath ? input.templatePath : TemplateFileName);
     if (input.callers) {
         RenderReport({FillDayCaller, FillDayOnlineCaller});

@@ -54,7 +54,7 @@ std::string ComposeWatchFrame(const WatchFrameInput& input) {
     const RenderOptions& options = input.options;
     std::string error;
     const std::optional<std::string> bytes = ReadTemplateBytes(options.templatePath, error);
-    const ClockReading clock = options.clock ? *options.clock : ReadSystemClock();
+    const ClockReading clock = GivenClockOrNow(options.clock);
 
     RunInput run;
     if (bytes) run.templateBytes = *bytes;
