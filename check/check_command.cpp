@@ -102,7 +102,7 @@ std::string LoadedTemplateBytes() {
 }
 
 std::string ExplainStop(const RenderOptions& options, const RunRecord& record, const char* stopReason,
-                        const std::optional<std::string>& loaded, const CallerDay* callers) {
+                        const std::optional<std::string>& loaded, const CallerDay* callers, const ClockReading& clock) {
     const RunEvent* stop = nullptr;
     for (const RunEvent& event : record.events)
         if (IsRunStop(event.kind)) stop = &event;
@@ -121,7 +121,7 @@ std::string ExplainStop(const RenderOptions& options, const RunRecord& record, c
     if (bytes) {
         // The first error of the line in full; any further one (another missing marker) by its head.
         std::optional<Diagnostic> explained;
-        for (const Diagnostic& diagnostic : CheckTemplate(*bytes, GivenClockOrNow(options.clock), callers)) {
+        for (const Diagnostic& diagnostic : CheckTemplate(*bytes, clock, callers)) {
             if (diagnostic.severity != Severity::Error || diagnostic.line != stop->line) continue;
             if (!explained) explained = diagnostic;
             else explained->message += "; also " + diagnostic.message.substr(0, diagnostic.message.find(": "));
