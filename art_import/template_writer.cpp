@@ -48,9 +48,10 @@ struct BoardState {
 };
 
 void SetForeground(BoardState& state, uint16_t colour) {
-    const auto background = static_cast<TextAttribute>(state.attribute & 0x70);
-    state.attribute = colour > 15 ? static_cast<TextAttribute>(background | (colour & 0x0F) | BlinkBit)
-                                  : static_cast<TextAttribute>(background | colour);
+    const auto background = static_cast<TextAttribute>(state.attribute & BackgroundBits);
+    state.attribute = colour > BrightestColour
+                          ? static_cast<TextAttribute>(background | (colour & ForegroundBits) | BlinkBit)
+                          : static_cast<TextAttribute>(background | colour);
 }
 
 uint16_t Styled(const BoardState& state, int32_t ansi) {
@@ -77,7 +78,8 @@ BoardState AfterGraphics(BoardState state, const std::vector<int32_t>& codes) {
         } else if (code >= SgrBackground && code < SgrBackground + 8) {
             changed = backgroundGiven = true;
             const uint16_t colour = NormalColours[static_cast<size_t>(code - SgrBackground)];
-            state.attribute = static_cast<TextAttribute>((state.attribute & 0x8F) | colour << 4);
+            state.attribute =
+                static_cast<TextAttribute>((state.attribute & ~BackgroundBits) | colour << BackgroundShift);
         }
     }
     if (reset) {
@@ -85,7 +87,7 @@ BoardState AfterGraphics(BoardState state, const std::vector<int32_t>& codes) {
             SetForeground(state, 7);
             state.foreground = 7;
         }
-        if (!backgroundGiven) state.attribute = static_cast<TextAttribute>(state.attribute & 0x8F);
+        if (!backgroundGiven) state.attribute = static_cast<TextAttribute>(state.attribute & ~BackgroundBits);
     }
     if (!changed) SetForeground(state, BrightColours[static_cast<size_t>(state.foreground)]);
     if (!foregroundGiven && (state.bold || state.blink)) SetForeground(state, Styled(state, state.foreground));
@@ -109,9 +111,9 @@ std::string GraphicsText(const std::vector<int32_t>& codes) {
 
 // The shortest "m" sequence that takes the board from `state` to `target`, and the state after it.
 std::string GraphicsTo(BoardState& state, TextAttribute target) {
-    const int32_t foreground = target & 0x0F;
+    const int32_t foreground = ForegroundOf(target);
     const int32_t ansiForeground = AnsiOfConsole(foreground);
-    const int32_t background = (target >> 4) & 7;
+    const int32_t background = BackgroundOf(target);
     const bool bright = foreground >= 8;
     const bool blink = (target & BlinkBit) != 0;
 
@@ -125,8 +127,8 @@ std::string GraphicsTo(BoardState& state, TextAttribute target) {
     std::vector<int32_t> step;
     if (bright && !state.bold) step.push_back(SgrBold);
     if (blink && !state.blink) step.push_back(SgrBlink);
-    if ((state.attribute & 0x0F) != foreground || !step.empty()) step.push_back(SgrForeground + ansiForeground);
-    if (((state.attribute >> 4) & 7) != background) step.push_back(SgrBackground + AnsiOfConsole(background));
+    if (ForegroundOf(state.attribute) != foreground || !step.empty()) step.push_back(SgrForeground + ansiForeground);
+    if (BackgroundOf(state.attribute) != background) step.push_back(SgrBackground + AnsiOfConsole(background));
     if (!step.empty()) candidates.push_back(step);
     if (step.size() > 1 && step.back() >= SgrBackground) {  // the foreground may stand as it is
         std::vector<int32_t> backgroundOnly(step.begin(), step.end());
