@@ -220,8 +220,9 @@ Expansion ExpandAsPrinted(const ShortText& line, LineState state, const ClockRea
 
 class Checker {
 public:
-    Checker(std::string_view templateBytes, const ClockReading& runClock, const CallerDay* day)
-        : bytes(templateBytes), clock(runClock), callers(day), file(ReadLines(templateBytes)) {}
+    Checker(std::string_view templateBytes, const ClockReading& runClock, const CallerDay* day,
+            const RunRecord* previewRecord)
+        : bytes(templateBytes), clock(runClock), callers(day), preview(previewRecord), file(ReadLines(templateBytes)) {}
 
     std::vector<Diagnostic> Run() {
         CheckLineEnds();
@@ -253,6 +254,7 @@ private:
     std::string_view bytes;
     ClockReading clock;
     const CallerDay* callers;
+    const RunRecord* preview;  // the run of these bytes already made, nullptr to make it here
     FileLines file;
     Sections sections;
     std::vector<Diagnostic> found;
@@ -848,7 +850,8 @@ private:
     }
 
     void CheckRun() {
-        const RunRecord record = RecordRun(bytes, clock, callers);
+        const RunRecord own = preview ? RunRecord{} : RecordRun(bytes, clock, callers);
+        const RunRecord& record = preview ? *preview : own;
         const RunRecord widest = RecordRun(bytes, clock, &WidestCallerDay());
         ReportRunStop(record);
 
@@ -941,6 +944,7 @@ private:
 };
 }  // namespace
 
-std::vector<Diagnostic> CheckTemplate(std::string_view bytes, const ClockReading& clock, const CallerDay* callers) {
-    return Checker(bytes, clock, callers).Run();
+std::vector<Diagnostic> CheckTemplate(std::string_view bytes, const ClockReading& clock, const CallerDay* callers,
+                                      const RunRecord* preview) {
+    return Checker(bytes, clock, callers, preview).Run();
 }
