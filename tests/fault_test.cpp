@@ -319,7 +319,7 @@ TEST(Faults, EveryFaultHasItsDefinedAnswer) {
          Screen::BrokenPipeIgnored},
         {"--output /dev/stdout",
          Program::Render,
-         {"-o", "/dev/stdout", "--at", "2024-03-21 09:05"},
+         {"-o", "/dev/stdout", "--at", FixedAt},
          0,
          "",
          Template::Regular,
@@ -457,7 +457,7 @@ TEST(Faults, TemplateFromStandardInput) {
                            .input = ProcessInput::File,
                            .inputFile = input});
     };
-    const ProcessResult screen = render({"--at", "2024-03-21 09:05", "-"}, file);
+    const ProcessResult screen = render({"--at", FixedAt, "-"}, file);
     EXPECT_EQ(screen.exitStatus, 0);
     EXPECT_EQ(screen.output, RunTemplate(TemplateBytes).presented);
 

@@ -270,9 +270,7 @@ TEST(ScreenPicture, RenderedPictureMatchesTheCellDumpAndAnsilove) {
     TemporaryFolder temporary;
     const std::filesystem::path folder = temporary.Path();
     std::ofstream(folder / "pairs.frm", std::ios::binary) << ColourPairTemplate();
-    ASSERT_EQ(
-        RunRender(folder, {"--at", "2024-03-21 09:05", "--format", "cells", "--output", "pairs.cells", "pairs.frm"}),
-        0);
+    ASSERT_EQ(RunRender(folder, {"--at", FixedAt, "--format", "cells", "--output", "pairs.cells", "pairs.frm"}), 0);
     const std::vector<std::vector<ScreenCell>> cells = ParseCellDump(ReadWholeFile(folder / "pairs.cells"));
     std::set<uint8_t> attributes;
     for (int row = 0; row < 16; ++row)
@@ -285,7 +283,7 @@ TEST(ScreenPicture, RenderedPictureMatchesTheCellDumpAndAnsilove) {
         const std::vector<std::string> geometry = {"--cell-width", std::to_string(options.cellWidth), "--scale",
                                                    std::to_string(options.scale)};
         const std::string name = "pairs-" + std::to_string(options.cellWidth) + ".png";
-        std::vector<std::string> arguments = {"--at", "2024-03-21 09:05", "--format", "png", "--output", name};
+        std::vector<std::string> arguments = {"--at", FixedAt, "--format", "png", "--output", name};
         arguments.insert(arguments.end(), geometry.begin(), geometry.end());
         arguments.push_back("pairs.frm");
         ASSERT_EQ(RunRender(folder, arguments), 0);
