@@ -7,6 +7,7 @@
 #include "driver/program_run.h"
 #include "template/template_loader.h"
 #include "terminal/ansi_writer.h"
+#include "text/control_bytes.h"
 
 namespace {
 constexpr size_t LineLimit = 255;
@@ -26,10 +27,10 @@ std::string SequenceFault(std::string_view line, size_t at, size_t& end) {
     }
     if (i >= line.size()) return "a sequence left open at the line end";
     const auto final = static_cast<uint8_t>(line[i]);
-    constexpr uint8_t CtrlN = 14;  // ends a sequence, but as text
     const bool known =
         std::find(SequenceTerminators.begin(), SequenceTerminators.end(), final) != SequenceTerminators.end();
-    if (!known || final == CtrlN) return "the final character " + std::to_string(final);
+    // Ctrl-N ends a sequence, but the sequence then shows as text.
+    if (!known || final == ControlByte::ShiftOut) return "the final character " + std::to_string(final);
     end = i + 1;
     return {};
 }
@@ -47,8 +48,9 @@ std::string ArtTemplateShapeFault(std::string_view templateBytes) {
         if (line.size() > LineLimit) return where + std::to_string(line.size()) + " characters";
         for (size_t i = 0; i < line.size();) {
             const auto ch = static_cast<uint8_t>(line[i]);
-            if (ch == '\r' || ch == '\n' || ch == 26) return where + "byte " + std::to_string(ch);
-            if (ch != 27) {
+            if (ch == ControlByte::CarriageReturn || ch == ControlByte::LineFeed || ch == ControlByte::EndOfFileMark)
+                return where + "byte " + std::to_string(ch);
+            if (ch != ControlByte::Escape) {
                 ++i;
                 continue;
             }
