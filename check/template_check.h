@@ -17,5 +17,3 @@
 // run of these bytes at this clock with these callers that the caller already made (its preview).
 std::vector<Diagnostic> CheckTemplate(std::string_view bytes, const ClockReading& clock,
                                       const CallerDay* callers = nullptr, const RunRecord* preview = nullptr);
-
-inline bool IsErrorOrWarning(const Diagnostic& diagnostic) { return diagnostic.severity != Severity::Note; }
