@@ -14,7 +14,8 @@ constexpr uint8_t SoftwareFaultExitCode = ExitSoftwareFault;  // the self-check 
 constexpr ClockReading CheckClock{2024, 3, 21, 9, 5};         // the art draws nothing that depends on it
 
 TextAttribute BoardAttribute(const ArtCell& cell) {
-    return static_cast<TextAttribute>(cell.foreground | (cell.background & 7) << 4 | (cell.blink ? BlinkBit : 0));
+    return static_cast<TextAttribute>(cell.foreground | (cell.background & 7) << BackgroundShift |
+                                      (cell.blink ? BlinkBit : 0));
 }
 
 // Why the board cannot show row `r` of the canvas as the art has it; empty when it can.

@@ -12,33 +12,30 @@ constexpr TextAttribute ClearedAttribute = StartAttribute;
 constexpr std::string_view LineEnd = "\r\n";
 constexpr std::string_view Introducer = "\x1B[";
 
-// The final characters the writer uses, all of them the board's.
-constexpr char CursorUp = 'A';
-constexpr char CursorDown = 'B';
-constexpr char CursorForward = 'C';
-constexpr char CursorPosition = 'H';
-constexpr char EraseDisplay = 'J';
-constexpr char Graphics = 'm';
-// The graphics codes the writer uses.
-constexpr int32_t SgrReset = 0;
-constexpr int32_t SgrBold = 1;
-constexpr int32_t SgrClear = 2;
-constexpr int32_t SgrBlink = 5;
-constexpr int32_t SgrForeground = 30;  // + ANSI colour 0-7
-constexpr int32_t SgrBackground = 40;  // + ANSI colour 0-7
+// The graphics codes the writer uses, as numbers of its parameter lists.
+constexpr int32_t SgrReset = static_cast<int32_t>(GraphicsCode::Reset);
+constexpr int32_t SgrBold = static_cast<int32_t>(GraphicsCode::Bold);
+constexpr int32_t SgrClear = static_cast<int32_t>(GraphicsCode::ClearScreen);
+constexpr int32_t SgrBlink = static_cast<int32_t>(GraphicsCode::Blink);
+constexpr int32_t SgrForeground = static_cast<int32_t>(GraphicsCode::ForegroundBlack);  // + ANSI colour 0-7
+constexpr int32_t SgrBackground = static_cast<int32_t>(GraphicsCode::BackgroundBlack);  // + ANSI colour 0-7
 
-std::string Sequence(std::string_view parameters, char final) {
-    return std::string(Introducer) + std::string(parameters) + final;
+std::string Sequence(std::string_view parameters, FinalCharacter final) {
+    return std::string(Introducer) + std::string(parameters) + static_cast<char>(final);
 }
-const std::string NoMove = Sequence("0", CursorForward);  // moves by nothing: breaks a macro token apart
-const std::string UpOne = Sequence("", CursorUp);         // keeps a line end off row 25
-const std::string ResetText = Sequence(std::to_string(SgrReset), Graphics);
-const std::string SetUp = ResetText + Sequence(std::to_string(SgrClear), EraseDisplay);  // grey on black, cleared
+// Moves by nothing: breaks a macro token apart.
+const std::string NoMove = Sequence("0", FinalCharacter::CursorForward);
+const std::string UpOne = Sequence("", FinalCharacter::CursorUp);  // keeps a line end off row 25
+const std::string ResetText = Sequence(std::to_string(SgrReset), FinalCharacter::Graphics);
+// Grey on black, cleared: "J" is read as "m", and graphics code 2 clears the screen.
+const std::string SetUp = ResetText + Sequence(std::to_string(SgrClear), FinalCharacter::GraphicsToo);
 const size_t EndOfLineReserve = UpOne.size();
 
-// Bytes that the console or the line writer acts on (bell, backspace, tab, line feed, form feed,
-// carriage return, ESC) and the one that ends the file.
-constexpr uint8_t UndrawableGlyphs[] = {7, 8, 9, 10, 12, 13, 26, 27};
+// Bytes that the console or the line writer acts on and the one that ends the file.
+constexpr uint8_t UndrawableGlyphs[] = {
+    ControlByte::Bell,     ControlByte::Backspace,      ControlByte::Tab,           ControlByte::LineFeed,
+    ControlByte::FormFeed, ControlByte::CarriageReturn, ControlByte::EndOfFileMark, ControlByte::Escape,
+};
 
 // What the board's interpreter keeps between sequences, and the console's attribute and cursor.
 struct BoardState {
@@ -51,9 +48,10 @@ struct BoardState {
 };
 
 void SetForeground(BoardState& state, uint16_t colour) {
-    const auto background = static_cast<TextAttribute>(state.attribute & 0x70);
-    state.attribute = colour > 15 ? static_cast<TextAttribute>(background | (colour & 0x0F) | BlinkBit)
-                                  : static_cast<TextAttribute>(background | colour);
+    const auto background = static_cast<TextAttribute>(state.attribute & BackgroundBits);
+    state.attribute = colour > BrightestColour
+                          ? static_cast<TextAttribute>(background | (colour & ForegroundBits) | BlinkBit)
+                          : static_cast<TextAttribute>(background | colour);
 }
 
 uint16_t Styled(const BoardState& state, int32_t ansi) {
@@ -80,7 +78,8 @@ BoardState AfterGraphics(BoardState state, const std::vector<int32_t>& codes) {
         } else if (code >= SgrBackground && code < SgrBackground + 8) {
             changed = backgroundGiven = true;
             const uint16_t colour = NormalColours[static_cast<size_t>(code - SgrBackground)];
-            state.attribute = static_cast<TextAttribute>((state.attribute & 0x8F) | colour << 4);
+            state.attribute =
+                static_cast<TextAttribute>((state.attribute & ~BackgroundBits) | colour << BackgroundShift);
         }
     }
     if (reset) {
@@ -88,7 +87,7 @@ BoardState AfterGraphics(BoardState state, const std::vector<int32_t>& codes) {
             SetForeground(state, 7);
             state.foreground = 7;
         }
-        if (!backgroundGiven) state.attribute = static_cast<TextAttribute>(state.attribute & 0x8F);
+        if (!backgroundGiven) state.attribute = static_cast<TextAttribute>(state.attribute & ~BackgroundBits);
     }
     if (!changed) SetForeground(state, BrightColours[static_cast<size_t>(state.foreground)]);
     if (!foregroundGiven && (state.bold || state.blink)) SetForeground(state, Styled(state, state.foreground));
@@ -107,14 +106,14 @@ std::string GraphicsText(const std::vector<int32_t>& codes) {
         if (i != 0) parameters += ';';
         parameters += std::to_string(codes[i]);
     }
-    return Sequence(parameters, Graphics);
+    return Sequence(parameters, FinalCharacter::Graphics);
 }
 
 // The shortest "m" sequence that takes the board from `state` to `target`, and the state after it.
 std::string GraphicsTo(BoardState& state, TextAttribute target) {
-    const int32_t foreground = target & 0x0F;
+    const int32_t foreground = ForegroundOf(target);
     const int32_t ansiForeground = AnsiOfConsole(foreground);
-    const int32_t background = (target >> 4) & 7;
+    const int32_t background = BackgroundOf(target);
     const bool bright = foreground >= 8;
     const bool blink = (target & BlinkBit) != 0;
 
@@ -128,8 +127,8 @@ std::string GraphicsTo(BoardState& state, TextAttribute target) {
     std::vector<int32_t> step;
     if (bright && !state.bold) step.push_back(SgrBold);
     if (blink && !state.blink) step.push_back(SgrBlink);
-    if ((state.attribute & 0x0F) != foreground || !step.empty()) step.push_back(SgrForeground + ansiForeground);
-    if (((state.attribute >> 4) & 7) != background) step.push_back(SgrBackground + AnsiOfConsole(background));
+    if (ForegroundOf(state.attribute) != foreground || !step.empty()) step.push_back(SgrForeground + ansiForeground);
+    if (BackgroundOf(state.attribute) != background) step.push_back(SgrBackground + AnsiOfConsole(background));
     if (!step.empty()) candidates.push_back(step);
     if (step.size() > 1 && step.back() >= SgrBackground) {  // the foreground may stand as it is
         std::vector<int32_t> backgroundOnly(step.begin(), step.end());
@@ -188,9 +187,9 @@ public:
     }
 
     std::string PositionText(int32_t row, int32_t column) const {
-        if (row == 1 && column == 1) return Sequence("", CursorPosition);
-        if (column == 1) return Sequence(std::to_string(row), CursorPosition);
-        return Sequence(std::to_string(row) + ";" + std::to_string(column), CursorPosition);
+        if (row == 1 && column == 1) return Sequence("", FinalCharacter::CursorPosition);
+        if (column == 1) return Sequence(std::to_string(row), FinalCharacter::CursorPosition);
+        return Sequence(std::to_string(row) + ";" + std::to_string(column), FinalCharacter::CursorPosition);
     }
 
     void MoveTo(int32_t row, int32_t column, bool spacesAllowed) {
@@ -198,14 +197,14 @@ public:
         std::string best = PositionText(row, column);
         if (state.row == row && column > state.column) {
             const int32_t gap = column - state.column;
-            const std::string forward = Sequence(std::to_string(gap), CursorForward);
+            const std::string forward = Sequence(std::to_string(gap), FinalCharacter::CursorForward);
             if (forward.size() < best.size()) best = forward;
             if (spacesAllowed && state.attribute == ClearedAttribute && static_cast<size_t>(gap) < best.size()) {
                 for (int32_t i = 0; i < gap; ++i) Glyph(' ');
                 return;
             }
         } else if (state.column == column && row > state.row) {
-            const std::string down = Sequence(std::to_string(row - state.row), CursorDown);
+            const std::string down = Sequence(std::to_string(row - state.row), FinalCharacter::CursorDown);
             if (down.size() < best.size()) best = down;
         }
         Add(best, true);

@@ -212,21 +212,7 @@ public:
 private:
     std::vector<std::vector<std::string>> keys;
 };
-}  // namespace
 
-namespace {
-CallersReading Read(std::string_view bytes, std::string_view fileName);
-}  // namespace
-
-CallersReading ParseCallersFile(std::string_view bytes, std::string_view fileName) {
-    CallersReading reading = Read(bytes, fileName);
-    // Keys and values of the file stand in the line: none of their control bytes reaches a terminal.
-    for (char& ch : reading.error)
-        if (static_cast<uint8_t>(ch) < 0x20 || ch == 0x7F) ch = '?';
-    return reading;
-}
-
-namespace {
 CallersReading Read(std::string_view bytes, std::string_view fileName) {
     CallersReading reading;
     const std::string prefix = std::string(fileName) + ": ";
@@ -265,3 +251,11 @@ CallersReading Read(std::string_view bytes, std::string_view fileName) {
     return reading;
 }
 }  // namespace
+
+CallersReading ParseCallersFile(std::string_view bytes, std::string_view fileName) {
+    CallersReading reading = Read(bytes, fileName);
+    // Keys and values of the file stand in the line: none of their control bytes reaches a terminal.
+    for (char& ch : reading.error)
+        if (static_cast<uint8_t>(ch) < 0x20 || ch == 0x7F) ch = '?';
+    return reading;
+}

@@ -55,6 +55,8 @@ struct Diagnostic {
     CheckId check;
     std::string message;
 };
+// An error or a warning makes --check fail; a note does not.
+inline bool IsErrorOrWarning(const Diagnostic& diagnostic) { return diagnostic.severity != Severity::Note; }
 
 // One line, without its line end.
 std::string FormatDiagnostic(std::string_view file, const Diagnostic& diagnostic);

@@ -10,6 +10,7 @@
 #include "driver/process_io.h"
 #include "template/template_loader.h"
 #include "text/break_key.h"
+#include "text/exit_codes.h"
 #include "text/text_file.h"
 
 namespace {
@@ -37,13 +38,11 @@ std::string ReadDescriptor(int descriptor, std::string& error) {
     }
 }
 
-ClockReading ClockOf(const RenderOptions& options) { return options.clock ? *options.clock : ReadSystemClock(); }
-
 std::string StopMeaning(uint8_t code) {
     switch (code) {
-        case 2: return "the file does not exist";
-        case 3: return "a folder on the way to it does not exist";
-        case 4: return "too many files are open";
+        case ExitFileNotFound: return "the file does not exist";
+        case ExitPathNotFound: return "a folder on the way to it does not exist";
+        case ExitTooManyOpenFiles: return "too many files are open";
         default: return "it cannot be read";
     }
 }
@@ -72,9 +71,9 @@ int RunCheckCommand(const RenderOptions& options, const CallerDay* callers) {
         const std::string name =
             options.templatePath == StandardInputName ? "standard input" : QuotedArgument(options.templatePath);
         WriteErrorLine(RenderProgramName, "cannot read " + name + ": " + error);
-        return CannotReadExitCode;
+        return NoInputExitCode;
     }
-    const std::vector<Diagnostic> found = CheckTemplate(*bytes, ClockOf(options), callers);
+    const std::vector<Diagnostic> found = CheckTemplate(*bytes, GivenClockOrNow(options.clock), callers);
     std::string out;
     bool failing = false;
     for (const Diagnostic& diagnostic : found) {
@@ -103,14 +102,10 @@ std::string LoadedTemplateBytes() {
 }
 
 std::string ExplainStop(const RenderOptions& options, const RunRecord& record, const char* stopReason,
-                        const std::optional<std::string>& loaded, const CallerDay* callers) {
+                        const std::optional<std::string>& loaded, const CallerDay* callers, const ClockReading& clock) {
     const RunEvent* stop = nullptr;
-    for (const RunEvent& event : record.events) {
-        if (event.kind == RunEventKind::TemplateError || event.kind == RunEventKind::NumberedError ||
-            event.kind == RunEventKind::RunTimeStop) {
-            stop = &event;
-        }
-    }
+    for (const RunEvent& event : record.events)
+        if (IsRunStop(event.kind)) stop = &event;
     if (stop == nullptr) return {};
     const std::string& file = options.templatePath;
     std::string reason;
@@ -126,7 +121,7 @@ std::string ExplainStop(const RenderOptions& options, const RunRecord& record, c
     if (bytes) {
         // The first error of the line in full; any further one (another missing marker) by its head.
         std::optional<Diagnostic> explained;
-        for (const Diagnostic& diagnostic : CheckTemplate(*bytes, ClockOf(options), callers)) {
+        for (const Diagnostic& diagnostic : CheckTemplate(*bytes, clock, callers)) {
             if (diagnostic.severity != Severity::Error || diagnostic.line != stop->line) continue;
             if (!explained) explained = diagnostic;
             else explained->message += "; also " + diagnostic.message.substr(0, diagnostic.message.find(": "));

@@ -10,7 +10,6 @@
 #include "text/text_file.h"
 
 inline constexpr uint8_t CheckFindingsExitCode = 1;  // an error or a warning was found
-inline constexpr uint8_t CannotReadExitCode = 66;    // the template cannot be read
 // Past the board's own bound by a byte, so that the checks see where the board stops reading.
 inline constexpr size_t TemplateReadLimit = TextFileReadLimit + 1;
 
@@ -25,8 +24,8 @@ int RunCheckCommand(const RenderOptions& options, const CallerDay* callers);
 // For a preview that ended in a template error, error 11 or a run-time stop: one diagnostic line
 // (without line end) saying what the board's message means; empty when the run ended normally.
 // `stopReason` is the run's own word on a stop, `loaded` the template's bytes when the file
-// cannot be read again (standard input).
+// cannot be read again (standard input), `clock` the one the run read.
 std::string ExplainStop(const RenderOptions& options, const RunRecord& record, const char* stopReason,
-                        const std::optional<std::string>& loaded, const CallerDay* callers);
+                        const std::optional<std::string>& loaded, const CallerDay* callers, const ClockReading& clock);
 // The lines the last run loaded, joined by CR LF: what the board read of the template.
 std::string LoadedTemplateBytes();

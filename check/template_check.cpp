@@ -16,16 +16,18 @@
 #include "template/template_loader.h"
 #include "terminal/ansi_writer.h"
 #include "terminal/glyphs.h"
+#include "text/control_bytes.h"
+#include "text/exit_codes.h"
 #include "text/run_record.h"
 #include "text/run_stop.h"
 #include "text/text_file.h"
 #include "text/utf8.h"
 
 namespace {
-constexpr uint8_t Escape = 27;
-constexpr uint8_t CarriageReturn = 13;
-constexpr uint8_t LineFeed = 10;
-constexpr uint8_t EndOfFileMark = 26;
+using ControlByte::CarriageReturn;
+using ControlByte::EndOfFileMark;
+using ControlByte::Escape;
+using ControlByte::LineFeed;
 constexpr int32_t LineKeep = ShortTextCapacity;
 constexpr int32_t MaximumEdits = 2;
 constexpr int32_t SauceRecordSize = 128;
@@ -35,8 +37,6 @@ constexpr std::string_view SauceCommentId = "COMNT";
 constexpr std::string_view PercentToken = "$PERCENT(";
 constexpr uint8_t PercentBarArguments = 5;
 constexpr uint8_t PercentShareArguments = 2;
-constexpr uint8_t NumberedErrorWrongArguments = 11;
-constexpr uint8_t StopDivisionByZero = 200;
 
 // How each macro's argument acts, for the messages about widths; keyed by catalogue token.
 enum class WidthRule : uint8_t { NoArgument, TextWidth, NumberWidth, YearSwitch, Separator, CharacterCodes };
@@ -220,8 +220,9 @@ Expansion ExpandAsPrinted(const ShortText& line, LineState state, const ClockRea
 
 class Checker {
 public:
-    Checker(std::string_view templateBytes, const ClockReading& runClock, const CallerDay* day)
-        : bytes(templateBytes), clock(runClock), callers(day), file(ReadLines(templateBytes)) {}
+    Checker(std::string_view templateBytes, const ClockReading& runClock, const CallerDay* day,
+            const RunRecord* previewRecord)
+        : bytes(templateBytes), clock(runClock), callers(day), preview(previewRecord), file(ReadLines(templateBytes)) {}
 
     std::vector<Diagnostic> Run() {
         CheckLineEnds();
@@ -253,6 +254,7 @@ private:
     std::string_view bytes;
     ClockReading clock;
     const CallerDay* callers;
+    const RunRecord* preview;  // the run of these bytes already made, nullptr to make it here
     FileLines file;
     Sections sections;
     std::vector<Diagnostic> found;
@@ -324,35 +326,33 @@ private:
                 "in vim)");
     }
 
-    // The length of the UTF-8 character at `at`, 0 when the bytes there form none of two or more.
-    size_t Utf8Length(size_t at, size_t end, uint32_t& code) const {
-        const Utf8Character character = DecodeUtf8(bytes.substr(0, end), at);
-        if (character.length < 2) return 0;
-        code = character.code;
-        return character.length;
-    }
-
     void CheckEncoding() {
         for (size_t index = 0; index < file.lines.size(); ++index) {
             const RawLine& line = file.lines[index];
             // A line whose high bytes do not all form UTF-8 is code-page-437 text, box drawings and all.
-            std::vector<std::pair<size_t, uint32_t>> characters;
+            const std::string_view content = bytes.substr(0, line.contentEnd);
+            size_t at = 0;  // where the first UTF-8 character starts
+            Utf8Character first{0, 0};
+            size_t count = 0;
             bool allUtf8 = true;
             for (size_t i = line.start; i < line.contentEnd && allUtf8;) {
                 if (static_cast<uint8_t>(bytes[i]) < 0x80) {
                     i += AsciiRun(bytes.substr(i, line.contentEnd - i));
                     continue;
                 }
-                uint32_t code = 0;
-                const size_t length = Utf8Length(i, line.contentEnd, code);
-                if (length == 0) allUtf8 = false;
-                else characters.push_back({i, code});
-                i += length == 0 ? 1 : length;
+                // A high byte starts a character of two bytes or more, or none (length 0).
+                const Utf8Character character = DecodeUtf8(content, i);
+                if (character.length == 0) {
+                    allUtf8 = false;
+                } else if (count++ == 0) {
+                    at = i;
+                    first = character;
+                }
+                i += character.length == 0 ? 1 : character.length;
             }
-            if (!allUtf8 || characters.empty()) continue;
-            const auto [at, code] = characters.front();
-            uint32_t ignored = 0;
-            const size_t length = Utf8Length(at, line.contentEnd, ignored);
+            if (!allUtf8 || count == 0) continue;
+            const char32_t code = first.code;
+            const size_t length = first.length;
             std::string typed;
             AppendUtf8(typed, code);
             std::string message = "\"" + typed + "\" is written in UTF-8 as " + Plural(length, "byte", "bytes") +
@@ -363,9 +363,8 @@ private:
                 constexpr char Hex[] = "0123456789ABCDEF";
                 message += std::string(" (code page 437 has it as byte ") + Hex[byte >> 4] + Hex[byte & 15] + ")";
             }
-            if (characters.size() > 1)
-                message += "; " + Plural(characters.size() - 1, "more UTF-8 character", "more UTF-8 characters") +
-                           " in this line";
+            if (count > 1)
+                message += "; " + Plural(count - 1, "more UTF-8 character", "more UTF-8 characters") + " in this line";
             message += "; save the template in code page 437 (quorvin-render --convert, or iconv -f UTF-8 -t CP437)";
             Add(static_cast<int32_t>(index + 1), static_cast<int32_t>(at - line.start + 1), Severity::Warning,
                 CheckId::Encoding, std::move(message));
@@ -725,12 +724,12 @@ private:
                 break;
             }
         }
-        if (code == NumberedErrorWrongArguments) {
+        if (code == ExitWrongParameterCount) {
             if (message.empty()) message = "after the macros are expanded, $PERCENT( gets a wrong number of arguments";
             message +=
                 "; it takes 2 (total,part) or 5 (total,part,fill,empty,width), and the board rings the bell, "
                 "shows \"Error #11: Invalid number of parameters in function $percent\" and stops (exit 11)";
-        } else if (code == StopDivisionByZero) {
+        } else if (code == ExitDivisionByZero) {
             message =
                 "the bar width of this $PERCENT( is 0: the board divides by zero and stops with \"Runtime "
                 "error 200\" (exit 200); give the bar a width of 1 or more";
@@ -762,7 +761,7 @@ private:
                     " and the text in it vanishes; the board understands only the finals A B C D H f s u K k m J");
             return;
         }
-        if (final == 14) {
+        if (final == ControlByte::ShiftOut) {
             Add(event.line, column, Severity::Warning, CheckId::Escape,
                 "the sequence " + shown + " ends in Ctrl-N, which ends it without effect: the board shows it as text");
             return;
@@ -807,7 +806,6 @@ private:
                         std::set<std::pair<RunEventKind, int16_t>>& seen) {
         size_t scrolls = 0;
         int16_t firstScroll = 0;
-        size_t callerLines = 0;
         for (const RunEvent& event : events) {
             if (event.line < 1) continue;
             // A line's wrap is reported once, by the first run that makes it.
@@ -833,8 +831,9 @@ private:
                 default: break;
             }
         }
-        for (int16_t line = static_cast<int16_t>(sections.User() + 1); sections.valid && line < sections.End(); ++line)
-            ++callerLines;
+        const size_t callerLines = sections.valid && sections.End() > sections.User()
+                                       ? static_cast<size_t>(sections.End() - sections.User() - 1)
+                                       : 0;
         if (scrolls == 0 || !seen.insert({RunEventKind::Scrolled, 0}).second) return;
         // Each caller-section line is printed for every past caller and, as the ONLINE line, for every one on line.
         const size_t callerCount = day ? day->past.size() + day->online.size() : 2;
@@ -851,19 +850,9 @@ private:
     }
 
     void CheckRun() {
-        RunRecord record;
-        AttachRunRecord(&record);
-        RunInput input;
-        input.templateBytes = bytes;
-        input.clock = clock;
-        input.present = false;
-        input.callers = callers;
-        RunQuorvin(input);
-        RunRecord widest;
-        AttachRunRecord(&widest);
-        input.callers = &WidestCallerDay();
-        RunQuorvin(input);
-        AttachRunRecord(nullptr);
+        const RunRecord own = preview ? RunRecord{} : RecordRun(bytes, clock, callers);
+        const RunRecord& record = preview ? *preview : own;
+        const RunRecord widest = RecordRun(bytes, clock, &WidestCallerDay());
         ReportRunStop(record);
 
         // A sequence left open is reported where it opened; its continuation adds nothing.
@@ -955,6 +944,7 @@ private:
 };
 }  // namespace
 
-std::vector<Diagnostic> CheckTemplate(std::string_view bytes, const ClockReading& clock, const CallerDay* callers) {
-    return Checker(bytes, clock, callers).Run();
+std::vector<Diagnostic> CheckTemplate(std::string_view bytes, const ClockReading& clock, const CallerDay* callers,
+                                      const RunRecord* preview) {
+    return Checker(bytes, clock, callers, preview).Run();
 }

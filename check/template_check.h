@@ -9,11 +9,11 @@
 #include "check/check_catalogue.h"
 #include "driver/caller_day.h"
 #include "driver/clock_values.h"
+#include "text/run_record.h"
 
 // The findings, sorted by line and column. Leaves the program's records as a run leaves them.
 // `callers`, when given, stand in for the sample callers in the run the layout and escape checks
-// watch; the expansion of each line keeps the samples.
+// watch; the expansion of each line keeps the samples. `preview`, when given, is the record of the
+// run of these bytes at this clock with these callers that the caller already made (its preview).
 std::vector<Diagnostic> CheckTemplate(std::string_view bytes, const ClockReading& clock,
-                                      const CallerDay* callers = nullptr);
-
-inline bool IsErrorOrWarning(const Diagnostic& diagnostic) { return diagnostic.severity != Severity::Note; }
+                                      const CallerDay* callers = nullptr, const RunRecord* preview = nullptr);

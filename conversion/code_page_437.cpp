@@ -4,30 +4,37 @@
 #include <cstdio>
 
 #include "terminal/glyphs.h"
+#include "text/control_bytes.h"
 #include "text/utf8.h"
 
 namespace {
-constexpr uint8_t LineFeed = 10;
-constexpr uint8_t CarriageReturn = 13;
+using ControlByte::CarriageReturn;
+using ControlByte::LineFeed;
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr char32_t NoBreakSpace = 0x00A0;  // byte 255, which the screen shows as a blank
 constexpr uint8_t NoBreakSpaceByte = 255;
 
-struct ControlByte {
+struct ActedOnByte {
     uint8_t byte;
     std::string_view meaning;
 };
 // Bytes that the board acts on rather than shows: they stay bytes in both directions, and their
 // pictures stand for nothing the board can show. A CR or LF outside a CR LF line end is written
 // as its picture instead, so that the conversion back is exact.
-constexpr ControlByte ControlBytes[] = {
-    {0, "the null byte"},  {7, "the bell"},       {8, "the backspace"},        {9, "the tab"},
-    {10, "the line feed"}, {12, "the form feed"}, {13, "the carriage return"}, {26, "the end of file"},
-    {27, "the escape"},
+constexpr ActedOnByte ControlBytes[] = {
+    {0, "the null byte"},
+    {ControlByte::Bell, "the bell"},
+    {ControlByte::Backspace, "the backspace"},
+    {ControlByte::Tab, "the tab"},
+    {ControlByte::LineFeed, "the line feed"},
+    {ControlByte::FormFeed, "the form feed"},
+    {ControlByte::CarriageReturn, "the carriage return"},
+    {ControlByte::EndOfFileMark, "the end of file"},
+    {ControlByte::Escape, "the escape"},
 };
 
 constexpr bool IsControlByte(uint8_t byte) {
-    for (const ControlByte& control : ControlBytes)
+    for (const ActedOnByte& control : ControlBytes)
         if (control.byte == byte) return true;
     return false;
 }
@@ -106,7 +113,7 @@ std::string CharacterName(char32_t character) {
 }
 
 std::string NoByteMessage(char32_t character) {
-    for (const ControlByte& control : ControlBytes) {
+    for (const ActedOnByte& control : ControlBytes) {
         if (Cp437Glyphs[control.byte] == character && character != ' ') {
             return CharacterName(character) + " is the picture of byte " + std::to_string(control.byte) + ", " +
                    std::string(control.meaning) + ", which the board never shows as a character";

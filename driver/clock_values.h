@@ -3,6 +3,7 @@
 // into hours and minutes through the real arithmetic.
 
 #include <cstdint>
+#include <optional>
 
 struct ClockReading {
     uint16_t year;
@@ -14,5 +15,9 @@ struct ClockReading {
 
 // The platform's local date and time of this moment.
 ClockReading ReadSystemClock();
+// The clock given (--at), else the system clock of this moment.
+inline ClockReading GivenClockOrNow(const std::optional<ClockReading>& given) {
+    return given ? *given : ReadSystemClock();
+}
 
 void ComputeClockValues(const ClockReading& now);

@@ -26,7 +26,7 @@ void Run(const RunInput& input) {
     } else {
         SetRunFigures();
     }
-    ComputeClockValues(input.clock ? *input.clock : ReadSystemClock());
+    ComputeClockValues(GivenClockOrNow(input.clock));
     LoadTemplate(input.templatePath ? input.templatePath : TemplateFileName);
     if (input.callers) {
         RenderReport({FillDayCaller, FillDayOnlineCaller});
@@ -82,4 +82,22 @@ RunOutput RunQuorvin(const RunInput& input) {
     output.screen = ConsoleState();
     if (input.present) output.presented = PresentScreen(output.screen, input.mode);
     return output;
+}
+
+RunOutput RunQuorvin(const RunInput& input, RunRecord& record) {
+    AttachRunRecord(&record);
+    RunOutput output = RunQuorvin(input);
+    AttachRunRecord(nullptr);
+    return output;
+}
+
+RunRecord RecordRun(std::string_view templateBytes, const ClockReading& clock, const CallerDay* callers) {
+    RunInput input;
+    input.templateBytes = templateBytes;
+    input.clock = clock;
+    input.present = false;
+    input.callers = callers;
+    RunRecord record;
+    RunQuorvin(input, record);
+    return record;
 }

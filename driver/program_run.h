@@ -11,6 +11,7 @@
 #include "driver/program_version.h"
 #include "terminal/console.h"
 #include "terminal/presenter.h"
+#include "text/run_record.h"
 
 inline constexpr std::string_view ProgramTitle = "QuorvinOutput " QUORVIN_VERSION " - recent callers screen preview";
 inline constexpr std::string_view ProgramRights = "Copyright (c) the QuorvinOutput developers. All rights reserved.";
@@ -41,6 +42,10 @@ inline constexpr int16_t BuiltInTotalMinutes = 21;
 inline constexpr uint16_t BuiltInNewUsers = 1;
 void SetRunFigures();
 RunOutput RunQuorvin(const RunInput& input);
+// The same run with `record` attached for its length, detached again after it.
+RunOutput RunQuorvin(const RunInput& input, RunRecord& record);
+// What a run of these bytes at this clock did, the screen left unpresented: the facts the checks read.
+RunRecord RecordRun(std::string_view templateBytes, const ClockReading& clock, const CallerDay* callers = nullptr);
 // The records as a run has them when the report begins: zero state, the built-in figures and the
 // clock; currentCaller still empty, as the header sees it.
 void PrepareExpansionState(const ClockReading& clock);

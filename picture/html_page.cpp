@@ -87,8 +87,8 @@ void AppendStripOffset(std::string& out, uint32_t left) {
 
 // Fixed cell boxes of the picture's size, each masked by its glyph of the strip.
 void AppendLayoutRules(std::string& out, PictureOptions options) {
-    const uint32_t cellWidth = static_cast<uint32_t>(options.cellWidth) * options.scale;
-    const uint32_t cellHeight = static_cast<uint32_t>(GlyphHeight) * options.scale;
+    const uint32_t cellWidth = CellPixelWidth(options);
+    const uint32_t cellHeight = CellPixelHeight(options);
     out += ".screen{";
     AppendPixels(out, "width", ScreenColumns * cellWidth);
     AppendPixels(out, ";height", ScreenRows * cellHeight);
@@ -132,7 +132,7 @@ void AppendCellRules(std::string& out, const ConsoleScreen& screen, PictureOptio
         AppendHex(out, static_cast<uint8_t>(attribute));
         out += ">span{animation:blink 1s steps(1,end) infinite}\n";
     }
-    const uint32_t cellWidth = static_cast<uint32_t>(options.cellWidth) * options.scale;
+    const uint32_t cellWidth = CellPixelWidth(options);
     for (uint32_t glyph = 0; glyph < 256; ++glyph) {
         if (!glyphs[glyph]) continue;
         out += ".g";

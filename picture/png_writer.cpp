@@ -3,7 +3,6 @@
 #include <png.h>
 
 #include <csetjmp>
-#include <string_view>
 
 namespace {
 void AppendBytes(png_structp png, png_bytep data, png_size_t length) {

@@ -69,9 +69,6 @@ void DrawCellRow(IndexedImage& image, uint32_t cellRow, uint32_t count, PictureO
             std::memcpy(scanline + repeat * image.stride, scanline, image.stride);
     }
 }
-
-uint32_t CellPixelWidth(PictureOptions options) { return static_cast<uint32_t>(options.cellWidth) * options.scale; }
-uint32_t CellPixelHeight(PictureOptions options) { return static_cast<uint32_t>(GlyphHeight) * options.scale; }
 }  // namespace
 
 IndexedImage DrawScreen(const ConsoleScreen& screen, PictureOptions options) {

@@ -17,6 +17,14 @@ struct PictureOptions {
     uint8_t scale = 1;               // 1..MaxPictureScale, whole pixels
 };
 
+// A cell's size in the picture's pixels.
+constexpr uint32_t CellPixelWidth(PictureOptions options) {
+    return static_cast<uint32_t>(options.cellWidth) * options.scale;
+}
+constexpr uint32_t CellPixelHeight(PictureOptions options) {
+    return static_cast<uint32_t>(GlyphHeight) * options.scale;
+}
+
 // Bytes whose ninth pixel column repeats the eighth, so that lines and blocks join across cells.
 constexpr bool RepeatsEighthColumn(uint8_t glyph) { return glyph >= 0xC0 && glyph <= 0xDF; }
 

@@ -18,7 +18,8 @@ import struct
 import subprocess
 import sys
 import tempfile
-import zlib
+
+from png_reader import decode_png
 
 SKIP = 77
 AT = "2024-03-21 09:05"
@@ -162,50 +163,11 @@ FIXTURES = {
 INFORMATIONAL = {"differences"}
 
 
-def paeth(a, b, c):
-    p = a + b - c
-    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-    return a if pa <= pb and pa <= pc else b if pb <= pc else c
-
-
-def decode_png(path):
-    """Width, height and rows of RGB triples of a palette or truecolour PNG."""
-    data = open(path, "rb").read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
-    at, idat, palette = 8, b"", None
-    while at < len(data):
-        (length,) = struct.unpack(">I", data[at:at + 4])
-        kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + length]
-        at += 12 + length
-        if kind == b"IHDR":
-            width, height, depth, colour_type = struct.unpack(">IIBB", body[:10])
-        elif kind == b"PLTE":
-            palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
-        elif kind == b"IDAT":
-            idat += body
-    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colour_type]
-    step = max(1, channels * depth // 8)
-    stride = (width * channels * depth + 7) // 8
-    raw = zlib.decompress(idat)
-    rows, previous, i = [], bytearray(stride), 0
-    for _ in range(height):
-        kind, line = raw[i], bytearray(raw[i + 1:i + 1 + stride])
-        i += 1 + stride
-        for x in range(stride):
-            a = line[x - step] if x >= step else 0
-            b = previous[x]
-            c = previous[x - step] if x >= step else 0
-            line[x] = (line[x] + (0, a, b, (a + b) // 2, paeth(a, b, c))[kind]) & 0xFF
-        previous = line
-        if colour_type == 3:
-            pixels = []
-            for x in range(width):
-                bit = x * depth
-                pixels.append(palette[(line[bit // 8] >> (8 - depth - bit % 8)) & ((1 << depth) - 1)])
-        else:
-            pixels = [tuple(line[x * channels:x * channels + 3]) for x in range(width)]
-        rows.append(pixels)
-    return width, height, rows
+def read_png(path):
+    """Width, height and rows of RGB triples of a PNG file."""
+    with open(path, "rb") as file:
+        rows = decode_png(file.read())
+    return len(rows[0]), len(rows), rows
 
 
 def cell(picture, row, column):
@@ -216,7 +178,7 @@ def cell(picture, row, column):
 
 def ansilove(source, target, options):
     subprocess.run(["ansilove", "-q", *options, "-o", target, source], check=True, stdout=subprocess.DEVNULL)
-    return decode_png(target)
+    return read_png(target)
 
 
 def run(render, arguments, stdin=None):

@@ -10,11 +10,6 @@
 namespace {
 constexpr ClockReading AuthoringClock{2024, 3, 21, 9, 5};
 
-bool IsStop(RunEventKind kind) {
-    return kind == RunEventKind::TemplateError || kind == RunEventKind::NumberedError ||
-           kind == RunEventKind::RunTimeStop;
-}
-
 bool IsLayout(RunEventKind kind) {
     return kind == RunEventKind::Wrapped || kind == RunEventKind::FilledRow || kind == RunEventKind::Scrolled;
 }
@@ -22,18 +17,11 @@ bool IsLayout(RunEventKind kind) {
 
 std::string CheckAuthoringAgreement(FuzzInput input) {
     const std::string_view bytes(reinterpret_cast<const char*>(input.data()), input.size());
-    RunRecord record;
-    AttachRunRecord(&record);
-    RunInput run;
-    run.templateBytes = bytes;
-    run.clock = AuthoringClock;
-    run.present = false;
-    RunQuorvin(run);
-    AttachRunRecord(nullptr);
+    const RunRecord record = RecordRun(bytes, AuthoringClock);
     int32_t stopLine = 0;
     bool laidOutBadly = false;
     for (const RunEvent& event : record.events) {
-        if (IsStop(event.kind)) stopLine = event.line;
+        if (IsRunStop(event.kind)) stopLine = event.line;
         if (IsLayout(event.kind) && event.line > 0) laidOutBadly = true;
     }
 

@@ -4,19 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "conversion/code_page_437.h"
+#include "test_support.h"
 
 namespace {
-std::string FileBytes(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 void ExpectRoundTrip(const std::string& template437, const std::string& what) {
     const std::string utf8 = TemplateToUtf8(template437);
     const Cp437Conversion back = Utf8ToTemplate(utf8);
@@ -97,7 +89,7 @@ TEST(Conversion, RoundTripOfTheExamples) {
     for (const auto& entry :
          std::filesystem::directory_iterator(std::filesystem::path(QUORVIN_SOURCE_DIR) / "examples")) {
         if (entry.path().extension() != ".frm") continue;
-        ExpectRoundTrip(FileBytes(entry.path()), entry.path().filename().string());
+        ExpectRoundTrip(ReadWholeFile(entry.path()), entry.path().filename().string());
         ++templates;
     }
     EXPECT_GE(templates, 6);

@@ -14,7 +14,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -320,7 +319,7 @@ TEST(Faults, EveryFaultHasItsDefinedAnswer) {
          Screen::BrokenPipeIgnored},
         {"--output /dev/stdout",
          Program::Render,
-         {"-o", "/dev/stdout", "--at", "2024-03-21 09:05"},
+         {"-o", "/dev/stdout", "--at", FixedAt},
          0,
          "",
          Template::Regular,
@@ -452,20 +451,17 @@ TEST(Faults, TemplateFromStandardInput) {
     const TemporaryFolder temporary;
     const std::filesystem::path file = temporary.Path() / "t.frm";
     std::ofstream(file, std::ios::binary) << TemplateBytes;
-    const std::string command = std::string(QUORVIN_RENDER_BINARY) + " --at '2024-03-21 09:05' - < " + file.string();
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string screen;
-    char chunk[4096];
-    for (size_t got; (got = fread(chunk, 1, sizeof chunk, pipe)) > 0;) screen.append(chunk, got);
-    EXPECT_EQ(pclose(pipe), 0);
-    EXPECT_EQ(screen, RunTemplate(TemplateBytes).presented);
+    const auto render = [](std::vector<std::string> arguments, const std::filesystem::path& input) {
+        return RunProcess({.program = QUORVIN_RENDER_BINARY,
+                           .arguments = std::move(arguments),
+                           .input = ProcessInput::File,
+                           .inputFile = input});
+    };
+    const ProcessResult screen = render({"--at", FixedAt, "-"}, file);
+    EXPECT_EQ(screen.exitStatus, 0);
+    EXPECT_EQ(screen.output, RunTemplate(TemplateBytes).presented);
 
-    const std::string endless = std::string(QUORVIN_RENDER_BINARY) + " - < /dev/zero > /dev/null 2>&1";
-    const int status = std::system(endless.c_str());
-    EXPECT_EQ(WEXITSTATUS(status), 5);
-    const std::string refused =
-        std::string(QUORVIN_RENDER_BINARY) + " -o " + file.string() + " - < " + file.string() + " 2>/dev/null";
-    EXPECT_EQ(WEXITSTATUS(std::system(refused.c_str())), 64) << "standard input is the template";
+    EXPECT_EQ(render({"-"}, "/dev/zero").exitStatus, 5);
+    EXPECT_EQ(render({"-o", file.string(), "-"}, file).exitStatus, 64) << "standard input is the template";
     EXPECT_EQ(ReadWholeFile(file), TemplateBytes);
 }

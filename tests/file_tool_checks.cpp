@@ -29,7 +29,7 @@ std::string SequenceFault(std::string_view line, size_t at, size_t& end) {
     const auto final = static_cast<uint8_t>(line[i]);
     const bool known =
         std::find(SequenceTerminators.begin(), SequenceTerminators.end(), final) != SequenceTerminators.end();
-    // Ctrl-N ends a sequence, but as text.
+    // Ctrl-N ends a sequence, but the sequence then shows as text.
     if (!known || final == ControlByte::ShiftOut) return "the final character " + std::to_string(final);
     end = i + 1;
     return {};
@@ -48,8 +48,9 @@ std::string ArtTemplateShapeFault(std::string_view templateBytes) {
         if (line.size() > LineLimit) return where + std::to_string(line.size()) + " characters";
         for (size_t i = 0; i < line.size();) {
             const auto ch = static_cast<uint8_t>(line[i]);
-            if (ch == '\r' || ch == '\n' || ch == 26) return where + "byte " + std::to_string(ch);
-            if (ch != 27) {
+            if (ch == ControlByte::CarriageReturn || ch == ControlByte::LineFeed || ch == ControlByte::EndOfFileMark)
+                return where + "byte " + std::to_string(ch);
+            if (ch != ControlByte::Escape) {
                 ++i;
                 continue;
             }

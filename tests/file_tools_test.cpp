@@ -62,8 +62,7 @@ TEST_F(FileToolsTest, ConvertRefusesAndWritesNothing) {
 }
 
 TEST_F(FileToolsTest, CallersFile) {
-    const ProcessResult day =
-        Run({"--at", "2024-03-21 09:05", "--callers", Examples + "callers.json", Examples + "quorvin.frm"});
+    const ProcessResult day = Run({"--at", FixedAt, "--callers", Examples + "callers.json", Examples + "quorvin.frm"});
     EXPECT_EQ(day.exitStatus, 0);
     EXPECT_EQ(day.errors, "");
     EXPECT_NE(day.output.find("║ Lena Fox             23:59 00:04    2 33600     last call of the day       ║"),
@@ -120,7 +119,7 @@ TEST_F(FileToolsTest, ImportArt) {
     EXPECT_EQ(imported.errors,
               "quorvin-render: logo.ans: row 2 left out: row 2, column 1 has a bright background, which the board "
               "cannot show\n");
-    const ProcessResult preview = Run({"--at", "2024-03-21 09:05", "--format", "cells", "quorvin.frm"});
+    const ProcessResult preview = Run({"--at", FixedAt, "--format", "cells", "quorvin.frm"});
     EXPECT_EQ(preview.exitStatus, 0);
     EXPECT_TRUE(preview.output.starts_with(" @NAME(\n\n")) << preview.output;
     EXPECT_NE(preview.output.find("\n1E 1E 1E 1E 1E 1E 1E 1E 07 "), std::string::npos) << preview.output;

@@ -11,14 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "test_support.h"
 
 namespace {
-constexpr const char* FixedAt = "2024-03-21 09:05";  // the clock of tests/golden/regenerate.sh
 
 class RenderExecutableTest : public ::testing::Test {
 protected:

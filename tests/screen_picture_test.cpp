@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -41,13 +39,6 @@ RgbImage DecodePng(const std::string& bytes) {
     RgbImage out{image.width, image.height, std::vector<uint8_t>(PNG_IMAGE_SIZE(image))};
     if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) return {};
     return out;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
 }
 
 // The glyph table as unifont.hex has it, read here on its own: code point -> 16 rows.
@@ -259,19 +250,8 @@ std::vector<std::vector<ScreenCell>> ParseCellDump(const std::string& dump) {
 
 // Runs quorvin-render with `arguments` in `folder`; its exit status.
 int RunRender(const std::filesystem::path& folder, std::vector<std::string> arguments) {
-    std::string program = QUORVIN_RENDER_BINARY;
-    std::vector<char*> argv{program.data()};
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(folder.c_str()) != 0) _exit(126);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunProcess({.program = QUORVIN_RENDER_BINARY, .arguments = std::move(arguments), .folder = folder})
+        .exitStatus;
 }
 
 bool HaveAnsilove() { return std::system("command -v ansilove >/dev/null 2>&1") == 0; }
@@ -290,10 +270,8 @@ TEST(ScreenPicture, RenderedPictureMatchesTheCellDumpAndAnsilove) {
     TemporaryFolder temporary;
     const std::filesystem::path folder = temporary.Path();
     std::ofstream(folder / "pairs.frm", std::ios::binary) << ColourPairTemplate();
-    ASSERT_EQ(
-        RunRender(folder, {"--at", "2024-03-21 09:05", "--format", "cells", "--output", "pairs.cells", "pairs.frm"}),
-        0);
-    const std::vector<std::vector<ScreenCell>> cells = ParseCellDump(ReadFile(folder / "pairs.cells"));
+    ASSERT_EQ(RunRender(folder, {"--at", FixedAt, "--format", "cells", "--output", "pairs.cells", "pairs.frm"}), 0);
+    const std::vector<std::vector<ScreenCell>> cells = ParseCellDump(ReadWholeFile(folder / "pairs.cells"));
     std::set<uint8_t> attributes;
     for (int row = 0; row < 16; ++row)
         for (int column = 0; column < 16; ++column)
@@ -305,11 +283,11 @@ TEST(ScreenPicture, RenderedPictureMatchesTheCellDumpAndAnsilove) {
         const std::vector<std::string> geometry = {"--cell-width", std::to_string(options.cellWidth), "--scale",
                                                    std::to_string(options.scale)};
         const std::string name = "pairs-" + std::to_string(options.cellWidth) + ".png";
-        std::vector<std::string> arguments = {"--at", "2024-03-21 09:05", "--format", "png", "--output", name};
+        std::vector<std::string> arguments = {"--at", FixedAt, "--format", "png", "--output", name};
         arguments.insert(arguments.end(), geometry.begin(), geometry.end());
         arguments.push_back("pairs.frm");
         ASSERT_EQ(RunRender(folder, arguments), 0);
-        ExpectPictureOfCells(DecodePng(ReadFile(folder / name)), cells, options);
+        ExpectPictureOfCells(DecodePng(ReadWholeFile(folder / name)), cells, options);
     }
 
     if (!HaveAnsilove()) GTEST_SKIP() << "ansilove is not installed (Debian package ansilove)";
@@ -324,8 +302,8 @@ TEST(ScreenPicture, RenderedPictureMatchesTheCellDumpAndAnsilove) {
     std::ofstream(folder / "pairs.bin", std::ios::binary) << bin;
     const std::string command = "cd '" + folder.string() + "' && ansilove -q -t bin -c 80 -o peer.png pairs.bin";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    const RgbImage peer = DecodePng(ReadFile(folder / "peer.png"));
-    const RgbImage ours = DecodePng(ReadFile(folder / "pairs-8.png"));
+    const RgbImage peer = DecodePng(ReadWholeFile(folder / "peer.png"));
+    const RgbImage ours = DecodePng(ReadWholeFile(folder / "pairs-8.png"));
     ASSERT_EQ(peer.width, ours.width);
     ASSERT_EQ(peer.height, ours.height);
     int faults = 0;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <random>
 #include <set>
@@ -221,9 +220,7 @@ PreviewFacts Preview(std::string_view bytes) {
     AttachRunRecord(nullptr);
     PreviewFacts facts;
     for (const RunEvent& event : record.events) {
-        const bool stop = event.kind == RunEventKind::TemplateError || event.kind == RunEventKind::NumberedError ||
-                          event.kind == RunEventKind::RunTimeStop;
-        if (stop) facts.stopLine = event.line;
+        if (IsRunStop(event.kind)) facts.stopLine = event.line;
         const bool layout = event.kind == RunEventKind::Wrapped || event.kind == RunEventKind::FilledRow ||
                             event.kind == RunEventKind::Scrolled;
         if (layout && event.line > 0) facts.wrappedOrScrolled = true;

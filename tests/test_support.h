@@ -14,6 +14,8 @@
 #include "text/exit_codes.h"
 
 inline constexpr ClockReading FixedClock{2024, 3, 21, 9, 5};
+// FixedClock as quorvin-render --at takes it; also the clock of the goldens and the expected screens.
+inline constexpr const char* FixedAt = "2024-03-21 09:05";
 
 // The template bytes run in-process with the fixed clock, presented as plain text.
 RunOutput RunTemplate(std::string_view templateBytes, PresentationMode mode = PresentationMode::PlainText);

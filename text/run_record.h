@@ -21,6 +21,12 @@ enum class RunEventKind : uint8_t {
     RunTimeStop,           // value: the stop code
 };
 
+// The events that end a run: the board stopped in the event's line (0: before any line).
+constexpr bool IsRunStop(RunEventKind kind) {
+    return kind == RunEventKind::TemplateError || kind == RunEventKind::NumberedError ||
+           kind == RunEventKind::RunTimeStop;
+}
+
 struct RunEvent {
     RunEventKind kind;
     int16_t line;  // the template line being printed or expanded; 0 for the banner

@@ -106,7 +106,8 @@ private:
 
 int RunWatchCommand(const RenderOptions& options, const CallerDay* callers) {
     if (!isatty(STDOUT_FILENO)) return Refuse("--watch needs a terminal on standard output", UsageExitCode);
-    if (options.templatePath == "-") return Refuse("--watch needs a template file, not standard input", UsageExitCode);
+    if (options.templatePath == StandardInputName)
+        return Refuse("--watch needs a template file, not standard input", UsageExitCode);
 
     const std::filesystem::path path(options.templatePath);
     const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
@@ -116,10 +117,10 @@ int RunWatchCommand(const RenderOptions& options, const CallerDay* callers) {
     // leaves a watch on the file behind with the old file.
     constexpr uint32_t SaveEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CREATE;
     if (watcher < 0 || inotify_add_watch(watcher, folder.c_str(), SaveEvents) < 0) {
-        return Refuse("cannot watch " + QuotedArgument(folder) + ": " + std::strerror(errno), CannotReadExitCode);
+        return Refuse("cannot watch " + QuotedArgument(folder) + ": " + std::strerror(errno), NoInputExitCode);
     }
     if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return Refuse(std::string("cannot watch: ") + std::strerror(errno), CannotReadExitCode);
+        return Refuse(std::string("cannot watch: ") + std::strerror(errno), NoInputExitCode);
     struct sigaction action {};
     action.sa_handler = OnWatchSignal;
     sigemptyset(&action.sa_mask);

@@ -54,7 +54,7 @@ std::string ComposeWatchFrame(const WatchFrameInput& input) {
     const RenderOptions& options = input.options;
     std::string error;
     const std::optional<std::string> bytes = ReadTemplateBytes(options.templatePath, error);
-    const ClockReading clock = options.clock ? *options.clock : ReadSystemClock();
+    const ClockReading clock = GivenClockOrNow(options.clock);
 
     RunInput run;
     if (bytes) run.templateBytes = *bytes;
@@ -62,13 +62,14 @@ std::string ComposeWatchFrame(const WatchFrameInput& input) {
     run.clock = clock;
     run.mode = input.mode;
     run.callers = input.callers;
-    const RunOutput output = RunQuorvin(run);
+    RunRecord record;  // the checks read the preview's own run instead of making it again
+    const RunOutput output = RunQuorvin(run, record);
 
     std::vector<std::string> findings;
     size_t errors = 0;
     size_t warnings = 0;
     if (bytes) {
-        for (const Diagnostic& diagnostic : CheckTemplate(*bytes, clock, input.callers)) {
+        for (const Diagnostic& diagnostic : CheckTemplate(*bytes, clock, input.callers, &record)) {
             findings.push_back(FormatDiagnostic(options.templatePath, diagnostic));
             errors += diagnostic.severity == Severity::Error;
             warnings += diagnostic.severity == Severity::Warning;
