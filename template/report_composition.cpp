@@ -63,14 +63,20 @@ void RenderReport(const CallerSource& callers) {
     }
     SortCallerLines(table);
 
+    // A caller on line gets the ONLINE line once for every caller-section line. Its expansion
+    // depends only on the line and the caller, so it is made at the first and kept for the rest
+    // (a stop, which only the first can meet, ends the run there as it would).
     for (int32_t k = 1; k <= runTotals.onlineCount; ++k) {
         callers.fillOnlineCaller(static_cast<int16_t>(k - 1));
+        ShortText line;
         for (int16_t j = static_cast<int16_t>(layout.userLine + 1); j <= layout.headerEndLine - 1; ++j) {
             // Without an ONLINE directive the empty line stands in for caller-section line j.
             const int16_t source = layout.onlineLineNumber != 0 ? layout.onlineLineNumber : j;
             NoteRunLine(source);
-            ShortText line = layout.onlineLine;
-            ExpandMacros(line);
+            if (j == layout.userLine + 1) {
+                line = layout.onlineLine;
+                ExpandMacros(line);
+            }
             AddEntry(table, line, ShortText{}, source);
         }
     }
