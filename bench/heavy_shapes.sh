@@ -4,7 +4,7 @@
 #   percent-front.frm   every printed line starts with five $percent(@HOUR,@MIN), then dense macros
 #   repeated-macro.frm  each line one macro over and over, far more than the five passes replace
 #   narrow-names.frm    the name and who-text macros at widths of 1 to 6 (names cut or abbreviated)
-#   escape-dense.frm    colour and cursor sequences between short macros, no glyph run longer than 4
+#   escape-dense.frm    colour, cursor and clearing sequences, one glyph after each
 #   caller-section.frm  a caller section of 46 heavy lines, so the line on line is printed 46 times
 #
 #   bench/heavy_shapes.sh FOLDER
@@ -75,7 +75,9 @@ repeated_line() { fill "" "${Repeated[$(($1 % ${#Repeated[@]}))]}" 0; }
 readonly NarrowNames='@NAME(1)|@FIRST_NAME(2)|@LAST_NAME(1)|@WHOTEXT(3)|@NAME(4)|@FIRST_NAME(1)|@NAME(2)|@LAST_NAME(5)|@WHOTEXT(1)|@NAME(6)|@NAME(3)|@WHOTEXT(2)'
 narrow_line() { fill "" "$NarrowNames" "$1"; }
 
-readonly EscapePieces="${Esc}[1;33m@HOUR|${Esc}[0;44;37m@MIN|${Esc}[5;10H@DAY|${Esc}[s#|${Esc}[2C@NODE(2)|${Esc}[u|${Esc}[K|${Esc}[5;31;42m@SPEED|	|${Esc}[A@MONTH"
+# The pieces of quorvin_bench's escape-dense line: colours, positioning, save and restore, a move,
+# clearing to the row's end and a tab, each followed by one glyph.
+readonly EscapePieces="${Esc}[1;33mA|${Esc}[0;44;37mB|${Esc}[5;10HC|${Esc}[sD|${Esc}[2CE|${Esc}[uF|${Esc}[KG|${Esc}[5;31;42mH|	I"
 escape_line() { fill "" "$EscapePieces" "$1"; }
 
 layout_header_footer percent_front_line >"$out/percent-front.frm"

@@ -1,5 +1,8 @@
 #include "terminal/ansi_writer.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "terminal/console.h"
 #include "terminal/escape_interpreter.h"
 #include "text/byte_scan.h"
@@ -72,6 +75,30 @@ void Collect(uint8_t ch) {
     }
 }
 
+// The characters that end a run of collected ones: those that end or drop the sequence, and
+// those the writer acts on in every state.
+constexpr std::array<bool, 256> StopsCollectingTable = [] {
+    std::array<bool, 256> table = TerminatorTable;
+    table[CarriageReturn] = true;
+    for (size_t ch = 0; ch < table.size(); ++ch) table[ch] = table[ch] || ActsOnTable[ch];
+    return table;
+}();
+
+// The characters of a sequence up to the next one that ends it or that the writer acts on are
+// collected at once, as Collect would take them one by one; returns the index of the last
+// character taken.
+int32_t CollectRun(const ShortText& line, int32_t from) {
+    int32_t end = from;
+    while (end < line.length && !StopsCollectingTable[line.chars[end]]) ++end;
+    ShortText& sequence = collector.sequence;
+    const int32_t kept = std::min<int32_t>(end - from, ShortTextCapacity - sequence.length);
+    std::memcpy(sequence.chars + sequence.length, line.chars + from, static_cast<size_t>(kept));
+    sequence.length = static_cast<uint8_t>(sequence.length + kept);
+    if (end == line.length || ActsOn(line.chars[end])) return end - 1;
+    Collect(line.chars[end]);
+    return end;
+}
+
 // Up to the next character the writer acts on, the console takes the run as it is; returns
 // the index of the run's last character.
 int32_t WriteRun(const ShortText& line, int32_t from) {
@@ -107,7 +134,7 @@ void WriteAnsiLine(ShortText line) {
                         AbandonAfterEscape();
                     }
                     break;
-                case CollectorState::Collecting: Collect(ch); break;
+                case CollectorState::Collecting: i = CollectRun(line, i); break;
             }
         }
     }
