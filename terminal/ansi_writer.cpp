@@ -1,8 +1,5 @@
 #include "terminal/ansi_writer.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "terminal/console.h"
 #include "terminal/escape_interpreter.h"
 #include "text/byte_scan.h"
@@ -85,15 +82,12 @@ constexpr std::array<bool, 256> StopsCollectingTable = [] {
 }();
 
 // The characters of a sequence up to the next one that ends it or that the writer acts on are
-// collected at once, as Collect would take them one by one; returns the index of the last
+// collected in one walk, as Collect would take them one by one; returns the index of the last
 // character taken.
 int32_t CollectRun(const ShortText& line, int32_t from) {
-    int32_t end = from;
-    while (end < line.length && !StopsCollectingTable[line.chars[end]]) ++end;
     ShortText& sequence = collector.sequence;
-    const int32_t kept = std::min<int32_t>(end - from, ShortTextCapacity - sequence.length);
-    std::memcpy(sequence.chars + sequence.length, line.chars + from, static_cast<size_t>(kept));
-    sequence.length = static_cast<uint8_t>(sequence.length + kept);
+    int32_t end = from;
+    for (; end < line.length && !StopsCollectingTable[line.chars[end]]; ++end) sequence.Append(line.chars[end]);
     if (end == line.length || ActsOn(line.chars[end])) return end - 1;
     Collect(line.chars[end]);
     return end;
@@ -123,6 +117,11 @@ void WriteAnsiLine(ShortText line) {
             while (ConsoleColumn() % TabStopSpacing != 0);
         } else if (ch == Escape) {
             collector.state = CollectorState::AfterEscape;
+            // The usual "[" after it starts the collection here, in the same step.
+            if (i + 1 < line.length && line.chars[i + 1] == '[') {
+                Collect('[');
+                i = CollectRun(line, i + 2);
+            }
         } else {
             switch (collector.state) {
                 case CollectorState::Idle: i = WriteRun(line, i); break;

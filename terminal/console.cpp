@@ -110,6 +110,11 @@ void ConsoleWriteChar(uint8_t ch) {
 void ConsoleWriteText(const ShortText& text) { ConsoleWriteChars(text.chars, text.length); }
 
 void ConsoleWriteChars(const uint8_t* chars, int32_t count) {
+    // A single character, as between two escape sequences, costs less the plain way.
+    if (count == 1) {
+        ConsoleWriteChar(chars[0]);
+        return;
+    }
     for (int32_t i = 0; i < count;) {
         // A glyph with no break pending is drawn at once; the control codes and a break take
         // the whole way through ConsoleWriteChar.
