@@ -1,5 +1,8 @@
 #include "terminal/ansi_writer.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "terminal/console.h"
 #include "terminal/escape_interpreter.h"
 #include "text/byte_scan.h"
@@ -81,13 +84,28 @@ constexpr std::array<bool, 256> StopsCollectingTable = [] {
     return table;
 }();
 
+// Appends what fits of count characters to the sequence. A short piece (a sequence's parameters
+// are a few characters) is copied as 16 bytes at once where both sides hold them: what lies
+// behind the sequence's length is never read.
+void AppendToSequence(const uint8_t* chars, int32_t count, bool sixteenReadable) {
+    constexpr int32_t AtOnce = 16;
+    ShortText& sequence = collector.sequence;
+    const int32_t kept = std::min(count, ShortTextCapacity - sequence.length);
+    if (sixteenReadable && kept <= AtOnce && sequence.length + AtOnce <= ShortTextCapacity) {
+        std::memcpy(sequence.chars + sequence.length, chars, AtOnce);
+    } else {
+        std::memcpy(sequence.chars + sequence.length, chars, static_cast<size_t>(kept));
+    }
+    sequence.length = static_cast<uint8_t>(sequence.length + kept);
+}
+
 // The characters of a sequence up to the next one that ends it or that the writer acts on are
-// collected in one walk, as Collect would take them one by one; returns the index of the last
+// collected at once, as Collect would take them one by one; returns the index of the last
 // character taken.
 int32_t CollectRun(const ShortText& line, int32_t from) {
-    ShortText& sequence = collector.sequence;
     int32_t end = from;
-    for (; end < line.length && !StopsCollectingTable[line.chars[end]]; ++end) sequence.Append(line.chars[end]);
+    while (end < line.length && !StopsCollectingTable[line.chars[end]]) ++end;
+    AppendToSequence(line.chars + from, end - from, from + 16 <= ShortTextCapacity);
     if (end == line.length || ActsOn(line.chars[end])) return end - 1;
     Collect(line.chars[end]);
     return end;
@@ -96,7 +114,12 @@ int32_t CollectRun(const ShortText& line, int32_t from) {
 // Up to the next character the writer acts on, the console takes the run as it is; returns
 // the index of the run's last character.
 int32_t WriteRun(const ShortText& line, int32_t from) {
-    const int32_t end = NextActedOn(line, from + 1);
+    // One glyph between two sequences is the common run of art and colour-dense lines.
+    if (from + 1 == line.length || ActsOn(line.chars[from + 1])) {
+        ConsoleWriteChar(line.chars[from]);
+        return from;
+    }
+    const int32_t end = NextActedOn(line, from + 2);
     ConsoleWriteChars(line.chars + from, end - from);
     return end - 1;
 }

@@ -26,10 +26,14 @@ void SettleWrap(RunEventKind kind) {
     NoteRunEvent(kind);
 }
 
+// Four cells at a time: a row is cleared for every scroll and every "ESC[K".
 void BlankRow(uint8_t row, uint8_t fromColumn) {
-    for (uint8_t column = fromColumn; column <= ScreenColumns; ++column) {
-        screen.cells[row - 1][column - 1] = {BlankGlyph, screen.attribute};
-    }
+    const ScreenCell blank = {BlankGlyph, screen.attribute};
+    ScreenCell four[4] = {blank, blank, blank, blank};
+    ScreenCell* cells = screen.cells[row - 1];
+    int32_t column = fromColumn - 1;
+    for (; column + 4 <= ScreenColumns; column += 4) std::memcpy(cells + column, four, sizeof four);
+    for (; column < ScreenColumns; ++column) cells[column] = blank;
 }
 
 void LineDown() {

@@ -1,7 +1,9 @@
 #include "text/run_record.h"
 
+RunRecord* attachedRunRecord = nullptr;
+
 namespace {
-RunRecord* attached = nullptr;
+RunRecord*& attached = attachedRunRecord;
 }  // namespace
 
 void AttachRunRecord(RunRecord* record) { attached = record; }
@@ -14,8 +16,8 @@ void NoteRunEvent(RunEventKind kind, int32_t value) {
     if (attached) attached->events.push_back({kind, attached->currentLine, value, ShortText{}});
 }
 
-void NoteRunEvent(RunEventKind kind, int32_t value, const ShortText& text) {
-    if (attached) attached->events.push_back({kind, attached->currentLine, value, text});
+void AddRunEvent(RunEventKind kind, int32_t value, const ShortText& text) {
+    attached->events.push_back({kind, attached->currentLine, value, text});
 }
 
 void NoteRunEventAt(RunEventKind kind, int16_t line, int32_t value) {

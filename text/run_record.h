@@ -43,9 +43,16 @@ struct RunRecord {
 void AttachRunRecord(RunRecord* record);
 // Sets the template line that the next events belong to.
 void NoteRunLine(int16_t line);
-// Without a text, so that a caller builds no empty one when no record is attached (as in
-// quorvin-output, where scrolls and wraps note events all the time).
+
+// The record attached, nullptr for none; read through the notes below, which test it in place
+// (quorvin-output never attaches one, and notes an event for every sequence, wrap and scroll).
+extern RunRecord* attachedRunRecord;
+void AddRunEvent(RunEventKind kind, int32_t value, const ShortText& text);
+
+// Without a text, so that a caller builds no empty one when no record is attached.
 void NoteRunEvent(RunEventKind kind, int32_t value = 0);
-void NoteRunEvent(RunEventKind kind, int32_t value, const ShortText& text);
+inline void NoteRunEvent(RunEventKind kind, int32_t value, const ShortText& text) {
+    if (attachedRunRecord != nullptr) AddRunEvent(kind, value, text);
+}
 // The same, for an event that names its own line.
 void NoteRunEventAt(RunEventKind kind, int16_t line, int32_t value);
