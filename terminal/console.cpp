@@ -16,6 +16,10 @@ using ControlByte::CarriageReturn;
 using ControlByte::LineFeed;
 
 ConsoleScreen screen;
+// The rows are kept as a ring: a scroll moves the top row's place in screen.cells instead of the
+// other 24 rows, and ConsoleState puts them back in order. A long template scrolls once or more
+// for every line it prints.
+uint8_t topRow = 0;  // where screen row 1 lies in screen.cells
 uint32_t breakCountdown = 0;
 // Set by a wrap at column 80 until the next glyph (the line went on: Wrapped) or the next line
 // end (the line filled the row exactly: FilledRow); a move or a clearing forgets it.
@@ -26,11 +30,17 @@ void SettleWrap(RunEventKind kind) {
     NoteRunEvent(kind);
 }
 
+// The cells of screen row 1..25.
+ScreenCell* RowCells(uint8_t row) {
+    const int32_t place = topRow + row - 1;
+    return screen.cells[place < ScreenRows ? place : place - ScreenRows];
+}
+
 // Four cells at a time: a row is cleared for every scroll and every "ESC[K".
 void BlankRow(uint8_t row, uint8_t fromColumn) {
     const ScreenCell blank = {BlankGlyph, screen.attribute};
     ScreenCell four[4] = {blank, blank, blank, blank};
-    ScreenCell* cells = screen.cells[row - 1];
+    ScreenCell* cells = RowCells(row);
     int32_t column = fromColumn - 1;
     for (; column + 4 <= ScreenColumns; column += 4) std::memcpy(cells + column, four, sizeof four);
     for (; column < ScreenColumns; ++column) cells[column] = blank;
@@ -42,7 +52,7 @@ void LineDown() {
         return;
     }
     NoteRunEvent(RunEventKind::Scrolled);
-    std::memmove(screen.cells[0], screen.cells[1], sizeof screen.cells[0] * (ScreenRows - 1));
+    topRow = static_cast<uint8_t>(topRow + 1 == ScreenRows ? 0 : topRow + 1);
     BlankRow(ScreenRows, 1);
 }
 
@@ -62,7 +72,7 @@ int32_t GlyphRun(const uint8_t* chars, int32_t count) {
 inline void PutChar(uint8_t ch) {
     if (!IsConsoleControlCode(ch)) {
         if (wrapPending) SettleWrap(RunEventKind::Wrapped);
-        screen.cells[screen.row - 1][screen.column - 1] = {ch, screen.attribute};
+        RowCells(screen.row)[screen.column - 1] = {ch, screen.attribute};
         if (++screen.column > ScreenColumns) {
             screen.column = 1;
             wrapPending = true;
@@ -82,6 +92,7 @@ inline void PutChar(uint8_t ch) {
 }  // namespace
 
 void ConsoleReset() {
+    topRow = 0;
     screen.attribute = StartAttribute;
     for (uint8_t row = 1; row <= ScreenRows; ++row) BlankRow(row, 1);
     screen.column = 1;
@@ -92,10 +103,20 @@ void ConsoleReset() {
     wrapPending = false;
 }
 
-const ConsoleScreen& ConsoleState() { return screen; }
+const ConsoleScreen& ConsoleState() {
+    if (topRow != 0) {
+        ScreenCell inOrder[ScreenRows][ScreenColumns];
+        const size_t topRows = ScreenRows - topRow;
+        std::memcpy(inOrder[0], screen.cells[topRow], sizeof screen.cells[0] * topRows);
+        std::memcpy(inOrder[topRows], screen.cells[0], sizeof screen.cells[0] * topRow);
+        std::memcpy(screen.cells, inOrder, sizeof screen.cells);
+        topRow = 0;
+    }
+    return screen;
+}
 
 void ConsoleOpen() {
-    screen.attribute = screen.cells[screen.row - 1][screen.column - 1].attribute & (BackgroundBits | ForegroundBits);
+    screen.attribute = RowCells(screen.row)[screen.column - 1].attribute & (BackgroundBits | ForegroundBits);
 }
 
 void ConsoleWriteChar(uint8_t ch) {
@@ -130,7 +151,7 @@ void ConsoleWriteChars(const uint8_t* chars, int32_t count) {
         // The glyphs up to a control code or the end of the cursor's row, in the current attribute.
         const int32_t room = ScreenColumns - screen.column + 1;
         const int32_t glyphs = GlyphRun(chars + i, std::min(room, count - i));
-        ScreenCell* cell = &screen.cells[screen.row - 1][screen.column - 1];
+        ScreenCell* cell = RowCells(screen.row) + screen.column - 1;
         const TextAttribute attribute = screen.attribute;
         for (int32_t k = 0; k < glyphs; ++k) cell[k] = {chars[i + k], attribute};
         i += glyphs;

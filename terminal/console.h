@@ -61,6 +61,7 @@ struct ConsoleScreen {
 
 // The screen as found at start: 2000 blanks in light grey on black, cursor at column 1, row 1.
 void ConsoleReset();
+// The screen as it stands, its rows in order.
 const ConsoleScreen& ConsoleState();
 
 void ConsoleOpen();
