@@ -55,10 +55,13 @@ uint64_t WordAt(const uint8_t* bytes) {
 // Line: a WorkingLine, or the wider line a pass made at once is written into.
 template <typename Line>
 bool PatternAt(const Line& line, int32_t q, const TokenPattern& pattern) {
+    constexpr int32_t WordLength = 8;
     const uint8_t* at = line.chars + q - 1;
-    return q - 1 + pattern.length <= line.length &&
-           ((WordAt(at) | pattern.letterBits[0]) & pattern.inToken[0]) == pattern.folded[0] &&
-           ((WordAt(at + 8) | pattern.letterBits[1]) & pattern.inToken[1]) == pattern.folded[1];
+    // The first word decides most compares; most tokens fit in it.
+    if (((WordAt(at) | pattern.letterBits[0]) & pattern.inToken[0]) != pattern.folded[0]) return false;
+    if (q - 1 + pattern.length > line.length) return false;
+    return pattern.length <= WordLength ||
+           ((WordAt(at + WordLength) | pattern.letterBits[1]) & pattern.inToken[1]) == pattern.folded[1];
 }
 
 // The eight bytes with the first in the lowest bits, whatever the machine's byte order.
@@ -134,10 +137,10 @@ void CopyMostlyShort(uint8_t* to, const uint8_t* from, int32_t count) {
 // it; returns the last position to remove. Without a ")" the argument is empty and only the
 // token goes, except at the start of the line, where the rest of the line is the argument and stays.
 int32_t TakeArgument(const WorkingLine& line, int32_t at, int32_t tokenEnd, ShortText& argument) {
-    const auto restLength = static_cast<size_t>(line.length - tokenEnd);
-    const void* close = std::memchr(line.chars + tokenEnd, ArgumentEnd, restLength);
-    const int32_t end =
-        close == nullptr ? 0 : static_cast<int32_t>(static_cast<const uint8_t*>(close) - line.chars) + 1;
+    // Arguments are a few characters: a walk to the ")" costs less than a call.
+    int32_t close = tokenEnd;
+    while (close < line.length && line.chars[close] != ArgumentEnd) ++close;
+    const int32_t end = close == line.length ? 0 : close + 1;
     if (end == 0 && at != 1) return tokenEnd;
     argument.length = static_cast<uint8_t>(end == 0 ? line.length - tokenEnd : end - 1 - tokenEnd);
     CopyMostlyShort(argument.chars, line.chars + tokenEnd, argument.length);
