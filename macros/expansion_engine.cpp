@@ -1,6 +1,7 @@
 #include "macros/expansion_engine.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <string_view>
@@ -341,12 +342,24 @@ void KeepText(A& kept, const B& text) {
 
 // An empty value joins what was before it to what follows it; otherwise a token can reach into the
 // value only through its first character, and begin in it only at an "@".
-bool MayJoinToken(const ShortText& value) {
-    if (value.length == 0 || MacroTokenIndex.inTokenTail[value.chars[0]]) return true;
-    for (int32_t k = 0; k < value.length; ++k) {
-        if (value.chars[k] == MacroLead) return true;
-    }
-    return false;
+bool MayJoinToken(const ShortText& value, bool holdsLead) {
+    return value.length == 0 || MacroTokenIndex.inTokenTail[value.chars[0]] || holdsLead;
+}
+
+// The characters of a value that matter to the edits after it, found in one walk.
+constexpr uint8_t LeadMark = 1;   // "@": a token may begin in it
+constexpr uint8_t CloseMark = 2;  // ")": an argument read through it may end in it
+constexpr std::array<uint8_t, 256> ValueMarks = [] {
+    std::array<uint8_t, 256> marks{};
+    marks[MacroLead] = LeadMark;
+    marks[ArgumentEnd] = CloseMark;
+    return marks;
+}();
+
+uint8_t MarksOf(const ShortText& value) {
+    uint8_t marks = 0;
+    for (int32_t k = 0; k < value.length; ++k) marks |= ValueMarks[value.chars[k]];
+    return marks;
 }
 
 // While a line is expanded a value depends only on its entry and argument (the run's records stay
@@ -362,8 +375,9 @@ public:
             value_[e].length = value.length;
             CopyMostlyShort(value_[e].chars, value.chars, value.length);
             KeepText(argument_[e], argument.text);
-            mayJoin_[e] = MayJoinToken(value);
-            holdsClose_[e] = std::memchr(value.chars, ArgumentEnd, value.length) != nullptr;
+            const uint8_t marks = MarksOf(value);
+            mayJoin_[e] = MayJoinToken(value, (marks & LeadMark) != 0);
+            holdsClose_[e] = (marks & CloseMark) != 0;
             known_ |= EntrySet{1} << e;
         }
         return value_[e];
@@ -454,9 +468,10 @@ private:
     bool JoinsAToken(int32_t windows) const;
 
     EditedLine edited_;
-    uint8_t rank_[MacroCount] = {};               // by entry: its occurrences replaced so far
-    EntrySet byPass_[MacroPassLimit] = {};        // the entries each pass replaces
-    int16_t change_[MacroPassLimit][MacroCount];  // their length changes, where replaced
+    uint8_t rank_[MacroCount] = {};                // by entry: its occurrences replaced so far
+    EntrySet byPass_[MacroPassLimit] = {};         // the entries each pass replaces
+    int16_t change_[MacroPassLimit][MacroCount];   // their length changes, where replaced
+    int32_t growthFrom_[MacroPassLimit + 1] = {};  // the lengthening changes of each pass, then summed from it on
     Window windows_[TokenOccurrences::Capacity];
 };
 
@@ -482,6 +497,7 @@ bool AllPassesAtOnce::Edit(Walk& walk, const WorkingLine& line, int32_t at, int3
     change_[pass][e] = static_cast<int16_t>(change);
     byPass_[pass] |= EntrySet{1} << e;
     walk.growth += std::max(change, 0);
+    growthFrom_[pass] += std::max(change, 0);
     walk.shift += change;
     walk.from = removedEnd + 1;
     return true;
@@ -515,7 +531,11 @@ bool AllPassesAtOnce::Replace(WorkingLine& line, const TokenOccurrences& occurre
     const int32_t rest = line.length - walk.from + 1;
     if (walk.length + rest > EditedLine::Capacity || (walk.withoutClose && walk.closeInValues)) return false;
     // Only the characters behind every occurrence may be cut.
-    const int32_t cut = line.length + walk.growth > ShortTextCapacity ? CutOneByOne(line.length) : 0;
+    int32_t cut = 0;
+    if (line.length + walk.growth > ShortTextCapacity) {
+        for (int32_t pass = MacroPassLimit - 1; pass >= 0; --pass) growthFrom_[pass] += growthFrom_[pass + 1];
+        cut = CutOneByOne(line.length);
+    }
     if (cut > rest - std::max(0, walk.pieceEnd - walk.length)) return false;
     std::memcpy(edited_.chars + walk.length, line.chars + walk.from - 1, static_cast<size_t>(rest));
     edited_.length = walk.length + rest;
@@ -525,10 +545,12 @@ bool AllPassesAtOnce::Replace(WorkingLine& line, const TokenOccurrences& occurre
     return true;
 }
 
-// How many characters the edits, pass by pass in catalogue order, cut off the line's end in all.
+// How many characters the edits, pass by pass in catalogue order, cut off the line's end in all;
+// no more once the growth the passes left could bring keeps within 255 characters.
 int32_t AllPassesAtOnce::CutOneByOne(int32_t length) const {
     int32_t cut = 0;
     for (uint8_t pass = 0; pass < MacroPassLimit; ++pass) {
+        if (length + growthFrom_[pass] <= ShortTextCapacity) break;
         for (EntrySet rest = byPass_[pass]; rest != 0; rest &= rest - 1) {
             length += change_[pass][std::countr_zero(rest)];
             if (length > ShortTextCapacity) {
