@@ -76,6 +76,10 @@ void SortCallerLines(CallerLineTable& sorted) {
     std::array<uint64_t, CallerLineCapacity> keys;
     for (int32_t k = 0; k < n; ++k) keys[static_cast<size_t>(k)] = PackedKey(entry(k).sortKey);
     auto key = [&keys](int32_t k) -> uint64_t& { return keys[static_cast<size_t>(k)]; };
+    // Keys already in order are never swapped: each pair compared is in order.
+    bool inOrder = true;
+    for (int32_t k = 1; k < n && inOrder; ++k) inOrder = key(k - 1) <= key(k);
+    if (inOrder) return;
     ExchangeSort(
         n, [&](int32_t a, int32_t b) { return key(a) > key(b); },
         [&](int32_t a, int32_t b) {
@@ -92,11 +96,12 @@ void RenderReport(const CallerSource& callers) {
 
     for (int32_t k = 1; k <= runTotals.callerSlots - 1; ++k) {
         callers.fillPastCaller(static_cast<int16_t>(k - 1));
+        const ShortText key = MakeTimeKey(currentCaller.loginHour, currentCaller.loginMinute);
         for (int16_t j = static_cast<int16_t>(layout.userLine + 1); j <= layout.headerEndLine - 1; ++j) {
             NoteRunLine(j);
             ShortText line = TemplateLine(j);
             ExpandMacros(line);
-            AddEntry(table, line, MakeTimeKey(currentCaller.loginHour, currentCaller.loginMinute), j);
+            AddEntry(table, line, key, j);
         }
     }
     SortCallerLines(table);
