@@ -92,15 +92,6 @@ int RunCheckCommand(const RenderOptions& options, const CallerDay* callers) {
     return failing ? CheckFindingsExitCode : 0;
 }
 
-std::string LoadedTemplateBytes() {
-    std::string bytes;
-    for (int16_t line = 1; line <= templateLayout.lineCount; ++line) {
-        bytes += TemplateLine(line).View();
-        bytes += "\r\n";
-    }
-    return bytes;
-}
-
 std::string ExplainStop(const RenderOptions& options, const RunRecord& record, const char* stopReason,
                         const std::optional<std::string>& loaded, const CallerDay* callers, const ClockReading& clock) {
     const RunEvent* stop = nullptr;

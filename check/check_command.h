@@ -27,5 +27,3 @@ int RunCheckCommand(const RenderOptions& options, const CallerDay* callers);
 // cannot be read again (standard input), `clock` the one the run read.
 std::string ExplainStop(const RenderOptions& options, const RunRecord& record, const char* stopReason,
                         const std::optional<std::string>& loaded, const CallerDay* callers, const ClockReading& clock);
-// The lines the last run loaded, joined by CR LF: what the board read of the template.
-std::string LoadedTemplateBytes();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -81,26 +82,23 @@ struct FileLines {
     bool overReadLimit;          // the board stops reading before the end, past TextFileReadLimit
 };
 
-InputTextFile reader{};
-
-void ReadAllLines(std::string_view bytes, FileLines& file);
+void ReadAllLines(InputTextFile& reader, std::string_view bytes, FileLines& file);
 
 FileLines ReadLines(std::string_view bytes) {
     FileLines file{{}, 0, false};
-    UseMemoryImageForTextFiles(bytes);
-    OpenTextFile(reader, "");
+    const auto reader = std::make_unique<InputTextFile>();
+    OpenTextFile(*reader, TextSource{nullptr, bytes});
     try {
-        ReadAllLines(bytes, file);
+        ReadAllLines(*reader, bytes, file);
     } catch (const RunEnded&) {
         file.overReadLimit = true;
     }
-    file.readEnd = TextFileImageOffset(reader);
-    AbandonTextFile(reader);
-    UseFileSystemForTextFiles();
+    file.readEnd = TextFileImageOffset(*reader);
+    AbandonTextFile(*reader);
     return file;
 }
 
-void ReadAllLines(std::string_view bytes, FileLines& file) {
+void ReadAllLines(InputTextFile& reader, std::string_view bytes, FileLines& file) {
     while (!TextFileAtEnd(reader)) {
         const size_t start = TextFileImageOffset(reader);
         RawLine line{start, start, ReadTextLine(reader)};
@@ -206,12 +204,16 @@ struct Expansion {
 };
 
 Expansion ExpandAsPrinted(const ShortText& line, LineState state, const ClockReading& clock) {
-    PrepareExpansionState(clock);
-    if (state != LineState::Header) FillSampleCaller(0);
-    if (state == LineState::OnlineLine || state == LineState::Footer) FillSampleOnlineCaller(0);
+    const std::unique_ptr<Board> board = ExpansionBoard(clock);
+    BoardRecords& records = board->records;
+    const CallerDay& samples = SampleCallerDay();
+    if (state != LineState::Header) records.caller = LoadedCaller(samples.past[0], records.clock);
+    if (state == LineState::OnlineLine || state == LineState::Footer) {
+        records.caller = LoadedCaller(samples.online[0], records.clock);
+    }
     Expansion expansion{line, std::nullopt};
     try {
-        ExpandMacros(expansion.text);
+        ExpandMacros(board->terminal, records, expansion.text);
     } catch (const RunEnded& ended) {
         expansion.stop = ended.exitCode;
     }

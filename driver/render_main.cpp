@@ -151,13 +151,13 @@ int RunPreview(const RenderOptions& options, const CallerDay* day, const std::op
     input.clock = GivenClockOrNow(options.clock);  // read once: the explanation of a stop checks at the same time
     input.mode = PresentationFor(options.format, terminal);
     input.callers = day;
-    RunRecord record;
-    const RunOutput output = RunQuorvin(input, record);
     // A stop is explained in the form of --check; standard input cannot be read twice, so the
     // explanation reads the lines the run loaded.
-    const std::optional<std::string> loaded =
-        fromStandardInput ? std::optional<std::string>(LoadedTemplateBytes()) : std::nullopt;
-    const std::string explanation = ExplainStop(options, record, output.stopReason, loaded, day, *input.clock);
+    input.keepLoadedTemplate = fromStandardInput;
+    RunRecord record;
+    const RunOutput output = RunQuorvin(input, record);
+    const std::string explanation =
+        ExplainStop(options, record, output.stopReason, output.loadedTemplate, day, *input.clock);
     if (!explanation.empty()) WriteToStandardError(explanation + "\n");
     else if (output.stopReason) WriteErrorLine(RenderProgramName, source.displayName + ": " + output.stopReason);
     const std::string bytes = RenderedBytes(output, format, options.picture);

@@ -1,12 +1,10 @@
 #include "template/template_loader.h"
 
+#include "template/board.h"
 #include "terminal/ansi_writer.h"
 #include "text/run_record.h"
 #include "text/run_stop.h"
 #include "text/text_file.h"
-
-TemplateLines templateLines{};
-TemplateLayout templateLayout{};
 
 namespace {
 constexpr int16_t NotFound = -1;
@@ -19,8 +17,6 @@ constexpr int16_t TemplateLayout::*MarkerFields[] = {
     &TemplateLayout::skipLine,
 };
 static_assert(std::size(MarkerFields) == std::size(MarkerTexts));
-
-InputTextFile templateFile{};
 
 bool BeginsWith(const ShortText& text, std::string_view keyword) {
     return text.length >= keyword.size() && text.View().substr(0, keyword.size()) == keyword;
@@ -138,73 +134,79 @@ MarkerKind ReadMarker(const ShortText& line) {
 }
 
 namespace {
-void CheckDirectives(int16_t i) {
-    const DirectiveReading reading = ReadDirective(TemplateLine(i));
-    if (reading.faulty) ReportTemplateError(i, reading.column);
-    switch (reading.kind) {
+// Fills in the directive of line i; false at a faulty one, whose place is then the error.
+bool ReadDirectiveInto(TemplateLayout& layout, const ShortText& line, int16_t i, LayoutReading& reading) {
+    const DirectiveReading directive = ReadDirective(line);
+    if (directive.faulty) {
+        reading.error = TemplateErrorPlace{i, directive.column};
+        return false;
+    }
+    switch (directive.kind) {
         case DirectiveKind::None: break;
-        case DirectiveKind::Show: templateLayout.showValue = reading.showValue; break;
-        case DirectiveKind::Bull: templateLayout.bulletinValue = reading.value; break;
+        case DirectiveKind::Show: layout.showValue = directive.showValue; break;
+        case DirectiveKind::Bull: layout.bulletinValue = directive.value; break;
         case DirectiveKind::Online:
-            templateLayout.onlineLine = reading.value;
-            templateLayout.onlineLineNumber = i;
+            layout.onlineLine = directive.value;
+            layout.onlineLineNumber = i;
             break;
     }
-}
-
-void FindMarkers(int16_t i) {
-    const MarkerKind marker = ReadMarker(TemplateLine(i));
-    if (marker != MarkerKind::None) templateLayout.*MarkerFields[static_cast<size_t>(marker)] = i;
+    return true;
 }
 }  // namespace
 
-void ResetTemplate() {
-    // Emptying each line is enough: no character beyond a text's length is ever read.
-    for (ShortText& line : templateLines.lines) line.length = 0;
-    templateLayout = {};
-    AbandonTextFile(templateFile);
-}
-
-void CloseTemplateFile() { AbandonTextFile(templateFile); }
-
-const ShortText& TemplateLine(int16_t number) { return templateLines.lines[static_cast<size_t>(number - 1)]; }
-
-void LoadTemplate(const char* path) {
-    TemplateLayout& layout = templateLayout;
-    layout.lineCount = 0;
+LayoutReading ReadLayout(const TemplateLines& lines, int16_t lineCount) {
+    LayoutReading reading;
+    TemplateLayout& layout = reading.layout;
+    layout.lineCount = lineCount;
     for (const auto field : MarkerFields) layout.*field = NotFound;
-
-    OpenTextFile(templateFile, path);
-    while (!TextFileAtEnd(templateFile)) {
-        // Nothing beyond the table is ever stored: a 51st line refuses the whole file.
-        if (layout.lineCount == TemplateLineCapacity) {
-            CloseTextFile(templateFile);
-            ReportTemplateError(TemplateLineCapacity + 1, NoColumn);
-        }
-        ++layout.lineCount;
-        templateLines.lines[static_cast<size_t>(layout.lineCount - 1)] = ReadTextLine(templateFile);
+    for (int16_t i = 1; i <= lineCount; ++i) {
+        if (!ReadDirectiveInto(layout, TemplateLine(lines, i), i, reading)) return reading;
     }
-    CloseTextFile(templateFile);
-
-    for (int16_t i = 1; i <= layout.lineCount; ++i) CheckDirectives(i);
-    for (int16_t i = 1; i <= layout.lineCount; ++i) FindMarkers(i);
-
+    for (int16_t i = 1; i <= lineCount; ++i) {
+        const MarkerKind marker = ReadMarker(TemplateLine(lines, i));
+        if (marker != MarkerKind::None) layout.*MarkerFields[static_cast<size_t>(marker)] = i;
+    }
     if (layout.headerBeginLine == NotFound || layout.userLine == NotFound || layout.headerEndLine == NotFound) {
-        ReportTemplateError(static_cast<int16_t>(layout.lineCount + 1), NoColumn);
+        reading.error = TemplateErrorPlace{static_cast<int16_t>(lineCount + 1), NoColumn};
+        return reading;
     }
-    if (layout.skipLine == NotFound) layout.skipLine = static_cast<int16_t>(layout.lineCount + 1);
+    if (layout.skipLine == NotFound) layout.skipLine = static_cast<int16_t>(lineCount + 1);
+    return reading;
 }
 
-void ReportTemplateError(int16_t line, int16_t column) {
-    NoteRunEventAt(RunEventKind::TemplateError, line, column);
-    ShortText message;
-    if (column == NoColumn) {
-        message = TextConcat(ShortText::From("Error in quorvin.frm in line "), IntegerToText(line));
-    } else {
-        message = TextConcat(ShortText::From("Error in quorvin.frm in "), IntegerToText(line));
-        message = TextConcat(TextConcat(message, ShortText::From(":")), IntegerToText(column));
+void CloseTemplateFile(Board& board) { AbandonTextFile(board.templateFile); }
+
+void LoadTemplate(Board& board) {
+    InputTextFile& file = board.templateFile;
+    int16_t lineCount = 0;
+    board.layout.lineCount = 0;
+    OpenTextFile(file, board.source);
+    while (!TextFileAtEnd(file)) {
+        // Nothing beyond the table is ever stored: a 51st line refuses the whole file.
+        if (lineCount == TemplateLineCapacity) {
+            CloseTextFile(file);
+            ReportTemplateError(board.terminal, {TemplateLineCapacity + 1, NoColumn});
+        }
+        board.lines.lines[static_cast<size_t>(lineCount)] = ReadTextLine(file);
+        board.layout.lineCount = ++lineCount;
     }
-    WriteAnsiLine(TextConcat(message, ShortText::From(".")));
-    WriteAnsiLine(ShortText::From("Please inform sysop."));
+    CloseTextFile(file);
+
+    const LayoutReading reading = ReadLayout(board.lines, lineCount);
+    board.layout = reading.layout;
+    if (reading.error) ReportTemplateError(board.terminal, *reading.error);
+}
+
+void ReportTemplateError(Terminal& terminal, TemplateErrorPlace place) {
+    NoteRunEventAt(terminal.console.record, RunEventKind::TemplateError, place.line, place.column);
+    ShortText message;
+    if (place.column == NoColumn) {
+        message = TextConcat(ShortText::From("Error in quorvin.frm in line "), IntegerToText(place.line));
+    } else {
+        message = TextConcat(ShortText::From("Error in quorvin.frm in "), IntegerToText(place.line));
+        message = TextConcat(TextConcat(message, ShortText::From(":")), IntegerToText(place.column));
+    }
+    WriteAnsiLine(terminal, TextConcat(message, ShortText::From(".")));
+    WriteAnsiLine(terminal, ShortText::From("Please inform sysop."));
     EndRun(ExitNormal);
 }
