@@ -46,13 +46,6 @@ void ExpectSameCaller(const CallerRecord& actual, const CallerRecord& expected) 
 // Console writes of the banner: each line is its characters and CR LF.
 uint32_t BannerWrites() { return 2 + static_cast<uint32_t>(ProgramTitle.size() + 2 + ProgramRights.size() + 2) + 2; }
 
-// A record with every number and text set, so that an untouched field keeps a visible value.
-CallerRecord Scribbled() {
-    CallerRecord caller;
-    std::memset(static_cast<void*>(&caller), 0x5A, sizeof caller);
-    return caller;
-}
-
 CallerRecord Caller(const char* fullName, const char* whoText, int16_t timesOn, int16_t onlineMinutes,
                     int16_t onlineRestMinutes, int16_t loginHour, int16_t loginMinute, int16_t logoutHour,
                     int16_t logoutMinute, uint16_t loginDate, int16_t node, const char* speed) {
@@ -74,23 +67,18 @@ CallerRecord Caller(const char* fullName, const char* whoText, int16_t timesOn, 
 }  // namespace
 
 TEST(Driver, SampleCallers) {
-    ResetProgramState();
-    ComputeClockValues(FixedClock);  // 21 March 2024
-    currentCaller = Scribbled();
-    FillSampleCaller(0);
-    ExpectSameCaller(currentCaller,
-                     Caller("Test Luser", "test 'new' luser", 0, 21, 21, 12, 0, 12, 21, 22645, 2, "28800"));
-    EXPECT_EQ(currentCaller.loginDate, 0x5875);
-
-    FillSampleCaller(7);  // every past caller is the same
-    ExpectSameCaller(currentCaller,
-                     Caller("Test Luser", "test 'new' luser", 0, 21, 21, 12, 0, 12, 21, 22645, 2, "28800"));
-
-    currentCaller = Scribbled();
-    currentCaller.loginDate = 12345;
-    FillSampleOnlineCaller(0);
-    ExpectSameCaller(currentCaller,
-                     Caller("Testos Luseros", "Testos the Conqueror", 7, 0, 0, 12, 10, 0, 0, 12345, 1, "local"));
+    const CallerDay& day = SampleCallerDay();
+    ASSERT_EQ(day.past.size(), 1u);
+    ASSERT_EQ(day.online.size(), 1u);
+    EXPECT_EQ(day.totalMinutes, BuiltInTotalMinutes);
+    EXPECT_EQ(day.newUsers, BuiltInNewUsers);
+    const ClockValues clock = ClockValuesOf(FixedClock);  // 21 March 2024
+    const CallerRecord past = LoadedCaller(day.past[0], clock);
+    ExpectSameCaller(past, Caller("Test Luser", "test 'new' luser", 0, 21, 21, 12, 0, 12, 21, 22645, 2, "28800"));
+    EXPECT_EQ(past.loginDate, 0x5875);
+    // The caller on line shows today's date as well.
+    ExpectSameCaller(LoadedCaller(day.online[0], clock),
+                     Caller("Testos Luseros", "Testos the Conqueror", 7, 0, 0, 12, 10, 0, 0, 22645, 1, "local"));
 }
 
 TEST(Driver, LoginDatePackedIn16Bits) {
@@ -105,10 +93,8 @@ TEST(Driver, LoginDatePackedIn16Bits) {
         {{2108, 1, 1, 0, 0}, 33},  // the year's bits run over and are lost
     };
     for (const DateCase& c : cases) {
-        ResetProgramState();
-        ComputeClockValues(c.clock);
-        FillSampleCaller(0);
-        EXPECT_EQ(currentCaller.loginDate, c.loginDate) << c.clock.year;
+        const CallerRecord caller = LoadedCaller(SampleCallerDay().past[0], ClockValuesOf(c.clock));
+        EXPECT_EQ(caller.loginDate, c.loginDate) << c.clock.year;
     }
 }
 
@@ -120,17 +106,18 @@ TEST(Driver, ClockValuesAndTotalTimeSplit) {
     };
     const SplitCase cases[] = {{21, 0, 21}, {59, 0, 59}, {60, 1, 0}, {150, 2, 30}, {0, 0, 0}, {32767, 546, 7}};
     for (const SplitCase& c : cases) {
-        ResetProgramState();
-        runTotals.totalMinutes = c.totalMinutes;
-        ComputeClockValues(FixedClock);
-        EXPECT_EQ(runTotals.totalHours, c.hours) << c.totalMinutes;
-        EXPECT_EQ(runTotals.totalRestMinutes, c.restMinutes) << c.totalMinutes;
+        CallerDay day;
+        day.totalMinutes = c.totalMinutes;
+        const BoardRecords records = RecordsOfDay(day, FixedClock);
+        EXPECT_EQ(records.totals.totalHours, c.hours) << c.totalMinutes;
+        EXPECT_EQ(records.totals.totalRestMinutes, c.restMinutes) << c.totalMinutes;
     }
-    EXPECT_EQ(clockValues.day, 21);
-    EXPECT_EQ(clockValues.month, 3);
-    EXPECT_EQ(clockValues.year, 2024);
-    EXPECT_EQ(clockValues.hour, 9);
-    EXPECT_EQ(clockValues.minute, 5);
+    const ClockValues clock = RecordsOfDay(SampleCallerDay(), FixedClock).clock;
+    EXPECT_EQ(clock.day, 21);
+    EXPECT_EQ(clock.month, 3);
+    EXPECT_EQ(clock.year, 2024);
+    EXPECT_EQ(clock.hour, 9);
+    EXPECT_EQ(clock.minute, 5);
 }
 
 namespace {
