@@ -94,7 +94,8 @@ void BM_ExpandShowcaseLines(benchmark::State& state) {
     }
     const TemplateLayout& layout = board->layout;
     std::vector<ShortText> lines;
-    AddRange(lines, *board, static_cast<int16_t>(layout.headerBeginLine + 1), static_cast<int16_t>(layout.userLine - 1));
+    AddRange(lines, *board, static_cast<int16_t>(layout.headerBeginLine + 1),
+             static_cast<int16_t>(layout.userLine - 1));
     AddRange(lines, *board, static_cast<int16_t>(layout.userLine + 1), static_cast<int16_t>(layout.headerEndLine - 1));
     AddRange(lines, *board, static_cast<int16_t>(layout.headerEndLine + 1), static_cast<int16_t>(layout.skipLine - 1));
     lines.push_back(layout.onlineLine);

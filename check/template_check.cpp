@@ -87,7 +87,7 @@ void ReadAllLines(InputTextFile& reader, std::string_view bytes, FileLines& file
 FileLines ReadLines(std::string_view bytes) {
     FileLines file{{}, 0, false};
     const auto reader = std::make_unique<InputTextFile>();
-    OpenTextFile(*reader, TextSource{nullptr, bytes});
+    OpenTextFile(*reader, TextSource::Image(bytes));
     try {
         ReadAllLines(*reader, bytes, file);
     } catch (const RunEnded&) {

@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-
 namespace {
 // One sample caller as data. Every counter not listed (messages, files, bytes, whole hours on
 // line) is 0 for both; both logged in today.

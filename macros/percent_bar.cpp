@@ -19,7 +19,8 @@ ShortText EvaluatePercent(Console& console, const ShortText& argument) {
         if (++commas < MaxPieces + 1) pieceStart[commas] = i + 1;
     }
     if (commas != 1 && commas != 4) {
-        FatalError(console, ExitWrongParameterCount, ShortText::From("Invalid number of parameters in function $percent"));
+        FatalError(console, ExitWrongParameterCount,
+                   ShortText::From("Invalid number of parameters in function $percent"));
     }
     pieceStart[commas + 1] = argument.length + 1;
     int32_t values[MaxPieces] = {};

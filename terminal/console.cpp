@@ -142,9 +142,8 @@ void ConsoleGoto(Console& console, uint8_t column, uint8_t row) {
 void ConsoleSetForeground(Console& console, uint8_t colour) {
     TextAttribute& attribute = console.screen.attribute;
     const TextAttribute background = attribute & BackgroundBits;
-    attribute = colour > BrightestColour
-                    ? static_cast<TextAttribute>(background | (colour & ForegroundBits) | BlinkBit)
-                    : static_cast<TextAttribute>(background | colour);
+    attribute = colour > BrightestColour ? static_cast<TextAttribute>(background | (colour & ForegroundBits) | BlinkBit)
+                                         : static_cast<TextAttribute>(background | colour);
 }
 
 void ConsoleSetBackground(Console& console, uint8_t colour) {

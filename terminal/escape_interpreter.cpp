@@ -83,7 +83,8 @@ void GraphicsParameters(Terminal& terminal, const ShortText& sequence) {
     }
     if (!graphics.attributeChanged) ForegroundFromTable(terminal, BrightColours);
     if (!graphics.foregroundGiven && (graphics.boldOn || graphics.blinkOn)) {
-        ConsoleSetForeground(terminal.console, static_cast<uint8_t>(StyledColour(graphics, graphics.currentForeground)));
+        ConsoleSetForeground(terminal.console,
+                             static_cast<uint8_t>(StyledColour(graphics, graphics.currentForeground)));
     }
     graphics.resetSeen = graphics.attributeChanged = graphics.foregroundGiven = graphics.backgroundGiven = false;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -7,6 +8,8 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include <fcntl.h>
@@ -260,6 +263,50 @@ TEST(Driver, EveryRunStartsFromZero) {
     EXPECT_EQ(std::memcmp(&again.screen, &first.screen, sizeof(ConsoleScreen)), 0);
     EXPECT_EQ(ScreenRow(again.screen, 5), "[2J   |");
     EXPECT_EQ(ScreenRow(again.screen, 6), "21");
+}
+
+// Boards share nothing: runs on threads side by side, one stopped by its own break key, one by
+// a run-time stop, one recorded, each give exactly what they give alone.
+TEST(Driver, RunsSideBySideOnBoardsOfTheirOwn) {
+    const std::string bytes[] = {
+        CrLf({"[HEADER_BEGIN]", "\x1b[1;5;31m@NAME(20)\x1b[s", "[USER]", "@NAME(9) @LOGIN_TIME(:)", "[HEADER_END]",
+              "\x1b[5;5H\x1b[u$PERCENT(3,1) \x1b[2"}),
+        CrLf({"[HEADER_BEGIN]", "$PERCENT(0,1,219,176,0)", "[USER]", "[HEADER_END]"}),
+        CrLf({"show=x", "[HEADER_BEGIN]", "[USER]", "[HEADER_END]"}),
+        CrLf({"[HEADER_BEGIN]", std::string(200, 'w'), "[USER]", "@NODE(3)", "[HEADER_END]", "\x1b[10Afoot"}),
+    };
+    auto run = [&](size_t k) {
+        RunInput input;
+        input.templateBytes = bytes[k];
+        input.clock = FixedClock;
+        input.mode = PresentationMode::Terminal;
+        input.breakAfterCharacters = k == 0 ? BannerWrites() + 30 : 0;
+        RunRecord record;
+        RunOutput output = k == 3 ? RunQuorvin(input, record) : RunQuorvin(input);
+        return std::tuple{std::move(output), record.events.size()};
+    };
+    std::vector<std::tuple<RunOutput, size_t>> alone;
+    for (size_t k = 0; k < std::size(bytes); ++k) alone.push_back(run(k));
+    EXPECT_EQ(std::get<0>(alone[0]).exitCode, ExitBreak);
+    EXPECT_EQ(std::get<0>(alone[1]).exitCode, ExitDivisionByZero);
+    EXPECT_EQ(std::get<0>(alone[2]).exitCode, ExitNormal);
+    EXPECT_GT(std::get<1>(alone[3]), 0u);
+
+    std::vector<std::thread> threads;
+    std::atomic<int> differing{0};
+    for (size_t k = 0; k < 8; ++k) {
+        threads.emplace_back([&, k] {
+            for (int round = 0; round < 40; ++round) {
+                const auto [output, events] = run(k % std::size(bytes));
+                const auto& [expected, expectedEvents] = alone[k % std::size(bytes)];
+                if (output.exitCode != expected.exitCode || output.presented != expected.presented ||
+                    events != expectedEvents)
+                    ++differing;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(differing.load(), 0);
 }
 
 namespace {

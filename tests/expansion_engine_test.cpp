@@ -108,7 +108,9 @@ TEST(ExpansionEngine, PercentErrorWritesItsLineAndEndsTheRun) {
         } catch (const RunEnded& ended) {
             EXPECT_EQ(ended.exitCode, 11) << text;
         }
-        EXPECT_EQ(ScreenRow(board->terminal.console.screen, 1), "Error #11: Invalid number of parameters in function $percent") << text;
+        EXPECT_EQ(ScreenRow(board->terminal.console.screen, 1),
+                  "Error #11: Invalid number of parameters in function $percent")
+            << text;
     }
 }
 

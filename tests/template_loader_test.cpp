@@ -131,8 +131,8 @@ TEST(TemplateLoader, DirectiveValues) {
 
 TEST(TemplateLoader, MarkerLinesAndSections) {
     // The later of two markers counts, so an earlier "[SKIP]" is printed as a footer line.
-    const std::string twice = CrLf(
-        {"[HEADER_BEGIN]", "early", "[header_begin]", "late", "[USER]", "[HEADER_END]", "foot", "[SKIP]", "hidden", "[ SKIP ]"});
+    const std::string twice = CrLf({"[HEADER_BEGIN]", "early", "[header_begin]", "late", "[USER]", "[HEADER_END]",
+                                    "foot", "[SKIP]", "hidden", "[ SKIP ]"});
     RunOutput out = RunTemplate(twice);
     EXPECT_EQ(LoadedBoard(twice)->layout.headerBeginLine, 3);
     EXPECT_EQ(LoadedBoard(twice)->layout.skipLine, 10);

@@ -57,8 +57,7 @@ std::unique_ptr<Board> LoadedBoard(std::string_view templateBytes) {
     board->source.bytes = templateBytes;
     try {
         LoadTemplate(*board);
-    } catch (const RunEnded&) {
-    }
+    } catch (const RunEnded&) {}
     CloseTemplateFile(*board);
     return board;
 }

@@ -30,7 +30,7 @@ std::string Digits(size_t count) {
 
 struct Reading {
     std::vector<std::string> lines;
-    int exitCode = -1;  // -1 when the reading did not stop
+    int exitCode = -1;   // -1 when the reading did not stop
     std::string output;  // what the stop writes to standard output
 };
 
@@ -56,7 +56,7 @@ Reading ReadAllLines(const TextSource& source) {
 }
 
 std::vector<std::string> ReadImage(const std::string& bytes) {
-    const Reading reading = ReadAllLines(TextSource{nullptr, bytes});
+    const Reading reading = ReadAllLines(TextSource::Image(bytes));
     EXPECT_EQ(reading.exitCode, -1);
     return reading.lines;
 }
@@ -167,7 +167,7 @@ TEST(TextFile, LineEndsAcrossBufferRefills) {
 TEST_F(TextFileOnDisk, ReadsAFileAsFromMemory) {
     const std::string bytes = MixedImage();
     const std::string path = Write("quorvin.frm", bytes);
-    const Reading disk = ReadAllLines({path.c_str()});
+    const Reading disk = ReadAllLines(TextSource::Named(path.c_str()));
     EXPECT_EQ(disk.exitCode, -1);
     EXPECT_EQ(disk.lines, ReadImage(bytes));
     EXPECT_EQ(disk.lines.size(), 9u);
@@ -191,7 +191,7 @@ TEST_F(TextFileOnDisk, OpenAndReadFailuresStopWithTheirCode) {
     };
     for (const Case& c : cases) {
         const std::string path = folder + c.name;
-        const Reading reading = ReadAllLines({path.c_str()});
+        const Reading reading = ReadAllLines(TextSource::Named(path.c_str()));
         const std::string& captured = reading.output;
         EXPECT_EQ(reading.exitCode, c.exitCode) << c.name;
         EXPECT_TRUE(reading.lines.empty()) << c.name;
@@ -205,7 +205,7 @@ TEST_F(TextFileOnDisk, PermissionDeniedStops5) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
     const std::string path = Write("quorvin.frm", "A\r\n");
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
-    const Reading reading = ReadAllLines({path.c_str()});
+    const Reading reading = ReadAllLines(TextSource::Named(path.c_str()));
     EXPECT_EQ(reading.exitCode, 5);
     EXPECT_EQ(reading.output.substr(0, 17), "Runtime error 005");
 }
@@ -220,7 +220,7 @@ TEST_F(TextFileOnDisk, NoFreeDescriptorStops4) {
     std::vector<int> held;
     for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held.push_back(fd);
     const int filler = errno;
-    const Reading reading = ReadAllLines({path.c_str()});
+    const Reading reading = ReadAllLines(TextSource::Named(path.c_str()));
     for (const int fd : held) close(fd);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
     ASSERT_EQ(filler, EMFILE);

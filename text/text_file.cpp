@@ -83,7 +83,7 @@ void OpenTextFile(InputTextFile& file, const TextSource& source) {
     file.exhausted = false;
     // A non-null pointer marks the image as in use, also for an empty file.
     static constexpr uint8_t EmptyImage = 0;
-    file.memory = !source.bytes              ? nullptr
+    file.memory = !source.bytes           ? nullptr
                   : source.bytes->empty() ? &EmptyImage
                                           : reinterpret_cast<const uint8_t*>(source.bytes->data());
     file.memorySize = source.bytes ? source.bytes->size() : 0;

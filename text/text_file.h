@@ -37,6 +37,9 @@ struct TextSource {
     const char* path = nullptr;
     std::optional<std::string_view> bytes;
     int descriptor = -1;
+
+    static TextSource Named(const char* path) { return {path, std::nullopt, -1}; }
+    static TextSource Image(std::string_view bytes) { return {nullptr, bytes, -1}; }
 };
 
 // Bytes of a memory image consumed so far: where the next line begins.
