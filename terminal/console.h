@@ -1,6 +1,7 @@
 #pragma once
-// The 80x25 text screen the program draws on: cells of a glyph byte and an attribute byte, a
-// cursor and a current attribute. It stands in for the DOS text screen and is presented at the end.
+// The 80x25 text screen a run draws on: cells of a glyph byte and an attribute byte, a cursor and
+// a current attribute. It stands in for the DOS text screen and is presented at the end; it is
+// also the run's standard output.
 
 #include <array>
 #include <cstdint>
@@ -78,8 +79,8 @@ struct Console {
     // Set by a wrap at column 80 until the next glyph (the line went on: Wrapped) or the next line
     // end (the line filled the row exactly: FilledRow); a move or a clearing forgets it.
     bool wrapPending = false;
-    // Raises the break just before this many further ConsoleWriteChar calls have run, so that a
-    // test can break a run at a known point; 0 never.
+    // The run's own break key: pressed just before this many further ConsoleWriteChar calls have
+    // run, so that a test can break a run at a known point; 0 never.
     uint32_t breakCountdown = 0;
     RunRecord* record = nullptr;  // where the run notes what it did; nullptr notes nothing
 };

@@ -122,7 +122,7 @@ TEST(TemplateLoader, DirectiveValues) {
         const std::string bytes = std::string(c.lines) + std::string(Markers);
         const RunOutput out = RunTemplate(bytes);
         ASSERT_EQ(ScreenRow(out.screen, 5), "");
-        const TemplateLayout& layout = LoadedBoard(bytes)->layout;
+        const TemplateLayout layout = LoadedBoard(bytes)->layout;
         EXPECT_EQ(layout.showValue, c.showValue);
         EXPECT_EQ(layout.bulletinValue.View(), c.bulletinValue);
         EXPECT_EQ(layout.onlineLine.View(), c.onlineLine);
