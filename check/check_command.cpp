@@ -129,7 +129,11 @@ std::string ExplainStop(const RenderOptions& options, const RunRecord& record, c
         if (explained) return FormatDiagnostic(file, *explained);
     }
     // Only a template that changed since the run, or the lines of standard input past the 50th, get here.
-    Diagnostic fallback{stop->line, 0, Severity::Error, CheckId::Percent, "the board stops in this line"};
+    Diagnostic fallback;
+    fallback.line = stop->line;
+    fallback.severity = Severity::Error;
+    fallback.check = CheckId::Percent;
+    fallback.message = "the board stops in this line";
     if (stop->kind == RunEventKind::TemplateError) {
         fallback.check = stop->line > TemplateLineCapacity ? CheckId::LineCount : CheckId::Directive;
         fallback.message = stop->line > TemplateLineCapacity
