@@ -157,7 +157,12 @@ std::string Shown(std::string_view bytes) {
     return out;
 }
 
-std::string Quoted(std::string_view bytes) { return "\"" + Shown(bytes) + "\""; }
+std::string Quoted(std::string_view bytes) {
+    std::string quoted(1, '"');
+    quoted += Shown(bytes);
+    quoted += '"';
+    return quoted;
+}
 
 std::string Plural(size_t count, std::string_view one, std::string_view many) {
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);

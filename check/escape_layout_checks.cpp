@@ -45,10 +45,18 @@ RunRecord RunPastStops(const CheckContext& context, const CallerDay* callers) {
 // The column of `sequence` (without its ESC) in the line, 0 when the line does not hold it.
 int32_t SequenceColumn(const CheckContext& context, int16_t line, std::string_view sequence, bool last = false) {
     if (line < 1 || line > context.LineCount()) return 0;
-    const std::string needle = std::string(1, static_cast<char>(Escape)) + std::string(sequence);
+    std::string needle(1, static_cast<char>(Escape));
+    needle += sequence;
     const std::string_view text = context.Mended(line).View();
     const size_t at = last ? text.rfind(needle) : text.find(needle);
     return at == std::string_view::npos ? 0 : static_cast<int32_t>(at + 1);
+}
+
+// A sequence as written, with its ESC.
+std::string QuotedSequence(std::string_view sequence) {
+    std::string written(1, static_cast<char>(Escape));
+    written += sequence;
+    return Quoted(written);
 }
 
 int32_t SequenceWidth(std::string_view sequence) { return static_cast<int32_t>(sequence.size() + 1); }
@@ -57,7 +65,7 @@ void CheckSequence(CheckContext& context, const RunEvent& event) {
     const std::string_view sequence = event.text.View();
     const int32_t column = SequenceColumn(context, event.line, sequence);
     const int32_t width = SequenceWidth(sequence);
-    const std::string shown = Quoted("\x1b" + std::string(sequence));
+    const std::string shown = QuotedSequence(sequence);
     for (size_t i = 1; i + 1 < sequence.size(); ++i) {
         if (!std::isalpha(static_cast<unsigned char>(sequence[i]))) continue;
         context.Add(event.line, column, width, Severity::Warning, CheckId::Escape,
@@ -95,7 +103,7 @@ void ReportOpenSequence(CheckContext& context, const RunEvent& event) {
                       ? "the board knows no sequence ending in " + Quoted(std::string(1, *letter)) +
                             ": it goes on collecting past the end of the line, so the next printed line vanishes "
                             "up to a final character; the board understands only the finals A B C D H f s u K k m J"
-                      : "the sequence " + Quoted("\x1b" + std::string(sequence)) +
+                      : "the sequence " + QuotedSequence(sequence) +
                             " is still open at the end of the line: it continues on the next printed line and "
                             "swallows its text up to a final character; end it on this line";
     }
@@ -105,7 +113,7 @@ void ReportOpenSequence(CheckContext& context, const RunEvent& event) {
 void ReportIgnoredMove(CheckContext& context, const RunEvent& event) {
     const std::string_view sequence = event.text.View();
     const int32_t column = SequenceColumn(context, event.line, sequence);
-    const std::string shown = Quoted("\x1b" + std::string(sequence));
+    const std::string shown = QuotedSequence(sequence);
     context.Add(event.line, column, SequenceWidth(sequence), Severity::Warning, CheckId::Escape,
                 event.kind == RunEventKind::MoveIgnored
                     ? "the move " + shown + " would leave the screen from where the cursor is, so the board ignores it whole"
@@ -208,14 +216,20 @@ void ReportRunStop(CheckContext& context, const RunRecord& record) {
 void CheckEscapesAndLayout(CheckContext& context) {
     const RunRecord& board = context.BoardRun();
     ReportRunStop(context, board);
+    const CallerDay* callers = context.input.callers;
+    const std::string with = callers ? "with the given callers" : "with the sample callers";
+    std::set<std::pair<RunEventKind, int16_t>> seen;
+    if (context.input.boardRunOnly) {
+        CheckEscapes(context, board);
+        CheckLayout(context, board, with, callers, seen);
+        return;
+    }
     const bool boardReachesTheEnd = context.LoaderGetsThere() && !context.reading.error && StopOf(board) == nullptr;
     const RunRecord past = boardReachesTheEnd ? RunRecord{} : RunPastStops(context, context.input.callers);
     const RunRecord& followed = boardReachesTheEnd ? board : past;
     const RunRecord widest = RunPastStops(context, &WidestCallerDay());
     CheckEscapes(context, followed);
-    std::set<std::pair<RunEventKind, int16_t>> seen;
-    const CallerDay* callers = context.input.callers;
-    CheckLayout(context, followed, callers ? "with the given callers" : "with the sample callers", callers, seen);
+    CheckLayout(context, followed, with, callers, seen);
     CheckLayout(context, widest, "with the widest values (" + std::string(WidestCallersSummary) + ")",
                 &WidestCallerDay(), seen);
 }

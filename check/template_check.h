@@ -28,6 +28,9 @@ struct CheckInput {
     const RunRecord* preview = nullptr;
     std::string_view fileName;           // as given, for the file-name check; empty for none
     std::bitset<CheckCount> ignored;     // checks whose findings are left out
+    // Only the preview's run (or one of the samples): no run with the widest values, none past a
+    // stop. For the explanation of a stop, which reads the errors only.
+    bool boardRunOnly = false;
 };
 
 // The findings, sorted by line and column, every range filled in. Those past the board's first
