@@ -37,7 +37,7 @@ size_t ShownWidth(std::string_view bytes) {
 }
 
 void AppendExcerpt(std::string& out, const FileFindings& file, const Diagnostic& diagnostic) {
-    if (diagnostic.line < 1) return;
+    if (diagnostic.line < 1 || diagnostic.check == CheckId::FileName) return;
     const std::string_view line = LineOf(file.bytes, diagnostic.line);
     if (line.empty() && diagnostic.column == 0) return;
     const std::string number = std::to_string(diagnostic.line);

@@ -1,6 +1,7 @@
 // The file-shape family: line ends, encoding, line lengths, the line count, the read bound, what
 // follows byte 26, and the file's name.
 
+#include <algorithm>
 #include <cstring>
 
 #include "check/check_context.h"
@@ -68,6 +69,11 @@ uint8_t HighByteOf(char32_t code) {
     return 0;
 }
 
+// Whether the board shows `code` for some byte at all.
+bool IsGlyph(char32_t code) {
+    return std::find(Cp437Glyphs.begin() + 1, Cp437Glyphs.end(), code) != Cp437Glyphs.end();
+}
+
 std::string EncodingMessage(std::string_view typedBytes, Utf8Character first, size_t count) {
     std::string typed;
     AppendUtf8(typed, first.code);
@@ -101,7 +107,9 @@ void CheckLineEncoding(CheckContext& context, size_t index) {
         }
         // A high byte starts a character of two bytes or more, or none (length 0).
         const Utf8Character character = DecodeUtf8(content, i);
-        if (character.length == 0) return;
+        // Code-page-437 pairs such as a block and a shade (DB B0) form two-byte UTF-8 too; written
+        // in a UTF-8 editor, such a pair is a character the board has a glyph for.
+        if (character.length == 0 || (character.length == 2 && !IsGlyph(character.code))) return;
         if (count++ == 0) {
             first = i;
             firstCharacter = character;

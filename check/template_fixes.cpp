@@ -37,10 +37,10 @@ std::vector<DiffLine> DiffLines(const std::vector<std::string_view>& a, const st
         if (i < n && j < m && a[i] == b[j]) {
             edits.push_back({Edit::Keep, a[i++]});
             ++j;
-        } else if (j < m && (i == n || at(i, j + 1) >= at(i + 1, j))) {
-            edits.push_back({Edit::Add, b[j++]});
-        } else {
+        } else if (i < n && (j == m || at(i + 1, j) >= at(i, j + 1))) {
             edits.push_back({Edit::Remove, a[i++]});
+        } else {
+            edits.push_back({Edit::Add, b[j++]});
         }
     }
     return edits;

@@ -70,6 +70,7 @@ TEST(TemplateCheck, EachFaultGivesItsDiagnostics) {
          {{"line-ends", 1, W}, {"marker", 2, E}, {"marker", 2, E}, {"marker", 2, E}}},
         {"UTF-8 box", InHeader("\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97"), {{"encoding", 2, W}}},
         {"code page 437 box is no UTF-8", InHeader("\xc9\xcd\xbb \xba \xb0\xdb"), {}},
+        {"code page 437 block and shade is no UTF-8", InHeader("\xdb\xb0\xdb\xb1\xdc\xb2"), {}},
         {"line over 255", InHeader(longLine), {{"line-length", 2, W}, {"layout", 2, W}}},
         {"51 lines", tooMany, {{"line-count", 51, E}}},
         {"past the read bound",
