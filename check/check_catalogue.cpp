@@ -15,8 +15,9 @@ std::string ExplainCheck(CheckId id) {
     text += "What the board does: " + std::string(entry.boardDoes) + "\n\n";
     text += "Example:\n    " + std::string(entry.example) + "\n\n";
     text += "Fix: " + std::string(entry.fix) + "\n\n";
-    text += "Silence it with --ignore " + std::string(entry.name) + ", or for lines holding TEXT with a line\n    ; accept " +
-            std::string(entry.name) + " \"TEXT\"\nwhere the board never prints it (above [HEADER_BEGIN] or after [SKIP]).\n";
+    text += "Silence it with --ignore " + std::string(entry.name) +
+            ", or for lines holding TEXT with a line\n    ; accept " + std::string(entry.name) +
+            " \"TEXT\"\nwhere the board never prints it (above [HEADER_BEGIN] or after [SKIP]).\n";
     return text;
 }
 

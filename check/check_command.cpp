@@ -107,9 +107,8 @@ bool WriteFixes(const std::string& path, std::string_view before, const FixedTem
         if (!result.message.empty()) WriteErrorLine(RenderProgramName, result.message);
         return false;
     }
-    WriteErrorLine(RenderProgramName, ShownFileName(path) + ": " +
-                                          std::to_string(fixed.fixesMade) + (fixed.fixesMade == 1 ? " fix" : " fixes") +
-                                          " made");
+    WriteErrorLine(RenderProgramName, ShownFileName(path) + ": " + std::to_string(fixed.fixesMade) +
+                                          (fixed.fixesMade == 1 ? " fix" : " fixes") + " made");
     return true;
 }
 
@@ -233,7 +232,7 @@ std::string ExplainStop(const StoppedPreview& preview) {
     const std::string file(preview.file);
     if (stop->kind == RunEventKind::RunTimeStop && stop->line < 1) {
         const auto code = static_cast<uint8_t>(stop->value);
-        const std::string why = preview.stopReason       ? std::string(preview.stopReason)
+        const std::string why = preview.stopReason           ? std::string(preview.stopReason)
                                 : !preview.openError.empty() ? std::string(preview.openError)
                                                              : StopMeaning(code);
         return file + ": error: cannot read the template: " + why + "; the board shows \"Runtime error " +

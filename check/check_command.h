@@ -29,13 +29,13 @@ int RunExplainCommand(std::string_view check);
 
 // What the explanation of a stopped preview reads: the preview's own run and what it loaded.
 struct StoppedPreview {
-    std::string_view file;      // the template's name as given
-    const RunRecord& record;    // the preview's run
-    const char* stopReason;     // the run's own word on a stop, mostly none
+    std::string_view file;       // the template's name as given
+    const RunRecord& record;     // the preview's run
+    const char* stopReason;      // the run's own word on a stop, mostly none
     std::string_view openError;  // why the template could not be opened; empty when it was
-    std::string_view loaded;    // the lines the run loaded (LoadedTemplateBytes)
+    std::string_view loaded;     // the lines the run loaded (LoadedTemplateBytes)
     const CallerDay* callers;
-    ClockReading clock;         // the one the run read
+    ClockReading clock;  // the one the run read
 };
 // For a preview that ended in a template error, error 11 or a run-time stop: one diagnostic line
 // (without line end) saying what the board's message means; empty when the run ended normally.

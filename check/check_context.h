@@ -76,8 +76,7 @@ public:
     void Mend(int16_t line, const ShortText& text);
 
     // `width` bytes from `column` (0: the whole line).
-    Diagnostic& Add(int32_t line, int32_t column, int32_t width, Severity severity, CheckId check,
-                    std::string message);
+    Diagnostic& Add(int32_t line, int32_t column, int32_t width, Severity severity, CheckId check, std::string message);
     // The board's line holding file offset `offset`, and the column there.
     std::pair<int32_t, int32_t> Locate(size_t offset) const;
     const Expansion& ExpandedOnce(const ShortText& printed, LineState state);

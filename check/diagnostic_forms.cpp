@@ -21,8 +21,8 @@ std::string_view LineOf(std::string_view bytes, int32_t line) {
         if (cr == std::string_view::npos) return {};
         start = cr + 1 + (cr + 1 < bytes.size() && bytes[cr + 1] == '\n' ? 1 : 0);
     }
-    const size_t end = std::min({bytes.find('\r', start), bytes.find(static_cast<char>(ControlByte::EndOfFileMark), start),
-                                 bytes.size()});
+    const size_t end = std::min(
+        {bytes.find('\r', start), bytes.find(static_cast<char>(ControlByte::EndOfFileMark), start), bytes.size()});
     return start > bytes.size() ? std::string_view() : bytes.substr(start, end - start);
 }
 
@@ -45,9 +45,10 @@ void AppendExcerpt(std::string& out, const FileFindings& file, const Diagnostic&
     out += " " + number + " | " + Shown(line) + "\n";
     if (diagnostic.column < 1) return;
     const auto from = std::min(static_cast<size_t>(diagnostic.column - 1), line.size());
-    const size_t to = diagnostic.endLine == diagnostic.line
-                          ? std::clamp(static_cast<size_t>(std::max(diagnostic.endColumn - 1, 0)), from + 1, line.size() + 1)
-                          : line.size() + 1;
+    const size_t to =
+        diagnostic.endLine == diagnostic.line
+            ? std::clamp(static_cast<size_t>(std::max(diagnostic.endColumn - 1, 0)), from + 1, line.size() + 1)
+            : line.size() + 1;
     const size_t lead = ShownWidth(line.substr(0, from));
     const size_t span = std::max<size_t>(ShownWidth(line.substr(from, to - from)), 1);
     out += " " + gutter + " | " + std::string(lead, ' ') + "^" + std::string(span - 1, '~') + "\n";
@@ -63,7 +64,8 @@ std::string JsonFinding(const std::string& file, const Diagnostic& d) {
     std::string out = "  {\"file\": " + JsonString(file) + ", \"line\": " + std::to_string(d.line) +
                       ", \"column\": " + std::to_string(d.column) + ", \"endLine\": " + std::to_string(d.endLine) +
                       ", \"endColumn\": " + std::to_string(d.endColumn) + ", \"severity\": \"" + Severe(d) +
-                      "\", \"check\": \"" + std::string(CheckName(d.check)) + "\", \"message\": " + JsonString(d.message);
+                      "\", \"check\": \"" + std::string(CheckName(d.check)) +
+                      "\", \"message\": " + JsonString(d.message);
     if (d.fix) out += ", \"fix\": " + JsonFix(*d.fix);
     return out + "}";
 }
@@ -111,8 +113,9 @@ std::string SarifRules() {
     std::string out;
     for (const CheckEntry& entry : CheckCatalogue) {
         out += out.empty() ? "\n" : ",\n";
-        out += "        {\"id\": \"" + std::string(entry.name) + "\", \"shortDescription\": {\"text\": " +
-               JsonString(entry.finds) + "}, \"fullDescription\": {\"text\": " + JsonString(entry.boardDoes) +
+        out += "        {\"id\": \"" + std::string(entry.name) +
+               "\", \"shortDescription\": {\"text\": " + JsonString(entry.finds) +
+               "}, \"fullDescription\": {\"text\": " + JsonString(entry.boardDoes) +
                "}, \"help\": {\"text\": " + JsonString(entry.fix) + "}, \"defaultConfiguration\": {\"level\": \"" +
                std::string(SeverityNames[static_cast<size_t>(entry.usual)]) + "\"}}";
     }
@@ -144,7 +147,8 @@ std::string SarifResult(const std::string& file, const Diagnostic& d) {
 std::string Sarif(const std::vector<FileFindings>& files) {
     std::string results;
     for (const FileFindings& file : files)
-        for (const Diagnostic& d : file.findings) results += (results.empty() ? "\n" : ",\n") + SarifResult(file.file, d);
+        for (const Diagnostic& d : file.findings)
+            results += (results.empty() ? "\n" : ",\n") + SarifResult(file.file, d);
     return "{\n  \"$schema\": \"https://json.schemastore.org/sarif-2.1.0.json\",\n  \"version\": \"2.1.0\",\n"
            "  \"runs\": [{\n    \"tool\": {\"driver\": {\"name\": \"quorvin-render\", \"version\": \"" QUORVIN_VERSION
            "\",\n      \"rules\": [" +

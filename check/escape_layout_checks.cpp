@@ -75,8 +75,9 @@ void CheckSequence(CheckContext& context, const RunEvent& event) {
         return;
     }
     if (event.text.At(event.text.length) == ControlByte::ShiftOut) {
-        context.Add(event.line, column, width, Severity::Warning, CheckId::Escape,
-                    "the sequence " + shown + " ends in Ctrl-N, which ends it without effect: the board shows it as text");
+        context.Add(
+            event.line, column, width, Severity::Warning, CheckId::Escape,
+            "the sequence " + shown + " ends in Ctrl-N, which ends it without effect: the board shows it as text");
         return;
     }
     auto digit = [&](size_t i) { return std::isdigit(static_cast<unsigned char>(sequence[i])) != 0; };
@@ -94,8 +95,9 @@ void ReportOpenSequence(CheckContext& context, const RunEvent& event) {
     const int32_t column = SequenceColumn(context, event.line, sequence, true);
     std::string message;
     if (sequence.empty()) {
-        message = "ESC ends the line: the board takes the first character of the next printed line as the one "
-                  "after it; end the sequence on this line";
+        message =
+            "ESC ends the line: the board takes the first character of the next printed line as the one "
+            "after it; end the sequence on this line";
     } else {
         const auto letter = std::find_if(sequence.begin() + 1, sequence.end(),
                                          [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); });
@@ -114,11 +116,12 @@ void ReportIgnoredMove(CheckContext& context, const RunEvent& event) {
     const std::string_view sequence = event.text.View();
     const int32_t column = SequenceColumn(context, event.line, sequence);
     const std::string shown = QuotedSequence(sequence);
-    context.Add(event.line, column, SequenceWidth(sequence), Severity::Warning, CheckId::Escape,
-                event.kind == RunEventKind::MoveIgnored
-                    ? "the move " + shown + " would leave the screen from where the cursor is, so the board ignores it whole"
-                    : "the position " + shown + " is row " + std::to_string(event.value / 100) + ", column " +
-                          std::to_string(event.value % 100) + ", off the 80x25 screen, so the board ignores it");
+    context.Add(
+        event.line, column, SequenceWidth(sequence), Severity::Warning, CheckId::Escape,
+        event.kind == RunEventKind::MoveIgnored
+            ? "the move " + shown + " would leave the screen from where the cursor is, so the board ignores it whole"
+            : "the position " + shown + " is row " + std::to_string(event.value / 100) + ", column " +
+                  std::to_string(event.value % 100) + ", off the 80x25 screen, so the board ignores it");
 }
 
 void CheckEscapes(CheckContext& context, const RunRecord& record) {
@@ -153,8 +156,9 @@ void CheckEscapes(CheckContext& context, const RunRecord& record) {
 
 std::string ScrollMessage(const CheckContext& context, const std::string& with, const CallerDay* day, size_t scrolls) {
     const Sections& sections = context.sections;
-    const size_t callerLines =
-        sections.valid && sections.End() > sections.User() ? static_cast<size_t>(sections.End() - sections.User() - 1) : 0;
+    const size_t callerLines = sections.valid && sections.End() > sections.User()
+                                   ? static_cast<size_t>(sections.End() - sections.User() - 1)
+                                   : 0;
     // Each caller-section line is printed for every past caller and, as the ONLINE line, for every one on line.
     const size_t callerCount = day ? day->past.size() + day->online.size() : 2;
     const size_t printedCallerLines = callerLines * callerCount;
@@ -163,7 +167,8 @@ std::string ScrollMessage(const CheckContext& context, const std::string& with, 
                           Plural(scrolls, "row scrolls", "rows scroll") + " away at the top";
     if (printedCallerLines > 0) {
         message += "; with this header and footer " + Plural(fit, "caller line fits", "caller lines fit") + " (the " +
-                   Plural(callerCount, "caller prints", "callers print") + " " + std::to_string(printedCallerLines) + ")";
+                   Plural(callerCount, "caller prints", "callers print") + " " + std::to_string(printedCallerLines) +
+                   ")";
     }
     return message + "; shorten the header or the footer";
 }
@@ -180,12 +185,14 @@ void CheckLayout(CheckContext& context, const RunRecord& record, const std::stri
                            seen.insert({event.kind, event.line}).second;
         if (fresh && event.kind == RunEventKind::Wrapped)
             context.Add(event.line, 0, 0, Severity::Warning, CheckId::Layout,
-                        with + " this printed line passes column 80 and wraps onto the next row; shorten it or narrow "
-                               "its widths");
+                        with +
+                            " this printed line passes column 80 and wraps onto the next row; shorten it or narrow "
+                            "its widths");
         if (fresh && event.kind == RunEventKind::FilledRow)
             context.Add(event.line, 0, 0, Severity::Warning, CheckId::Layout,
-                        with + " this printed line fills all 80 columns, so the cursor wraps and the line end leaves "
-                               "a blank row under it; keep it to 79 columns");
+                        with +
+                            " this printed line fills all 80 columns, so the cursor wraps and the line end leaves "
+                            "a blank row under it; keep it to 79 columns");
         if (event.kind == RunEventKind::Scrolled && scrolls++ == 0) firstScroll = event.line;
     }
     if (scrolls == 0 || !seen.insert({RunEventKind::Scrolled, 0}).second) return;
@@ -208,7 +215,8 @@ void ReportRunStop(CheckContext& context, const RunRecord& record) {
                           "the board rings the bell, shows \"Error #11: Invalid number of parameters in function "
                           "$percent\" and stops (exit 11)"
                         : "with the callers' values in it, a $PERCENT( in this line stops the board with \"Runtime "
-                          "error " + code + "\" (exit " + code + ")");
+                          "error " +
+                              code + "\" (exit " + code + ")");
     }
 }
 }  // namespace

@@ -70,9 +70,7 @@ uint8_t HighByteOf(char32_t code) {
 }
 
 // Whether the board shows `code` for some byte at all.
-bool IsGlyph(char32_t code) {
-    return std::find(Cp437Glyphs.begin() + 1, Cp437Glyphs.end(), code) != Cp437Glyphs.end();
-}
+bool IsGlyph(char32_t code) { return std::find(Cp437Glyphs.begin() + 1, Cp437Glyphs.end(), code) != Cp437Glyphs.end(); }
 
 std::string EncodingMessage(std::string_view typedBytes, Utf8Character first, size_t count) {
     std::string typed;
@@ -83,7 +81,8 @@ std::string EncodingMessage(std::string_view typedBytes, Utf8Character first, si
         constexpr char Hex[] = "0123456789ABCDEF";
         message += std::string(" (code page 437 has it as byte ") + Hex[byte >> 4] + Hex[byte & 15] + ")";
     }
-    if (count > 1) message += "; " + Plural(count - 1, "more UTF-8 character", "more UTF-8 characters") + " in this line";
+    if (count > 1)
+        message += "; " + Plural(count - 1, "more UTF-8 character", "more UTF-8 characters") + " in this line";
     return message + "; save the template in code page 437 (quorvin-render --convert, or iconv -f UTF-8 -t CP437)";
 }
 
@@ -215,19 +214,22 @@ void CheckEndOfFile(CheckContext& context) {
     }
     context.Add(line, column, 1, Severity::Warning, CheckId::EndOfFile,
                 "byte 26 (Ctrl-Z) ends the file for the board: the " + Plural(rest.size(), "byte", "bytes") +
-                    " after it " + (rest.size() == 1 ? "is" : "are") + " ignored; remove the byte 26, or what follows it");
+                    " after it " + (rest.size() == 1 ? "is" : "are") +
+                    " ignored; remove the byte 26, or what follows it");
 }
 
 void CheckFileName(CheckContext& context) {
     const std::string_view path = context.input.fileName;
-    const std::string_view name = path.substr(path.find_last_of('/') == std::string_view::npos ? 0 : path.find_last_of('/') + 1);
+    const std::string_view name =
+        path.substr(path.find_last_of('/') == std::string_view::npos ? 0 : path.find_last_of('/') + 1);
     const std::string_view board = TemplateFileName;
     if (name.size() != board.size() || name == board) return;
     for (size_t i = 0; i < name.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(name[i])) != board[i]) return;
     context.Add(1, 0, 0, Severity::Note, CheckId::FileName,
                 "the board opens \"quorvin.frm\" in small letters: on a file system that tells the cases apart it "
-                "does not find " + Quoted(name) + " and stops with \"Runtime error 002\"; name the file quorvin.frm");
+                "does not find " +
+                    Quoted(name) + " and stops with \"Runtime error 002\"; name the file quorvin.frm");
 }
 }  // namespace
 

@@ -26,8 +26,7 @@ void CheckWordAfterMacro(CheckContext& context, int16_t line, std::string_view v
     if (end == at + entry.token.size()) return;
     const std::string_view rest = view.substr(at + entry.token.size(), end - at - entry.token.size());
     const std::string token(entry.token);
-    context.Add(line, static_cast<int32_t>(at + 1), static_cast<int32_t>(end - at), Severity::Warning,
-                CheckId::Macro,
+    context.Add(line, static_cast<int32_t>(at + 1), static_cast<int32_t>(end - at), Severity::Warning, CheckId::Macro,
                 Quoted(view.substr(at, end - at)) + " is the macro " + token + " followed by " + Quoted(rest) +
                     ": the board replaces " + token + " and prints " + Quoted(rest) +
                     " after its value; end the macro with a character that is no letter, or check its name");
@@ -54,8 +53,10 @@ void CheckNearMacro(CheckContext& context, int16_t line, std::string_view view, 
     const bool withoutParenthesis = best.back() == '(' && word.back() != '(' && word == best.substr(0, best.size() - 1);
     context.Add(line, static_cast<int32_t>(at + 1), static_cast<int32_t>(word.size()), Severity::Warning,
                 CheckId::Macro,
-                withoutParenthesis ? Quoted(word) + " is no macro without its \"(\": the board prints it as written; "
-                                                    "write " + std::string(best) + "width)"
+                withoutParenthesis ? Quoted(word) +
+                                         " is no macro without its \"(\": the board prints it as written; "
+                                         "write " +
+                                         std::string(best) + "width)"
                                    : Quoted(word) + " is no macro, so the board prints it as written; did you mean " +
                                          std::string(best) + "?");
 }
@@ -94,10 +95,10 @@ void CheckWidth(CheckContext& context, int16_t line, const ShortText& text, size
     const std::string effect =
         entry.use == ArgumentUse::TextWidth ? "the value gets \"..\" appended" : "the bare number is shown";
     if (reading.errorPosition != 0) {
-        Diagnostic& found = context.Add(line, column, width, Severity::Warning, CheckId::Macro,
-                                        "the width " + Quoted(written) + " of " + name +
-                                            " is no whole number, so it counts as 0 and " + effect +
-                                            "; write a number such as " + name + "20)");
+        Diagnostic& found =
+            context.Add(line, column, width, Severity::Warning, CheckId::Macro,
+                        "the width " + Quoted(written) + " of " + name + " is no whole number, so it counts as 0 and " +
+                            effect + "; write a number such as " + name + "20)");
         found.fix = WidthFix(context, line, open, written);
     } else if (reading.value < 0) {
         context.Add(line, column, width, Severity::Warning, CheckId::Macro,
@@ -124,8 +125,9 @@ void CheckArgument(CheckContext& context, int16_t line, const ShortText& text, s
         // At the start of a line the computed end falls before the line: the whole rest becomes
         // the argument, and stays printed as well.
         context.Add(line, column, size, Severity::Warning, CheckId::Macro,
-                    name + " has no \")\": at the start of a line the board takes the rest of the line as the "
-                           "argument and prints that rest as well; close the argument with \")\"");
+                    name +
+                        " has no \")\": at the start of a line the board takes the rest of the line as the "
+                        "argument and prints that rest as well; close the argument with \")\"");
         return;
     }
     context.Add(line, column, size, Severity::Warning, CheckId::Macro,
@@ -147,8 +149,9 @@ void CheckMacros(CheckContext& context, int16_t line, size_t printedFrom) {
         if (++uses[static_cast<size_t>(entry - MacroCatalogue.data())] == MacroPassLimit + 1) {
             context.Add(line, static_cast<int32_t>(at + 1), static_cast<int32_t>(entry->token.size()),
                         Severity::Warning, CheckId::Macro,
-                        Bare(*entry) + " comes more than five times in this line; the board replaces the first five "
-                                       "and prints this sixth one as written");
+                        Bare(*entry) +
+                            " comes more than five times in this line; the board replaces the first five "
+                            "and prints this sixth one as written");
         }
         if (entry->argument == ArgumentKind::None) CheckWordAfterMacro(context, line, text.View(), at, *entry);
         else CheckArgument(context, line, text, upper, at, printedFrom, *entry);
@@ -160,9 +163,9 @@ std::string WrittenArgumentFault(std::string_view upper, size_t at) {
     const size_t open = at + PercentToken.size();
     const size_t close = ArgumentClose(upper, open);
     if (close == std::string_view::npos) return {};
-    const auto arguments =
-        static_cast<size_t>(std::count(upper.begin() + static_cast<std::ptrdiff_t>(open),
-                                       upper.begin() + static_cast<std::ptrdiff_t>(close), ',')) + 1;
+    const auto arguments = static_cast<size_t>(std::count(upper.begin() + static_cast<std::ptrdiff_t>(open),
+                                                          upper.begin() + static_cast<std::ptrdiff_t>(close), ',')) +
+                           1;
     if (arguments == PercentShareArguments || arguments == PercentBarArguments) return {};
     return "$PERCENT( gets " + Plural(arguments, "argument", "arguments") + " here";
 }
@@ -180,11 +183,13 @@ void ReportPercentStop(CheckContext& context, int16_t line, std::string_view upp
     }
     if (code == ExitWrongParameterCount) {
         if (message.empty()) message = "after the macros are expanded, $PERCENT( gets a wrong number of arguments";
-        message += "; it takes 2 (total,part) or 5 (total,part,fill,empty,width), and the board rings the bell, "
-                   "shows \"Error #11: Invalid number of parameters in function $percent\" and stops (exit 11)";
+        message +=
+            "; it takes 2 (total,part) or 5 (total,part,fill,empty,width), and the board rings the bell, "
+            "shows \"Error #11: Invalid number of parameters in function $percent\" and stops (exit 11)";
     } else if (code == ExitDivisionByZero) {
-        message = "the bar width of this $PERCENT( is 0: the board divides by zero and stops with \"Runtime "
-                  "error 200\" (exit 200); give the bar a width of 1 or more";
+        message =
+            "the bar width of this $PERCENT( is 0: the board divides by zero and stops with \"Runtime "
+            "error 200\" (exit 200); give the bar a width of 1 or more";
     } else {
         message = "this $PERCENT( computes a number out of range: the board stops with \"Runtime error " +
                   std::to_string(code) + "\" (exit " + std::to_string(code) + "); use smaller totals and parts";

@@ -102,7 +102,8 @@ void CheckMarkerLike(CheckContext& context, int16_t line) {
             Quoted(text.View()) + " is no marker: a marker stands alone on its line (blanks aside), so the board " +
                 "takes this line as text; remove " + Quoted(trailing) + " after " + marker);
         const size_t start = context.LineStart(line);
-        if (mends) found.fix = Fix{start + like.trailingFrom, start + text.length, "", "remove the text after " + marker};
+        if (mends)
+            found.fix = Fix{start + like.trailingFrom, start + text.length, "", "remove the text after " + marker};
         return;
     }
     Diagnostic& found = context.Add(
@@ -110,7 +111,8 @@ void CheckMarkerLike(CheckContext& context, int16_t line) {
         Quoted(text.View()) + " is no marker (a marker is exactly " + marker +
             " once blanks are removed, in any case), so the board treats it as an ordinary line; did you mean " +
             marker + "?");
-    if (mends) found.fix = Fix{context.LineStart(line), context.LineStart(line) + text.length, marker, "write " + marker};
+    if (mends)
+        found.fix = Fix{context.LineStart(line), context.LineStart(line) + text.length, marker, "write " + marker};
 }
 
 void CheckMarkerOrder(CheckContext& context) {
@@ -165,7 +167,8 @@ std::optional<Fix> ShowValueFix(const CheckContext& context, int16_t line) {
     std::string_view value = raw.substr(valueFrom, valueEnd - valueFrom);
     auto trim = [](std::string_view text) {
         const size_t from = text.find_first_not_of(' ');
-        return from == std::string_view::npos ? std::string_view() : text.substr(from, text.find_last_not_of(' ') - from + 1);
+        return from == std::string_view::npos ? std::string_view()
+                                              : text.substr(from, text.find_last_not_of(' ') - from + 1);
     };
     value = trim(value);
     if (!value.empty() && value.front() == '=') value = trim(value.substr(1));
@@ -174,7 +177,8 @@ std::optional<Fix> ShowValueFix(const CheckContext& context, int16_t line) {
     if (number.errorPosition != 0) return std::nullopt;
     const size_t start = context.LineStart(line) + lead;
     const std::string keyword(raw.substr(lead, valueFrom - lead));
-    return Fix{start, context.LineStart(line) + valueEnd, keyword + "=" + std::string(value), "remove the blanks in the SHOW value"};
+    return Fix{start, context.LineStart(line) + valueEnd, keyword + "=" + std::string(value),
+               "remove the blanks in the SHOW value"};
 }
 
 void ReportFaultyDirective(CheckContext& context, int16_t line, const DirectiveReading& reading) {
@@ -190,15 +194,17 @@ void ReportFaultyDirective(CheckContext& context, int16_t line, const DirectiveR
                     "the line begins with " + keyword + ", so the board reads it as the " + keyword +
                         " directive; a blank or \"=\" must follow " + keyword + " but " + next +
                         "; the board stops with \"Error in quorvin.frm in line " + std::to_string(line) +
-                        ".\"; write " + keyword + "=value, or begin a text line with another character (ESC[0m, for one)");
+                        ".\"; write " + keyword +
+                        "=value, or begin a text line with another character (ESC[0m, for one)");
         return;
     }
     const char wrong = static_cast<char>(text.At(lead + reading.column - 1));
     Diagnostic& found = context.Add(
         line, lead + reading.column - 1, 1, Severity::Error, CheckId::Directive,
         "the SHOW value must be a whole number, up to a \";\" and with nothing behind it (SHOW=12 or SHOW=12;note); "
-        "here the board stops at " + Quoted(std::string(1, wrong)) + " with \"Error in quorvin.frm in " +
-            std::to_string(line) + ":" + std::to_string(reading.column) + ".\"");
+        "here the board stops at " +
+            Quoted(std::string(1, wrong)) + " with \"Error in quorvin.frm in " + std::to_string(line) + ":" +
+            std::to_string(reading.column) + ".\"");
     found.fix = ShowValueFix(context, line);
 }
 
@@ -209,8 +215,8 @@ void CheckSoundDirective(CheckContext& context, int16_t line, const DirectiveRea
     const int16_t online = sections.layout.onlineLineNumber;
     const LineState state = sections.StateOf(line);
     if (state != LineState::NotPrinted && state != LineState::OnlineLine) {
-        std::string message =
-            "this printed line begins with " + keyword + ", so the board also reads it as the " + keyword + " directive";
+        std::string message = "this printed line begins with " + keyword + ", so the board also reads it as the " +
+                              keyword + " directive";
         if (reading.kind == DirectiveKind::Online) {
             message += line == online ? "; the rest of the line, " + Quoted(reading.value.View()) +
                                             ", becomes the line shown for every caller on line"

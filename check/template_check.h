@@ -26,8 +26,8 @@ struct CheckInput {
     // When given, the record of the run of these bytes at this clock with these callers that the
     // caller already made (its preview).
     const RunRecord* preview = nullptr;
-    std::string_view fileName;           // as given, for the file-name check; empty for none
-    std::bitset<CheckCount> ignored;     // checks whose findings are left out
+    std::string_view fileName;        // as given, for the file-name check; empty for none
+    std::bitset<CheckCount> ignored;  // checks whose findings are left out
     // Only the preview's run (or one of the samples): no run with the widest values, none past a
     // stop. For the explanation of a stop, which reads the errors only.
     bool boardRunOnly = false;

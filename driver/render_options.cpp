@@ -214,9 +214,13 @@ std::optional<ParsedArguments> CheckOnlyOptions(const ParsedArguments& parsed) {
         return Refusal("invalid --format value " + QuotedArgument(*options.checkForm) +
                        ": use text, ansi, html, cells or png");
     if (options.format && check)
-        return Refusal("invalid --format value " + QuotedArgument(FormatNames[static_cast<size_t>(*options.format)].name) +
+        return Refusal("invalid --format value " +
+                       QuotedArgument(FormatNames[static_cast<size_t>(*options.format)].name) +
                        " with '--check': use gcc, full, json, sarif or github");
-    const std::string_view only = !options.ignoredChecks.empty() ? "--ignore" : options.fix ? "--fix" : options.diff ? "--diff" : "";
+    const std::string_view only = !options.ignoredChecks.empty() ? "--ignore"
+                                  : options.fix                  ? "--fix"
+                                  : options.diff                 ? "--diff"
+                                                                 : "";
     if (!only.empty() && !check) return Refusal("option '" + std::string(only) + "' needs '--check'");
     if (options.fix && options.diff) return Refusal("options '--fix' and '--diff' exclude each other");
     return std::nullopt;

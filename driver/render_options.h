@@ -35,8 +35,8 @@ struct RenderOptions {
     std::optional<std::string> checkForm;
     std::vector<std::string> moreTemplates;
     std::vector<std::string> ignoredChecks;
-    bool fix = false;   // --fix
-    bool diff = false;  // --diff
+    bool fix = false;          // --fix
+    bool diff = false;         // --diff
     std::string explainCheck;  // --explain CHECK
 };
 

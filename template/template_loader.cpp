@@ -171,7 +171,8 @@ LayoutReading ReadTemplateLayout(std::span<const ShortText> lines) {
     }
     const bool markersFound =
         layout.headerBeginLine != NotFound && layout.userLine != NotFound && layout.headerEndLine != NotFound;
-    if (!markersFound && !reading.error) reading.error = TemplateErrorPlace{static_cast<int16_t>(layout.lineCount + 1), NoColumn};
+    if (!markersFound && !reading.error)
+        reading.error = TemplateErrorPlace{static_cast<int16_t>(layout.lineCount + 1), NoColumn};
     if (layout.skipLine == NotFound) layout.skipLine = static_cast<int16_t>(layout.lineCount + 1);
     return reading;
 }
@@ -204,8 +205,8 @@ void LoadTemplate(const char* path) {
     }
     CloseTextFile(templateFile);
 
-    const LayoutReading reading =
-        ReadTemplateLayout(std::span<const ShortText>(templateLines.lines.data(), static_cast<size_t>(layout.lineCount)));
+    const LayoutReading reading = ReadTemplateLayout(
+        std::span<const ShortText>(templateLines.lines.data(), static_cast<size_t>(layout.lineCount)));
     layout = reading.layout;
     if (reading.error) ReportTemplateError(reading.error->line, reading.error->column);
 }

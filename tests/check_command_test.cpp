@@ -24,9 +24,7 @@ protected:
     void Write(const std::string& name, const std::string& bytes) const {
         std::ofstream(folder / name, std::ios::binary) << bytes;
     }
-    std::string Preview(const std::string& name) const {
-        return Run({"--at", At, "--format", "cells", name}).output;
-    }
+    std::string Preview(const std::string& name) const { return Run({"--at", At, "--format", "cells", name}).output; }
     TemporaryFolder temporary;
     const fs::path folder = temporary.Path();
 };
@@ -89,7 +87,8 @@ TEST_F(CheckCommandTest, SeveralTemplatesIgnoreAndAccept) {
     EXPECT_EQ(missing.exitStatus, 66);
     EXPECT_NE(missing.output.find("a.frm:2:9:"), std::string::npos);
     // Accepted in the template itself, on a line the board never prints.
-    Write("c.frm", CrLf({"[HEADER_BEGIN]", "see you @home", "[USER]", "[HEADER_END]", "[SKIP]", "; accept macro \"@home\""}));
+    Write("c.frm",
+          CrLf({"[HEADER_BEGIN]", "see you @home", "[USER]", "[HEADER_END]", "[SKIP]", "; accept macro \"@home\""}));
     EXPECT_EQ(Run({"--check", "c.frm"}).exitStatus, 0);
     EXPECT_EQ(Run({"--at", At, "c.frm"}).output, Run({"--at", At, "a.frm"}).output);
 }
@@ -99,7 +98,8 @@ TEST_F(CheckCommandTest, FixMendsInPlaceAsByHand) {
     const std::string box = "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97";  // UTF-8 box drawing
     std::string lf = "[HEADER_BEGIN]\n" + box + " @DAY.@MONTH.\n[USER] ;callers\n@NAME(20 ) @NODE(3)\n[HEADER_END]\n";
     Write("lf.frm", lf);
-    Write("hand.frm", CrLf({"[HEADER_BEGIN]", "\xc9\xcd\xbb @DAY.@MONTH.", "[USER]", "@NAME(20) @NODE(3)", "[HEADER_END]"}));
+    Write("hand.frm",
+          CrLf({"[HEADER_BEGIN]", "\xc9\xcd\xbb @DAY.@MONTH.", "[USER]", "@NAME(20) @NODE(3)", "[HEADER_END]"}));
     const ProcessResult diff = Run({"--check", "--diff", "lf.frm"});
     EXPECT_EQ(diff.exitStatus, 1);
     EXPECT_EQ(ReadWholeFile(folder / "lf.frm"), lf);

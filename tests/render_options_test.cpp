@@ -57,8 +57,8 @@ void RunCase(const ArgumentCase& c) {
 
 // --check alone takes several templates, its own forms, the checks to leave out and the fix modes.
 TEST(RenderOptions, CheckArguments) {
-    const std::vector<std::string_view> arguments = {"--check", "a.frm", "--format=sarif", "b.frm", "--ignore",
-                                                     "macro,layout", "--fix", "c.frm", "--ignore=escape"};
+    const std::vector<std::string_view> arguments = {
+        "--check", "a.frm", "--format=sarif", "b.frm", "--ignore", "macro,layout", "--fix", "c.frm", "--ignore=escape"};
     const ParsedArguments parsed = ParseRenderArguments(arguments);
     ASSERT_EQ(parsed.command, RenderCommand::Check) << parsed.error;
     EXPECT_EQ(parsed.options.templatePath, "a.frm");

@@ -340,8 +340,8 @@ TEST(TemplateCheck, EveryFindingInOnePass) {
     const std::string bytes = CrLf({"[HEADER_BEGIN]", "$PERCENT(1,2,3)", "[USER]", "@NAEM(20)", "[HEADER_END]",
                                     Esc + "[100Cx", std::string(81, 'w')});
     const std::vector<Diagnostic> found = Check(bytes);
-    EXPECT_EQ(Findings(bytes), (std::multiset<Finding>{{"percent", 2, E}, {"macro", 4, W}, {"escape", 6, W},
-                                                      {"layout", 7, W}}))
+    EXPECT_EQ(Findings(bytes),
+              (std::multiset<Finding>{{"percent", 2, E}, {"macro", 4, W}, {"escape", 6, W}, {"layout", 7, W}}))
         << Listing(bytes);
     for (const Diagnostic& d : found) {
         EXPECT_EQ(d.pastStop, d.line > 2) << d.message;
@@ -364,8 +364,8 @@ TEST(TemplateCheck, EveryFindingInOnePass) {
 
 // One message for a "$PERCENT(" without its ")", whatever follows it; an error where the board stops.
 TEST(TemplateCheck, OneMessageForAMissingParenthesis) {
-    const std::string lines[] = {"x $PERCENT(", "x $PERCENT(1,2", "x $PERCENT(1,2,3,4,5", "x $PERCENT(@NODE(3)",
-                                 "$PERCENT(1,2,3", "x $percent(1,2) $percent(9"};
+    const std::string lines[] = {"x $PERCENT(",         "x $PERCENT(1,2", "x $PERCENT(1,2,3,4,5",
+                                 "x $PERCENT(@NODE(3)", "$PERCENT(1,2,3", "x $percent(1,2) $percent(9"};
     std::set<std::string> messages;
     for (const std::string& line : lines) {
         SCOPED_TRACE(line);
@@ -412,11 +412,12 @@ TEST(TemplateCheck, RangesFixesAndAcceptance) {
     input.ignored.set(static_cast<size_t>(CheckId::Macro));
     EXPECT_TRUE(CheckTemplate(prose, input).empty());
     // Accepted by text, by check, on a line never printed; a printed line accepts nothing.
-    const std::string accepted = CrLf({"; ACCEPT macro \"@HOME\"", "[HEADER_BEGIN]", "see you @home", "@NAEM(2)",
-                                       "[USER]", "[HEADER_END]"});
+    const std::string accepted =
+        CrLf({"; ACCEPT macro \"@HOME\"", "[HEADER_BEGIN]", "see you @home", "@NAEM(2)", "[USER]", "[HEADER_END]"});
     EXPECT_EQ(Findings(accepted), (std::multiset<Finding>{{"macro", 4, W}})) << Listing(accepted);
-    const std::string everywhere = accepted.substr(0, 0) + CrLf({"[HEADER_BEGIN]", "see you @home", "@NAEM(2)",
-                                                                 "[USER]", "[HEADER_END]", "[SKIP]", ";accept escape,macro"});
+    const std::string everywhere =
+        accepted.substr(0, 0) + CrLf({"[HEADER_BEGIN]", "see you @home", "@NAEM(2)", "[USER]", "[HEADER_END]", "[SKIP]",
+                                      ";accept escape,macro"});
     EXPECT_EQ(Listing(everywhere), "");
     const std::string printed = CrLf({"[HEADER_BEGIN]", "; accept macro", "see you @home", "[USER]", "[HEADER_END]"});
     EXPECT_EQ(Findings(printed), (std::multiset<Finding>{{"macro", 3, W}}));
@@ -425,7 +426,8 @@ TEST(TemplateCheck, RangesFixesAndAcceptance) {
 // Faults a mutation run showed untested: each gets its finding at its own place.
 TEST(TemplateCheck, FindingsAtTheirOwnPlace) {
     // The ONLINE line's value wraps: reported at the ONLINE line, not at the caller line.
-    const std::string online = CrLf({"ONLINE=" + std::string(85, 'o'), "[HEADER_BEGIN]", "[USER]", "c", "[HEADER_END]"});
+    const std::string online =
+        CrLf({"ONLINE=" + std::string(85, 'o'), "[HEADER_BEGIN]", "[USER]", "c", "[HEADER_END]"});
     EXPECT_EQ(Findings(online), (std::multiset<Finding>{{"layout", 1, W}})) << Listing(online);
     // A marker two edits away still gets its hint, three edits away none.
     const std::string two = CrLf({"[HEADER_BEGIN]", "[USR_]", "[USER]", "[HEADER_END]"});
