@@ -25,8 +25,12 @@ struct MarkerLike {
 MarkerLike ReadMarkerLike(const ShortText& text) {
     const std::string_view raw = text.View();
     const size_t first = raw.find_first_not_of(' ');
-    if (first == std::string_view::npos || ReadMarker(text) != MarkerKind::None) return {};
-    const std::string_view key = MarkerKey(text).View();
+    // The key begins with the first non-blank character and ends with the last: a line with
+    // neither "[" nor "]" there cannot be near a marker.
+    if (first == std::string_view::npos || (raw[first] != '[' && raw[raw.find_last_not_of(' ')] != ']')) return {};
+    if (ReadMarker(text) != MarkerKind::None) return {};
+    const ShortText keyText = MarkerKey(text);
+    const std::string_view key = keyText.View();
     if (raw[first] == '[') {
         for (size_t m = 0; m < std::size(MarkerTexts); ++m) {
             const std::string_view marker = MarkerTexts[m];
@@ -38,9 +42,6 @@ MarkerLike ReadMarkerLike(const ShortText& text) {
             return {m, at};
         }
     }
-    // The key begins with the first non-blank character and ends with the last: a line with
-    // neither "[" nor "]" there cannot be near a marker.
-    if (raw[first] != '[' && raw[raw.find_last_not_of(' ')] != ']') return {};
     for (size_t m = 0; m < std::size(MarkerTexts); ++m)
         if (EditDistance(key, MarkerTexts[m]) <= MaximumEdits) return {m, 0};
     return {};

@@ -119,6 +119,7 @@ void DropAccepted(CheckContext& context) {
             accepted.push_back(std::move(*acceptance));
     }
     const std::bitset<CheckCount>& ignored = context.input.ignored;
+    if (accepted.empty() && ignored.none()) return;
     std::erase_if(context.found, [&](const Diagnostic& diagnostic) {
         const auto check = static_cast<size_t>(diagnostic.check);
         if (ignored.test(check)) return true;
