@@ -156,3 +156,12 @@ TEST_F(CheckCommandTest, Explain) {
     EXPECT_EQ(unknown.output, "");
     EXPECT_NE(unknown.errors.find("unknown check 'markers'"), std::string::npos);
 }
+
+// A template that --import-art writes, blocks, shades and boxes in colour, gives no finding.
+TEST_F(CheckCommandTest, ImportedArtGivesNoFinding) {
+    Write("art.ans", "\x1b[1;33m\xdb\xdb\xb0\xb1 Hello \xc9\xcd\xbb\r\n\x1b[0;44m\xdc\xb2\xdf\xb3\xdb\xb0\xdd\xba\r\n");
+    ASSERT_EQ(Run({"--import-art", "art.ans", "--output", "art.frm"}).exitStatus, 0);
+    const ProcessResult checked = Run({"--check", "art.frm"});
+    EXPECT_EQ(checked.exitStatus, 0) << checked.output;
+    EXPECT_EQ(checked.output, "");
+}
