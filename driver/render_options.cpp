@@ -129,6 +129,15 @@ ParsedArguments Refusal(std::string error) {
     return parsed;
 }
 
+// "a,b,c" as its names, each as given.
+void AppendNames(std::vector<std::string>& names, std::string_view value) {
+    for (size_t from = 0; from <= value.size();) {
+        const size_t comma = std::min(value.find(',', from), value.size());
+        names.emplace_back(value.substr(from, comma - from));
+        from = comma + 1;
+    }
+}
+
 // Applies one option's value; the error text when the value is bad, else empty.
 std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view value) {
     switch (kind) {
@@ -183,26 +192,36 @@ std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view
                 return "invalid --to value " + QuotedArgument(value) + ": use utf-8";
             options.toUtf8 = true;
             return {};
-        case OptionKind::Ignore:
-            for (size_t from = 0; from <= value.size();) {
-                const size_t comma = std::min(value.find(',', from), value.size());
-                options.ignoredChecks.emplace_back(value.substr(from, comma - from));
-                from = comma + 1;
-            }
-            return {};
+        case OptionKind::Ignore: AppendNames(options.ignoredChecks, value); return {};
         case OptionKind::Explain: options.explainCheck = std::string(value); return {};
-        case OptionKind::Fix:
-        case OptionKind::Diff:
-        case OptionKind::Check:
-        case OptionKind::Watch:
-        case OptionKind::Convert:
-        case OptionKind::Help:
-        case OptionKind::Version: break;
+        default: break;  // the options without a value, see ApplyFlag
     }
     return {};
 }
 
 // The options that belong to one command only, checked once the whole line is read.
+// Applies an option without a value: empty to go on, an error text to refuse, none when the
+// reading ends here (--help, --version).
+std::optional<std::string> ApplyFlag(ParsedArguments& parsed, OptionKind kind) {
+    RenderOptions& options = parsed.options;
+    switch (kind) {
+        case OptionKind::Convert: options.convert = true; return "";
+        case OptionKind::Fix: options.fix = true; return "";
+        case OptionKind::Diff: options.diff = true; return "";
+        case OptionKind::Check:
+        case OptionKind::Watch: {
+            const RenderCommand mode = kind == OptionKind::Check ? RenderCommand::Check : RenderCommand::Watch;
+            if (parsed.command != RenderCommand::Render && parsed.command != mode)
+                return "options '--check' and '--watch' exclude each other";
+            parsed.command = mode;
+            return "";
+        }
+        default: break;
+    }
+    parsed.command = kind == OptionKind::Help ? RenderCommand::ShowHelp : RenderCommand::ShowVersion;
+    return std::nullopt;
+}
+
 // The options that only --check takes.
 std::optional<ParsedArguments> CheckOnlyOptions(const ParsedArguments& parsed) {
     const RenderOptions& options = parsed.options;
@@ -332,24 +351,10 @@ ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments
             if (equals != std::string_view::npos) {
                 return Refusal("option " + QuotedArgument(name) + " takes no value");
             }
-            if (option->kind == OptionKind::Convert || option->kind == OptionKind::Fix ||
-                option->kind == OptionKind::Diff) {
-                bool& flag = option->kind == OptionKind::Convert ? parsed.options.convert
-                             : option->kind == OptionKind::Fix   ? parsed.options.fix
-                                                                 : parsed.options.diff;
-                flag = true;
+            if (const std::optional<std::string> error = ApplyFlag(parsed, option->kind)) {
+                if (!error->empty()) return Refusal(*error);
                 continue;
             }
-            if (option->kind == OptionKind::Check || option->kind == OptionKind::Watch) {
-                const RenderCommand mode =
-                    option->kind == OptionKind::Check ? RenderCommand::Check : RenderCommand::Watch;
-                if (parsed.command != RenderCommand::Render && parsed.command != mode) {
-                    return Refusal("options '--check' and '--watch' exclude each other");
-                }
-                parsed.command = mode;
-                continue;
-            }
-            parsed.command = option->kind == OptionKind::Help ? RenderCommand::ShowHelp : RenderCommand::ShowVersion;
             return parsed;
         }
         std::string_view value;
