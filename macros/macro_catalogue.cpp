@@ -74,42 +74,48 @@ using A = const MacroArgument&;
 constexpr ArgumentKind None = ArgumentKind::None;
 constexpr ArgumentKind Width = ArgumentKind::Width;
 constexpr ArgumentKind Text = ArgumentKind::Text;
+constexpr ArgumentUse NoUse = ArgumentUse::None;
+constexpr ArgumentUse TextWidth = ArgumentUse::TextWidth;
+constexpr ArgumentUse NumberWidth = ArgumentUse::NumberWidth;
+constexpr ArgumentUse YearDigits = ArgumentUse::YearDigits;
+constexpr ArgumentUse TimeSeparator = ArgumentUse::TimeSeparator;
+constexpr ArgumentUse CharacterCodes = ArgumentUse::CharacterCodes;
 }  // namespace
 
 // clang-format off
 constexpr std::array<MacroEntry, MacroCount> MacroCatalogue = {{
-    {"@FIRST_NAME(",   Width, [](R r, A a) { return FitTextToWidth(FirstName(r.caller), a.width); }},
-    {"@LAST_NAME(",    Width, [](R r, A a) { return FitTextToWidth(LastName(r.caller), a.width); }},
-    {"@NAME(",         Width, [](R r, A a) { return FullNameInWidth(r.caller, a.width); }},
-    {"@WHOTEXT(",      Width, [](R r, A a) { return FitTextToWidth(r.caller.whoText, a.width); }},
-    {"@MSG_READ",      None,  [](R r, A) { return Decimal(r.caller.messagesRead); }},
-    {"@MSG_WRITE",     None,  [](R r, A) { return Decimal(r.caller.messagesWritten); }},
-    {"@FILES_UP",      None,  [](R r, A) { return Decimal(r.caller.filesUp); }},
-    {"@FILES_DOWN",    None,  [](R r, A) { return Decimal(r.caller.filesDown); }},
-    {"@PFILES_UP",     None,  [](R r, A) { return Decimal(r.caller.pfilesUp); }},
-    {"@PFILES_DOWN",   None,  [](R r, A) { return Decimal(r.caller.pfilesDown); }},
-    {"@BYTES_UP",      None,  [](R r, A) { return Decimal(r.caller.bytesUp); }},
-    {"@BYTES_DOWN",    None,  [](R r, A) { return Decimal(r.caller.bytesDown); }},
-    {"@TIMES_ON",      None,  [](R r, A) { return Decimal(r.caller.timesOn); }},
-    {"@LOGIN_TIME(",   Text,  [](R r, A a) { return TimeWithSeparator(r.caller.loginHour, r.caller.loginMinute, a.text); }},
-    {"@LOGOUT_TIME(",  Text,  [](R r, A a) { return TimeWithSeparator(r.caller.logoutHour, r.caller.logoutMinute, a.text); }},
-    {"@LOGIN_DAY",     None,  [](R r, A) { return FormatTwoDigits(LoginDay(r.caller)); }},
-    {"@LOGIN_MONTH",   None,  [](R r, A) { return FormatTwoDigits(LoginMonth(r.caller)); }},
-    {"@LOGIN_YEAR(",   Width, [](R r, A a) { return Year(LoginYear(r.caller), a.width); }},
-    {"@ONLINE_MIN",    None,  [](R r, A) { return Decimal(r.caller.onlineMinutes); }},
-    {"@ONLINE_TIME(",  Text,  [](R r, A a) { return TimeWithSeparator(r.caller.onlineHours, r.caller.onlineRestMinutes, a.text); }},
-    {"@NODE(",         Width, [](R r, A a) { return FormatRightAligned(r.caller.node, a.width); }},
-    {"@SPEED",         None,  [](R r, A) { return Speed(r.caller); }},
-    {"@NEWU(",         Text,  [](R r, A a) { return NewUserMark(r.caller, a.text); }},
-    {"@DAY",           None,  [](R r, A) { return FormatTwoDigits(r.clock.day); }},
-    {"@MONTH",         None,  [](R r, A) { return FormatTwoDigits(r.clock.month); }},
-    {"@YEAR(",         Width, [](R r, A a) { return Year(r.clock.year, a.width); }},
-    {"@HOUR",          None,  [](R r, A) { return FormatTwoDigits(r.clock.hour); }},
-    {"@MIN",           None,  [](R r, A) { return FormatTwoDigits(r.clock.minute); }},
-    {"@TOTAL_MIN(",    Width, [](R r, A a) { return FormatRightAligned(r.totals.totalMinutes, a.width); }},
-    {"@TOTAL_TIME(",   Text,  [](R r, A a) { return TimeWithSeparator(r.totals.totalHours, r.totals.totalRestMinutes, a.text); }},
-    {"@TOTAL_USERS(",  Width, [](R r, A a) { return AlignNumberToWidth(TotalUsers(r.totals), a.width); }},
-    {"@NEW_USERS(",    Width, [](R r, A a) { return FormatRightAligned(r.totals.newUsers, a.width); }},
+    {"@FIRST_NAME(",   Width, TextWidth,      [](R r, A a) { return FitTextToWidth(FirstName(r.caller), a.width); }},
+    {"@LAST_NAME(",    Width, TextWidth,      [](R r, A a) { return FitTextToWidth(LastName(r.caller), a.width); }},
+    {"@NAME(",         Width, TextWidth,      [](R r, A a) { return FullNameInWidth(r.caller, a.width); }},
+    {"@WHOTEXT(",      Width, TextWidth,      [](R r, A a) { return FitTextToWidth(r.caller.whoText, a.width); }},
+    {"@MSG_READ",      None,  NoUse,          [](R r, A) { return Decimal(r.caller.messagesRead); }},
+    {"@MSG_WRITE",     None,  NoUse,          [](R r, A) { return Decimal(r.caller.messagesWritten); }},
+    {"@FILES_UP",      None,  NoUse,          [](R r, A) { return Decimal(r.caller.filesUp); }},
+    {"@FILES_DOWN",    None,  NoUse,          [](R r, A) { return Decimal(r.caller.filesDown); }},
+    {"@PFILES_UP",     None,  NoUse,          [](R r, A) { return Decimal(r.caller.pfilesUp); }},
+    {"@PFILES_DOWN",   None,  NoUse,          [](R r, A) { return Decimal(r.caller.pfilesDown); }},
+    {"@BYTES_UP",      None,  NoUse,          [](R r, A) { return Decimal(r.caller.bytesUp); }},
+    {"@BYTES_DOWN",    None,  NoUse,          [](R r, A) { return Decimal(r.caller.bytesDown); }},
+    {"@TIMES_ON",      None,  NoUse,          [](R r, A) { return Decimal(r.caller.timesOn); }},
+    {"@LOGIN_TIME(",   Text,  TimeSeparator,  [](R r, A a) { return TimeWithSeparator(r.caller.loginHour, r.caller.loginMinute, a.text); }},
+    {"@LOGOUT_TIME(",  Text,  TimeSeparator,  [](R r, A a) { return TimeWithSeparator(r.caller.logoutHour, r.caller.logoutMinute, a.text); }},
+    {"@LOGIN_DAY",     None,  NoUse,          [](R r, A) { return FormatTwoDigits(LoginDay(r.caller)); }},
+    {"@LOGIN_MONTH",   None,  NoUse,          [](R r, A) { return FormatTwoDigits(LoginMonth(r.caller)); }},
+    {"@LOGIN_YEAR(",   Width, YearDigits,     [](R r, A a) { return Year(LoginYear(r.caller), a.width); }},
+    {"@ONLINE_MIN",    None,  NoUse,          [](R r, A) { return Decimal(r.caller.onlineMinutes); }},
+    {"@ONLINE_TIME(",  Text,  TimeSeparator,  [](R r, A a) { return TimeWithSeparator(r.caller.onlineHours, r.caller.onlineRestMinutes, a.text); }},
+    {"@NODE(",         Width, NumberWidth,    [](R r, A a) { return FormatRightAligned(r.caller.node, a.width); }},
+    {"@SPEED",         None,  NoUse,          [](R r, A) { return Speed(r.caller); }},
+    {"@NEWU(",         Text,  CharacterCodes, [](R r, A a) { return NewUserMark(r.caller, a.text); }},
+    {"@DAY",           None,  NoUse,          [](R r, A) { return FormatTwoDigits(r.clock.day); }},
+    {"@MONTH",         None,  NoUse,          [](R r, A) { return FormatTwoDigits(r.clock.month); }},
+    {"@YEAR(",         Width, YearDigits,     [](R r, A a) { return Year(r.clock.year, a.width); }},
+    {"@HOUR",          None,  NoUse,          [](R r, A) { return FormatTwoDigits(r.clock.hour); }},
+    {"@MIN",           None,  NoUse,          [](R r, A) { return FormatTwoDigits(r.clock.minute); }},
+    {"@TOTAL_MIN(",    Width, NumberWidth,    [](R r, A a) { return FormatRightAligned(r.totals.totalMinutes, a.width); }},
+    {"@TOTAL_TIME(",   Text,  TimeSeparator,  [](R r, A a) { return TimeWithSeparator(r.totals.totalHours, r.totals.totalRestMinutes, a.text); }},
+    {"@TOTAL_USERS(",  Width, NumberWidth,    [](R r, A a) { return AlignNumberToWidth(TotalUsers(r.totals), a.width); }},
+    {"@NEW_USERS(",    Width, NumberWidth,    [](R r, A a) { return FormatRightAligned(r.totals.newUsers, a.width); }},
 }};
 // clang-format on
 

@@ -134,43 +134,42 @@ MarkerKind ReadMarker(const ShortText& line) {
 }
 
 namespace {
-// Fills in the directive of line i; false at a faulty one, whose place is then the error.
-bool ReadDirectiveInto(TemplateLayout& layout, const ShortText& line, int16_t i, LayoutReading& reading) {
+// A faulty directive is the template error of its line; a sound one sets its value.
+void ReadDirectiveInto(const ShortText& line, int16_t number, LayoutReading& reading) {
     const DirectiveReading directive = ReadDirective(line);
     if (directive.faulty) {
-        reading.error = TemplateErrorPlace{i, directive.column};
-        return false;
+        if (!reading.error) reading.error = TemplateErrorPlace{number, directive.column};
+        return;
     }
+    TemplateLayout& layout = reading.layout;
     switch (directive.kind) {
         case DirectiveKind::None: break;
         case DirectiveKind::Show: layout.showValue = directive.showValue; break;
         case DirectiveKind::Bull: layout.bulletinValue = directive.value; break;
         case DirectiveKind::Online:
             layout.onlineLine = directive.value;
-            layout.onlineLineNumber = i;
+            layout.onlineLineNumber = number;
             break;
     }
-    return true;
 }
 }  // namespace
 
-LayoutReading ReadLayout(const TemplateLines& lines, int16_t lineCount) {
-    LayoutReading reading;
+LayoutReading ReadTemplateLayout(std::span<const ShortText> lines) {
+    LayoutReading reading{};
     TemplateLayout& layout = reading.layout;
-    layout.lineCount = lineCount;
+    layout.lineCount = static_cast<int16_t>(lines.size());
     for (const auto field : MarkerFields) layout.*field = NotFound;
-    for (int16_t i = 1; i <= lineCount; ++i) {
-        if (!ReadDirectiveInto(layout, TemplateLine(lines, i), i, reading)) return reading;
-    }
-    for (int16_t i = 1; i <= lineCount; ++i) {
-        const MarkerKind marker = ReadMarker(TemplateLine(lines, i));
+    // Every directive is read before any marker: a faulty one comes first among the errors.
+    for (int16_t i = 1; i <= layout.lineCount; ++i) ReadDirectiveInto(lines[static_cast<size_t>(i - 1)], i, reading);
+    for (int16_t i = 1; i <= layout.lineCount; ++i) {
+        const MarkerKind marker = ReadMarker(lines[static_cast<size_t>(i - 1)]);
         if (marker != MarkerKind::None) layout.*MarkerFields[static_cast<size_t>(marker)] = i;
     }
-    if (layout.headerBeginLine == NotFound || layout.userLine == NotFound || layout.headerEndLine == NotFound) {
-        reading.error = TemplateErrorPlace{static_cast<int16_t>(lineCount + 1), NoColumn};
-        return reading;
-    }
-    if (layout.skipLine == NotFound) layout.skipLine = static_cast<int16_t>(lineCount + 1);
+    const bool markersFound =
+        layout.headerBeginLine != NotFound && layout.userLine != NotFound && layout.headerEndLine != NotFound;
+    if (!markersFound && !reading.error)
+        reading.error = TemplateErrorPlace{static_cast<int16_t>(layout.lineCount + 1), NoColumn};
+    if (layout.skipLine == NotFound) layout.skipLine = static_cast<int16_t>(layout.lineCount + 1);
     return reading;
 }
 
@@ -192,7 +191,8 @@ void LoadTemplate(Board& board) {
     }
     CloseTextFile(file);
 
-    const LayoutReading reading = ReadLayout(board.lines, lineCount);
+    const LayoutReading reading =
+        ReadTemplateLayout(std::span<const ShortText>(board.lines.lines.data(), static_cast<size_t>(lineCount)));
     board.layout = reading.layout;
     if (reading.error) ReportTemplateError(board.terminal, *reading.error);
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "terminal/terminal.h"
@@ -59,20 +60,18 @@ inline constexpr std::string_view MarkerTexts[] = {"[HEADER_BEGIN]", "[USER]", "
 ShortText MarkerKey(const ShortText& line);
 MarkerKind ReadMarker(const ShortText& line);
 
-// Where a template error lies: its line, and its column or NoColumn.
+// The loader's verdict on a table of lines, without any effect: the layout, read on past a faulty
+// line (whose directive counts for nothing), and the template error the loader stops with.
 struct TemplateErrorPlace {
     int16_t line;
-    int16_t column;
+    int16_t column;  // NoColumn: the error names the line only
 };
-
-// The layout of lines 1..lineCount as the loader finds it, with the first template error it
-// would stop on (the layout then holds what was found before it). Reads nothing else and stops
-// nothing, so that the checks read a template exactly as the board does.
 struct LayoutReading {
-    TemplateLayout layout;
+    TemplateLayout layout;  // skipLine is lineCount + 1 without [SKIP]; a missing marker stays -1
     std::optional<TemplateErrorPlace> error;
 };
-LayoutReading ReadLayout(const TemplateLines& lines, int16_t lineCount);
+// Lines 1..lines.size() (at most TemplateLineCapacity) as LoadTemplate reads them.
+LayoutReading ReadTemplateLayout(std::span<const ShortText> lines);
 
 // Reads the board's template source into its lines and layout; a faulty template ends the run.
 void LoadTemplate(Board& board);
