@@ -6,17 +6,18 @@
 #include "macros/expansion_engine.h"
 #include "macros/run_records.h"
 #include "macros/width_rules.h"
+#include "template/board.h"
 #include "template/template_loader.h"
 #include "terminal/ansi_writer.h"
 #include "text/run_record.h"
 
 namespace {
-void PrintExpanded(int16_t from, int16_t to) {
+void PrintExpanded(Board& board, int16_t from, int16_t to) {
     for (int16_t j = from; j <= to; ++j) {
-        NoteRunLine(j);
-        ShortText line = TemplateLine(j);
-        ExpandMacros(line);
-        WriteAnsiLine(line);
+        NoteRunLine(board.terminal.console.record, j);
+        ShortText line = TemplateLine(board.lines, j);
+        ExpandMacros(board.terminal, board.records, line);
+        WriteAnsiLine(board.terminal, line);
     }
 }
 
@@ -28,8 +29,6 @@ void AddEntry(CallerLineTable& table, const ShortText& text, const ShortText& ke
     entry.sourceLine = sourceLine;
     TextAssign(entry.sortKey, key, SortKeyCapacity);
 }
-
-CallerLineTable table{};  // lives for one RenderReport call only; kept off the stack for its size
 }  // namespace
 
 ShortText MakeTimeKey(int16_t hour, int16_t minute) {
@@ -88,46 +87,53 @@ void SortCallerLines(CallerLineTable& sorted) {
         });
 }
 
-void RenderReport(const CallerSource& callers) {
-    const TemplateLayout& layout = templateLayout;
-    table.count = 0;
-
-    PrintExpanded(static_cast<int16_t>(layout.headerBeginLine + 1), static_cast<int16_t>(layout.userLine - 1));
-
-    for (int32_t k = 1; k <= runTotals.callerSlots - 1; ++k) {
-        callers.fillPastCaller(static_cast<int16_t>(k - 1));
-        const ShortText key = MakeTimeKey(currentCaller.loginHour, currentCaller.loginMinute);
-        for (int16_t j = static_cast<int16_t>(layout.userLine + 1); j <= layout.headerEndLine - 1; ++j) {
-            NoteRunLine(j);
-            ShortText line = TemplateLine(j);
-            ExpandMacros(line);
-            AddEntry(table, line, key, j);
-        }
-    }
-    SortCallerLines(table);
-
-    // A caller on line gets the ONLINE line once for every caller-section line. Its expansion
-    // depends only on the line and the caller, so it is made at the first and kept for the rest
-    // (a stop, which only the first can meet, ends the run there as it would).
-    for (int32_t k = 1; k <= runTotals.onlineCount; ++k) {
-        callers.fillOnlineCaller(static_cast<int16_t>(k - 1));
-        ShortText line;
+namespace {
+// The caller-section lines expanded for each of `callers`, loaded in turn, into the table.
+void AddCallerLines(Board& board, const std::vector<DayCaller>& callers, int32_t count, bool online) {
+    const TemplateLayout& layout = board.layout;
+    RunRecord* record = board.terminal.console.record;
+    for (int32_t k = 1; k <= count; ++k) {
+        board.records.caller = LoadedCaller(callers[static_cast<size_t>(k - 1)], board.records.clock);
+        const CallerRecord& caller = board.records.caller;
+        const ShortText key = online ? ShortText{} : MakeTimeKey(caller.loginHour, caller.loginMinute);
+        // A caller on line gets the ONLINE line once for every caller-section line. Its expansion
+        // depends only on the line and the caller, so it is made at the first and kept for the
+        // rest (a stop, which only the first can meet, ends the run there as it would).
+        ShortText onlineLine;
         for (int16_t j = static_cast<int16_t>(layout.userLine + 1); j <= layout.headerEndLine - 1; ++j) {
             // Without an ONLINE directive the empty line stands in for caller-section line j.
-            const int16_t source = layout.onlineLineNumber != 0 ? layout.onlineLineNumber : j;
-            NoteRunLine(source);
-            if (j == layout.userLine + 1) {
-                line = layout.onlineLine;
-                ExpandMacros(line);
+            const int16_t source = !online ? j : layout.onlineLineNumber != 0 ? layout.onlineLineNumber : j;
+            NoteRunLine(record, source);
+            if (online) {
+                if (j == layout.userLine + 1) {
+                    onlineLine = layout.onlineLine;
+                    ExpandMacros(board.terminal, board.records, onlineLine);
+                }
+                AddEntry(board.callerLines, onlineLine, key, source);
+                continue;
             }
-            AddEntry(table, line, ShortText{}, source);
+            ShortText line = TemplateLine(board.lines, j);
+            ExpandMacros(board.terminal, board.records, line);
+            AddEntry(board.callerLines, line, key, source);
         }
     }
+}
+}  // namespace
+
+void RenderReport(Board& board, const CallerDay& day) {
+    const TemplateLayout& layout = board.layout;
+    CallerLineTable& table = board.callerLines;
+    table.count = 0;
+
+    PrintExpanded(board, static_cast<int16_t>(layout.headerBeginLine + 1), static_cast<int16_t>(layout.userLine - 1));
+    AddCallerLines(board, day.past, board.records.totals.callerSlots - 1, false);
+    SortCallerLines(table);
+    AddCallerLines(board, day.online, board.records.totals.onlineCount, true);
 
     for (int16_t e = 0; e < table.count; ++e) {
-        NoteRunLine(table.entries[static_cast<size_t>(e)].sourceLine);
-        WriteAnsiLine(table.entries[static_cast<size_t>(e)].text);
+        NoteRunLine(board.terminal.console.record, table.entries[static_cast<size_t>(e)].sourceLine);
+        WriteAnsiLine(board.terminal, table.entries[static_cast<size_t>(e)].text);
     }
 
-    PrintExpanded(static_cast<int16_t>(layout.headerEndLine + 1), static_cast<int16_t>(layout.skipLine - 1));
+    PrintExpanded(board, static_cast<int16_t>(layout.headerEndLine + 1), static_cast<int16_t>(layout.skipLine - 1));
 }

@@ -1,12 +1,10 @@
 #include "template/template_loader.h"
 
+#include "template/board.h"
 #include "terminal/ansi_writer.h"
 #include "text/run_record.h"
 #include "text/run_stop.h"
 #include "text/text_file.h"
-
-TemplateLines templateLines{};
-TemplateLayout templateLayout{};
 
 namespace {
 constexpr int16_t NotFound = -1;
@@ -19,8 +17,6 @@ constexpr int16_t TemplateLayout::*MarkerFields[] = {
     &TemplateLayout::skipLine,
 };
 static_assert(std::size(MarkerFields) == std::size(MarkerTexts));
-
-InputTextFile templateFile{};
 
 bool BeginsWith(const ShortText& text, std::string_view keyword) {
     return text.length >= keyword.size() && text.View().substr(0, keyword.size()) == keyword;
@@ -138,73 +134,79 @@ MarkerKind ReadMarker(const ShortText& line) {
 }
 
 namespace {
-void CheckDirectives(int16_t i) {
-    const DirectiveReading reading = ReadDirective(TemplateLine(i));
-    if (reading.faulty) ReportTemplateError(i, reading.column);
-    switch (reading.kind) {
+// A faulty directive is the template error of its line; a sound one sets its value.
+void ReadDirectiveInto(const ShortText& line, int16_t number, LayoutReading& reading) {
+    const DirectiveReading directive = ReadDirective(line);
+    if (directive.faulty) {
+        if (!reading.error) reading.error = TemplateErrorPlace{number, directive.column};
+        return;
+    }
+    TemplateLayout& layout = reading.layout;
+    switch (directive.kind) {
         case DirectiveKind::None: break;
-        case DirectiveKind::Show: templateLayout.showValue = reading.showValue; break;
-        case DirectiveKind::Bull: templateLayout.bulletinValue = reading.value; break;
+        case DirectiveKind::Show: layout.showValue = directive.showValue; break;
+        case DirectiveKind::Bull: layout.bulletinValue = directive.value; break;
         case DirectiveKind::Online:
-            templateLayout.onlineLine = reading.value;
-            templateLayout.onlineLineNumber = i;
+            layout.onlineLine = directive.value;
+            layout.onlineLineNumber = number;
             break;
     }
 }
-
-void FindMarkers(int16_t i) {
-    const MarkerKind marker = ReadMarker(TemplateLine(i));
-    if (marker != MarkerKind::None) templateLayout.*MarkerFields[static_cast<size_t>(marker)] = i;
-}
 }  // namespace
 
-void ResetTemplate() {
-    // Emptying each line is enough: no character beyond a text's length is ever read.
-    for (ShortText& line : templateLines.lines) line.length = 0;
-    templateLayout = {};
-    AbandonTextFile(templateFile);
-}
-
-void CloseTemplateFile() { AbandonTextFile(templateFile); }
-
-const ShortText& TemplateLine(int16_t number) { return templateLines.lines[static_cast<size_t>(number - 1)]; }
-
-void LoadTemplate(const char* path) {
-    TemplateLayout& layout = templateLayout;
-    layout.lineCount = 0;
+LayoutReading ReadTemplateLayout(std::span<const ShortText> lines) {
+    LayoutReading reading{};
+    TemplateLayout& layout = reading.layout;
+    layout.lineCount = static_cast<int16_t>(lines.size());
     for (const auto field : MarkerFields) layout.*field = NotFound;
-
-    OpenTextFile(templateFile, path);
-    while (!TextFileAtEnd(templateFile)) {
-        // Nothing beyond the table is ever stored: a 51st line refuses the whole file.
-        if (layout.lineCount == TemplateLineCapacity) {
-            CloseTextFile(templateFile);
-            ReportTemplateError(TemplateLineCapacity + 1, NoColumn);
-        }
-        ++layout.lineCount;
-        templateLines.lines[static_cast<size_t>(layout.lineCount - 1)] = ReadTextLine(templateFile);
+    // Every directive is read before any marker: a faulty one comes first among the errors.
+    for (int16_t i = 1; i <= layout.lineCount; ++i) ReadDirectiveInto(lines[static_cast<size_t>(i - 1)], i, reading);
+    for (int16_t i = 1; i <= layout.lineCount; ++i) {
+        const MarkerKind marker = ReadMarker(lines[static_cast<size_t>(i - 1)]);
+        if (marker != MarkerKind::None) layout.*MarkerFields[static_cast<size_t>(marker)] = i;
     }
-    CloseTextFile(templateFile);
-
-    for (int16_t i = 1; i <= layout.lineCount; ++i) CheckDirectives(i);
-    for (int16_t i = 1; i <= layout.lineCount; ++i) FindMarkers(i);
-
-    if (layout.headerBeginLine == NotFound || layout.userLine == NotFound || layout.headerEndLine == NotFound) {
-        ReportTemplateError(static_cast<int16_t>(layout.lineCount + 1), NoColumn);
-    }
+    const bool markersFound =
+        layout.headerBeginLine != NotFound && layout.userLine != NotFound && layout.headerEndLine != NotFound;
+    if (!markersFound && !reading.error)
+        reading.error = TemplateErrorPlace{static_cast<int16_t>(layout.lineCount + 1), NoColumn};
     if (layout.skipLine == NotFound) layout.skipLine = static_cast<int16_t>(layout.lineCount + 1);
+    return reading;
 }
 
-void ReportTemplateError(int16_t line, int16_t column) {
-    NoteRunEventAt(RunEventKind::TemplateError, line, column);
-    ShortText message;
-    if (column == NoColumn) {
-        message = TextConcat(ShortText::From("Error in quorvin.frm in line "), IntegerToText(line));
-    } else {
-        message = TextConcat(ShortText::From("Error in quorvin.frm in "), IntegerToText(line));
-        message = TextConcat(TextConcat(message, ShortText::From(":")), IntegerToText(column));
+void CloseTemplateFile(Board& board) { AbandonTextFile(board.templateFile); }
+
+void LoadTemplate(Board& board) {
+    InputTextFile& file = board.templateFile;
+    int16_t lineCount = 0;
+    board.layout.lineCount = 0;
+    OpenTextFile(file, board.source);
+    while (!TextFileAtEnd(file)) {
+        // Nothing beyond the table is ever stored: a 51st line refuses the whole file.
+        if (lineCount == TemplateLineCapacity) {
+            CloseTextFile(file);
+            ReportTemplateError(board.terminal, {TemplateLineCapacity + 1, NoColumn});
+        }
+        board.lines.lines[static_cast<size_t>(lineCount)] = ReadTextLine(file);
+        board.layout.lineCount = ++lineCount;
     }
-    WriteAnsiLine(TextConcat(message, ShortText::From(".")));
-    WriteAnsiLine(ShortText::From("Please inform sysop."));
+    CloseTextFile(file);
+
+    const LayoutReading reading =
+        ReadTemplateLayout(std::span<const ShortText>(board.lines.lines.data(), static_cast<size_t>(lineCount)));
+    board.layout = reading.layout;
+    if (reading.error) ReportTemplateError(board.terminal, *reading.error);
+}
+
+void ReportTemplateError(Terminal& terminal, TemplateErrorPlace place) {
+    NoteRunEventAt(terminal.console.record, RunEventKind::TemplateError, place.line, place.column);
+    ShortText message;
+    if (place.column == NoColumn) {
+        message = TextConcat(ShortText::From("Error in quorvin.frm in line "), IntegerToText(place.line));
+    } else {
+        message = TextConcat(ShortText::From("Error in quorvin.frm in "), IntegerToText(place.line));
+        message = TextConcat(TextConcat(message, ShortText::From(":")), IntegerToText(place.column));
+    }
+    WriteAnsiLine(terminal, TextConcat(message, ShortText::From(".")));
+    WriteAnsiLine(terminal, ShortText::From("Please inform sysop."));
     EndRun(ExitNormal);
 }

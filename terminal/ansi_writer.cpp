@@ -14,8 +14,6 @@ using ControlByte::Escape;
 using ControlByte::FormFeed;
 using ControlByte::Tab;
 
-EscapeCollector collector{};
-
 // SequenceTerminators as a table by character, looked up once per collected character.
 constexpr std::array<bool, 256> TerminatorTable = [] {
     std::array<bool, 256> table{};
@@ -54,14 +52,15 @@ int32_t NextActedOn(const ShortText& line, int32_t from) {
 }
 
 // ESC followed by anything but "[" shows ESC's picture and drops that character.
-void AbandonAfterEscape() {
-    ClearBoldAndBlink();
-    collector.state = CollectorState::Idle;
-    collector.sequence.length = 0;
-    ConsoleWriteChar(Escape);
+void AbandonAfterEscape(Terminal& terminal) {
+    ClearBoldAndBlink(terminal.graphics);
+    terminal.collector.state = CollectorState::Idle;
+    terminal.collector.sequence.length = 0;
+    ConsoleWriteChar(terminal.console, Escape);
 }
 
-void Collect(uint8_t ch) {
+void Collect(Terminal& terminal, uint8_t ch) {
+    EscapeCollector& collector = terminal.collector;
     collector.state = CollectorState::Collecting;
     collector.sequence.Append(ch);
     if (ch == CarriageReturn) {
@@ -69,8 +68,8 @@ void Collect(uint8_t ch) {
         collector.sequence.length = 0;
     } else if (IsTerminator(ch)) {
         collector.state = CollectorState::Idle;
-        NoteRunEvent(RunEventKind::SequenceExecuted, 0, collector.sequence);
-        ExecuteEscape(collector.sequence);
+        NoteRunEvent(terminal.console.record, RunEventKind::SequenceExecuted, 0, collector.sequence);
+        ExecuteEscape(terminal, collector.sequence);
         collector.sequence.length = 0;
     }
 }
@@ -87,9 +86,8 @@ constexpr std::array<bool, 256> StopsCollectingTable = [] {
 // Appends what fits of count characters to the sequence. A short piece (a sequence's parameters
 // are a few characters) is copied as 16 bytes at once where both sides hold them: what lies
 // behind the sequence's length is never read.
-void AppendToSequence(const uint8_t* chars, int32_t count, bool sixteenReadable) {
+void AppendToSequence(ShortText& sequence, const uint8_t* chars, int32_t count, bool sixteenReadable) {
     constexpr int32_t AtOnce = 16;
-    ShortText& sequence = collector.sequence;
     const int32_t kept = std::min(count, ShortTextCapacity - sequence.length);
     if (sixteenReadable && kept <= AtOnce && sequence.length + AtOnce <= ShortTextCapacity) {
         std::memcpy(sequence.chars + sequence.length, chars, AtOnce);
@@ -102,64 +100,64 @@ void AppendToSequence(const uint8_t* chars, int32_t count, bool sixteenReadable)
 // The characters of a sequence up to the next one that ends it or that the writer acts on are
 // collected at once, as Collect would take them one by one; returns the index of the last
 // character taken.
-int32_t CollectRun(const ShortText& line, int32_t from) {
+int32_t CollectRun(Terminal& terminal, const ShortText& line, int32_t from) {
     int32_t end = from;
     while (end < line.length && !StopsCollectingTable[line.chars[end]]) ++end;
-    AppendToSequence(line.chars + from, end - from, from + 16 <= ShortTextCapacity);
+    AppendToSequence(terminal.collector.sequence, line.chars + from, end - from, from + 16 <= ShortTextCapacity);
     if (end == line.length || ActsOn(line.chars[end])) return end - 1;
-    Collect(line.chars[end]);
+    Collect(terminal, line.chars[end]);
     return end;
 }
 
 // Up to the next character the writer acts on, the console takes the run as it is; returns
 // the index of the run's last character.
-int32_t WriteRun(const ShortText& line, int32_t from) {
+int32_t WriteRun(Console& console, const ShortText& line, int32_t from) {
     // One glyph between two sequences is the common run of art and colour-dense lines.
     if (from + 1 == line.length || ActsOn(line.chars[from + 1])) {
-        ConsoleWriteChar(line.chars[from]);
+        ConsoleWriteChar(console, line.chars[from]);
         return from;
     }
     const int32_t end = NextActedOn(line, from + 2);
-    ConsoleWriteChars(line.chars + from, end - from);
+    ConsoleWriteChars(console, line.chars + from, end - from);
     return end - 1;
 }
 }  // namespace
 
-void ResetEscapeCollector() { collector = {}; }
-
-const EscapeCollector& CurrentEscapeCollector() { return collector; }
-
-void WriteAnsiLine(ShortText line) {
+void WriteAnsiLine(Terminal& terminal, ShortText line) {
+    Console& console = terminal.console;
+    EscapeCollector& collector = terminal.collector;
     for (int32_t i = 0; i < line.length; ++i) {
         const uint8_t ch = line.chars[i];
         if (ch == FormFeed) {
-            ConsoleClear();
+            ConsoleClear(console);
         } else if (ch == Tab) {
             // The column is read back after every blank: the console may wrap or scroll.
-            do ConsoleWriteChar(' ');
-            while (ConsoleColumn() % TabStopSpacing != 0);
+            do ConsoleWriteChar(console, ' ');
+            while (ConsoleColumn(console) % TabStopSpacing != 0);
         } else if (ch == Escape) {
             collector.state = CollectorState::AfterEscape;
             // The usual "[" after it starts the collection here, in the same step.
             if (i + 1 < line.length && line.chars[i + 1] == '[') {
-                Collect('[');
-                i = CollectRun(line, i + 2);
+                Collect(terminal, '[');
+                i = CollectRun(terminal, line, i + 2);
             }
         } else {
             switch (collector.state) {
-                case CollectorState::Idle: i = WriteRun(line, i); break;
+                case CollectorState::Idle: i = WriteRun(console, line, i); break;
                 case CollectorState::AfterEscape:
                     if (ch == '[') {
-                        Collect(ch);
+                        Collect(terminal, ch);
                     } else {
-                        NoteRunEvent(RunEventKind::EscapeWithoutBracket, ch);
-                        AbandonAfterEscape();
+                        NoteRunEvent(console.record, RunEventKind::EscapeWithoutBracket, ch);
+                        AbandonAfterEscape(terminal);
                     }
                     break;
-                case CollectorState::Collecting: i = CollectRun(line, i); break;
+                case CollectorState::Collecting: i = CollectRun(terminal, line, i); break;
             }
         }
     }
-    if (collector.state != CollectorState::Idle) NoteRunEvent(RunEventKind::SequenceOpen, 0, collector.sequence);
-    ConsoleNewLine();
+    if (collector.state != CollectorState::Idle) {
+        NoteRunEvent(console.record, RunEventKind::SequenceOpen, 0, collector.sequence);
+    }
+    ConsoleNewLine(console);
 }
