@@ -109,6 +109,19 @@ int32_t CollectRun(Terminal& terminal, const ShortText& line, int32_t from) {
     return end;
 }
 
+// A sequence that starts with an empty collector, from its "[" at `from`: the "[" and what
+// follows it up to the character that ends it or that the writer acts on are collected in one
+// copy, as Collect would take them; returns the index of the last character taken.
+int32_t CollectFresh(Terminal& terminal, const ShortText& line, int32_t from) {
+    int32_t end = from + 1;
+    while (end < line.length && !StopsCollectingTable[line.chars[end]]) ++end;
+    terminal.collector.state = CollectorState::Collecting;
+    AppendToSequence(terminal.collector.sequence, line.chars + from, end - from, from + 16 <= ShortTextCapacity);
+    if (end == line.length || ActsOn(line.chars[end])) return end - 1;
+    Collect(terminal, line.chars[end]);
+    return end;
+}
+
 // Up to the next character the writer acts on, the console takes the run as it is; returns
 // the index of the run's last character.
 int32_t WriteRun(Console& console, const ShortText& line, int32_t from) {
@@ -138,8 +151,12 @@ void WriteAnsiLine(Terminal& terminal, ShortText line) {
             collector.state = CollectorState::AfterEscape;
             // The usual "[" after it starts the collection here, in the same step.
             if (i + 1 < line.length && line.chars[i + 1] == '[') {
-                Collect(terminal, '[');
-                i = CollectRun(terminal, line, i + 2);
+                if (collector.sequence.length == 0) {
+                    i = CollectFresh(terminal, line, i + 1);
+                } else {
+                    Collect(terminal, '[');
+                    i = CollectRun(terminal, line, i + 2);
+                }
             }
         } else {
             switch (collector.state) {
