@@ -90,11 +90,14 @@ int32_t FindPattern(const WorkingLine& line, int32_t from, const TokenPattern& p
     return 0;
 }
 
-// The entry whose token begins at q, which holds "@"; MacroCount when none does.
+// The entry whose token begins at q, which holds "@"; MacroCount when none does. Most keys
+// belong to one token, compared at once.
 template <typename Line>
 size_t EntryAt(const Line& line, int32_t q) {
     const TokenIndex& index = MacroTokenIndex;
     const size_t key = TokenKey(line.chars[q], line.chars[q + 1]);
+    const uint8_t only = index.onlyEntry[key];
+    if (only != SharedKey) return only != MacroCount && PatternAt(line, q, index.pattern[only]) ? only : MacroCount;
     for (uint8_t k = index.start[key]; k < index.start[key + 1]; ++k) {
         if (PatternAt(line, q, index.pattern[index.order[k]])) return index.order[k];
     }
