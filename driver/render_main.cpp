@@ -14,6 +14,7 @@
 #include "driver/output_file.h"
 #include "driver/render_options.h"
 #include "driver/tool_input.h"
+#include "lsp/language_server.h"
 #include "text/break_key.h"
 #include "watch/watch_command.h"
 
@@ -183,6 +184,7 @@ int main(int argc, char** argv) {
         case RenderCommand::Render:
         case RenderCommand::Check:
         case RenderCommand::Watch:
+        case RenderCommand::Lsp:
         case RenderCommand::ImportArt:
         case RenderCommand::Convert: break;
     }
@@ -200,6 +202,8 @@ int main(int argc, char** argv) {
     const CallerDay* day = callers ? &*callers : nullptr;
     if (parsed.command == RenderCommand::Check) return RunCheckCommand(options, day);
     if (parsed.command == RenderCommand::Watch) return RunWatchCommand(options, day);
+    if (parsed.command == RenderCommand::Lsp)
+        return RunLanguageServer(STDIN_FILENO, STDOUT_FILENO, {options.clock, day});
 
     return RunPreview(options, day, callersFile);
 }

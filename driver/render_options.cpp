@@ -32,6 +32,10 @@ const std::string_view RenderUsage =
     "                           FILE:LINE:COLUMN: SEVERITY: MESSAGE [CHECK] line per finding\n"
     "  --watch                  in a terminal: show the preview and redraw it each time TEMPLATE\n"
     "                           is saved, with the findings of --check under it; q ends\n"
+    "  --lsp                    serve an editor over standard input and output (Language Server\n"
+    "                           Protocol): the findings of --check as the templates are typed,\n"
+    "                           hover on a macro, completion; no TEMPLATE; --at and --callers\n"
+    "                           apply\n"
     "  -h, --help               show this help and exit\n"
     "  -V, --version            show the version and exit\n"
     "  --                       ends the options: the next argument is the TEMPLATE\n"
@@ -41,7 +45,8 @@ const std::string_view RenderUsage =
     "64 for a bad option or value or an output that is the template, 65 when the art, the\n"
     "template to convert or the callers file is refused, 66 when it cannot be read, 73 when\n"
     "FILE cannot be created, 74 when writing FILE or the screen fails. With --check: 0 when\n"
-    "nothing but notes was found, 1 for an error or a warning.\n";
+    "nothing but notes was found, 1 for an error or a warning. With --lsp: 0 after the editor's\n"
+    "\"shutdown\" and \"exit\", 1 when it ends the server without \"shutdown\".\n";
 
 namespace {
 struct FormatName {
@@ -67,6 +72,7 @@ enum class OptionKind : uint8_t {
     To,
     Check,
     Watch,
+    Lsp,
     Help,
     Version
 };
@@ -90,6 +96,7 @@ constexpr OptionName OptionNames[] = {
     {"--to", NoShortName, OptionKind::To, true},
     {"--check", NoShortName, OptionKind::Check, false},
     {"--watch", NoShortName, OptionKind::Watch, false},
+    {"--lsp", NoShortName, OptionKind::Lsp, false},
     {"--help", 'h', OptionKind::Help, false},
     {"--version", 'V', OptionKind::Version, false},
 };
@@ -173,6 +180,7 @@ std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view
             return {};
         case OptionKind::Check:
         case OptionKind::Watch:
+        case OptionKind::Lsp:
         case OptionKind::Convert:
         case OptionKind::Help:
         case OptionKind::Version: break;
@@ -195,8 +203,13 @@ ParsedArguments CheckCommand(ParsedArguments parsed, bool templateGiven, bool at
         return Refusal("--import-art takes no TEMPLATE: " + QuotedArgument(options.templatePath));
     }
     if (options.convert && !templateGiven) return Refusal("--convert needs a TEMPLATE");
-    if (parsed.command == RenderCommand::Check || parsed.command == RenderCommand::Watch) {
-        const std::string mode = parsed.command == RenderCommand::Check ? "'--check'" : "'--watch'";
+    if (parsed.command == RenderCommand::Lsp && templateGiven)
+        return Refusal("--lsp takes no TEMPLATE: the editor sends the templates it opens");
+    if (parsed.command == RenderCommand::Check || parsed.command == RenderCommand::Watch ||
+        parsed.command == RenderCommand::Lsp) {
+        const std::string mode = parsed.command == RenderCommand::Check   ? "'--check'"
+                                 : parsed.command == RenderCommand::Watch ? "'--watch'"
+                                                                          : "'--lsp'";
         if (tool)
             return Refusal(mode + " and " + (options.convert ? "'--convert'" : "'--import-art'") +
                            " exclude each other");
@@ -284,11 +297,15 @@ ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments
                 parsed.options.convert = true;
                 continue;
             }
-            if (option->kind == OptionKind::Check || option->kind == OptionKind::Watch) {
-                const RenderCommand mode =
-                    option->kind == OptionKind::Check ? RenderCommand::Check : RenderCommand::Watch;
+            if (option->kind == OptionKind::Check || option->kind == OptionKind::Watch ||
+                option->kind == OptionKind::Lsp) {
+                const RenderCommand mode = option->kind == OptionKind::Check   ? RenderCommand::Check
+                                           : option->kind == OptionKind::Watch ? RenderCommand::Watch
+                                                                               : RenderCommand::Lsp;
                 if (parsed.command != RenderCommand::Render && parsed.command != mode) {
-                    return Refusal("options '--check' and '--watch' exclude each other");
+                    return Refusal(mode == RenderCommand::Lsp || parsed.command == RenderCommand::Lsp
+                                       ? "option '--lsp' excludes '--check' and '--watch'"
+                                       : "options '--check' and '--watch' exclude each other");
                 }
                 parsed.command = mode;
                 continue;

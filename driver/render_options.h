@@ -30,7 +30,7 @@ struct RenderOptions {
     PictureOptions picture;                       // --cell-width and --scale, for png and html
 };
 
-enum class RenderCommand : uint8_t { Render, Check, Watch, ImportArt, Convert, ShowHelp, ShowVersion, Refuse };
+enum class RenderCommand : uint8_t { Render, Check, Watch, Lsp, ImportArt, Convert, ShowHelp, ShowVersion, Refuse };
 
 struct ParsedArguments {
     RenderCommand command = RenderCommand::Render;
