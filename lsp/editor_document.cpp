@@ -73,8 +73,8 @@ EditorDocument::EditorDocument(std::string editorText) : text(std::move(editorTe
             textOffsets.insert(textOffsets.end(), character.length, offset);
         }
         at += character.length;
-        const bool lineEnd = character.code == LineFeed ||
-                             (character.code == CarriageReturn && (at == text.size() || text[at] != '\n'));
+        const bool lineEnd =
+            character.code == LineFeed || (character.code == CarriageReturn && (at == text.size() || text[at] != '\n'));
         if (lineEnd) lineStarts.push_back(static_cast<uint32_t>(at));
     }
     textOffsets.push_back(static_cast<uint32_t>(text.size()));

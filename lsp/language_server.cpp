@@ -143,7 +143,8 @@ void Server::Receive(std::string_view body) {
     if (!message.is_object() || message.value("jsonrpc", Json()) != "2.0" || !message.contains("method") ||
         !message["method"].is_string()) {
         const Json id = message.is_object() && message.contains("id") ? message["id"] : Json();
-        if (message.is_object() && !message.contains("method") && (message.contains("result") || message.contains("error")))
+        if (message.is_object() && !message.contains("method") &&
+            (message.contains("result") || message.contains("error")))
             return;  // an answer to a request of ours: the server sends none that wait for one
         return SendError(id.is_number_integer() || id.is_string() ? id : Json(), InvalidRequest,
                          "a request needs \"jsonrpc\": \"2.0\" and a \"method\"");
@@ -347,8 +348,8 @@ Json Server::CodeAction(const Json& params) {
         if (start > to || open->document.ByteOfBoardPlace(finding.line, ShortTextCapacity + 1) < from) continue;
         Json edits = Json::array();
         for (const TemplateEdit& edit : FixEditsOf(open->document, finding))
-            edits.push_back({{"range", RangeOf(open->document, edit.from, edit.to)},
-                             {"newText", EditorTextOfBytes(edit.bytes)}});
+            edits.push_back(
+                {{"range", RangeOf(open->document, edit.from, edit.to)}, {"newText", EditorTextOfBytes(edit.bytes)}});
         if (edits.empty()) continue;
         actions.push_back({{"title", "Fix: " + finding.message},
                            {"kind", "quickfix"},

@@ -106,17 +106,17 @@ Frame MessageReader::Next() {
     const std::optional<uint64_t> length = ContentLength(header);
     if (!length) {
         frame.status = FrameStatus::Malformed;
-        frame.problem = header.empty() ? "a header block without its end within " + std::to_string(MaxHeaderBytes) +
-                                             " bytes"
-                                       : "a header block without a Content-Length of digits";
+        frame.problem = header.empty()
+                            ? "a header block without its end within " + std::to_string(MaxHeaderBytes) + " bytes"
+                            : "a header block without a Content-Length of digits";
         return frame;
     }
     if (*length > limit) {
         frame.status = Drop(static_cast<size_t>(*length)) ? FrameStatus::TooLarge
                        : failed                           ? FrameStatus::Broken
                                                           : FrameStatus::End;
-        frame.problem = "a message of " + std::to_string(*length) + " bytes, over the limit of " +
-                        std::to_string(limit);
+        frame.problem =
+            "a message of " + std::to_string(*length) + " bytes, over the limit of " + std::to_string(limit);
         return frame;
     }
     while (pending.size() < *length) {

@@ -46,11 +46,11 @@ void PrepareCaller(Section section, const ClockReading& clock, const CallerDay* 
 std::string ValueLine(std::string_view macroBytes, Section section, const ClockReading& clock,
                       const CallerDay* callers) {
     PrepareCaller(section, clock, callers);
-    const std::string who = currentCaller.fullName.length == 0
-                                ? "no caller"
-                                : std::string(callers != nullptr ? "the first caller of the callers file, "
-                                                                 : "the sample caller ") +
-                                      TemplateToUtf8(currentCaller.fullName.View());
+    const std::string who =
+        currentCaller.fullName.length == 0
+            ? "no caller"
+            : std::string(callers != nullptr ? "the first caller of the callers file, " : "the sample caller ") +
+                  TemplateToUtf8(currentCaller.fullName.View());
     ShortText value = ShortText::From(macroBytes);
     std::string shown;
     try {
