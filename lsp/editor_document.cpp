@@ -69,6 +69,7 @@ EditorDocument::EditorDocument(std::string editorText) : text(std::move(editorTe
             bytes += static_cast<char>(*byte);
             textOffsets.push_back(offset);
         } else {
+            unmapped.push_back(bytes.size());
             bytes.append(text, at, character.length);
             textOffsets.insert(textOffsets.end(), character.length, offset);
         }
@@ -123,6 +124,13 @@ size_t EditorDocument::ByteOfBoardPlace(int32_t line, int32_t column) const {
     const BoardLine& board = boardLines[static_cast<size_t>(line) - 1];
     if (column < 1) return board.start;
     return std::min(board.start + static_cast<size_t>(column) - 1, board.contentEnd);
+}
+
+size_t EditorDocument::NextCharacterByte(size_t byte) const {
+    if (byte >= bytes.size()) return bytes.size();
+    size_t next = byte + 1;
+    while (next < bytes.size() && textOffsets[next] == textOffsets[byte]) ++next;
+    return next;
 }
 
 int32_t EditorDocument::BoardLineOfByte(size_t byte) const {

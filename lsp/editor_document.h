@@ -43,6 +43,10 @@ public:
     // The byte of a board place: line from 1, column from 1 (0: the line's start); a place beyond
     // the line's content or beyond the last line clamps to the end of what is there.
     size_t ByteOfBoardPlace(int32_t line, int32_t column) const;
+    // The byte after the editor character that `byte` belongs to.
+    size_t NextCharacterByte(size_t byte) const;
+    // Where each character without a code-page-437 byte begins in the bytes.
+    const std::vector<size_t>& UnmappedCharacters() const { return unmapped; }
     // The last board line that begins at or before a byte, from 1; 0 when there is none.
     int32_t BoardLineOfByte(size_t byte) const;
 
@@ -52,6 +56,7 @@ private:
     std::vector<uint32_t> textOffsets;  // for each byte, where its character begins in `text`; one more for the end
     std::vector<uint32_t> lineStarts;   // the editor's lines in `text`: after LF, CR LF or a lone CR
     std::vector<BoardLine> boardLines;
+    std::vector<size_t> unmapped;
 };
 
 // The editor's text for template bytes that replace others: CR and LF as themselves, every other

@@ -1,5 +1,6 @@
 #include "lsp/language_server.h"
 
+#include <algorithm>
 #include <csignal>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -8,6 +9,7 @@
 
 #include "check/check_catalogue.h"
 #include "check/template_check.h"
+#include "conversion/code_page_437.h"
 #include "driver/program_version.h"
 #include "driver/render_options.h"
 #include "lsp/editor_document.h"
@@ -240,7 +242,8 @@ size_t Server::ByteAt(const OpenDocument& open, const Json& position) const {
 Json Server::DiagnosticOf(const EditorDocument& document, const Diagnostic& finding) const {
     const size_t from = document.ByteOfBoardPlace(finding.line, finding.column);
     const size_t lineEnd = document.ByteOfBoardPlace(finding.line, ShortTextCapacity + 1);
-    const size_t to = finding.column > 0 ? std::min(from + 1, std::max(from, lineEnd)) : std::max(from, lineEnd);
+    const size_t to = finding.column > 0 ? std::min(document.NextCharacterByte(from), std::max(from, lineEnd))
+                                         : std::max(from, lineEnd);
     return {{"range", RangeOf(document, from, to)},
             {"severity", ProtocolSeverity[static_cast<size_t>(finding.severity)]},
             {"code", CheckName(finding.check)},
@@ -248,8 +251,30 @@ Json Server::DiagnosticOf(const EditorDocument& document, const Diagnostic& find
             {"message", finding.message}};
 }
 
+// The characters of the editor that the board cannot show, where the checks, which see their
+// UTF-8 bytes among code-page-437 text, name none.
+void AddUnmappedCharacters(const EditorDocument& document, std::vector<Diagnostic>& findings) {
+    for (const size_t byte : document.UnmappedCharacters()) {
+        const int32_t line = document.BoardLineOfByte(byte);
+        if (line == 0) continue;
+        const auto column = static_cast<int32_t>(byte - document.BoardLines()[static_cast<size_t>(line) - 1].start + 1);
+        const bool named = std::any_of(findings.begin(), findings.end(), [&](const Diagnostic& found) {
+            return found.check == CheckId::Encoding && found.line == line && found.column == column;
+        });
+        if (named) continue;
+        const size_t length = document.NextCharacterByte(byte) - byte;
+        const std::string_view character = std::string_view(document.TemplateBytes()).substr(byte, length);
+        const std::optional<ConversionFault> fault = Utf8TextToCp437(character).fault;
+        findings.push_back({line, column, Severity::Warning, CheckId::Encoding,
+                            (fault ? fault->message : std::string("no code-page-437 character")) +
+                                ": the board shows its " + std::to_string(length) +
+                                " UTF-8 bytes as as many characters; pick a character of code page 437"});
+    }
+}
+
 void Server::Publish(const std::string& uri, OpenDocument& open) {
     open.findings = CheckTemplate(open.document.TemplateBytes(), GivenClockOrNow(settings.clock), settings.callers);
+    AddUnmappedCharacters(open.document, open.findings);
     Json diagnostics = Json::array();
     for (const Diagnostic& finding : open.findings) diagnostics.push_back(DiagnosticOf(open.document, finding));
     Send({{"jsonrpc", "2.0"},
