@@ -83,7 +83,8 @@ public:
                     return message;
                 }
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             pollfd ready{fromServer, POLLIN, 0};
             if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
             char chunk[65536];
@@ -96,7 +97,8 @@ public:
     // others stay in `seen`.
     Json Await(const Json& key) {
         while (std::optional<Json> message = Receive()) {
-            const bool match = key.is_string() ? message->value("method", "") == key : message->value("id", Json()) == key;
+            const bool match =
+                key.is_string() ? message->value("method", "") == key : message->value("id", Json()) == key;
             if (match) return *message;
             seen.push_back(*message);
         }
@@ -183,8 +185,9 @@ TEST(LanguageServerTest, PublishesTheFindingsOfEveryPartOnOpenAndOnChange) {
         EXPECT_EQ(diagnostic["source"], "quorvin-render");
         EXPECT_FALSE(diagnostic["message"].get<std::string>().empty());
     }
-    const std::vector<std::tuple<int, std::string, int>> expected = {
-        {2, "macro", 2}, {4, "percent", 1}, {6, "macro", 2}};
+    const std::vector<std::tuple<int, std::string, int>> expected = {{2, "macro", 2},
+                                                                     {4, "percent", 1},
+                                                                     {6, "macro", 2}};
     for (const auto& finding : expected)
         EXPECT_NE(std::find(found.begin(), found.end(), finding), found.end()) << std::get<0>(finding);
     // The range starts at the finding's column: "@HOUER" is the 34th byte of its line.
@@ -204,11 +207,13 @@ TEST(LanguageServerTest, PublishesTheFindingsOfEveryPartOnOpenAndOnChange) {
     EXPECT_EQ(republished["diagnostics"], Json::array()) << republished.dump();
 
     // A ranged change, which a client may send although the server asks for whole texts.
-    server.Notify("textDocument/didChange",
-                  {{"textDocument", {{"uri", Uri}, {"version", 3}}},
-                   {"contentChanges", Json::array({{{"range", {{"start", {{"line", 6}, {"character", 17}}},
-                                                               {"end", {{"line", 6}, {"character", 22}}}}},
-                                                    {"text", "SPEDD"}}})}});
+    server.Notify(
+        "textDocument/didChange",
+        {{"textDocument", {{"uri", Uri}, {"version", 3}}},
+         {"contentChanges",
+          Json::array(
+              {{{"range", {{"start", {{"line", 6}, {"character", 17}}}, {"end", {{"line", 6}, {"character", 22}}}}},
+                {"text", "SPEDD"}}})}});
     const Json ranged = server.Await("textDocument/publishDiagnostics")["params"];
     ASSERT_EQ(ranged["diagnostics"].size(), 1u) << ranged.dump();
     EXPECT_EQ(ranged["diagnostics"][0]["range"]["start"]["line"], 6);
@@ -251,9 +256,8 @@ TEST(LanguageServerTest, PositionsFollowTheNegotiatedEncoding) {
         EXPECT_EQ(start("macro"), (Json{{"line", 1}, {"character", encoding.hour + 6}}));
         // Inside "@HOUR": the hover's range is the macro's, in the same encoding.
         server.Request(1, "textDocument/hover", At(1, encoding.hour + 4));
-        EXPECT_EQ(server.Await(1)["result"]["range"],
-                  (Json{{"start", {{"line", 1}, {"character", encoding.hour}}},
-                        {"end", {{"line", 1}, {"character", encoding.hour + 5}}}}));
+        EXPECT_EQ(server.Await(1)["result"]["range"], (Json{{"start", {{"line", 1}, {"character", encoding.hour}}},
+                                                            {"end", {{"line", 1}, {"character", encoding.hour + 5}}}}));
     }
 }
 
@@ -273,8 +277,8 @@ TEST(LanguageServerTest, HoverShowsWhatAMacroPrintsForTheSectionsCaller) {
         {2, 25, "In the header, with no caller"},    // @NAME(20) before any caller is loaded
         {6, 8, "the sample caller Testos Luseros"},  // the footer: the caller on line
         {2, 13, "today's day of the month"},
-        {0, 3, ""},                                  // a note
-        {4, 0, ""},                                  // the blank before the macro
+        {0, 3, ""},  // a note
+        {4, 0, ""},  // the blank before the macro
     };
     int id = 1;
     for (const HoverCase& hover : cases) {
@@ -292,8 +296,10 @@ TEST(LanguageServerTest, HoverShowsWhatAMacroPrintsForTheSectionsCaller) {
     }
     server.Request(id, "textDocument/hover", At(4, 3));
     const Json answer = server.Await(id)["result"];
-    EXPECT_EQ(answer["range"], (Json{{"start", {{"line", 4}, {"character", 1}}}, {"end", {{"line", 4}, {"character", 10}}}}));
-    EXPECT_NE(answer["contents"]["value"].get<std::string>().find("Width rule: the argument is a width"), std::string::npos);
+    EXPECT_EQ(answer["range"],
+              (Json{{"start", {{"line", 4}, {"character", 1}}}, {"end", {{"line", 4}, {"character", 10}}}}));
+    EXPECT_NE(answer["contents"]["value"].get<std::string>().find("Width rule: the argument is a width"),
+              std::string::npos);
 }
 
 TEST(LanguageServerTest, HoverTakesTheCallersFile) {
@@ -318,7 +324,8 @@ TEST(LanguageServerTest, CompletionOffersMacrosMarkersAndDirectivesFromTheWordSt
         EXPECT_EQ(item["textEdit"]["range"]["start"], (Json{{"line", 7}, {"character", 2}}));
         EXPECT_EQ(item["textEdit"]["range"]["end"], (Json{{"line", 7}, {"character", 5}}));
     }
-    for (const char* expected : {"@NAME(", "@SPEED", "@TOTAL_USERS(", "$PERCENT(", "[USER]", "[SKIP]", "ONLINE=", "SHOW="})
+    for (const char* expected :
+         {"@NAME(", "@SPEED", "@TOTAL_USERS(", "$PERCENT(", "[USER]", "[SKIP]", "ONLINE=", "SHOW="})
         EXPECT_NE(std::find(labels.begin(), labels.end(), expected), labels.end()) << expected;
     EXPECT_EQ(labels.size(), 32u + 1 + 4 + 3);
 }
@@ -355,9 +362,10 @@ TEST(LanguageServerTest, MalformedMessagesGetAnErrorAndTheSessionGoesOn) {
         {"no jsonrpc", Framed(R"({"id":7,"method":"shutdown"})"), -32600, true},
         {"an id of an object", Framed(R"({"jsonrpc":"2.0","id":{},"method":"shutdown"})"), -32600, false},
         {"an unknown method", Framed(R"({"jsonrpc":"2.0","id":7,"method":"textDocument/rename"})"), -32601, true},
-        {"params of the wrong type", Framed(R"({"jsonrpc":"2.0","id":7,"method":"textDocument/hover",)"
-                                            R"("params":{"textDocument":{"uri":"file:///work/broken.frm"},)"
-                                            R"("position":{"line":"two","character":1}}})"),
+        {"params of the wrong type",
+         Framed(R"({"jsonrpc":"2.0","id":7,"method":"textDocument/hover",)"
+                R"("params":{"textDocument":{"uri":"file:///work/broken.frm"},)"
+                R"("position":{"line":"two","character":1}}})"),
          -32602, true},
         {"no params", Framed(R"({"jsonrpc":"2.0","id":7,"method":"textDocument/hover"})"), -32602, true},
         {"no Content-Length", "Content-Type: application/json\r\n\r\n", -32600, false},
