@@ -9,11 +9,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "lsp/editor_document.h"
 #include "test_support.h"
 
 namespace {
@@ -310,6 +314,43 @@ TEST(LanguageServerTest, HoverTakesTheCallersFile) {
     const std::string shown = server.Await(1)["result"]["contents"]["value"];
     EXPECT_NE(shown.find("the first caller of the callers file"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("Test Luser"), std::string::npos) << shown;
+}
+
+// The findings of --check, line, check and message, for the same bytes at the same clock: for a
+// broken template and for every example (the showcase has none).
+TEST(LanguageServerTest, PublishesWhatCheckFinds) {
+    TemporaryFolder folder;
+    std::vector<std::filesystem::path> templates = {folder.Path() / "broken.frm"};
+    { std::ofstream(templates[0], std::ios::binary) << BrokenTemplate; }
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(QUORVIN_SOURCE_DIR) / "examples"))
+        if (entry.path().extension() == ".frm") templates.push_back(entry.path());
+    ServerProcess server({"--at", "2024-03-21 09:05"});
+    server.Initialize();
+    for (const std::filesystem::path& path : templates) {
+        SCOPED_TRACE(path.string());
+        const ProcessResult check = RunProcess(
+            {.program = QUORVIN_RENDER_BINARY, .arguments = {"--check", "--at", "2024-03-21 09:05", path.string()}});
+        std::multiset<std::string> expected;
+        for (size_t start = 0; start < check.output.size();) {
+            const size_t end = check.output.find('\n', start);
+            const std::string line =
+                check.output.substr(start + path.string().size() + 1, end - start - path.string().size() - 1);
+            expected.insert(line.substr(0, line.find(':')) + " " + line.substr(line.find(": ") + 2));
+            start = end + 1;
+        }
+        // The editor holds the bytes in their code-page-437 reading, CR LF kept.
+        const Json published = Open(server, EditorTextOfBytes(ReadWholeFile(path)));
+        std::multiset<std::string> found;
+        for (const Json& diagnostic : published["diagnostics"]) {
+            constexpr const char* Severities[] = {"", "error", "warning", "note"};
+            found.insert(std::to_string(diagnostic["range"]["start"]["line"].get<int>() + 1) + " " +
+                         Severities[diagnostic["severity"].get<int>()] + ": " +
+                         diagnostic["message"].get<std::string>() + " [" + diagnostic["code"].get<std::string>() + "]");
+        }
+        EXPECT_EQ(found, expected);
+        if (path == templates[0] || path.filename() == "quorvin.frm") EXPECT_EQ(expected.empty(), path != templates[0]);
+    }
 }
 
 TEST(LanguageServerTest, CompletionOffersMacrosMarkersAndDirectivesFromTheWordStart) {
