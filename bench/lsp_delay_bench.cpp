@@ -32,8 +32,8 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
 
 // The showcase as an editor holds it (code page 437 read, CR LF kept), with its title replaced by "Version N".
 std::string Version(int number) {
-    static const std::string showcase = EditorTextOfBytes(
-        ReadWholeFile(std::filesystem::path(QUORVIN_SOURCE_DIR) / "examples" / "quorvin.frm"));
+    static const std::string showcase =
+        EditorTextOfBytes(ReadWholeFile(std::filesystem::path(QUORVIN_SOURCE_DIR) / "examples" / "quorvin.frm"));
     std::string text = showcase;
     const std::string title = "Recent callers of the day";
     std::string replacement = "Version " + std::to_string(number);
@@ -104,11 +104,14 @@ private:
 void BM_LspChangeToDiagnostics(benchmark::State& state) {
     signal(SIGPIPE, SIG_IGN);
     Server server;
-    server.Send({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", {{"capabilities", Json::object()}}}});
+    server.Send(
+        {{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", {{"capabilities", Json::object()}}}});
     server.Send({{"jsonrpc", "2.0"}, {"method", "initialized"}, {"params", Json::object()}});
-    server.Send({{"jsonrpc", "2.0"},
-                 {"method", "textDocument/didOpen"},
-                 {"params", {{"textDocument", {{"uri", Uri}, {"languageId", "quorvin"}, {"version", 1}, {"text", Version(1)}}}}}});
+    server.Send(
+        {{"jsonrpc", "2.0"},
+         {"method", "textDocument/didOpen"},
+         {"params",
+          {{"textDocument", {{"uri", Uri}, {"languageId", "quorvin"}, {"version", 1}, {"text", Version(1)}}}}}});
     server.AwaitFindings(1);
     int version = 1;
     for (auto _ : state) {

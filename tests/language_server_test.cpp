@@ -349,7 +349,9 @@ TEST(LanguageServerTest, PublishesWhatCheckFinds) {
                          diagnostic["message"].get<std::string>() + " [" + diagnostic["code"].get<std::string>() + "]");
         }
         EXPECT_EQ(found, expected);
-        if (path == templates[0] || path.filename() == "quorvin.frm") EXPECT_EQ(expected.empty(), path != templates[0]);
+        if (path == templates[0] || path.filename() == "quorvin.frm") {
+            EXPECT_EQ(expected.empty(), path != templates[0]);
+        }
     }
 }
 
