@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -114,6 +116,7 @@ void BM_LspChangeToDiagnostics(benchmark::State& state) {
           {{"textDocument", {{"uri", Uri}, {"languageId", "quorvin"}, {"version", 1}, {"text", Version(1)}}}}}});
     server.AwaitFindings(1);
     int version = 1;
+    double slowest = 0;
     for (auto _ : state) {
         ++version;
         state.PauseTiming();
@@ -123,9 +126,13 @@ void BM_LspChangeToDiagnostics(benchmark::State& state) {
                               {{"textDocument", {{"uri", Uri}, {"version", version}}},
                                {"contentChanges", Json::array({{{"text", Version(version)}}})}}}};
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         server.Send(change);
         server.AwaitFindings(version);
+        slowest = std::max(slowest,
+                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
+    state.counters["slowest_ms"] = slowest;
 }
 BENCHMARK(BM_LspChangeToDiagnostics)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

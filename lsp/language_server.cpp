@@ -170,9 +170,8 @@ void Server::Dispatch(const Json& message, const Json& id, bool isRequest) {
     else if (initialized && method == "initialize") refusal = Refusal{InvalidRequest, "initialized already"};
     else if (shutDown && method != "exit") refusal = Refusal{InvalidRequest, "the server is shutting down"};
     if (refusal) {
-        // A notification gets no answer; one of "$/" may be ignored without a word.
+        // A notification gets no answer, and one the server does not serve is none of its business.
         if (isRequest) SendError(id, refusal->code, refusal->message);
-        else if (!method.starts_with("$/") && found == nullptr) Log(refusal->message);
         return;
     }
     const Json params = message.contains("params") ? message["params"] : Json::object();

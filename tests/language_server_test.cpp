@@ -431,10 +431,14 @@ TEST(LanguageServerTest, MalformedMessagesGetAnErrorAndTheSessionGoesOn) {
         server.Request(++id, "textDocument/hover", At(4, 2));
         EXPECT_TRUE(server.Await(id)["result"].is_object());
     }
-    // A notification the server does not know is logged, never answered.
+    // A notification the server does not serve goes unanswered; a served one with bad params is logged.
     server.Notify("workspace/didChangeWatchedFiles");
-    EXPECT_EQ(server.Await("window/logMessage")["params"]["type"], 2);
     server.Notify("$/setTrace");
+    server.Notify("textDocument/didOpen", {{"textDocument", {{"uri", 5}}}});
+    EXPECT_EQ(server.Await("window/logMessage")["params"]["type"], 2);
+    // Nesting as deep as the message allows.
+    server.SendRaw(Framed(std::string(1000000, '[') + std::string(1000000, ']')));
+    EXPECT_EQ(server.Await(Json())["error"]["code"], -32600);
     server.Request(++id, "shutdown");
     EXPECT_EQ(server.Await(id)["result"], nullptr);
     EXPECT_TRUE(server.seen.empty()) << server.seen.front().dump();
