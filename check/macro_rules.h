@@ -1,6 +1,6 @@
 #pragma once
-// What each "@" macro prints and how its argument acts, beside the catalogue that expands it: the
-// checks' messages about widths and the editor server's hover read them here.
+// What each "@" macro prints and how its argument acts, beside the catalogue that expands it, for
+// the editor server's hover; and the token at a place of an upper-cased line.
 
 #include <array>
 #include <cstdint>

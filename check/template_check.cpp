@@ -8,7 +8,6 @@
 #include <set>
 #include <tuple>
 
-#include "check/macro_rules.h"
 #include "driver/program_run.h"
 #include "driver/sample_callers.h"
 #include "driver/widest_callers.h"
@@ -35,8 +34,39 @@ constexpr int32_t SauceRecordSize = 128;
 constexpr int32_t SauceCommentLineSize = 64;
 constexpr std::string_view SauceId = "SAUCE";
 constexpr std::string_view SauceCommentId = "COMNT";
+constexpr std::string_view PercentToken = "$PERCENT(";
 constexpr uint8_t PercentBarArguments = 5;
 constexpr uint8_t PercentShareArguments = 2;
+
+// How each macro's argument acts, for the messages about widths; keyed by catalogue token.
+enum class WidthRule : uint8_t { NoArgument, TextWidth, NumberWidth, YearSwitch, Separator, CharacterCodes };
+struct MacroRule {
+    std::string_view token;
+    WidthRule rule;
+};
+// clang-format off
+constexpr MacroRule MacroRules[] = {
+    {"@FIRST_NAME(", WidthRule::TextWidth},   {"@LAST_NAME(", WidthRule::TextWidth},
+    {"@NAME(", WidthRule::TextWidth},         {"@WHOTEXT(", WidthRule::TextWidth},
+    {"@LOGIN_TIME(", WidthRule::Separator},   {"@LOGOUT_TIME(", WidthRule::Separator},
+    {"@LOGIN_YEAR(", WidthRule::YearSwitch},  {"@ONLINE_TIME(", WidthRule::Separator},
+    {"@NODE(", WidthRule::NumberWidth},       {"@NEWU(", WidthRule::CharacterCodes},
+    {"@YEAR(", WidthRule::YearSwitch},        {"@TOTAL_MIN(", WidthRule::NumberWidth},
+    {"@TOTAL_TIME(", WidthRule::Separator},   {"@TOTAL_USERS(", WidthRule::NumberWidth},
+    {"@NEW_USERS(", WidthRule::NumberWidth},
+};
+// clang-format on
+
+WidthRule RuleOf(const MacroEntry& entry) {
+    static const std::array<WidthRule, MacroCount> byEntry = [] {
+        std::array<WidthRule, MacroCount> rules{};
+        for (size_t e = 0; e < MacroCount; ++e)
+            for (const MacroRule& rule : MacroRules)
+                if (rule.token == MacroCatalogue[e].token) rules[e] = rule.rule;
+        return rules;
+    }();
+    return byEntry[static_cast<size_t>(&entry - MacroCatalogue.data())];
+}
 
 // One line as the board's reader delivers it, with where its bytes lie in the file.
 struct RawLine {
@@ -111,6 +141,19 @@ size_t AsciiRun(std::string_view text) {
     }
     while (k < text.size() && static_cast<uint8_t>(text[k]) < 0x80) ++k;
     return k;
+}
+
+// The catalogue entry whose token begins at `at` of an upper-cased line, nullptr for none. No
+// token begins another, so at most one matches; the token index narrows the candidates.
+const MacroEntry* MacroTokenAt(std::string_view upper, size_t at) {
+    if (at + 2 >= upper.size()) return nullptr;
+    const TokenIndex& index = MacroTokenIndex;
+    const size_t key = TokenKey(static_cast<uint8_t>(upper[at + 1]), static_cast<uint8_t>(upper[at + 2]));
+    for (uint8_t k = index.start[key]; k < index.start[key + 1]; ++k) {
+        const MacroEntry& candidate = MacroCatalogue[index.order[k]];
+        if (upper.compare(at, candidate.token.size(), candidate.token) == 0) return &candidate;
+    }
+    return nullptr;
 }
 
 int32_t EditDistance(std::string_view a, std::string_view b) {

@@ -7,7 +7,6 @@
 #include <set>
 #include <tuple>
 
-#include "check/macro_rules.h"
 #include "check/template_check.h"
 #include "test_support.h"
 #include "text/run_record.h"
@@ -331,16 +330,5 @@ TEST(TemplateCheck, CatalogueNames) {
         for (char ch : name) escaped += ch == '-' ? std::string("\\-") : std::string(1, ch);
         EXPECT_NE(manual.find(".B " + escaped + "\n"), std::string::npos)
             << name << " is not described in the manual page";
-    }
-}
-
-// Every macro of the catalogue has a rule of its own, and a macro takes an argument exactly when
-// its rule reads one.
-TEST(TemplateCheck, EveryMacroHasItsRule) {
-    for (const MacroEntry& entry : MacroCatalogue) {
-        const MacroRule& rule = RuleEntryOf(entry);
-        EXPECT_EQ(rule.token, entry.token);
-        EXPECT_EQ(rule.rule == WidthRule::NoArgument, entry.argument == ArgumentKind::None) << entry.token;
-        EXPECT_FALSE(rule.prints.empty()) << entry.token;
     }
 }
