@@ -21,8 +21,12 @@ TEST(EditorDocument, EveryByteComesBackFromTheEditorsText) {
 }
 
 TEST(EditorDocument, CharactersWithoutAByteStayUtf8AndCountAsOne) {
-    const EditorDocument document("a\xE2\x82\xAC" "b");  // "a€b": code page 437 has no euro sign
-    EXPECT_EQ(document.TemplateBytes(), "a\xE2\x82\xAC" "b");
+    const EditorDocument document(
+        "a\xE2\x82\xAC"
+        "b");  // "a€b": code page 437 has no euro sign
+    EXPECT_EQ(document.TemplateBytes(),
+              "a\xE2\x82\xAC"
+              "b");
     EXPECT_EQ(document.UnmappedCharacters(), std::vector<size_t>{1});
     EXPECT_EQ(document.NextCharacterByte(1), 4u);
     EXPECT_EQ(document.PositionOfByte(4, PositionEncoding::Utf16).character, 2);
@@ -65,18 +69,19 @@ TEST(EditorDocument, PositionsAtTheirEdges) {
         size_t byte;  // the template byte the position names
     };
     const PositionCase cases[] = {
-        {PositionEncoding::Utf16, 0, 0, 0},   {PositionEncoding::Utf16, 0, 1, 1},
-        {PositionEncoding::Utf16, 0, 2, 1},   // inside the surrogate pair: the character's start
-        {PositionEncoding::Utf16, 0, 3, 5},   {PositionEncoding::Utf16, 0, 99, 6},  // past the line: its end
-        {PositionEncoding::Utf8, 0, 3, 1},    {PositionEncoding::Utf8, 0, 7, 5},
-        {PositionEncoding::Utf8, 0, 2, 0},    // inside the box character's bytes
-        {PositionEncoding::Utf32, 0, 2, 5},   {PositionEncoding::Utf16, 1, 0, 8},
-        {PositionEncoding::Utf16, 5, 0, 9},   // past the last line: the end
+        {PositionEncoding::Utf16, 0, 0, 0},  {PositionEncoding::Utf16, 0, 1, 1},
+        {PositionEncoding::Utf16, 0, 2, 1},  // inside the surrogate pair: the character's start
+        {PositionEncoding::Utf16, 0, 3, 5},  {PositionEncoding::Utf16, 0, 99, 6},  // past the line: its end
+        {PositionEncoding::Utf8, 0, 3, 1},   {PositionEncoding::Utf8, 0, 7, 5},
+        {PositionEncoding::Utf8, 0, 2, 0},  // inside the box character's bytes
+        {PositionEncoding::Utf32, 0, 2, 5},  {PositionEncoding::Utf16, 1, 0, 8},
+        {PositionEncoding::Utf16, 5, 0, 9},  // past the last line: the end
         {PositionEncoding::Utf16, -1, 3, 0},
     };
     for (const PositionCase& place : cases) {
         EXPECT_EQ(document.ByteOf({place.line, place.character}, place.encoding), place.byte)
-            << place.line << ":" << place.character << " in " << PositionEncodingNames[static_cast<size_t>(place.encoding)];
+            << place.line << ":" << place.character << " in "
+            << PositionEncodingNames[static_cast<size_t>(place.encoding)];
     }
     EXPECT_EQ(document.PositionOfByte(5, PositionEncoding::Utf16).character, 3);
     EXPECT_EQ(document.PositionOfByte(5, PositionEncoding::Utf8).character, 7);
