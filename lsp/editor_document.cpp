@@ -133,6 +133,18 @@ size_t EditorDocument::NextCharacterByte(size_t byte) const {
     return next;
 }
 
+size_t EditorDocument::CharacterStart(size_t byte) const {
+    byte = std::min(byte, bytes.size());
+    while (byte > 0 && byte < bytes.size() && textOffsets[byte - 1] == textOffsets[byte]) --byte;
+    return byte;
+}
+
+size_t EditorDocument::CharacterEnd(size_t byte) const {
+    byte = std::min(byte, bytes.size());
+    return byte > 0 && byte < bytes.size() && textOffsets[byte - 1] == textOffsets[byte] ? NextCharacterByte(byte)
+                                                                                         : byte;
+}
+
 int32_t EditorDocument::BoardLineOfByte(size_t byte) const {
     const auto after = std::upper_bound(boardLines.begin(), boardLines.end(), byte,
                                         [](size_t b, const BoardLine& line) { return b < line.start; });

@@ -45,6 +45,10 @@ public:
     size_t ByteOfBoardPlace(int32_t line, int32_t column) const;
     // The byte after the editor character that `byte` belongs to.
     size_t NextCharacterByte(size_t byte) const;
+    // A byte inside the bytes of one editor character (one without a code-page-437 byte) moved to
+    // the character's first byte, or past its last; any other byte stays.
+    size_t CharacterStart(size_t byte) const;
+    size_t CharacterEnd(size_t byte) const;
     // Where each character without a code-page-437 byte begins in the bytes.
     const std::vector<size_t>& UnmappedCharacters() const { return unmapped; }
     // The last board line that begins at or before a byte, from 1; 0 when there is none.

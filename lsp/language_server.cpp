@@ -1,6 +1,7 @@
 #include "lsp/language_server.h"
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -44,15 +45,6 @@ struct OpenDocument {
     EditorDocument document;
     std::vector<Diagnostic> findings;
 };
-
-// A change of the template's bytes that mends a finding.
-struct TemplateEdit {
-    size_t from;
-    size_t to;
-    std::string bytes;
-};
-// The edits a finding's fix asks for; none while the checks carry no fixes.
-std::vector<TemplateEdit> FixEditsOf(const EditorDocument&, const Diagnostic&) { return {}; }
 
 // A request that cannot be answered with a result.
 struct Refusal {
@@ -237,12 +229,17 @@ size_t Server::ByteAt(const OpenDocument& open, const Json& position) const {
     return open.document.ByteOf(place, encoding);
 }
 
-// A finding's bytes: from its column to the next byte, or its whole line when it names no column.
-Json Server::DiagnosticOf(const EditorDocument& document, const Diagnostic& finding) const {
+// A finding's bytes, as the check gives its range; a column of 0 names the whole line.
+std::pair<size_t, size_t> BytesOf(const EditorDocument& document, const Diagnostic& finding) {
     const size_t from = document.ByteOfBoardPlace(finding.line, finding.column);
-    const size_t lineEnd = document.ByteOfBoardPlace(finding.line, ShortTextCapacity + 1);
-    const size_t to = finding.column > 0 ? std::min(document.NextCharacterByte(from), std::max(from, lineEnd))
-                                         : std::max(from, lineEnd);
+    const int32_t endLine = finding.endLine > 0 ? finding.endLine : finding.line;
+    const int32_t endColumn = finding.column == 0 || finding.endColumn == 0 ? ShortTextCapacity + 1 : finding.endColumn;
+    const size_t to = document.ByteOfBoardPlace(endLine, endColumn);
+    return {document.CharacterStart(from), document.CharacterEnd(std::max(from, to))};
+}
+
+Json Server::DiagnosticOf(const EditorDocument& document, const Diagnostic& finding) const {
+    const auto [from, to] = BytesOf(document, finding);
     return {{"range", RangeOf(document, from, to)},
             {"severity", ProtocolSeverity[static_cast<size_t>(finding.severity)]},
             {"code", CheckName(finding.check)},
@@ -264,15 +261,45 @@ void AddUnmappedCharacters(const EditorDocument& document, std::vector<Diagnosti
         const size_t length = document.NextCharacterByte(byte) - byte;
         const std::string_view character = std::string_view(document.TemplateBytes()).substr(byte, length);
         const std::optional<ConversionFault> fault = Utf8TextToCp437(character).fault;
-        findings.push_back({line, column, Severity::Warning, CheckId::Encoding,
-                            (fault ? fault->message : std::string("no code-page-437 character")) +
-                                ": the board shows its " + std::to_string(length) +
-                                " UTF-8 bytes as as many characters; pick a character of code page 437"});
+        Diagnostic finding;
+        finding.line = finding.endLine = line;
+        finding.column = column;
+        finding.endColumn = column + static_cast<int32_t>(length);
+        finding.severity = Severity::Warning;
+        finding.check = CheckId::Encoding;
+        finding.message = (fault ? fault->message : std::string("no code-page-437 character")) +
+                          ": the board shows its " + std::to_string(length) +
+                          " UTF-8 bytes as as many characters; pick a character of code page 437";
+        findings.push_back(std::move(finding));
     }
 }
 
+// The last segment of a file URI, its %XX escapes read, for the file-name check.
+std::string FileNameOf(std::string_view uri) {
+    const std::string_view segment = uri.substr(uri.find_last_of('/') + 1);
+    std::string name;
+    for (size_t at = 0; at < segment.size(); ++at) {
+        const auto hex = [](char ch) { return ch >= '0' && ch <= '9' ? ch - '0' : (ch | 0x20) - 'a' + 10; };
+        const bool escape = segment[at] == '%' && at + 2 < segment.size() &&
+                            std::isxdigit(static_cast<unsigned char>(segment[at + 1])) &&
+                            std::isxdigit(static_cast<unsigned char>(segment[at + 2]));
+        if (!escape) {
+            name += segment[at];
+            continue;
+        }
+        name += static_cast<char>(hex(segment[at + 1]) * 16 + hex(segment[at + 2]));
+        at += 2;
+    }
+    return name;
+}
+
 void Server::Publish(const std::string& uri, OpenDocument& open) {
-    open.findings = CheckTemplate(open.document.TemplateBytes(), GivenClockOrNow(settings.clock), settings.callers);
+    const std::string name = FileNameOf(uri);
+    CheckInput input;
+    input.clock = GivenClockOrNow(settings.clock);
+    input.callers = settings.callers;
+    input.fileName = name;
+    open.findings = CheckTemplate(open.document.TemplateBytes(), input);
     AddUnmappedCharacters(open.document, open.findings);
     Json diagnostics = Json::array();
     for (const Diagnostic& finding : open.findings) diagnostics.push_back(DiagnosticOf(open.document, finding));
@@ -367,18 +394,17 @@ Json Server::CodeAction(const Json& params) {
     const size_t to = ByteAt(*open, range.at("end"));
     const std::string uri = params.at("textDocument").at("uri").get<std::string>();
     for (const Diagnostic& finding : open->findings) {
-        const Json diagnostic = DiagnosticOf(open->document, finding);
-        const size_t start = open->document.ByteOfBoardPlace(finding.line, finding.column);
-        if (start > to || open->document.ByteOfBoardPlace(finding.line, ShortTextCapacity + 1) < from) continue;
-        Json edits = Json::array();
-        for (const TemplateEdit& edit : FixEditsOf(open->document, finding))
-            edits.push_back(
-                {{"range", RangeOf(open->document, edit.from, edit.to)}, {"newText", EditorTextOfBytes(edit.bytes)}});
-        if (edits.empty()) continue;
-        actions.push_back({{"title", "Fix: " + finding.message},
+        const auto [start, end] = BytesOf(open->document, finding);
+        if (!finding.fix || start > to || end < from) continue;
+        const Fix& fix = *finding.fix;
+        const size_t fixFrom = open->document.CharacterStart(fix.start);
+        const size_t fixTo = open->document.CharacterEnd(std::max(fix.start, fix.end));
+        Json edit = {{"range", RangeOf(open->document, fixFrom, fixTo)},
+                     {"newText", EditorTextOfBytes(fix.replacement)}};
+        actions.push_back({{"title", fix.title},
                            {"kind", "quickfix"},
-                           {"diagnostics", Json::array({diagnostic})},
-                           {"edit", {{"changes", {{uri, std::move(edits)}}}}}});
+                           {"diagnostics", Json::array({DiagnosticOf(open->document, finding)})},
+                           {"edit", {{"changes", {{uri, Json::array({std::move(edit)})}}}}}});
     }
     return actions;
 }

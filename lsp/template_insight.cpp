@@ -2,64 +2,56 @@
 
 #include <algorithm>
 
-#include "check/macro_rules.h"
+#include "check/check_context.h"
 #include "conversion/code_page_437.h"
 #include "driver/program_run.h"
-#include "driver/sample_callers.h"
+#include "driver/caller_day.h"
+#include "lsp/macro_texts.h"
 #include "macros/expansion_engine.h"
 #include "macros/run_records.h"
 #include "template/template_loader.h"
 #include "text/run_stop.h"
 
 namespace {
-enum class Section : uint8_t { NotPrinted, Header, Callers, Footer, OnlineLine };
-constexpr std::string_view SectionNames[] = {"a line the board never prints", "the header", "the caller section",
-                                             "the footer", "the ONLINE line"};
+constexpr std::string_view PercentCall = "$PERCENT(";  // the word completion offers
 constexpr std::string_view PercentDetail =
     "$PERCENT(TOTAL,PART): the percentage in 3 columns; $PERCENT(TOTAL,PART,FILL,EMPTY,WIDTH): a bar of WIDTH "
     "cells";
+// By LineState.
+constexpr std::string_view SectionNames[] = {"a line the board never prints", "the header", "the caller section",
+                                             "the ONLINE line", "the footer"};
 
-// The section of a board line, as the loader found the markers of the whole template.
-Section SectionOf(int32_t line, const TemplateLayout& layout) {
-    const bool found = layout.headerBeginLine > 0 && layout.userLine > 0 && layout.headerEndLine > 0;
-    if (found && line > layout.headerBeginLine && line < layout.userLine) return Section::Header;
-    if (found && line > layout.userLine && line < layout.headerEndLine) return Section::Callers;
-    if (found && line > layout.headerEndLine && line < layout.skipLine) return Section::Footer;
-    if (line == layout.onlineLineNumber) return Section::OnlineLine;
-    return Section::NotPrinted;
+// The macro as the board expands it in a line of the section: with the sample callers as the
+// checks expand it, or with the first callers of the day given instead. A line never printed is
+// shown as the caller section would print it.
+Expansion ExpandInSection(CheckContext& context, const ShortText& macro, LineState state, const CallerDay* callers) {
+    if (callers == nullptr) return context.ExpandedOnce(macro, state);
+    PrepareExpansionState(context.input.clock);
+    UseCallerDay(*callers);
+    if (state != LineState::Header && !callers->past.empty()) FillDayCaller(0);
+    if ((state == LineState::OnlineLine || state == LineState::Footer) && !callers->online.empty())
+        FillDayOnlineCaller(0);
+    Expansion expansion{macro, std::nullopt};
+    try {
+        ExpandMacros(expansion.text);
+    } catch (const RunEnded& ended) {
+        expansion.stop = ended.exitCode;
+    }
+    return expansion;
 }
 
-// The records as the board has them for a line of the section: the header sees no caller, the
-// caller section a past caller, the footer and the ONLINE line the caller on line. A line never
-// printed is shown with a past caller, as it would print in the caller section.
-void PrepareCaller(Section section, const ClockReading& clock, const CallerDay* callers) {
-    PrepareExpansionState(clock);
-    if (callers != nullptr) UseCallerDay(*callers);
-    if (section == Section::Header) return;
-    if (callers == nullptr) FillSampleCaller(0);
-    else if (!callers->past.empty()) FillDayCaller(0);
-    if (section != Section::Footer && section != Section::OnlineLine) return;
-    if (callers == nullptr) FillSampleOnlineCaller(0);
-    else if (!callers->online.empty()) FillDayOnlineCaller(0);
-}
-
-std::string ValueLine(std::string_view macroBytes, Section section, const ClockReading& clock,
-                      const CallerDay* callers) {
-    PrepareCaller(section, clock, callers);
+std::string ValueLine(CheckContext& context, std::string_view macroBytes, LineState state, const CallerDay* callers) {
+    const Expansion expansion = ExpandInSection(context, ShortText::From(macroBytes), state, callers);
+    // The expansion leaves the caller it used in the record.
     const std::string who =
         currentCaller.fullName.length == 0
             ? "no caller"
             : std::string(callers != nullptr ? "the first caller of the callers file, " : "the sample caller ") +
                   TemplateToUtf8(currentCaller.fullName.View());
-    ShortText value = ShortText::From(macroBytes);
-    std::string shown;
-    try {
-        ExpandMacros(value);
-        shown = "`\"" + EditorTextOfBytes(value.View()) + "\"` (" + std::to_string(value.length) + " characters)";
-    } catch (const RunEnded& ended) {
-        shown = "the board stops with exit code " + std::to_string(ended.exitCode);
-    }
-    return "In " + std::string(SectionNames[static_cast<size_t>(section)]) + ", with " + who + ": " + shown;
+    const std::string shown = expansion.stop ? "the board stops with exit code " + std::to_string(*expansion.stop)
+                                             : "`\"" + EditorTextOfBytes(expansion.text.View()) + "\"` (" +
+                                                   std::to_string(expansion.text.length) + " characters)";
+    return "In " + std::string(SectionNames[static_cast<size_t>(state)]) + ", with " + who + ": " + shown;
 }
 }  // namespace
 
@@ -82,17 +74,21 @@ std::optional<MacroHover> HoverAt(const EditorDocument& document, size_t byte, c
         if (entry == nullptr) continue;
         size_t end = at + entry->token.size();
         if (entry->argument != ArgumentKind::None) {
-            const size_t close = upper.find(')', end);
+            const size_t close = ArgumentClose(upper, end);
             if (close != std::string::npos) end = close + 1;
         }
-        if (cursor >= end) return std::nullopt;
-        const MacroRule& rule = RuleEntryOf(*entry);
-        RecordRun(document.TemplateBytes(), clock, callers);
-        const Section section = SectionOf(lineNumber, templateLayout);
+        if (cursor >= end) continue;  // a macro before the cursor; one further back may hold it in its argument
+        CheckInput input;
+        input.clock = clock;
+        input.callers = callers;
+        CheckContext context(document.TemplateBytes(), input);
+        const LineState state = lineNumber <= context.LineCount()
+                                    ? context.sections.StateOf(static_cast<int16_t>(lineNumber))
+                                    : LineState::NotPrinted;
         std::string markdown = "**" + std::string(entry->token) + (entry->argument == ArgumentKind::None ? "" : "…)") +
-                               "** prints " + std::string(rule.prints) + ".\n\n";
-        markdown += "Width rule: " + std::string(WidthRuleTexts[static_cast<size_t>(rule.rule)]) + ".\n\n";
-        markdown += ValueLine(text.substr(at, end - at), section, clock, callers) + ".";
+                               "** prints " + std::string(PrintsOf(*entry)) + ".\n\n";
+        markdown += "Width rule: " + std::string(ArgumentUseText(entry->use)) + ".\n\n";
+        markdown += ValueLine(context, text.substr(at, end - at), state, callers) + ".";
         return MacroHover{line.start + at, line.start + end, std::move(markdown)};
     }
     return std::nullopt;
@@ -102,12 +98,11 @@ const std::vector<TemplateWord>& TemplateWords() {
     static const std::vector<TemplateWord> words = [] {
         std::vector<TemplateWord> built;
         for (const MacroEntry& entry : MacroCatalogue) {
-            const MacroRule& rule = RuleEntryOf(entry);
             const bool argument = entry.argument != ArgumentKind::None;
-            built.push_back({std::string(entry.token), std::string(rule.prints),
+            built.push_back({std::string(entry.token), std::string(PrintsOf(entry)),
                              argument ? WordKind::MacroWithArgument : WordKind::Macro});
         }
-        built.push_back({std::string(PercentToken), std::string(PercentDetail), WordKind::MacroWithArgument});
+        built.push_back({std::string(PercentCall), std::string(PercentDetail), WordKind::MacroWithArgument});
         for (const std::string_view marker : MarkerTexts)
             built.push_back({std::string(marker), "section marker", WordKind::Marker});
         for (const std::string_view keyword : DirectiveKeywords)

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "check/macro_rules.h"
+#include "lsp/macro_texts.h"
 #include "lsp/editor_document.h"
 
 namespace {
@@ -88,14 +88,12 @@ TEST(EditorDocument, PositionsAtTheirEdges) {
     EXPECT_EQ(document.PositionOfByte(5, PositionEncoding::Utf32).character, 2);
 }
 
-// Every macro of the catalogue has a rule of its own, and a macro takes an argument exactly when
-// its rule reads one.
-TEST(EditorDocument, EveryMacroHasItsRule) {
+// Every macro of the catalogue has its own text, and each use of an argument its words.
+TEST(EditorDocument, EveryMacroHasItsText) {
     for (const MacroEntry& entry : MacroCatalogue) {
-        const MacroRule& rule = RuleEntryOf(entry);
-        EXPECT_EQ(rule.token, entry.token);
-        EXPECT_EQ(rule.rule == WidthRule::NoArgument, entry.argument == ArgumentKind::None) << entry.token;
-        EXPECT_FALSE(rule.prints.empty()) << entry.token;
+        EXPECT_FALSE(PrintsOf(entry).empty()) << entry.token;
+        EXPECT_EQ(ArgumentUseText(entry.use).starts_with("no argument"), entry.argument == ArgumentKind::None)
+            << entry.token;
     }
 }
 }  // namespace

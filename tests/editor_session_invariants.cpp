@@ -36,12 +36,14 @@ std::string TemplateSession(std::string_view bytes, int& requests) {
     const EditorDocument document(text);
     const int64_t lines = document.PositionOfByte(bytes.size(), PositionEncoding::Utf16).line + 1;
     for (int64_t line = 0; line < lines && line < 60; ++line) {
-        const Json at = {{"textDocument", {{"uri", uri}}}, {"position", {{"line", line}, {"character", line * 7 % 41}}}};
+        const Json at = {{"textDocument", {{"uri", uri}}},
+                         {"position", {{"line", line}, {"character", line * 7 % 41}}}};
         session += Framed(Request(++requests, "textDocument/hover", at));
         session += Framed(Request(++requests, "textDocument/completion", at));
-        Json range = {{"textDocument", {{"uri", uri}}},
-                      {"range", {{"start", {{"line", line}, {"character", 0}}}, {"end", {{"line", line + 1}, {"character", 0}}}}},
-                      {"context", {{"diagnostics", Json::array()}}}};
+        Json range = {
+            {"textDocument", {{"uri", uri}}},
+            {"range", {{"start", {{"line", line}, {"character", 0}}}, {"end", {{"line", line + 1}, {"character", 0}}}}},
+            {"context", {{"diagnostics", Json::array()}}}};
         session += Framed(Request(++requests, "textDocument/codeAction", range));
     }
     session += Framed(Request(++requests, "shutdown", nullptr));
@@ -64,7 +66,8 @@ std::string ReadBack(int descriptor) {
     std::string bytes;
     lseek(descriptor, 0, SEEK_SET);
     char buffer[65536];
-    for (ssize_t got; (got = read(descriptor, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(got));
+    for (ssize_t got; (got = read(descriptor, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, static_cast<size_t>(got));
     return bytes;
 }
 
@@ -83,7 +86,9 @@ std::string CheckOutput(std::string_view output, int64_t documentLines, int& ans
         for (const Json& diagnostic : message["params"]["diagnostics"]) {
             const Json& start = diagnostic["range"]["start"];
             const Json& stop = diagnostic["range"]["end"];
-            const auto place = [](const Json& p) { return std::pair(p["line"].get<int64_t>(), p["character"].get<int64_t>()); };
+            const auto place = [](const Json& p) {
+                return std::pair(p["line"].get<int64_t>(), p["character"].get<int64_t>());
+            };
             if (place(stop) < place(start) || place(start).first < 0 || place(stop).first >= documentLines)
                 return "a range outside the document or ending before its start: " + diagnostic.dump();
         }
@@ -106,7 +111,10 @@ std::string CheckEditorSession(FuzzInput input) {
     const int status = RunLanguageServer(in, out, settings);
     const std::string output = ReadBack(out);
     close(in), close(out);
-    const int64_t lines = templateSession ? EditorDocument(EditorTextOfBytes(rest)).PositionOfByte(rest.size(), PositionEncoding::Utf16).line + 1 : INT64_MAX;
+    const int64_t lines =
+        templateSession
+            ? EditorDocument(EditorTextOfBytes(rest)).PositionOfByte(rest.size(), PositionEncoding::Utf16).line + 1
+            : INT64_MAX;
     int answers = 0;
     if (std::string fault = CheckOutput(output, lines, answers); !fault.empty()) return fault;
     if (templateSession && (status != 0 || answers != requests))

@@ -373,20 +373,41 @@ TEST(LanguageServerTest, CompletionOffersMacrosMarkersAndDirectivesFromTheWordSt
     EXPECT_EQ(labels.size(), 32u + 1 + 4 + 3);
 }
 
-TEST(LanguageServerTest, CodeActionsAnswerWithTheFixesTheFindingsCarry) {
+TEST(LanguageServerTest, CodeActionsAreTheFixesOfTheFindingsInTheRange) {
     ServerProcess server;
     server.Initialize();
-    Open(server, BrokenTemplate);
-    server.Request(1, "textDocument/codeAction",
-                   {{"textDocument", {{"uri", Uri}}},
-                    {"range", {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 7}, {"character", 0}}}}},
-                    {"context", {{"diagnostics", Json::array()}}}});
-    const Json answer = server.Await(1)["result"];
-    ASSERT_TRUE(answer.is_array());
-    for (const Json& action : answer) {
-        EXPECT_EQ(action["kind"], "quickfix");
-        EXPECT_TRUE(action["edit"]["changes"].contains(Uri));
-    }
+    // A box character before the marker's trailing comment, so that bytes and positions differ.
+    const std::string text = "[HEADER_BEGIN]\r\n\xE2\x95\x94\r\n[USER] ;callers\r\n @NAME(20)\r\n[HEADER_END]\r\nbye\n";
+    Open(server, text);
+    const auto actions = [&](int id, int fromLine, int toLine) {
+        server.Request(
+            id, "textDocument/codeAction",
+            {{"textDocument", {{"uri", Uri}}},
+             {"range",
+              {{"start", {{"line", fromLine}, {"character", 0}}}, {"end", {{"line", toLine}, {"character", 0}}}}},
+             {"context", {{"diagnostics", Json::array()}}}});
+        return server.Await(id)["result"];
+    };
+    const Json all = actions(1, 0, 7);
+    ASSERT_EQ(all.size(), 2u) << all.dump();
+    EXPECT_EQ(all[0]["title"], "remove the text after [USER]");
+    EXPECT_EQ(all[0]["kind"], "quickfix");
+    EXPECT_EQ(all[0]["diagnostics"][0]["code"], "marker");
+    const Json edit = all[0]["edit"]["changes"][Uri][0];
+    EXPECT_EQ(edit["range"],
+              (Json{{"start", {{"line", 2}, {"character", 6}}}, {"end", {{"line", 2}, {"character", 15}}}}));
+    EXPECT_EQ(edit["newText"], "");
+    EXPECT_EQ(all[1]["title"], "end every line with CR LF");
+    EXPECT_EQ(all[1]["edit"]["changes"][Uri][0]["newText"], "\r\n");
+    EXPECT_EQ(actions(2, 3, 4), Json::array());  // no finding with a fix there
+
+    // The mended text, as the editor applies the edit: the marker's findings are gone.
+    std::string mended = text;
+    mended.erase(mended.find(" ;callers"), 9);
+    server.Notify("textDocument/didChange", {{"textDocument", {{"uri", Uri}, {"version", 2}}},
+                                             {"contentChanges", Json::array({{{"text", mended}}})}});
+    for (const Json& diagnostic : server.Await("textDocument/publishDiagnostics")["params"]["diagnostics"])
+        EXPECT_NE(diagnostic["code"], "marker") << diagnostic.dump();
 }
 
 // Every fault of a message gets its error, and the server goes on answering after it.
