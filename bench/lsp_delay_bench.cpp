@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "check/template_check.h"
 #include "lsp/editor_document.h"
@@ -116,7 +117,7 @@ void BM_LspChangeToDiagnostics(benchmark::State& state) {
           {{"textDocument", {{"uri", Uri}, {"languageId", "quorvin"}, {"version", 1}, {"text", Version(1)}}}}}});
     server.AwaitFindings(1);
     int version = 1;
-    double slowest = 0;
+    std::vector<double> delays;  // milliseconds, one per change
     for (auto _ : state) {
         ++version;
         state.PauseTiming();
@@ -129,10 +130,12 @@ void BM_LspChangeToDiagnostics(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         server.Send(change);
         server.AwaitFindings(version);
-        slowest = std::max(slowest,
-                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        delays.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    state.counters["slowest_ms"] = slowest;
+    if (delays.empty()) return;
+    std::sort(delays.begin(), delays.end());
+    state.counters["p99_ms"] = delays[delays.size() * 99 / 100];
+    state.counters["slowest_ms"] = delays.back();
 }
 BENCHMARK(BM_LspChangeToDiagnostics)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
