@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <utility>
 
 #include "driver/process_io.h"
 #include "text/break_key.h"
 
 namespace {
 constexpr std::string_view HeaderEnd = "\r\n\r\n";
+constexpr std::string_view LineFeedHeaderEnd = "\n\n";
 constexpr std::string_view LengthField = "content-length";
 constexpr size_t ReadChunk = 65536;
 
@@ -31,9 +33,10 @@ std::string_view Trimmed(std::string_view text) {
 std::optional<uint64_t> ContentLength(std::string_view header) {
     std::optional<uint64_t> length;
     while (!header.empty()) {
-        const size_t end = std::min(header.find("\r\n"), header.size());
-        const std::string_view line = header.substr(0, end);
-        header.remove_prefix(std::min(end + 2, header.size()));
+        const size_t end = std::min(header.find('\n'), header.size());
+        std::string_view line = header.substr(0, end);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        header.remove_prefix(std::min(end + 1, header.size()));
         const size_t colon = line.find(':');
         if (colon == std::string_view::npos || Lower(Trimmed(line.substr(0, colon))) != LengthField) continue;
         const std::string_view value = Trimmed(line.substr(colon + 1));
@@ -66,23 +69,36 @@ bool MessageReader::Fill() {
     }
 }
 
-// The next header block without its empty line; false at the end. A block longer than
-// MaxHeaderBytes is dropped up to its end and comes back empty, which makes it malformed.
-bool MessageReader::ReadHeader(std::string& header) {
-    bool overlong = false;
+// Where the header block at the start of `pending` ends, and the length of its empty line: CR LF
+// CR LF, or LF LF from a client that ends its lines with LF alone.
+std::pair<size_t, size_t> HeaderEndIn(std::string_view pending) {
+    const size_t crlf = pending.find(HeaderEnd);
+    const size_t lf = pending.find(LineFeedHeaderEnd);
+    if (lf < crlf) return {lf, LineFeedHeaderEnd.size()};
+    return {crlf, HeaderEnd.size()};
+}
+
+// The next header block without its empty line; HeaderRead::Overlong as soon as it runs past
+// MaxHeaderBytes, and the rest of that block is dropped before the next one is read.
+HeaderRead MessageReader::ReadHeader(std::string& header) {
     for (;;) {
-        const size_t end = pending.find(HeaderEnd);
+        const auto [end, length] = HeaderEndIn(pending);
         if (end != std::string::npos) {
-            header = overlong ? std::string() : pending.substr(0, end);
-            pending.erase(0, end + HeaderEnd.size());
-            return true;
+            header = pending.substr(0, end);
+            pending.erase(0, end + length);
+            if (!skipping) return HeaderRead::Complete;
+            skipping = false;  // the end of the overlong block: the next one begins here
+            continue;
         }
         if (pending.size() > MaxHeaderBytes) {
             // Keep the last bytes: the empty line may begin among them.
             pending.erase(0, pending.size() - (HeaderEnd.size() - 1));
-            overlong = true;
+            if (!skipping) {
+                skipping = true;
+                return HeaderRead::Overlong;
+            }
         }
-        if (!Fill()) return false;
+        if (!Fill()) return HeaderRead::End;
     }
 }
 
@@ -99,16 +115,18 @@ bool MessageReader::Drop(size_t count) {
 Frame MessageReader::Next() {
     Frame frame;
     std::string header;
-    if (!ReadHeader(header)) {
-        frame.status = failed ? FrameStatus::Broken : FrameStatus::End;
-        return frame;
+    switch (ReadHeader(header)) {
+        case HeaderRead::Complete: break;
+        case HeaderRead::Overlong:
+            frame.status = FrameStatus::Malformed;
+            frame.problem = "a header block without its end within " + std::to_string(MaxHeaderBytes) + " bytes";
+            return frame;
+        case HeaderRead::End: frame.status = failed ? FrameStatus::Broken : FrameStatus::End; return frame;
     }
     const std::optional<uint64_t> length = ContentLength(header);
     if (!length) {
         frame.status = FrameStatus::Malformed;
-        frame.problem = header.empty()
-                            ? "a header block without its end within " + std::to_string(MaxHeaderBytes) + " bytes"
-                            : "a header block without a Content-Length of digits";
+        frame.problem = "a header block without a Content-Length of digits";
         return frame;
     }
     if (*length > limit) {

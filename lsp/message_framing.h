@@ -1,7 +1,7 @@
 #pragma once
 // The editor server's messages on a byte stream: a header block of "Name: value" lines with a
-// Content-Length, an empty line, then that many bytes of JSON. Every fault of the framing gets its
-// own answer, and no message is held in memory beyond MaxMessageBytes.
+// Content-Length, an empty line (CR LF, or LF from a lax client), then that many bytes of JSON. Every fault of the
+// framing gets its own answer, and no message is held in memory beyond MaxMessageBytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +26,8 @@ struct Frame {
     std::string problem;  // with Malformed and TooLarge: what was wrong, for the error answer
 };
 
+enum class HeaderRead : uint8_t { Complete, Overlong, End };
+
 class MessageReader {
 public:
     MessageReader(int descriptor, size_t maxBody) : input(descriptor), limit(maxBody) {}
@@ -33,13 +35,14 @@ public:
 
 private:
     bool Fill();  // more bytes into `pending`; false at the end or a failure (`failed` set)
-    bool ReadHeader(std::string& header);
+    HeaderRead ReadHeader(std::string& header);
     bool Drop(size_t count);
 
     int input;
     size_t limit;
     std::string pending;
     bool failed = false;
+    bool skipping = false;  // inside an overlong header block, already answered
 };
 
 // One message with its header; false when the output fails.

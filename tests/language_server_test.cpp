@@ -434,7 +434,7 @@ TEST(LanguageServerTest, MalformedMessagesGetAnErrorAndTheSessionGoesOn) {
         {"no params", Framed(R"({"jsonrpc":"2.0","id":7,"method":"textDocument/hover"})"), -32602, true},
         {"no Content-Length", "Content-Type: application/json\r\n\r\n", -32600, false},
         {"a Content-Length of letters", "Content-Length: ten\r\n\r\n", -32600, false},
-        {"an endless header", std::string(10000, 'x') + "\r\n\r\n", -32600, false},
+        {"an overlong header", std::string(10000, 'x') + "\r\n\r\n", -32600, false},
         {"a message over the limit", Framed(huge), -32600, false},
         {"invalid UTF-8", Framed("{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"\xFF\"}"), -32700, false},
     };
@@ -452,6 +452,12 @@ TEST(LanguageServerTest, MalformedMessagesGetAnErrorAndTheSessionGoesOn) {
         server.Request(++id, "textDocument/hover", At(4, 2));
         EXPECT_TRUE(server.Await(id)["result"].is_object());
     }
+    // A header that never ends is answered while it goes on; LF alone ends header lines too.
+    server.SendRaw(std::string(5000, 'x'));
+    EXPECT_EQ(server.Await(Json())["error"]["code"], -32600);
+    const std::string body = R"({"jsonrpc":"2.0","id":555,"method":"x/y"})";
+    server.SendRaw(std::string(50000, 'y') + "\r\n\r\nContent-Length: " + std::to_string(body.size()) + "\n\n" + body);
+    EXPECT_EQ(server.Await(555)["error"]["code"], -32601);
     // A notification the server does not serve goes unanswered; a served one with bad params is logged.
     server.Notify("workspace/didChangeWatchedFiles");
     server.Notify("$/setTrace");
