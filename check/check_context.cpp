@@ -29,11 +29,12 @@ void ReadAllLines(std::string_view bytes, InputTextFile& reader, FileLines& file
     }
 }
 
+}  // namespace
+
 FileLines ReadLines(std::string_view bytes) {
     FileLines file{{}, 0, false};
     const auto reader = std::make_unique<InputTextFile>();
-    UseMemoryImageForTextFiles(bytes);
-    OpenTextFile(*reader, "");
+    OpenTextFile(*reader, TextSource::Image(bytes));
     try {
         ReadAllLines(bytes, *reader, file);
     } catch (const RunEnded&) {
@@ -41,23 +42,28 @@ FileLines ReadLines(std::string_view bytes) {
     }
     file.readEnd = TextFileImageOffset(*reader);
     AbandonTextFile(*reader);
-    UseFileSystemForTextFiles();
     return file;
 }
 
-Expansion ExpandAsPrinted(const ShortText& line, LineState state, const ClockReading& clock) {
-    PrepareExpansionState(clock);
-    if (state != LineState::Header) FillSampleCaller(0);
-    if (state == LineState::OnlineLine || state == LineState::Footer) FillSampleOnlineCaller(0);
+const DayCaller* CallerOfState(LineState state, const CallerDay& day) {
+    if ((state == LineState::OnlineLine || state == LineState::Footer) && !day.online.empty()) return &day.online[0];
+    if (state != LineState::Header && !day.past.empty()) return &day.past[0];
+    return nullptr;
+}
+
+Expansion ExpandAsPrinted(const ShortText& line, LineState state, const ClockReading& clock, const CallerDay* callers) {
+    const std::unique_ptr<Board> board = ExpansionBoard(clock, callers);
+    BoardRecords& records = board->records;
+    const DayCaller* caller = CallerOfState(state, callers != nullptr ? *callers : SampleCallerDay());
+    if (caller != nullptr) records.caller = LoadedCaller(*caller, records.clock);
     Expansion expansion{line, std::nullopt};
     try {
-        ExpandMacros(expansion.text);
+        ExpandMacros(board->terminal, records, expansion.text);
     } catch (const RunEnded& ended) {
         expansion.stop = ended.exitCode;
     }
     return expansion;
 }
-}  // namespace
 
 LineState Sections::StateOf(int16_t line) const {
     if (!valid) return LineState::NotPrinted;

@@ -4,38 +4,11 @@
 
 #include "conversion/code_page_437.h"
 #include "text/control_bytes.h"
-#include "text/run_stop.h"
-#include "text/text_file.h"
 #include "text/utf8.h"
 
 namespace {
 using ControlByte::CarriageReturn;
-using ControlByte::EndOfFileMark;
 using ControlByte::LineFeed;
-
-InputTextFile reader{};
-
-// Where each line of the board's reader begins, read by the reader itself from the bytes.
-std::vector<BoardLine> ReadBoardLines(std::string_view bytes) {
-    std::vector<BoardLine> lines;
-    UseMemoryImageForTextFiles(bytes);
-    OpenTextFile(reader, "");
-    try {
-        while (!TextFileAtEnd(reader)) {
-            const size_t start = TextFileImageOffset(reader);
-            ReadTextLine(reader);
-            const std::string_view passed = bytes.substr(start, TextFileImageOffset(reader) - start);
-            const size_t content = std::min({passed.find(static_cast<char>(CarriageReturn)),
-                                             passed.find(static_cast<char>(EndOfFileMark)), passed.size()});
-            lines.push_back({start, start + content});
-        }
-    } catch (const RunEnded&) {
-        // Past the read bound the board stops: the lines read so far are all it has.
-    }
-    AbandonTextFile(reader);
-    UseFileSystemForTextFiles();
-    return lines;
-}
 
 // The code units of one character in an encoding.
 int64_t UnitsOf(char32_t code, size_t utf8Length, PositionEncoding encoding) {
@@ -79,7 +52,7 @@ EditorDocument::EditorDocument(std::string editorText) : text(std::move(editorTe
         if (lineEnd) lineStarts.push_back(static_cast<uint32_t>(at));
     }
     textOffsets.push_back(static_cast<uint32_t>(text.size()));
-    boardLines = ReadBoardLines(bytes);
+    boardLines = ReadLines(bytes).lines;
 }
 
 size_t EditorDocument::TextOffsetOf(EditorPosition position, PositionEncoding encoding) const {
@@ -121,7 +94,7 @@ EditorPosition EditorDocument::PositionOfByte(size_t byte, PositionEncoding enco
 size_t EditorDocument::ByteOfBoardPlace(int32_t line, int32_t column) const {
     if (line < 1 || boardLines.empty()) return 0;
     if (static_cast<size_t>(line) > boardLines.size()) return bytes.size();
-    const BoardLine& board = boardLines[static_cast<size_t>(line) - 1];
+    const RawLine& board = boardLines[static_cast<size_t>(line) - 1];
     if (column < 1) return board.start;
     return std::min(board.start + static_cast<size_t>(column) - 1, board.contentEnd);
 }
@@ -147,7 +120,7 @@ size_t EditorDocument::CharacterEnd(size_t byte) const {
 
 int32_t EditorDocument::BoardLineOfByte(size_t byte) const {
     const auto after = std::upper_bound(boardLines.begin(), boardLines.end(), byte,
-                                        [](size_t b, const BoardLine& line) { return b < line.start; });
+                                        [](size_t b, const RawLine& line) { return b < line.start; });
     return static_cast<int32_t>(after - boardLines.begin());
 }
 

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "check/check_context.h"
+
 enum class PositionEncoding : uint8_t { Utf8, Utf16, Utf32 };
 inline constexpr std::array<std::string_view, 3> PositionEncodingNames = {"utf-8", "utf-16", "utf-32"};
 
@@ -19,20 +21,13 @@ struct EditorPosition {
     int64_t character = 0;  // from 0, in code units of the encoding
 };
 
-// A line of the board's reader: where it begins in the bytes and where its content ends (the CR,
-// the end-of-file mark, or the end of what the board keeps of it).
-struct BoardLine {
-    size_t start;
-    size_t contentEnd;
-};
-
 class EditorDocument {
 public:
     explicit EditorDocument(std::string text);
 
     const std::string& Text() const { return text; }
     const std::string& TemplateBytes() const { return bytes; }
-    const std::vector<BoardLine>& BoardLines() const { return boardLines; }
+    const std::vector<RawLine>& BoardLines() const { return boardLines; }
 
     // The offset in Text() of a position; one past a line's end, or past the last line, clamps.
     size_t TextOffsetOf(EditorPosition position, PositionEncoding encoding) const;
@@ -59,7 +54,7 @@ private:
     std::string bytes;
     std::vector<uint32_t> textOffsets;  // for each byte, where its character begins in `text`; one more for the end
     std::vector<uint32_t> lineStarts;   // the editor's lines in `text`: after LF, CR LF or a lone CR
-    std::vector<BoardLine> boardLines;
+    std::vector<RawLine> boardLines;
     std::vector<size_t> unmapped;
 };
 

@@ -4,13 +4,9 @@
 
 #include "check/check_context.h"
 #include "conversion/code_page_437.h"
-#include "driver/program_run.h"
-#include "driver/caller_day.h"
+#include "driver/sample_callers.h"
 #include "lsp/macro_texts.h"
-#include "macros/expansion_engine.h"
-#include "macros/run_records.h"
 #include "template/template_loader.h"
-#include "text/run_stop.h"
 
 namespace {
 constexpr std::string_view PercentCall = "$PERCENT(";  // the word completion offers
@@ -21,33 +17,15 @@ constexpr std::string_view PercentDetail =
 constexpr std::string_view SectionNames[] = {"a line the board never prints", "the header", "the caller section",
                                              "the ONLINE line", "the footer"};
 
-// The macro as the board expands it in a line of the section: with the sample callers as the
-// checks expand it, or with the first callers of the day given instead. A line never printed is
-// shown as the caller section would print it.
-Expansion ExpandInSection(CheckContext& context, const ShortText& macro, LineState state, const CallerDay* callers) {
-    if (callers == nullptr) return context.ExpandedOnce(macro, state);
-    PrepareExpansionState(context.input.clock);
-    UseCallerDay(*callers);
-    if (state != LineState::Header && !callers->past.empty()) FillDayCaller(0);
-    if ((state == LineState::OnlineLine || state == LineState::Footer) && !callers->online.empty())
-        FillDayOnlineCaller(0);
-    Expansion expansion{macro, std::nullopt};
-    try {
-        ExpandMacros(expansion.text);
-    } catch (const RunEnded& ended) {
-        expansion.stop = ended.exitCode;
-    }
-    return expansion;
-}
-
-std::string ValueLine(CheckContext& context, std::string_view macroBytes, LineState state, const CallerDay* callers) {
-    const Expansion expansion = ExpandInSection(context, ShortText::From(macroBytes), state, callers);
-    // The expansion leaves the caller it used in the record.
+std::string ValueLine(std::string_view macroBytes, LineState state, const ClockReading& clock,
+                      const CallerDay* callers) {
+    const Expansion expansion = ExpandAsPrinted(ShortText::From(macroBytes), state, clock, callers);
+    const DayCaller* caller = CallerOfState(state, callers != nullptr ? *callers : SampleCallerDay());
     const std::string who =
-        currentCaller.fullName.length == 0
+        caller == nullptr
             ? "no caller"
             : std::string(callers != nullptr ? "the first caller of the callers file, " : "the sample caller ") +
-                  TemplateToUtf8(currentCaller.fullName.View());
+                  TemplateToUtf8(caller->record.fullName.View());
     const std::string shown = expansion.stop ? "the board stops with exit code " + std::to_string(*expansion.stop)
                                              : "`\"" + EditorTextOfBytes(expansion.text.View()) + "\"` (" +
                                                    std::to_string(expansion.text.length) + " characters)";
@@ -59,7 +37,7 @@ std::optional<MacroHover> HoverAt(const EditorDocument& document, size_t byte, c
                                   const CallerDay* callers) {
     const int32_t lineNumber = document.BoardLineOfByte(byte);
     if (lineNumber == 0) return std::nullopt;
-    const BoardLine& line = document.BoardLines()[static_cast<size_t>(lineNumber) - 1];
+    const RawLine& line = document.BoardLines()[static_cast<size_t>(lineNumber) - 1];
     if (byte >= line.contentEnd) return std::nullopt;
     // The board keeps the first 255 bytes of a line; macros behind them are never expanded.
     const size_t kept = std::min<size_t>(line.contentEnd - line.start, ShortTextCapacity);
@@ -88,7 +66,7 @@ std::optional<MacroHover> HoverAt(const EditorDocument& document, size_t byte, c
         std::string markdown = "**" + std::string(entry->token) + (entry->argument == ArgumentKind::None ? "" : "…)") +
                                "** prints " + std::string(PrintsOf(*entry)) + ".\n\n";
         markdown += "Width rule: " + std::string(ArgumentUseText(entry->use)) + ".\n\n";
-        markdown += ValueLine(context, text.substr(at, end - at), state, callers) + ".";
+        markdown += ValueLine(text.substr(at, end - at), state, clock, callers) + ".";
         return MacroHover{line.start + at, line.start + end, std::move(markdown)};
     }
     return std::nullopt;
