@@ -1,15 +1,17 @@
 # cmake -P: the one studio page, PAGE with its placeholders replaced by STYLES, SCRIPT and CORE
-# (the module with its wasm), written to OUTPUT; refused over the size a page may have.
+# (the module with its wasm) and the SAMPLE template's bytes in hex, written to OUTPUT; refused over the size a page may have.
 set(studio_page_limit 2097152)
 file(READ ${PAGE} page)
 file(READ ${STYLES} styles)
 file(READ ${SCRIPT} script)
 file(READ ${CORE} core)
+file(READ ${SAMPLE} sample HEX)
 foreach(part IN ITEMS styles script core)
   if(${part} MATCHES "</(script|style)")
     message(FATAL_ERROR "${part} holds a closing tag and would end its element early")
   endif()
 endforeach()
+string(REPLACE "@STUDIO_SAMPLE@" "${sample}" page "${page}")
 string(REPLACE "/*@STUDIO_STYLES@*/" "${styles}" page "${page}")
 string(REPLACE "/*@QUORVIN_CORE@*/" "${core}" page "${page}")
 string(REPLACE "/*@STUDIO_SCRIPT@*/" "${script}" page "${page}")
