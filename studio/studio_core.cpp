@@ -48,9 +48,7 @@ StudioState& Studio() {
     return state;
 }
 
-std::string_view Bytes(const uint8_t* data, uint32_t size) {
-    return {reinterpret_cast<const char*>(data), size};
-}
+std::string_view Bytes(const uint8_t* data, uint32_t size) { return {reinterpret_cast<const char*>(data), size}; }
 
 constexpr uint32_t CanvasColour(uint32_t rgb) {
     return 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
@@ -78,7 +76,8 @@ std::optional<ConsoleScreen> DarkPhase(const ConsoleScreen& screen) {
         for (ScreenCell& cell : row) {
             if (!(cell.attribute & BlinkBit)) continue;
             blinks = true;
-            cell.attribute = static_cast<TextAttribute>((cell.attribute & ~ForegroundBits) | BackgroundOf(cell.attribute));
+            cell.attribute =
+                static_cast<TextAttribute>((cell.attribute & ~ForegroundBits) | BackgroundOf(cell.attribute));
         }
     }
     return blinks ? std::optional(dark) : std::nullopt;
@@ -177,11 +176,11 @@ EMSCRIPTEN_KEEPALIVE void studio_redraw(uint32_t cellWidth, uint32_t scale) {
 }
 
 EMSCRIPTEN_KEEPALIVE uint32_t studio_exit_code() { return Studio().run.exitCode; }
-EMSCRIPTEN_KEEPALIVE const char* studio_stop_reason() {
-    return Studio().run.stopReason ? Studio().run.stopReason : "";
-}
+EMSCRIPTEN_KEEPALIVE const char* studio_stop_reason() { return Studio().run.stopReason ? Studio().run.stopReason : ""; }
 // The last run's picture: phase 0 as shown, phase 1 with blinking cells dark (width 0 without).
-EMSCRIPTEN_KEEPALIVE const uint32_t* studio_picture(uint32_t phase) { return Studio().pictures[phase % 2].pixels.data(); }
+EMSCRIPTEN_KEEPALIVE const uint32_t* studio_picture(uint32_t phase) {
+    return Studio().pictures[phase % 2].pixels.data();
+}
 EMSCRIPTEN_KEEPALIVE uint32_t studio_picture_width(uint32_t phase) { return Studio().pictures[phase % 2].width; }
 EMSCRIPTEN_KEEPALIVE uint32_t studio_picture_height(uint32_t phase) { return Studio().pictures[phase % 2].height; }
 

@@ -219,6 +219,16 @@ async function findingCase(browser) {
   await page.close();
 }
 
+// The sample link of examples/ carries colours-and-boxes.frm, and the studio opens on it.
+async function sampleLinkCase(browser) {
+  const sample = fs.readFileSync(path.join(examplesDir, "studio-sample.html"), "utf8");
+  const hash = sample.match(/quorvin-studio\.html#([^"]*)"/)[1].replace(/&amp;/g, "&");
+  const page = await openStudio(browser, pagePath, hash, { width: 1500, height: 1000 });
+  const expected = fs.readFileSync(path.join(examplesDir, "colours-and-boxes.frm"));
+  check((await linkTemplate(page)).equals(expected), "the sample link of examples/ opens colours-and-boxes.frm");
+  await page.close();
+}
+
 async function main() {
   if (!fs.existsSync(pagePath)) {
     console.log(`skipped: ${pagePath} is not built (make studio)`);
@@ -245,6 +255,7 @@ async function main() {
     await previewCases(browser, [...examples, ["the imported art", importedPath]]);
     await checkCases(browser, [...examples, ["a template of faults", faults]], folder);
     await findingCase(browser);
+    await sampleLinkCase(browser);
   } finally {
     await browser.close();
     fs.rmSync(folder, { recursive: true, force: true });
