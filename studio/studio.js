@@ -103,9 +103,17 @@ function download(name, blob) {
   setTimeout(() => URL.revokeObjectURL(link.href), 1000);
 }
 
-// The address's single views: the screen alone, or the findings alone.
+// The address's single views: the screen alone, or the findings alone. A link that cannot be
+// read shows why in their place.
 function showView(view, address) {
   document.body.classList.add(`view-${view}`);
+  const problem = address.problem || (address.at ? setClock(address.at) : setClock(clockNow()));
+  if (problem) {
+    const findings = document.getElementById("findings");
+    findings.hidden = false;
+    findings.textContent = `quorvin-studio: ${address.problem ? problem : `invalid at value "${address.at}": ${problem}`}\n`;
+    return;
+  }
   const bytes = address.template || new Uint8Array();
   withBytes(bytes, (p, n) => core.module._studio_run_bytes(p, n, 8, 1));
   if (view === "preview") {
@@ -181,7 +189,7 @@ class Studio {
     }
     const code = core.module._studio_exit_code();
     const reason = core.module.UTF8ToString(core.module._studio_stop_reason());
-    status.textContent = code === 0 ? "the run ends normally (exit 0)" : `the run stops with exit code ${code}${reason ? ": " + reason : ""}`;
+    status.textContent = `the board exits with ${code}${reason ? ": " + reason : ""}`;
     status.classList.toggle("bad", code !== 0);
     this.$("link").value = this.link();
     document.body.dataset.generation = String(++this.generation);
@@ -341,11 +349,13 @@ class Studio {
   }
 }
 
-QuorvinCore().then((module) => {
+QuorvinCore().catch((error) => {
+  document.body.textContent = `The studio's core did not start in this browser: ${error}`;
+  throw error;
+}).then((module) => {
   core.module = module;
   const address = readAddress();
   if (address.view === "preview" || address.view === "check") {
-    if (address.at) setClock(address.at);
     showView(address.view, address);
   } else {
     window.studio = new Studio(address);

@@ -14,6 +14,7 @@
 
 #include "art_import/import_command.h"
 #include "callers_file/callers_file.h"
+#include "check/check_command.h"
 #include "check/template_check.h"
 #include "conversion/code_page_437.h"
 #include "driver/program_run.h"
@@ -191,11 +192,12 @@ EMSCRIPTEN_KEEPALIVE void studio_template() { Studio().answers[0] = Studio().tem
 // their lines as --check writes them as the answer, and each one's place.
 EMSCRIPTEN_KEEPALIVE uint32_t studio_check() {
     StudioState& studio = Studio();
-    studio.findings = CheckTemplate(studio.templateBytes, studio.clock, studio.callers ? &*studio.callers : nullptr);
+    // As much of the template as --check reads of a file.
+    const std::string_view read = std::string_view(studio.templateBytes).substr(0, TemplateReadLimit);
+    studio.findings = CheckTemplate(read, studio.clock, studio.callers ? &*studio.callers : nullptr);
     std::string lines;
     for (const Diagnostic& diagnostic : studio.findings) lines += FormatDiagnostic("quorvin.frm", diagnostic) + '\n';
     studio.answers[0] = std::move(lines);
-    // The checks' runs leave the board's records as they leave them; the preview's screen is kept apart.
     return static_cast<uint32_t>(studio.findings.size());
 }
 EMSCRIPTEN_KEEPALIVE int32_t studio_finding_line(uint32_t index) {

@@ -162,13 +162,21 @@ async function typingCase(browser, folder) {
   // Save gives the bytes exactly; the png saved is the preview.
   const session = await page.createCDPSession();
   await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: folder });
-  await page.click("#save-template");
+  await page.keyboard.down("Control");
+  await page.keyboard.press("s");
+  await page.keyboard.up("Control");
   const saved = await waitForDownload(folder, "quorvin.frm");
-  check(saved !== null && saved.equals(typed), "Save template writes the code-page-437 bytes with CR LF");
+  check(saved !== null && saved.equals(typed), "Ctrl+S saves the template: the code-page-437 bytes with CR LF");
   await page.click("#save-png");
   const picture = await waitForDownload(folder, "quorvin.png");
   check(picture !== null && (await comparePngs(page, picture, renderPng(path.join(folder, "typed.frm")))) === "",
     "Save PNG writes the preview's pixels");
+
+  // A character without a byte is refused at its place; the last preview stays.
+  await page.keyboard.type("\u20ac");
+  const fault = await page.$eval("#run-status", (element) => element.textContent);
+  check(fault.startsWith("line 6, column 1: U+20AC"), `a character without a byte is refused at its place (${fault})`);
+  check((await comparePngs(page, await canvasPng(page, "#screen"), after)) === "", "the refused text leaves the preview");
   await page.close();
 }
 
@@ -229,6 +237,19 @@ async function sampleLinkCase(browser) {
   await page.close();
 }
 
+// Links that cannot be read: the single views say why in the findings' place.
+async function badLinkCases(browser) {
+  for (const [hash, expected] of [
+    ["t=QUJD&at=2024-02-30T09:05&view=check", /^quorvin-studio: invalid at value "2024-02-30T09:05": there is no such day/],
+    ["t=%%%&at=2024-03-21T09:05&view=preview", /^quorvin-studio: the link's template is not base64url/],
+  ]) {
+    const page = await openStudio(browser, pagePath, hash);
+    const shown = await page.$eval("#findings", (element) => element.textContent);
+    check(expected.test(shown), `a bad link answers in #findings (${shown.trim()})`);
+    await page.close();
+  }
+}
+
 async function main() {
   if (!fs.existsSync(pagePath)) {
     console.log(`skipped: ${pagePath} is not built (make studio)`);
@@ -256,6 +277,7 @@ async function main() {
     await checkCases(browser, [...examples, ["a template of faults", faults]], folder);
     await findingCase(browser);
     await sampleLinkCase(browser);
+    await badLinkCases(browser);
   } finally {
     await browser.close();
     fs.rmSync(folder, { recursive: true, force: true });
