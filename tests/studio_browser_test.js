@@ -237,6 +237,22 @@ async function sampleLinkCase(browser) {
   await page.close();
 }
 
+// The showcase's blinking cells blink: over 1.2 seconds the canvas shows the png's picture and
+// another one.
+async function blinkCase(browser) {
+  const showcase = path.join(examplesDir, "quorvin.frm");
+  const page = await openStudio(browser, pagePath, `t=${base64Url(fs.readFileSync(showcase))}&at=${AT}`,
+    { width: 1500, height: 1000 });
+  const png = renderPng(showcase);
+  const seen = new Set();
+  for (let i = 0; i < 12; ++i) {
+    seen.add((await comparePngs(page, await canvasPng(page, "#screen"), png)) === "" ? "lit" : "dark");
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  check(seen.size === 2, `blinking cells blink (${[...seen].join(" and ")} in 1.2 seconds)`);
+  await page.close();
+}
+
 // Links that cannot be read: the single views say why in the findings' place.
 async function badLinkCases(browser) {
   for (const [hash, expected] of [
@@ -278,6 +294,7 @@ async function main() {
     await findingCase(browser);
     await sampleLinkCase(browser);
     await badLinkCases(browser);
+    await blinkCase(browser);
   } finally {
     await browser.close();
     fs.rmSync(folder, { recursive: true, force: true });
