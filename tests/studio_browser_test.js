@@ -1,8 +1,9 @@
 #!/usr/bin/env node
 // The studio page in headless Chromium against quorvin-render: the view=preview screenshot pixel
 // for pixel against --format png (the examples and an imported art), view=check against
-// --check's lines, typing that redraws the preview, a dropped .ans and callers file, the saved
-// template's bytes and picture, a finding that leads to its line, and nothing fetched.
+// --check's lines, typing that redraws the preview (and a character refused), a dropped .ans and
+// callers file, the saved template's bytes and picture, a finding that leads to its line,
+// blinking, the sample link, bad links, and nothing fetched.
 // Exits 77 (skipped) when the page is not built or Chromium or puppeteer-core is missing.
 //
 // Usage: studio_browser_test.js <quorvin-render> <quorvin-studio.html> <examples folder>
