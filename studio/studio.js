@@ -197,6 +197,12 @@ class Studio {
     this.checkTimer = setTimeout(() => this.showFindings(), CHECK_DELAY_MS);
   }
 
+  redraw() {
+    core.module._studio_redraw(...this.geometry());
+    this.blinkPhase = 0;
+    drawPicture(this.screen, 0);
+  }
+
   showFindings() {
     const { findings } = runCheck();
     const list = this.$("finding-list");
@@ -314,8 +320,7 @@ class Studio {
       this.say("");
       this.update();
     });
-    $("cell-width").addEventListener("change", () => this.update());
-    $("scale").addEventListener("change", () => this.update());
+    for (const id of ["cell-width", "scale"]) $(id).addEventListener("change", () => this.redraw());
     $("open").addEventListener("click", () => $("file").click());
     $("file").addEventListener("change", () => {
       if ($("file").files[0]) this.openFile($("file").files[0]);

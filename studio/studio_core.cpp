@@ -84,6 +84,12 @@ std::optional<ConsoleScreen> DarkPhase(const ConsoleScreen& screen) {
     return blinks ? std::optional(dark) : std::nullopt;
 }
 
+void DrawPictures(StudioState& studio, PictureOptions options) {
+    studio.pictures[0] = ToCanvas(DrawScreen(studio.run.screen, options));
+    const std::optional<ConsoleScreen> dark = DarkPhase(studio.run.screen);
+    studio.pictures[1] = dark ? ToCanvas(DrawScreen(*dark, options)) : CanvasPicture{};
+}
+
 uint8_t RunAndDraw(StudioState& studio, PictureOptions options) {
     RunInput input;
     input.templateBytes = studio.templateBytes;
@@ -91,9 +97,7 @@ uint8_t RunAndDraw(StudioState& studio, PictureOptions options) {
     input.present = false;
     input.callers = studio.callers ? &*studio.callers : nullptr;
     studio.run = RunQuorvin(input);
-    studio.pictures[0] = ToCanvas(DrawScreen(studio.run.screen, options));
-    const std::optional<ConsoleScreen> dark = DarkPhase(studio.run.screen);
-    studio.pictures[1] = dark ? ToCanvas(DrawScreen(*dark, options)) : CanvasPicture{};
+    DrawPictures(studio, options);
     return studio.run.exitCode;
 }
 
@@ -169,11 +173,7 @@ EMSCRIPTEN_KEEPALIVE int studio_run_bytes(const uint8_t* bytes, uint32_t size, u
 
 // The same screen again at another geometry, without a new run.
 EMSCRIPTEN_KEEPALIVE void studio_redraw(uint32_t cellWidth, uint32_t scale) {
-    StudioState& studio = Studio();
-    const PictureOptions options = Geometry(cellWidth, scale);
-    studio.pictures[0] = ToCanvas(DrawScreen(studio.run.screen, options));
-    const std::optional<ConsoleScreen> dark = DarkPhase(studio.run.screen);
-    studio.pictures[1] = dark ? ToCanvas(DrawScreen(*dark, options)) : CanvasPicture{};
+    DrawPictures(Studio(), Geometry(cellWidth, scale));
 }
 
 EMSCRIPTEN_KEEPALIVE uint32_t studio_exit_code() { return Studio().run.exitCode; }

@@ -173,6 +173,15 @@ async function typingCase(browser, folder) {
   check(picture !== null && (await comparePngs(page, picture, renderPng(path.join(folder, "typed.frm")))) === "",
     "Save PNG writes the preview's pixels");
 
+  // The other geometry: the same screen in 9-pixel cells at scale 2.
+  await page.select("#cell-width", "9");
+  await page.select("#scale", "2");
+  check((await comparePngs(page, await canvasPng(page, "#screen"),
+    renderPng(path.join(folder, "typed.frm"), ["--cell-width", "9", "--scale", "2"]))) === "",
+    "9-pixel cells at scale 2 equal --cell-width 9 --scale 2");
+  await page.select("#cell-width", "8");
+  await page.select("#scale", "1");
+
   // A character without a byte is refused at its place; the last preview stays.
   await page.keyboard.type("\u20ac");
   const fault = await page.$eval("#run-status", (element) => element.textContent);
