@@ -31,17 +31,15 @@ struct CanvasPicture {
     std::vector<uint32_t> pixels;  // each 0xAABBGGRR, so that its bytes in memory are R, G, B, A
 };
 
-enum class Answer : uint8_t { Main, Messages };  // the two texts an entry may leave
-
 struct StudioState {
     std::string templateBytes;  // the template the last run read
     std::optional<CallerDay> callers;
-    ClockReading clock{2024, 3, 21, 9, 5};
+    ClockReading clock{2024, 3, 21, 9, 5};  // until the page sets its clock field's
     RunOutput run;
     std::array<CanvasPicture, 2> pictures;  // shown, and blinking cells dark; the second empty without blink
     std::vector<Diagnostic> findings;
     std::optional<ConversionFault> fault;
-    std::array<std::string, 2> answers;
+    std::array<std::string, 2> answers;  // the texts an entry leaves: the main one, then messages
 };
 
 StudioState& Studio() {
@@ -55,8 +53,9 @@ constexpr uint32_t CanvasColour(uint32_t rgb) {
     return 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
 }
 
-// DrawScreen's palette indices, 4 bits a pixel, as the canvas's colours.
+// DrawScreen's palette indices, 4 bits a pixel (the 16 colours), as the canvas's colours.
 CanvasPicture ToCanvas(const IndexedImage& image) {
+    if (image.bitDepth != 4) return {};
     CanvasPicture picture{image.width, image.height, std::vector<uint32_t>(size_t{image.width} * image.height)};
     uint32_t* out = picture.pixels.data();
     for (uint32_t y = 0; y < image.height; ++y) {
@@ -112,7 +111,7 @@ PictureOptions Geometry(uint32_t cellWidth, uint32_t scale) {
 
 extern "C" {
 
-// The text an entry left: Answer::Main (0) or Answer::Messages (1).
+// The text an entry left: 0 the main one, 1 its messages.
 EMSCRIPTEN_KEEPALIVE const char* studio_answer(uint32_t which) { return Studio().answers[which % 2].data(); }
 EMSCRIPTEN_KEEPALIVE uint32_t studio_answer_size(uint32_t which) {
     return static_cast<uint32_t>(Studio().answers[which % 2].size());
