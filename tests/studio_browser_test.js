@@ -300,7 +300,12 @@ async function main() {
     const faults = path.join(folder, "faults.frm");
     fs.writeFileSync(faults, "@NAMEE@ and @CALLER(9\r\nESC\x1b[99X text\nONLINE:x\r\n");
     await previewCases(browser, [...examples, ["the imported art", importedPath]]);
-    await checkCases(browser, [...examples, ["a template of faults", faults]], folder);
+    // 50 lines, most of 255 characters dense with macros and percent calls: findings by the hundred.
+    const dense = "$percent(@HOUR,@MIN)".repeat(3) + "@MIN@DAY@HOUR@NODE(3)@MONTH@NAME(99)@TIMES_ON".repeat(6);
+    const heavy = path.join(folder, "heavy.frm");
+    fs.writeFileSync(heavy, ["[HEADER_BEGIN]", ...Array(46).fill(dense.slice(0, 255)), "[USER]", "[HEADER_END]",
+      `ONLINE=${dense}`.slice(0, 255), ""].join("\r\n"));
+    await checkCases(browser, [...examples, ["a template of faults", faults], ["a heavy template", heavy]], folder);
     await findingCase(browser);
     await sampleLinkCase(browser);
     await badLinkCases(browser);
