@@ -15,6 +15,7 @@
 #include "art_import/import_command.h"
 #include "callers_file/callers_file.h"
 #include "check/check_command.h"
+#include "check/diagnostic_forms.h"
 #include "check/template_check.h"
 #include "conversion/code_page_437.h"
 #include "driver/program_run.h"
@@ -23,6 +24,9 @@
 #include "terminal/glyphs.h"
 
 namespace {
+
+// The name the findings give the template, as --check names the board's own file.
+constexpr std::string_view StudioFileName = "quorvin.frm";
 
 // The picture of one screen as the canvas takes it: RGBA bytes, 4 a pixel, row after row.
 struct CanvasPicture {
@@ -191,12 +195,15 @@ EMSCRIPTEN_KEEPALIVE void studio_template() { Studio().answers[0] = Studio().tem
 // their lines as --check writes them as the answer, and each one's place.
 EMSCRIPTEN_KEEPALIVE uint32_t studio_check() {
     StudioState& studio = Studio();
-    // As much of the template as --check reads of a file.
+    // As much of the template as --check reads of a file, checked as --check checks a file of that name.
     const std::string_view read = std::string_view(studio.templateBytes).substr(0, TemplateReadLimit);
-    studio.findings = CheckTemplate(read, studio.clock, studio.callers ? &*studio.callers : nullptr);
-    std::string lines;
-    for (const Diagnostic& diagnostic : studio.findings) lines += FormatDiagnostic("quorvin.frm", diagnostic) + '\n';
-    studio.answers[0] = std::move(lines);
+    CheckInput input;
+    input.clock = studio.clock;
+    input.callers = studio.callers ? &*studio.callers : nullptr;
+    input.fileName = StudioFileName;
+    studio.findings = CheckTemplate(read, input);
+    studio.answers[0] =
+        FormatFindings(CheckForm::Gcc, {FileFindings{std::string(StudioFileName), std::string(read), studio.findings}});
     return static_cast<uint32_t>(studio.findings.size());
 }
 EMSCRIPTEN_KEEPALIVE int32_t studio_finding_line(uint32_t index) {
