@@ -18,7 +18,7 @@
 #include "check/diagnostic_forms.h"
 #include "check/template_check.h"
 #include "conversion/code_page_437.h"
-#include "driver/program_run.h"
+#include "run/program_run.h"
 #include "driver/render_options.h"
 #include "picture/screen_picture.h"
 #include "terminal/glyphs.h"
