@@ -11,7 +11,7 @@
 #include "check/check_catalogue.h"
 #include "check/template_check.h"
 #include "conversion/code_page_437.h"
-#include "driver/program_version.h"
+#include "run/program_version.h"
 #include "driver/render_options.h"
 #include "lsp/editor_document.h"
 #include "lsp/message_framing.h"

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "driver/caller_day.h"
-#include "driver/clock_values.h"
+#include "run/caller_day.h"
+#include "run/clock_values.h"
 
 struct ServerSettings {
     std::optional<ClockReading> clock;   // --at; empty: the system clock at each check

@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-#include "driver/process_io.h"
+#include "process/process_io.h"
 #include "text/break_key.h"
 
 namespace {

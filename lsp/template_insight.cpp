@@ -4,7 +4,7 @@
 
 #include "check/check_context.h"
 #include "conversion/code_page_437.h"
-#include "driver/sample_callers.h"
+#include "run/sample_callers.h"
 #include "lsp/macro_texts.h"
 #include "template/template_loader.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/caller_day.h"
-#include "driver/clock_values.h"
+#include "run/caller_day.h"
+#include "run/clock_values.h"
 #include "lsp/editor_document.h"
 
 struct MacroHover {
