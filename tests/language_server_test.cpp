@@ -281,8 +281,9 @@ TEST(LanguageServerTest, HoverShowsWhatAMacroPrintsForTheSectionsCaller) {
         {2, 25, "In the header, with no caller"},    // @NAME(20) before any caller is loaded
         {6, 8, "the sample caller Testos Luseros"},  // the footer: the caller on line
         {2, 13, "today's day of the month"},
-        {0, 3, ""},  // a note
-        {4, 0, ""},  // the blank before the macro
+        {4, 28, "**$PERCENT(…)**: $PERCENT(TOTAL,PART)"},  // no ")": as far as the line goes
+        {0, 3, ""},                                        // a note
+        {4, 0, ""},                                        // the blank before the macro
     };
     int id = 1;
     for (const HoverCase& hover : cases) {
