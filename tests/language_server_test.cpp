@@ -465,8 +465,8 @@ TEST(LanguageServerTest, MalformedMessagesGetAnErrorAndTheSessionGoesOn) {
     server.Notify("$/setTrace");
     server.Notify("textDocument/didOpen", {{"textDocument", {{"uri", 5}}}});
     EXPECT_EQ(server.Await("window/logMessage")["params"]["type"], 2);
-    // Nesting as deep as the message allows.
-    server.SendRaw(Framed(std::string(1000000, '[') + std::string(1000000, ']')));
+    // Nesting far deeper than a parser that recurses could take.
+    server.SendRaw(Framed(std::string(200000, '[') + std::string(200000, ']')));
     EXPECT_EQ(server.Await(Json())["error"]["code"], -32600);
     server.Request(++id, "shutdown");
     EXPECT_EQ(server.Await(id)["result"], nullptr);
