@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdint>
 
 #include "text/break_key.h"
 #include "text/utf8.h"
@@ -13,22 +12,6 @@
 namespace {
 extern "C" void OnBreak(int) { RaiseBreak(); }
 
-constexpr uint8_t Delete = 0x7F;
-constexpr uint32_t FirstC1 = 0x80;
-constexpr uint32_t LastC1 = 0x9F;
-
-struct Sequence {
-    size_t length;   // 1 for a byte that starts no valid UTF-8 sequence
-    bool printable;  // valid UTF-8 of a character that is no control
-};
-
-Sequence SequenceAt(std::string_view text, size_t at) {
-    const auto lead = static_cast<uint8_t>(text[at]);
-    if (lead < 0x20 || lead == Delete) return {1, false};
-    const Utf8Character character = DecodeUtf8(text, at);
-    if (character.length == 0) return {1, false};
-    return {character.length, character.code < FirstC1 || character.code > LastC1};  // a C1 control: one '?'
-}
 }  // namespace
 
 void InstallBreakHandler() {
@@ -102,16 +85,4 @@ void CloseTemplateSource(TemplateSource& source) {
     source.ownsDescriptor = false;
 }
 
-std::string QuotedArgument(std::string_view text) {
-    std::string out = "'";
-    for (size_t at = 0; at < text.size();) {
-        const Sequence sequence = SequenceAt(text, at);
-        if (sequence.printable) {
-            out.append(text.substr(at, sequence.length));
-        } else {
-            out += '?';
-        }
-        at += sequence.length;
-    }
-    return out + "'";
-}
+std::string QuotedArgument(std::string_view text) { return "'" + ShownText(text) + "'"; }

@@ -110,6 +110,7 @@ int ReadCallerDay(const std::string& path, std::optional<CallerDay>& day, std::o
     const std::optional<ToolInput> input = ReadWholeInput(path, failure);
     if (!input) return Refuse(failure);
     CallersReading reading = ParseCallersFile(input->bytes, ShownName(path));
+    if (reading.broken) return Broken();
     if (!reading.day) return Complain(reading.error, DataErrorExitCode);
     day = std::move(reading.day);
     file = input->file;
