@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -14,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,16 +30,34 @@ using Clock = std::chrono::steady_clock;
 enum class Program : uint8_t { Output, Render };
 // What stands in the work folder as quorvin.frm.
 enum class Template : uint8_t { Regular, ZeroLink, SilentPipe, TricklingPipe, Absent };
-enum class Screen : uint8_t { File, DevFull, Closed, BrokenPipe, BrokenPipeIgnored, FullPipe, AppendedToTemplate };
+// Standard output; AppendedToInput and ReadWriteInput open `screenFile` of the work folder as
+// ">>" and "1<>" do, Terminal is a pseudo-terminal that is also the run's controlling terminal.
+enum class Screen : uint8_t {
+    File,
+    DevFull,
+    Closed,
+    BrokenPipe,
+    BrokenPipeIgnored,
+    FullPipe,
+    AppendedToInput,
+    ReadWriteInput,
+    Terminal,
+};
 enum class Break : uint8_t { None, WhileRunning, IgnoredAtStart };
+// What the run finds open as descriptor 3: a file no name leads to.
+enum class Descriptor : uint8_t { None, DeletedFile, Memfd };
 
 // A generous bound: the break is acted on within milliseconds; this only keeps a hang from passing.
 constexpr auto BreakBound = std::chrono::seconds(2);
 constexpr auto BreakDelay = std::chrono::milliseconds(300);  // how long an ignored break is watched
 constexpr int SignalDeath = 128;                             // exit status of a process ended by signal n: 128 + n
+constexpr int SpareDescriptor = 3;
+constexpr uint16_t TerminalRows = 30;
+constexpr uint16_t TerminalColumns = 100;
 
 constexpr std::string_view WorkFolder = "@WORK@";
 const std::string TemplateBytes = "[HEADER_BEGIN]\r\nHello\r\n[USER]\r\n@NAME(20)\r\n[HEADER_END]\r\n";
+const std::string LeaveAlternateScreen = "\x1b[?1049l";
 
 struct Fault {
     std::string what;
@@ -46,16 +68,35 @@ struct Fault {
     Template templateKind = Template::Regular;
     Screen screen = Screen::File;
     Break breakKey = Break::None;
-    std::string screenHas = "";  // a text the screen shows, when it was written to a file
+    std::string screenHas = "";  // a text the screen shows, when it went to a file or the terminal
+    // More files in the work folder, by name and bytes; each must be as it was after the run.
+    std::vector<std::pair<std::string, std::string>> files = {};
+    std::string screenFile = "quorvin.frm";
+    std::string input = "";  // standard input's bytes through a pipe; /dev/null when empty
+    int signal = SIGINT;     // what a break sends
+    Descriptor descriptor = Descriptor::None;
+    std::string descriptorHas = "";      // what was written into it
+    std::vector<std::string> created = {};  // the entries the run adds to the work folder; no other may appear
+    bool fsyncHeld = false;  // under strace, every fsync held for seconds, so that the break comes during one
+    bool needsRoot = false;  // plants files of another user
 };
 
 struct Outcome {
     int exitStatus = -1;
     std::string errors;
     std::string screen;
+    std::string descriptorBytes;
     Clock::duration breakToExit{};
     bool stillRunningAfterBreak = false;
 };
+
+constexpr uid_t OtherUser = 65534;
+
+std::set<std::string> Entries(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+    return names;
+}
 
 class FaultRunner {
 public:
@@ -63,6 +104,8 @@ public:
         std::filesystem::create_directory(work / "sub");
         std::filesystem::create_symlink("absent.frm", work / "dangling.frm");
         mkfifo((work / "unread.fifo").c_str(), 0600);
+        for (const auto& [name, bytes] : fault.files) std::ofstream(work / name, std::ios::binary) << bytes;
+        if (geteuid() == 0) PlantStickyFolder();
         switch (fault.templateKind) {
             case Template::Regular: std::ofstream(work / "quorvin.frm", std::ios::binary) << TemplateBytes; break;
             case Template::ZeroLink: std::filesystem::create_symlink("/dev/zero", work / "quorvin.frm"); break;
@@ -74,9 +117,19 @@ public:
                 break;
             case Template::Absent: break;
         }
+        switch (fault.descriptor) {
+            case Descriptor::None: break;
+            case Descriptor::DeletedFile:
+                spare = open((work / "victim.txt").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+                unlink((work / "victim.txt").c_str());
+                break;
+            case Descriptor::Memfd: spare = static_cast<int>(syscall(SYS_memfd_create, "qv", MFD_CLOEXEC)); break;
+        }
+        before = Entries(work);
     }
     ~FaultRunner() {
-        if (pipeWriter >= 0) close(pipeWriter);
+        for (const int descriptor : {pipeWriter, spare, terminal})
+            if (descriptor >= 0) close(descriptor);
     }
 
     Outcome Run() {
@@ -87,8 +140,19 @@ public:
             if (fault.screen == Screen::FullPipe) FillPipe(screenPipe[1]);
             else close(std::exchange(screenPipe[0], -1));  // nobody will ever read
         }
-        std::vector<std::string> arguments = {fault.program == Program::Output ? QUORVIN_BINARY
-                                                                               : QUORVIN_RENDER_BINARY};
+        if (fault.screen == Screen::Terminal && !OpenTerminal()) return {};
+        int inputPipe[2] = {-1, -1};
+        if (!fault.input.empty()) {
+            if (pipe2(inputPipe, O_CLOEXEC) != 0) return {};
+            (void)!write(inputPipe[1], fault.input.data(), fault.input.size());
+            close(std::exchange(inputPipe[1], -1));
+        }
+        std::vector<std::string> arguments;
+        if (fault.fsyncHeld) {
+            arguments = {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+                         "inject=fsync:delay_enter=3000000", "--"};
+        }
+        arguments.push_back(fault.program == Program::Output ? QUORVIN_BINARY : QUORVIN_RENDER_BINARY);
         for (std::string argument : fault.arguments) {
             const size_t at = argument.find(WorkFolder);
             if (at != std::string::npos) argument.replace(at, WorkFolder.size(), work.string());
@@ -99,20 +163,23 @@ public:
         argv.push_back(nullptr);
 
         const pid_t child = fork();
-        if (child == 0) Child(argv, screenPipe[1]);
+        if (child == 0) Child(argv, screenPipe[1], inputPipe[0]);
         if (screenPipe[1] >= 0) close(screenPipe[1]);
+        if (inputPipe[0] >= 0) close(inputPipe[0]);
 
         Outcome outcome;
         int status = 0;
         bool reaped = false;
         if (fault.breakKey != Break::None) {
-            WaitUntilWaiting(child);
-            kill(child, SIGINT);
+            const pid_t target = fault.fsyncHeld ? TraceeOf(child) : child;
+            WaitUntilWaiting(target);
+            kill(target, fault.signal);
             const Clock::time_point sent = Clock::now();
             const Clock::duration bound =
                 fault.breakKey == Break::IgnoredAtStart ? Clock::duration(BreakDelay) : BreakBound;
             while (!(reaped = waitpid(child, &status, WNOHANG) == child) && Clock::now() - sent < bound) {
                 Trickle();
+                DrainTerminal();
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
             outcome.breakToExit = Clock::now() - sent;
@@ -120,20 +187,60 @@ public:
             // The end of the template lets a run that ignored the break finish.
             if (pipeWriter >= 0) close(std::exchange(pipeWriter, -1));
         }
-        if (!reaped && !WaitAtMost(child, status, std::chrono::seconds(10))) {
+        if (!reaped && !WaitAtMost(child, status, std::chrono::seconds(fault.fsyncHeld ? 20 : 10))) {
             kill(child, SIGKILL);
             waitpid(child, &status, 0);
         }
+        DrainTerminal();
         if (screenPipe[0] >= 0) close(screenPipe[0]);
         outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : SignalDeath + WTERMSIG(status);
         outcome.errors = ReadWholeFile(folder / "stderr");
-        outcome.screen = ReadWholeFile(folder / "stdout");
+        outcome.screen = fault.screen == Screen::Terminal ? terminalBytes : ReadWholeFile(folder / "stdout");
+        if (spare >= 0) {
+            char bytes[4096];
+            const ssize_t got = pread(spare, bytes, sizeof bytes, 0);
+            if (got > 0) outcome.descriptorBytes.assign(bytes, static_cast<size_t>(got));
+        }
         return outcome;
     }
 
     const std::filesystem::path& Work() const { return work; }
+    // The work folder's entries as they were before the run, and the ones the row expects it to add.
+    std::set<std::string> ExpectedEntries() const {
+        std::set<std::string> expected = before;
+        expected.insert(fault.created.begin(), fault.created.end());
+        return expected;
+    }
 
 private:
+    // sticky/ as /tmp is, with a link another user planted to victim.txt and one of the folder's owner.
+    void PlantStickyFolder() const {
+        std::filesystem::create_directory(work / "sticky");
+        chmod((work / "sticky").c_str(), 01777);
+        std::ofstream(work / "victim.txt") << "victim";
+        std::filesystem::create_symlink("../victim.txt", work / "sticky" / "planted.txt");
+        if (lchown((work / "sticky" / "planted.txt").c_str(), OtherUser, OtherUser) != 0) return;
+        std::filesystem::create_symlink("../own.txt", work / "sticky" / "own-link.txt");
+    }
+
+    bool OpenTerminal() {
+        terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) return false;
+        const winsize size{TerminalRows, TerminalColumns, 0, 0};
+        ioctl(terminal, TIOCSWINSZ, &size);
+        terminalName = ptsname(terminal);
+        fcntl(terminal, F_SETFL, O_NONBLOCK);
+        return true;
+    }
+
+    // Reads what the run wrote to the terminal so far, so that its writes never wait on a full one.
+    void DrainTerminal() {
+        if (terminal < 0) return;
+        char bytes[4096];
+        for (ssize_t got; (got = read(terminal, bytes, sizeof bytes)) > 0;)
+            terminalBytes.append(bytes, static_cast<size_t>(got));
+    }
+
     static void FillPipe(int writer) {
         fcntl(writer, F_SETFL, O_NONBLOCK);
         const std::string block(4096, 'x');
@@ -146,62 +253,92 @@ private:
         if (fault.templateKind == Template::TricklingPipe && pipeWriter >= 0) (void)!write(pipeWriter, "x", 1);
     }
 
-    // Until the child catches SIGINT (unless it keeps it ignored) and waits in a read, a write or
-    // an open (as /proc/<pid>/syscall shows it, seen three times so that the start-up's short
-    // reads do not count), so that the break comes during the wait whatever the machine's load.
-    void WaitUntilWaiting(pid_t child) const {
+    // The program strace started, once it has started it.
+    static pid_t TraceeOf(pid_t tracer) {
+        const std::string children = "/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children";
+        const Clock::time_point until = Clock::now() + std::chrono::seconds(10);
+        while (Clock::now() < until) {
+            pid_t tracee = 0;
+            if (std::ifstream(children) >> tracee) return tracee;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return tracer;
+    }
+
+    // Until the child catches the signal (unless it keeps SIGINT ignored) and waits in a read, a
+    // write or an open (as /proc/<pid>/syscall shows it, seen three times so that the start-up's
+    // short reads do not count), or in a held fsync, so that the signal comes during the wait
+    // whatever the machine's load.
+    void WaitUntilWaiting(pid_t child) {
         const std::string procFolder = "/proc/" + std::to_string(child);
         int seen = 0;
         const Clock::time_point until = Clock::now() + std::chrono::seconds(10);
         while (seen < 3 && Clock::now() < until) {
             Trickle();
+            DrainTerminal();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            if (fault.breakKey != Break::IgnoredAtStart && !CatchesBreak(procFolder)) continue;
+            if (fault.breakKey != Break::IgnoredAtStart && !CatchesSignal(procFolder, fault.signal)) continue;
             long number = -1;
             std::ifstream(procFolder + "/syscall") >> number;
-            if (number == SYS_read || number == SYS_write || number == SYS_openat) ++seen;
+            if (fault.fsyncHeld ? number == SYS_fsync
+                                : number == SYS_read || number == SYS_write || number == SYS_openat ||
+                                      number == SYS_poll || number == SYS_ppoll) {
+                ++seen;
+            }
         }
     }
 
-    // The "SigCgt" mask of /proc/<pid>/status has the bit of SIGINT once the break handler is in.
-    static bool CatchesBreak(const std::string& procFolder) {
+    // The "SigCgt" mask of /proc/<pid>/status has the signal's bit once its handler is in.
+    static bool CatchesSignal(const std::string& procFolder, int signal) {
         std::ifstream status(procFolder + "/status");
         for (std::string line; std::getline(status, line);) {
             if (line.rfind("SigCgt:", 0) != 0) continue;
             const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
-            return (caught >> (SIGINT - 1) & 1U) != 0;
+            return (caught >> (signal - 1) & 1U) != 0;
         }
         return false;
     }
 
-    static bool WaitAtMost(pid_t child, int& status, Clock::duration limit) {
+    bool WaitAtMost(pid_t child, int& status, Clock::duration limit) {
         const Clock::time_point until = Clock::now() + limit;
         while (Clock::now() < until) {
             if (waitpid(child, &status, WNOHANG) == child) return true;
+            DrainTerminal();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return false;
     }
 
-    [[noreturn]] void Child(std::vector<char*>& argv, int screenPipeWriter) const {
-        signal(SIGINT, fault.breakKey == Break::IgnoredAtStart ? SIG_IGN : SIG_DFL);
-        signal(SIGPIPE, fault.screen == Screen::BrokenPipeIgnored ? SIG_IGN : SIG_DFL);
-        const int input = open("/dev/null", O_RDONLY);
-        const int errors = open((folder / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int screen = -1;
+    int OpenScreen(int screenPipeWriter) const {
+        const std::string screenFile = (work / fault.screenFile).string();
         switch (fault.screen) {
-            case Screen::File: screen = open((folder / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644); break;
-            case Screen::DevFull: screen = open("/dev/full", O_WRONLY); break;
-            case Screen::AppendedToTemplate: screen = open((work / "quorvin.frm").c_str(), O_WRONLY | O_APPEND); break;
-            case Screen::Closed: break;
+            case Screen::File: return open((folder / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            case Screen::DevFull: return open("/dev/full", O_WRONLY);
+            case Screen::AppendedToInput: return open(screenFile.c_str(), O_WRONLY | O_APPEND);
+            case Screen::ReadWriteInput: return open(screenFile.c_str(), O_RDWR);
+            case Screen::Closed: return -1;
             case Screen::BrokenPipe:
             case Screen::BrokenPipeIgnored:
-            case Screen::FullPipe: screen = screenPipeWriter; break;
+            case Screen::FullPipe: return screenPipeWriter;
+            case Screen::Terminal:
+                // A new session whose controlling terminal the pseudo-terminal becomes, as /dev/tty.
+                setsid();
+                return open(terminalName.c_str(), O_RDWR);
         }
+        return -1;
+    }
+
+    [[noreturn]] void Child(std::vector<char*>& argv, int screenPipeWriter, int inputReader) const {
+        signal(SIGINT, fault.breakKey == Break::IgnoredAtStart ? SIG_IGN : SIG_DFL);
+        signal(SIGPIPE, fault.screen == Screen::BrokenPipeIgnored ? SIG_IGN : SIG_DFL);
+        const int input = inputReader >= 0 ? inputReader : open("/dev/null", O_RDONLY);
+        const int errors = open((folder / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int screen = OpenScreen(screenPipeWriter);
         if (input < 0 || errors < 0 || dup2(input, STDIN_FILENO) < 0 || dup2(errors, STDERR_FILENO) < 0) _exit(126);
         if (screen >= 0 ? dup2(screen, STDOUT_FILENO) < 0 : close(STDOUT_FILENO) != 0) _exit(126);
+        if (spare >= 0 && dup2(spare, SpareDescriptor) < 0) _exit(126);
         if (chdir(work.c_str()) != 0) _exit(126);
-        execv(argv[0], argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
 
@@ -213,6 +350,11 @@ private:
         return folder / "work";
     }();
     int pipeWriter = -1;
+    int spare = -1;
+    int terminal = -1;
+    std::string terminalName;
+    std::string terminalBytes;
+    std::set<std::string> before;
 };
 
 const std::string CannotWriteScreen = ": cannot write the screen: ";
@@ -228,205 +370,206 @@ const std::string RenderReadLimitNote =
 TEST(Faults, EveryFaultHasItsDefinedAnswer) {
     const std::vector<Fault> faults = {
         // The output is never the template: every name, link and folder form is refused before the run.
-        {"folder form", Program::Render, {"-o", "quorvin.frm/", "quorvin.frm"}, 64, RenderRefusal},
-        {"folder form with a dot", Program::Render, {"-o", "quorvin.frm/.", "quorvin.frm"}, 64, RenderRefusal},
-        {"dotted folder form", Program::Render, {"--output", "./quorvin.frm/"}, 64, RenderRefusal},
-        {"doubled slash", Program::Render, {"--output=quorvin.frm//"}, 64, RenderRefusal},
-        {"absolute name", Program::Render, {"-o", "@WORK@/quorvin.frm"}, 64, RenderRefusal},
-        {"through a folder and back", Program::Render, {"-o", "sub/../quorvin.frm"}, 64, RenderRefusal},
-        {"standard output appends to the template",
-         Program::Render,
-         {},
-         64,
-         RenderRefusal,
-         Template::Regular,
-         Screen::AppendedToTemplate},
-        {"the board's program appending to its template",
-         Program::Output,
-         {},
-         74,
-         "quorvin-output" + CannotWriteScreen + "standard output is the template 'quorvin.frm'\n",
-         Template::Regular,
-         Screen::AppendedToTemplate},
+        {.what = "folder form",
+         .program = Program::Render,
+         .arguments = {"-o", "quorvin.frm/", "quorvin.frm"},
+         .exitStatus = 64,
+         .errors = RenderRefusal},
+        {.what = "folder form with a dot",
+         .program = Program::Render,
+         .arguments = {"-o", "quorvin.frm/.", "quorvin.frm"},
+         .exitStatus = 64,
+         .errors = RenderRefusal},
+        {.what = "dotted folder form",
+         .program = Program::Render,
+         .arguments = {"--output", "./quorvin.frm/"},
+         .exitStatus = 64,
+         .errors = RenderRefusal},
+        {.what = "doubled slash",
+         .program = Program::Render,
+         .arguments = {"--output=quorvin.frm//"},
+         .exitStatus = 64,
+         .errors = RenderRefusal},
+        {.what = "absolute name",
+         .program = Program::Render,
+         .arguments = {"-o", "@WORK@/quorvin.frm"},
+         .exitStatus = 64,
+         .errors = RenderRefusal},
+        {.what = "through a folder and back",
+         .program = Program::Render,
+         .arguments = {"-o", "sub/../quorvin.frm"},
+         .exitStatus = 64,
+         .errors = RenderRefusal},
+        {.what = "standard output appends to the template",
+         .program = Program::Render,
+         .arguments = {},
+         .exitStatus = 64,
+         .errors = RenderRefusal,
+         .screen = Screen::AppendedToInput},
+        {.what = "the board's program appending to its template",
+         .program = Program::Output,
+         .arguments = {},
+         .exitStatus = 74,
+         .errors = "quorvin-output" + CannotWriteScreen + "standard output is the template 'quorvin.frm'\n",
+         .screen = Screen::AppendedToInput},
         // No template yet: the output still cannot take its place.
-        {"absolute name of a missing template",
-         Program::Render,
-         {"-o", "@WORK@/absent.frm", "absent.frm"},
-         64,
-         "quorvin-render: refusing to write over the template 'absent.frm'\n",
-         Template::Absent},
-        {"missing template through a folder",
-         Program::Render,
-         {"-o", "sub/../absent.frm", "absent.frm"},
-         64,
-         "quorvin-render: refusing to write over the template 'absent.frm'\n",
-         Template::Absent},
-        {"dangling link to a missing template",
-         Program::Render,
-         {"-o", "dangling.frm", "absent.frm"},
-         64,
-         "quorvin-render: refusing to write over the template 'absent.frm'\n",
-         Template::Absent},
+        {.what = "absolute name of a missing template",
+         .program = Program::Render,
+         .arguments = {"-o", "@WORK@/absent.frm", "absent.frm"},
+         .exitStatus = 64,
+         .errors = "quorvin-render: refusing to write over the template 'absent.frm'\n",
+         .templateKind = Template::Absent},
+        {.what = "missing template through a folder",
+         .program = Program::Render,
+         .arguments = {"-o", "sub/../absent.frm", "absent.frm"},
+         .exitStatus = 64,
+         .errors = "quorvin-render: refusing to write over the template 'absent.frm'\n",
+         .templateKind = Template::Absent},
+        {.what = "dangling link to a missing template",
+         .program = Program::Render,
+         .arguments = {"-o", "dangling.frm", "absent.frm"},
+         .exitStatus = 64,
+         .errors = "quorvin-render: refusing to write over the template 'absent.frm'\n",
+         .templateKind = Template::Absent},
         // A screen that cannot be written is no success.
-        {"board's screen into /dev/full",
-         Program::Output,
-         {},
-         74,
-         "quorvin-output" + CannotWriteScreen + "No space left on device\n",
-         Template::Regular,
-         Screen::DevFull},
-        {"board's screen closed",
-         Program::Output,
-         {},
-         74,
-         "quorvin-output" + CannotWriteScreen + "Bad file descriptor\n",
-         Template::Regular,
-         Screen::Closed},
-        {"board's screen into a broken pipe, SIGPIPE ignored",
-         Program::Output,
-         {},
-         74,
-         "quorvin-output" + CannotWriteScreen + "Broken pipe\n",
-         Template::Regular,
-         Screen::BrokenPipeIgnored},
-        {"board's screen into a broken pipe",
-         Program::Output,
-         {},
-         SignalDeath + SIGPIPE,
-         "",
-         Template::Regular,
-         Screen::BrokenPipe},
-        {"render into /dev/full",
-         Program::Render,
-         {},
-         74,
-         "quorvin-render" + CannotWriteScreen + "No space left on device\n",
-         Template::Regular,
-         Screen::DevFull},
-        {"render into a closed screen",
-         Program::Render,
-         {},
-         74,
-         "quorvin-render" + CannotWriteScreen + "Bad file descriptor\n",
-         Template::Regular,
-         Screen::Closed},
-        {"render into a broken pipe, SIGPIPE ignored",
-         Program::Render,
-         {},
-         74,
-         "quorvin-render" + CannotWriteScreen + "Broken pipe\n",
-         Template::Regular,
-         Screen::BrokenPipeIgnored},
-        {"--output /dev/stdout",
-         Program::Render,
-         {"-o", "/dev/stdout", "--at", FixedAt},
-         0,
-         "",
-         Template::Regular,
-         Screen::File,
-         Break::None,
-         "Hello"},
-        {"--output /dev/full",
-         Program::Render,
-         {"-o", "/dev/full"},
-         74,
-         "quorvin-render: cannot write '/dev/full': No space left on device\n"},
+        {.what = "board's screen into /dev/full",
+         .program = Program::Output,
+         .arguments = {},
+         .exitStatus = 74,
+         .errors = "quorvin-output" + CannotWriteScreen + "No space left on device\n",
+         .screen = Screen::DevFull},
+        {.what = "board's screen closed",
+         .program = Program::Output,
+         .arguments = {},
+         .exitStatus = 74,
+         .errors = "quorvin-output" + CannotWriteScreen + "Bad file descriptor\n",
+         .screen = Screen::Closed},
+        {.what = "board's screen into a broken pipe, SIGPIPE ignored",
+         .program = Program::Output,
+         .arguments = {},
+         .exitStatus = 74,
+         .errors = "quorvin-output" + CannotWriteScreen + "Broken pipe\n",
+         .screen = Screen::BrokenPipeIgnored},
+        {.what = "board's screen into a broken pipe",
+         .program = Program::Output,
+         .arguments = {},
+         .exitStatus = SignalDeath + SIGPIPE,
+         .errors = "",
+         .screen = Screen::BrokenPipe},
+        {.what = "render into /dev/full",
+         .program = Program::Render,
+         .arguments = {},
+         .exitStatus = 74,
+         .errors = "quorvin-render" + CannotWriteScreen + "No space left on device\n",
+         .screen = Screen::DevFull},
+        {.what = "render into a closed screen",
+         .program = Program::Render,
+         .arguments = {},
+         .exitStatus = 74,
+         .errors = "quorvin-render" + CannotWriteScreen + "Bad file descriptor\n",
+         .screen = Screen::Closed},
+        {.what = "render into a broken pipe, SIGPIPE ignored",
+         .program = Program::Render,
+         .arguments = {},
+         .exitStatus = 74,
+         .errors = "quorvin-render" + CannotWriteScreen + "Broken pipe\n",
+         .screen = Screen::BrokenPipeIgnored},
+        {.what = "--output /dev/stdout",
+         .program = Program::Render,
+         .arguments = {"-o", "/dev/stdout", "--at", FixedAt},
+         .exitStatus = 0,
+         .errors = "",
+         .screenHas = "Hello"},
+        {.what = "--output /dev/full",
+         .program = Program::Render,
+         .arguments = {"-o", "/dev/full"},
+         .exitStatus = 74,
+         .errors = "quorvin-render: cannot write '/dev/full': No space left on device\n"},
         // A template that never ends is read up to the bound.
-        {"board's template a link to /dev/zero",
-         Program::Output,
-         {},
-         5,
-         "quorvin-output" + ReadLimitNote,
-         Template::ZeroLink,
-         Screen::File,
-         Break::None,
-         "Runtime error 005 at 0001:0050."},
-        {"render's template a link to /dev/zero",
-         Program::Render,
-         {},
-         5,
-         RenderReadLimitNote,
-         Template::ZeroLink,
-         Screen::File,
-         Break::None,
-         "Runtime error 005 at 0001:0050."},
+        {.what = "board's template a link to /dev/zero",
+         .program = Program::Output,
+         .arguments = {},
+         .exitStatus = 5,
+         .errors = "quorvin-output" + ReadLimitNote,
+         .templateKind = Template::ZeroLink,
+         .screenHas = "Runtime error 005 at 0001:0050."},
+        {.what = "render's template a link to /dev/zero",
+         .program = Program::Render,
+         .arguments = {},
+         .exitStatus = 5,
+         .errors = RenderReadLimitNote,
+         .templateKind = Template::ZeroLink,
+         .screenHas = "Runtime error 005 at 0001:0050."},
         // Echoed arguments carry no control.
-        {"C1 control in a value",
-         Program::Render,
-         {"--format",
-          "\xc2\x9b"
-          "2J"},
-         64,
-         "quorvin-render: invalid --format value '?2J': use text, ansi, html, cells or png\n"},
-        {"controls in a file name",
-         Program::Render,
-         {"-o", "\x1b]0;x\x07/\x9b", "quorvin.frm"},
-         73,
-         "quorvin-render: cannot create '?]0;x?/?': No such file or directory\n"},
+        {.what = "C1 control in a value",
+         .program = Program::Render,
+         .arguments = {"--format",
+                       "\xc2\x9b"
+                       "2J"},
+         .exitStatus = 64,
+         .errors = "quorvin-render: invalid --format value '?2J': use text, ansi, html, cells or png\n"},
+        {.what = "controls in a file name",
+         .program = Program::Render,
+         .arguments = {"-o", "\x1b]0;x\x07/\x9b", "quorvin.frm"},
+         .exitStatus = 73,
+         .errors = "quorvin-render: cannot create '?]0;x?/?': No such file or directory\n"},
         // The break key, while a read waits, a write waits and a read never ends.
-        {"break while the board reads a silent pipe",
-         Program::Output,
-         {},
-         255,
-         "",
-         Template::SilentPipe,
-         Screen::File,
-         Break::WhileRunning,
-         "^C"},
-        {"break while render reads a silent pipe",
-         Program::Render,
-         {},
-         255,
-         "",
-         Template::SilentPipe,
-         Screen::File,
-         Break::WhileRunning,
-         "^C"},
-        {"break during an endless read",
-         Program::Render,
-         {},
-         255,
-         "",
-         Template::TricklingPipe,
-         Screen::File,
-         Break::WhileRunning,
-         "^C"},
-        {"break while the board's screen waits on a full pipe",
-         Program::Output,
-         {},
-         255,
-         "^C\n",
-         Template::Regular,
-         Screen::FullPipe,
-         Break::WhileRunning},
-        {"break while render's screen waits on a full pipe",
-         Program::Render,
-         {},
-         255,
-         "^C\n",
-         Template::Regular,
-         Screen::FullPipe,
-         Break::WhileRunning},
-        {"break while --output waits for a reader",
-         Program::Render,
-         {"-o", "unread.fifo"},
-         255,
-         "^C\n",
-         Template::Regular,
-         Screen::File,
-         Break::WhileRunning},
-        {"break ignored at start stays ignored",
-         Program::Output,
-         {},
-         0,
-         "",
-         Template::SilentPipe,
-         Screen::File,
-         Break::IgnoredAtStart,
-         "Error in quorvin.frm in line 1."},
+        {.what = "break while the board reads a silent pipe",
+         .program = Program::Output,
+         .arguments = {},
+         .exitStatus = 255,
+         .errors = "",
+         .templateKind = Template::SilentPipe,
+         .breakKey = Break::WhileRunning,
+         .screenHas = "^C"},
+        {.what = "break while render reads a silent pipe",
+         .program = Program::Render,
+         .arguments = {},
+         .exitStatus = 255,
+         .errors = "",
+         .templateKind = Template::SilentPipe,
+         .breakKey = Break::WhileRunning,
+         .screenHas = "^C"},
+        {.what = "break during an endless read",
+         .program = Program::Render,
+         .arguments = {},
+         .exitStatus = 255,
+         .errors = "",
+         .templateKind = Template::TricklingPipe,
+         .breakKey = Break::WhileRunning,
+         .screenHas = "^C"},
+        {.what = "break while the board's screen waits on a full pipe",
+         .program = Program::Output,
+         .arguments = {},
+         .exitStatus = 255,
+         .errors = "^C\n",
+         .screen = Screen::FullPipe,
+         .breakKey = Break::WhileRunning},
+        {.what = "break while render's screen waits on a full pipe",
+         .program = Program::Render,
+         .arguments = {},
+         .exitStatus = 255,
+         .errors = "^C\n",
+         .screen = Screen::FullPipe,
+         .breakKey = Break::WhileRunning},
+        {.what = "break while --output waits for a reader",
+         .program = Program::Render,
+         .arguments = {"-o", "unread.fifo"},
+         .exitStatus = 255,
+         .errors = "^C\n",
+         .breakKey = Break::WhileRunning},
+        {.what = "break ignored at start stays ignored",
+         .program = Program::Output,
+         .arguments = {},
+         .exitStatus = 0,
+         .errors = "",
+         .templateKind = Template::SilentPipe,
+         .breakKey = Break::IgnoredAtStart,
+         .screenHas = "Error in quorvin.frm in line 1."},
     };
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.what);
+        if (fault.needsRoot && geteuid() != 0) continue;  // only root can plant another user's link
         FaultRunner runner(fault);
         const Outcome outcome = runner.Run();
         EXPECT_EQ(outcome.exitStatus, fault.exitStatus);
@@ -438,6 +581,10 @@ TEST(Faults, EveryFaultHasItsDefinedAnswer) {
             EXPECT_EQ(ReadWholeFile(runner.Work() / "quorvin.frm"), TemplateBytes);
         }
         EXPECT_FALSE(std::filesystem::exists(runner.Work() / "absent.frm"));
+        for (const auto& [name, bytes] : fault.files) EXPECT_EQ(ReadWholeFile(runner.Work() / name), bytes) << name;
+        EXPECT_EQ(Entries(runner.Work()), runner.ExpectedEntries());
+        EXPECT_FALSE(std::filesystem::exists("/memfd:qv (deleted)"));
+        EXPECT_EQ(outcome.descriptorBytes.find(fault.descriptorHas) != std::string::npos, true) << fault.descriptorHas;
         EXPECT_EQ(outcome.stillRunningAfterBreak, fault.breakKey == Break::IgnoredAtStart);
         if (fault.breakKey == Break::WhileRunning) {
             const std::chrono::duration<double, std::milli> delay = outcome.breakToExit;
