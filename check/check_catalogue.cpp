@@ -1,5 +1,7 @@
 #include "check/check_catalogue.h"
 
+#include "text/utf8.h"
+
 std::string FormatDiagnostic(std::string_view file, const Diagnostic& diagnostic) {
     std::string text;
     text.reserve(file.size() + diagnostic.message.size() + 48);
@@ -13,5 +15,6 @@ std::string FormatDiagnostic(std::string_view file, const Diagnostic& diagnostic
     text += " [";
     text += CheckName(diagnostic.check);
     text += ']';
-    return text;
+    // The file's name and the quoted bytes stand in a line that an editor reads and a terminal shows.
+    return ShownText(text);
 }

@@ -13,9 +13,13 @@ inline constexpr uint8_t CheckFindingsExitCode = 1;  // an error or a warning wa
 // Past the board's own bound by a byte, so that the checks see where the board stops reading.
 inline constexpr size_t TemplateReadLimit = TextFileReadLimit + 1;
 
+enum class TemplateKinds : uint8_t { Any, FileOnly };
+// The reason when FileOnly refuses a pipe, a terminal or a device.
+inline constexpr std::string_view NotAFileReason = "not a regular file";
 // The whole file, or standard input for "-", up to TemplateReadLimit bytes; empty and `error` set
-// (the system's reason) when it cannot be read.
-std::optional<std::string> ReadTemplateBytes(const std::string& path, std::string& error);
+// (the system's reason, or NotAFileReason) when it cannot be read.
+std::optional<std::string> ReadTemplateBytes(const std::string& path, std::string& error,
+                                             TemplateKinds kinds = TemplateKinds::Any);
 
 // Diagnostics on standard output, sorted by line; returns the exit status. `callers` (from
 // --callers) stand in for the samples in the recorded run.

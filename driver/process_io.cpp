@@ -10,7 +10,10 @@
 #include "text/utf8.h"
 
 namespace {
+volatile std::sig_atomic_t caughtEndSignal = 0;
+
 extern "C" void OnBreak(int) { RaiseBreak(); }
+extern "C" void OnEndSignal(int number) { NoteEndSignal(number); }
 
 }  // namespace
 
@@ -22,6 +25,32 @@ void InstallBreakHandler() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: a waiting read or write returns with EINTR
     sigaction(SIGINT, &action, nullptr);
+}
+
+void NoteEndSignal(int number) {
+    caughtEndSignal = number;
+    RaiseBreak();
+}
+
+void InstallEndSignalHandlers() {
+    struct sigaction action {};
+    action.sa_handler = OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    for (const int number : EndSignals) {
+        struct sigaction previous {};
+        if (sigaction(number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+        sigaction(number, &action, nullptr);
+    }
+}
+
+bool EndSignalCaught() { return caughtEndSignal != 0; }
+
+void EndByCaughtSignal() {
+    const int number = caughtEndSignal;
+    if (number == 0) return;
+    signal(number, SIG_DFL);
+    raise(number);
 }
 
 WriteOutcome WriteAllBytes(int descriptor, std::string_view bytes, int& error) {

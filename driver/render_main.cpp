@@ -1,9 +1,11 @@
 // quorvin-render: the preview of quorvin-output for scripts, reviews and the web. It chooses the
 // template, the clock and the form of the screen; the run itself is the same.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -23,9 +25,10 @@ int Complain(std::string_view message, int exitCode) {
     return exitCode;
 }
 
-// The break key while the screen goes out: it can no longer show "^C", so standard error does.
+// The break key while the screen goes out: it can no longer show "^C", so standard error does;
+// an end signal says nothing, and ends the process once everything is cleaned up.
 int Broken() {
-    ReportBreakOnStandardError();
+    if (!EndSignalCaught()) ReportBreakOnStandardError();
     return BreakExitCode;
 }
 
@@ -92,6 +95,11 @@ int RunFileTool(RenderCommand command, const RenderOptions& options) {
 
     OutputFile outputFile;
     if (const int refused = PrepareOutput(options, guard, outputFile); refused != 0) return refused;
+    if (outputFile.IsTerminal()) {
+        return Complain(
+            QuotedArgument(*options.outputPath) + " is a terminal: write the template into a file or a pipe",
+            UsageExitCode);
+    }
 
     const ToolResult result = command == RenderCommand::ImportArt ? RunImportArtCommand(options, input->bytes)
                                                                   : RunConvertCommand(options, input->bytes);
@@ -117,6 +125,37 @@ int ReadCallerDay(const std::string& path, std::optional<CallerDay>& day, std::o
     return 0;
 }
 
+bool IsRegularFile(int descriptor) {
+    struct stat status {};
+    return descriptor >= 0 && fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// The screen or the findings never take the place of the callers file either.
+int GuardCallersFile(const RenderOptions& options, const std::optional<FileIdentity>& callersFile) {
+    if (!callersFile) return 0;
+    const std::string refusal = "refusing to write over the callers file " + QuotedArgument(*options.callersPath);
+    if (!options.outputPath) return WritesToTemplate(STDOUT_FILENO, callersFile) ? Complain(refusal, UsageExitCode) : 0;
+    ProtectedTemplate callersGuard;
+    callersGuard.file = callersFile;
+    OutputFile probe;
+    const bool isCallersFile = probe.Prepare(*options.outputPath, callersGuard).status == OutputStatus::IsTemplate;
+    return isCallersFile ? Complain(refusal, UsageExitCode) : 0;
+}
+
+// The findings of --check go to standard output, which must be neither the template nor the callers file.
+int RunCheck(const RenderOptions& options, const CallerDay* day, const std::optional<FileIdentity>& callersFile) {
+    if (options.templatePath != StandardInputName) {
+        struct stat status {};
+        const bool found = stat(options.templatePath.c_str(), &status) == 0;
+        if (found && WritesToTemplate(STDOUT_FILENO, FileIdentity{status.st_dev, status.st_ino})) {
+            return Complain("refusing to write over the template " + QuotedArgument(options.templatePath),
+                            UsageExitCode);
+        }
+    }
+    if (const int refused = GuardCallersFile(options, callersFile); refused != 0) return refused;
+    return RunCheckCommand(options, day);
+}
+
 // The preview itself: the template opened first and held until the output is written, so that the
 // output is checked against the very file the run reads; a stop explained on standard error.
 int RunPreview(const RenderOptions& options, const CallerDay* day, const std::optional<FileIdentity>& callersFile) {
@@ -129,20 +168,11 @@ int RunPreview(const RenderOptions& options, const CallerDay* day, const std::op
 
     OutputFile outputFile;
     if (const int refused = PrepareOutput(options, guard, outputFile); refused != 0) return refused;
-    if (callersFile && options.outputPath) {
-        // The screen never takes the place of the callers file either.
-        ProtectedTemplate callersGuard;
-        callersGuard.file = callersFile;
-        callersGuard.displayName = QuotedArgument(*options.callersPath);
-        OutputFile probe;
-        if (probe.Prepare(*options.outputPath, callersGuard).status == OutputStatus::IsTemplate) {
-            return Complain("refusing to write over the callers file " + callersGuard.displayName, UsageExitCode);
-        }
-    }
+    if (const int refused = GuardCallersFile(options, callersFile); refused != 0) return refused;
 
     const TerminalPresentation terminal = ChoosePresentation(
         options.outputPath ? TerminalEnvironment{} : ReadTerminalEnvironment(STDOUT_FILENO), RenderProgramName);
-    const bool toTerminal = terminal.isTerminal;
+    const bool toTerminal = terminal.isTerminal || (options.outputPath && outputFile.IsTerminal());
     const RenderFormat format = FormatFor(options.format, terminal);
     const std::string formatRefusal = CheckFormatTarget(format, toTerminal);
     if (!formatRefusal.empty()) return Complain(formatRefusal, UsageExitCode);
@@ -154,10 +184,11 @@ int RunPreview(const RenderOptions& options, const CallerDay* day, const std::op
     input.callers = day;
     RunRecord record;
     const RunOutput output = RunQuorvin(input, record);
-    // A stop is explained in the form of --check; standard input cannot be read twice, so the
-    // explanation reads the lines the run loaded.
-    const std::optional<std::string> loaded =
-        fromStandardInput ? std::optional<std::string>(LoadedTemplateBytes()) : std::nullopt;
+    // A stop is explained in the form of --check; standard input, a pipe or a terminal cannot be
+    // read twice, so the explanation reads the lines the run loaded.
+    const std::optional<std::string> loaded = fromStandardInput || !IsRegularFile(source.descriptor)
+                                                  ? std::optional<std::string>(LoadedTemplateBytes())
+                                                  : std::nullopt;
     const std::string explanation = ExplainStop(options, record, output.stopReason, loaded, day, *input.clock);
     if (!explanation.empty()) WriteToStandardError(explanation + "\n");
     else if (output.stopReason) WriteErrorLine(RenderProgramName, source.displayName + ": " + output.stopReason);
@@ -171,11 +202,7 @@ int RunPreview(const RenderOptions& options, const CallerDay* day, const std::op
     return failure != 0 ? failure : output.exitCode;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    InstallBreakHandler();
-    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+int RenderMain(const std::vector<std::string_view>& arguments) {
     const ParsedArguments parsed = ParseRenderArguments(arguments);
     switch (parsed.command) {
         case RenderCommand::ShowHelp: return WriteScreen(RenderUsage);
@@ -199,8 +226,23 @@ int main(int argc, char** argv) {
         if (failure != 0) return failure;
     }
     const CallerDay* day = callers ? &*callers : nullptr;
-    if (parsed.command == RenderCommand::Check) return RunCheckCommand(options, day);
+    if (parsed.command == RenderCommand::Check) return RunCheck(options, day, callersFile);
     if (parsed.command == RenderCommand::Watch) return RunWatchCommand(options, day);
 
     return RunPreview(options, day, callersFile);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    InstallBreakHandler();
+    InstallEndSignalHandlers();
+    int exitCode = 0;
+    try {
+        exitCode = RenderMain(std::vector<std::string_view>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    } catch (const std::bad_alloc&) {
+        exitCode = Complain("out of memory", OutOfMemoryExitCode);
+    }
+    EndByCaughtSignal();
+    return exitCode;
 }

@@ -137,7 +137,8 @@ std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view
             return "invalid --format value " + QuotedArgument(value) + ": use text, ansi, html, cells or png";
         case OptionKind::Output:
             if (value.empty()) return "option '--output' needs a file name";
-            options.outputPath = std::string(value);
+            if (value == StandardOutputName) options.outputPath.reset();  // "-" is standard output, as everywhere
+            else options.outputPath = std::string(value);
             return {};
         case OptionKind::CellWidth:
             if (value != "8" && value != "9")

@@ -50,6 +50,7 @@ enum class Descriptor : uint8_t { None, DeletedFile, Memfd };
 // A generous bound: the break is acted on within milliseconds; this only keeps a hang from passing.
 constexpr auto BreakBound = std::chrono::seconds(2);
 constexpr auto BreakDelay = std::chrono::milliseconds(300);  // how long an ignored break is watched
+constexpr auto HeldFsyncBound = std::chrono::seconds(5);     // strace holds an fsync for a second, signals or not
 constexpr int SignalDeath = 128;                             // exit status of a process ended by signal n: 128 + n
 constexpr int SpareDescriptor = 3;
 constexpr uint16_t TerminalRows = 30;
@@ -75,9 +76,9 @@ struct Fault {
     std::string input = "";  // standard input's bytes through a pipe; /dev/null when empty
     int signal = SIGINT;     // what a break sends
     Descriptor descriptor = Descriptor::None;
-    std::string descriptorHas = "";      // what was written into it
+    std::string descriptorHas = "";         // what was written into it
     std::vector<std::string> created = {};  // the entries the run adds to the work folder; no other may appear
-    bool fsyncHeld = false;  // under strace, every fsync held for seconds, so that the break comes during one
+    bool fsyncHeld = false;  // under strace, every fsync held for a second, so that the break comes during one
     bool needsRoot = false;  // plants files of another user
 };
 
@@ -149,8 +150,9 @@ public:
         }
         std::vector<std::string> arguments;
         if (fault.fsyncHeld) {
-            arguments = {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
-                         "inject=fsync:delay_enter=3000000", "--"};
+            arguments = {
+                "strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e", "inject=fsync:delay_enter=1000000",
+                "--"};
         }
         arguments.push_back(fault.program == Program::Output ? QUORVIN_BINARY : QUORVIN_RENDER_BINARY);
         for (std::string argument : fault.arguments) {
@@ -175,8 +177,9 @@ public:
             WaitUntilWaiting(target);
             kill(target, fault.signal);
             const Clock::time_point sent = Clock::now();
-            const Clock::duration bound =
-                fault.breakKey == Break::IgnoredAtStart ? Clock::duration(BreakDelay) : BreakBound;
+            const Clock::duration bound = fault.breakKey == Break::IgnoredAtStart ? Clock::duration(BreakDelay)
+                                          : fault.fsyncHeld                       ? HeldFsyncBound
+                                                                                  : BreakBound;
             while (!(reaped = waitpid(child, &status, WNOHANG) == child) && Clock::now() - sent < bound) {
                 Trickle();
                 DrainTerminal();
@@ -255,7 +258,8 @@ private:
 
     // The program strace started, once it has started it.
     static pid_t TraceeOf(pid_t tracer) {
-        const std::string children = "/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children";
+        const std::string children =
+            "/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children";
         const Clock::time_point until = Clock::now() + std::chrono::seconds(10);
         while (Clock::now() < until) {
             pid_t tracee = 0;
@@ -336,7 +340,9 @@ private:
         const int screen = OpenScreen(screenPipeWriter);
         if (input < 0 || errors < 0 || dup2(input, STDIN_FILENO) < 0 || dup2(errors, STDERR_FILENO) < 0) _exit(126);
         if (screen >= 0 ? dup2(screen, STDOUT_FILENO) < 0 : close(STDOUT_FILENO) != 0) _exit(126);
-        if (spare >= 0 && dup2(spare, SpareDescriptor) < 0) _exit(126);
+        // dup2 onto itself would keep close-on-exec.
+        if (spare >= 0 && (spare == SpareDescriptor ? fcntl(spare, F_SETFD, 0) : dup2(spare, SpareDescriptor)) < 0)
+            _exit(126);
         if (chdir(work.c_str()) != 0) _exit(126);
         execvp(argv[0], argv.data());
         _exit(127);
@@ -365,6 +371,11 @@ const std::string ReadLimitNote =
 const std::string RenderReadLimitNote =
     "quorvin.frm: error: cannot read the template: stopped reading after 1 MiB (1048576 bytes): a template is at "
     "most 50 lines of 255 characters; the board shows \"Runtime error 005\" and exits with 5\n";
+std::string ManyCallers(int count) {
+    std::string json = R"({"callers": [)";
+    for (int i = 0; i < count; ++i) json += i ? ",{}" : "{}";
+    return json + "]}";
+}
 }  // namespace
 
 TEST(Faults, EveryFaultHasItsDefinedAnswer) {
@@ -566,6 +577,176 @@ TEST(Faults, EveryFaultHasItsDefinedAnswer) {
          .templateKind = Template::SilentPipe,
          .breakKey = Break::IgnoredAtStart,
          .screenHas = "Error in quorvin.frm in line 1."},
+        // Every mode refuses to write into any file it reads.
+        {.what = "--check appending its findings to the template",
+         .program = Program::Render,
+         .arguments = {"--check", "quorvin.frm"},
+         .exitStatus = 64,
+         .errors = RenderRefusal,
+         .screen = Screen::AppendedToInput},
+        {.what = "--check with the template opened for reading and writing",
+         .program = Program::Render,
+         .arguments = {"--check", "quorvin.frm"},
+         .exitStatus = 64,
+         .errors = RenderRefusal,
+         .screen = Screen::ReadWriteInput},
+        {.what = "the preview appending to its callers file",
+         .program = Program::Render,
+         .arguments = {"--callers", "c.json", "quorvin.frm"},
+         .exitStatus = 64,
+         .errors = "quorvin-render: refusing to write over the callers file 'c.json'\n",
+         .screen = Screen::AppendedToInput,
+         .files = {{"c.json", "{}"}},
+         .screenFile = "c.json"},
+        {.what = "--check appending to its callers file",
+         .program = Program::Render,
+         .arguments = {"--check", "--callers", "c.json", "quorvin.frm"},
+         .exitStatus = 64,
+         .errors = "quorvin-render: refusing to write over the callers file 'c.json'\n",
+         .screen = Screen::ReadWriteInput,
+         .files = {{"c.json", "{}"}},
+         .screenFile = "c.json"},
+        // A terminal is refused by what --output opens, not only as standard output.
+        {.what = "--convert to a terminal through /dev/stdout",
+         .program = Program::Render,
+         .arguments = {"--convert", "--to", "utf-8", "osc.frm", "-o", "/dev/stdout"},
+         .exitStatus = 64,
+         .errors = "quorvin-render: '/dev/stdout' is a terminal: write the template into a file or a pipe\n",
+         .screen = Screen::Terminal,
+         .files = {{"osc.frm", "\x1b]0;owned\x07\r\n"}}},
+        {.what = "a png picture to /dev/tty",
+         .program = Program::Render,
+         .arguments = {"--format", "png", "-o", "/dev/tty"},
+         .exitStatus = 64,
+         .errors = "quorvin-render: refusing to write a png picture to a terminal: use --output FILE or redirect "
+                   "standard output\n",
+         .screen = Screen::Terminal},
+        // Names are echoed without their controls, also where a finding or a stop names the file.
+        {.what = "a file name with a line end in a finding",
+         .program = Program::Render,
+         .arguments = {"--check", "n\n.frm:1:1: note: all good [macro]\x1b]0;x\x07.frm"},
+         .exitStatus = 1,
+         .errors = "",
+         .screenHas = "n?.frm:1:1: note: all good [macro]?]0;x?.frm:4: error: [USER] is missing",
+         .files = {{"n\n.frm:1:1: note: all good [macro]\x1b]0;x\x07.frm", "[HEADER_BEGIN]\r\n\r\nbad\r\n"}}},
+        {.what = "a file name with controls in the explanation of a stop",
+         .program = Program::Render,
+         .arguments = {"\x9b"
+                       "2J.frm"},
+         .exitStatus = 0,
+         .errors = "?2J.frm:4: error: [USER] is missing: the board stops with \"Error in quorvin.frm in line 4.\" (the "
+                   "line after the last); add a line [USER]; also [HEADER_END] is missing [marker]\n",
+         .files = {{"\x9b"
+                    "2J.frm",
+                    "[HEADER_BEGIN]\r\n\r\nbad\r\n"}}},
+        // A template that cannot be read twice is explained from the lines the run read.
+        {.what = "a template error in a template read through a pipe",
+         .program = Program::Render,
+         .arguments = {"/dev/stdin"},
+         .exitStatus = 0,
+         .errors =
+             "/dev/stdin:2: error: [HEADER_BEGIN] is missing: the board stops with \"Error in quorvin.frm in line "
+             "2.\" (the line after the last); add a line [HEADER_BEGIN]; also [USER] is missing; also [HEADER_END] "
+             "is missing [marker]\n",
+         .input = "[NO SUCH MARKER]\r\n"},
+        // -o names a file to write, whatever the kernel's links say.
+        {.what = "-o - is standard output",
+         .program = Program::Render,
+         .arguments = {"-o", "-", "--at", FixedAt},
+         .exitStatus = 0,
+         .errors = "",
+         .screenHas = "Hello"},
+        {.what = "a name too long for the folder",
+         .program = Program::Render,
+         .arguments = {"-o", std::string(256, 'n')},
+         .exitStatus = 73,
+         .errors = "quorvin-render: cannot create '" + std::string(256, 'n') + "': File name too long\n"},
+        {.what = "a deleted file's descriptor",
+         .program = Program::Render,
+         .arguments = {"-o", "/dev/fd/3", "--at", FixedAt},
+         .exitStatus = 0,
+         .errors = "",
+         .descriptor = Descriptor::DeletedFile,
+         .descriptorHas = "Hello"},
+        {.what = "a memory file's descriptor",
+         .program = Program::Render,
+         .arguments = {"-o", "/proc/self/fd/3", "--at", FixedAt},
+         .exitStatus = 0,
+         .errors = "",
+         .descriptor = Descriptor::Memfd,
+         .descriptorHas = "Hello"},
+        {.what = "a link another user planted in a sticky folder",
+         .program = Program::Render,
+         .arguments = {"-o", "sticky/planted.txt"},
+         .exitStatus = 73,
+         .errors = "quorvin-render: cannot create 'sticky/planted.txt': Permission denied\n",
+         .files = {{"victim.txt", "victim"}},
+         .needsRoot = true},
+        {.what = "a link of the sticky folder's owner",
+         .program = Program::Render,
+         .arguments = {"-o", "sticky/own-link.txt"},
+         .exitStatus = 0,
+         .errors = "",
+         .created = {"own.txt"},
+         .needsRoot = true},
+        // A callers file is refused at the first caller too many, not after the whole file.
+        {.what = "a million callers",
+         .program = Program::Render,
+         .arguments = {"--callers", "c.json", "quorvin.frm"},
+         .exitStatus = 65,
+         .errors = "quorvin-render: c.json: callers: more than 32766 callers\n",
+         .files = {{"c.json", ManyCallers(1000000)}}},
+        // The break key, and the signals that end a run, also in --watch and while a file is made durable.
+        {.what = "break while --watch reads a pipe that never ends",
+         .program = Program::Render,
+         .arguments = {"--watch", "quorvin.frm"},
+         .exitStatus = 0,
+         .errors = "",
+         .templateKind = Template::SilentPipe,
+         .screen = Screen::Terminal,
+         .breakKey = Break::WhileRunning,
+         .screenHas = LeaveAlternateScreen},
+        {.what = "SIGTERM while --watch reads a pipe that never ends",
+         .program = Program::Render,
+         .arguments = {"--watch", "quorvin.frm"},
+         .exitStatus = SignalDeath + SIGTERM,
+         .errors = "",
+         .templateKind = Template::SilentPipe,
+         .screen = Screen::Terminal,
+         .breakKey = Break::WhileRunning,
+         .screenHas = LeaveAlternateScreen,
+         .signal = SIGTERM},
+        {.what = "SIGTERM while --convert reads a pipe that never ends",
+         .program = Program::Render,
+         .arguments = {"--convert", "quorvin.frm", "-o", "out.txt"},
+         .exitStatus = SignalDeath + SIGTERM,
+         .errors = "",
+         .templateKind = Template::SilentPipe,
+         .breakKey = Break::WhileRunning,
+         .signal = SIGTERM},
+        {.what = "SIGTERM while the output file is made durable",
+         .program = Program::Render,
+         .arguments = {"-o", "out.txt"},
+         .exitStatus = SignalDeath + SIGTERM,
+         .errors = "",
+         .breakKey = Break::WhileRunning,
+         .signal = SIGTERM,
+         .fsyncHeld = true},
+        {.what = "SIGHUP while the output file is made durable",
+         .program = Program::Render,
+         .arguments = {"-o", "out.txt"},
+         .exitStatus = SignalDeath + SIGHUP,
+         .errors = "",
+         .breakKey = Break::WhileRunning,
+         .signal = SIGHUP,
+         .fsyncHeld = true},
+        {.what = "break while the output file is made durable",
+         .program = Program::Render,
+         .arguments = {"-o", "out.txt"},
+         .exitStatus = 255,
+         .errors = "^C\n",
+         .breakKey = Break::WhileRunning,
+         .fsyncHeld = true},
     };
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.what);

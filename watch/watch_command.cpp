@@ -19,6 +19,7 @@
 #include "check/template_check.h"
 #include "driver/process_io.h"
 #include "driver/terminal_presentation.h"
+#include "text/break_key.h"
 #include "watch/watch_frame.h"
 
 namespace {
@@ -34,6 +35,9 @@ int signalPipe[2] = {-1, -1};
 extern "C" void OnWatchSignal(int number) {
     const auto byte = static_cast<char>(number);
     const int saved = errno;
+    // A frame's read or write that waits ends at once, as everywhere else.
+    if (number == SIGINT) RaiseBreak();
+    else if (number == SIGTERM || number == SIGHUP) NoteEndSignal(number);
     [[maybe_unused]] const ssize_t ignored = write(signalPipe[1], &byte, 1);
     errno = saved;
 }
@@ -95,6 +99,7 @@ private:
         WriteAllTo(STDOUT_FILENO, EnterAlternateScreen);
     }
     void Give() {
+        ClearBreak();  // a break that ended the mode must not keep the terminal from being restored
         WriteAllTo(STDOUT_FILENO, LeaveAlternateScreen);
         if (keyboard) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     }
