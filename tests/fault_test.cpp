@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -78,8 +79,9 @@ struct Fault {
     Descriptor descriptor = Descriptor::None;
     std::string descriptorHas = "";         // what was written into it
     std::vector<std::string> created = {};  // the entries the run adds to the work folder; no other may appear
-    bool fsyncHeld = false;  // under strace, every fsync held for a second, so that the break comes during one
-    bool needsRoot = false;  // plants files of another user
+    bool fsyncHeld = false;   // under strace, every fsync held for a second, so that the break comes during one
+    bool needsRoot = false;   // plants files of another user
+    rlim_t addressSpace = 0;  // the run's memory limit; none when 0
 };
 
 struct Outcome {
@@ -92,6 +94,14 @@ struct Outcome {
 };
 
 constexpr uid_t OtherUser = 65534;
+constexpr rlim_t SmallMemory = rlim_t{48} << 20;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSanitizer = true;  // it reserves far more address space than any limit leaves
+#elif defined(__has_feature)
+constexpr bool AddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool AddressSanitizer = false;
+#endif
 
 std::set<std::string> Entries(const std::filesystem::path& folder) {
     std::set<std::string> names;
@@ -344,6 +354,8 @@ private:
         if (spare >= 0 && (spare == SpareDescriptor ? fcntl(spare, F_SETFD, 0) : dup2(spare, SpareDescriptor)) < 0)
             _exit(126);
         if (chdir(work.c_str()) != 0) _exit(126);
+        const rlimit memory{fault.addressSpace, fault.addressSpace};
+        if (fault.addressSpace != 0 && setrlimit(RLIMIT_AS, &memory) != 0) _exit(126);
         execvp(argv[0], argv.data());
         _exit(127);
     }
@@ -639,6 +651,13 @@ TEST(Faults, EveryFaultHasItsDefinedAnswer) {
          .files = {{"\x9b"
                     "2J.frm",
                     "[HEADER_BEGIN]\r\n\r\nbad\r\n"}}},
+        {.what = "a C1 control of the template quoted in a finding",
+         .program = Program::Render,
+         .arguments = {"--check", "c1.frm"},
+         .exitStatus = 1,
+         .errors = "",
+         .screenHas = "c1.frm:1:8: warning: \"?\" is written in UTF-8 as 2 bytes, which the board shows as",
+         .files = {{"c1.frm", "ONLINE=\xc2\x9d\r\n[HEADER_BEGIN]\r\n[USER]\r\n[HEADER_END]\r\n"}}},
         // A template that cannot be read twice is explained from the lines the run read.
         {.what = "a template error in a template read through a pipe",
          .program = Program::Render,
@@ -696,6 +715,21 @@ TEST(Faults, EveryFaultHasItsDefinedAnswer) {
          .exitStatus = 65,
          .errors = "quorvin-render: c.json: callers: more than 32766 callers\n",
          .files = {{"c.json", ManyCallers(1000000)}}},
+        // Short of memory: one line and its exit code, and an input that costs little where it need not.
+        {.what = "out of memory while converting",
+         .program = Program::Render,
+         .arguments = {"--convert", "lines.txt", "-o", "out.frm"},
+         .exitStatus = 71,
+         .errors = "quorvin-render: out of memory\n",
+         .files = {{"lines.txt", std::string(size_t{20} << 20, '\n')}},
+         .addressSpace = SmallMemory},
+        {.what = "art with millions of parameters in one sequence",
+         .program = Program::Render,
+         .arguments = {"--import-art", "art.ans", "-o", "out.frm"},
+         .exitStatus = 65,
+         .errors = "quorvin-render: art.ans: the art draws nothing\n",
+         .files = {{"art.ans", "\x1b[" + std::string(size_t{20} << 20, ';')}},
+         .addressSpace = SmallMemory},
         // The break key, and the signals that end a run, also in --watch and while a file is made durable.
         {.what = "break while --watch reads a pipe that never ends",
          .program = Program::Render,
@@ -751,6 +785,7 @@ TEST(Faults, EveryFaultHasItsDefinedAnswer) {
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.what);
         if (fault.needsRoot && geteuid() != 0) continue;  // only root can plant another user's link
+        if (fault.addressSpace != 0 && AddressSanitizer) continue;
         FaultRunner runner(fault);
         const Outcome outcome = runner.Run();
         EXPECT_EQ(outcome.exitStatus, fault.exitStatus);
