@@ -266,15 +266,19 @@ private:
         if (fault.templateKind == Template::TricklingPipe && pipeWriter >= 0) (void)!write(pipeWriter, "x", 1);
     }
 
-    // The program strace started, once it has started it.
+    // The program strace started, once it has exec'd it (strace forks short-lived probes first).
     static pid_t TraceeOf(pid_t tracer) {
         const std::string children =
             "/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children";
         const Clock::time_point until = Clock::now() + std::chrono::seconds(10);
         while (Clock::now() < until) {
-            pid_t tracee = 0;
-            if (std::ifstream(children) >> tracee) return tracee;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::ifstream list(children);
+            for (pid_t tracee = 0; list >> tracee;) {
+                std::string program;
+                std::getline(std::ifstream("/proc/" + std::to_string(tracee) + "/cmdline"), program, '\0');
+                if (program == QUORVIN_RENDER_BINARY) return tracee;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return tracer;
     }
@@ -345,6 +349,7 @@ private:
     [[noreturn]] void Child(std::vector<char*>& argv, int screenPipeWriter, int inputReader) const {
         signal(SIGINT, fault.breakKey == Break::IgnoredAtStart ? SIG_IGN : SIG_DFL);
         signal(SIGPIPE, fault.screen == Screen::BrokenPipeIgnored ? SIG_IGN : SIG_DFL);
+        for (const int end : {SIGTERM, SIGHUP}) signal(end, SIG_DFL);  // whatever the test runner ignores
         const int input = inputReader >= 0 ? inputReader : open("/dev/null", O_RDONLY);
         const int errors = open((folder / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int screen = OpenScreen(screenPipeWriter);
