@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <string>
@@ -125,11 +126,6 @@ int ReadCallerDay(const std::string& path, std::optional<CallerDay>& day, std::o
     return 0;
 }
 
-bool IsRegularFile(int descriptor) {
-    struct stat status {};
-    return descriptor >= 0 && fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
-}
-
 // The screen or the findings never take the place of the callers file either.
 int GuardCallersFile(const RenderOptions& options, const std::optional<FileIdentity>& callersFile) {
     if (!callersFile) return 0;
@@ -144,13 +140,13 @@ int GuardCallersFile(const RenderOptions& options, const std::optional<FileIdent
 
 // The findings of --check go to standard output, which must be neither the template nor the callers file.
 int RunCheck(const RenderOptions& options, const CallerDay* day, const std::optional<FileIdentity>& callersFile) {
-    if (options.templatePath != StandardInputName) {
+    std::vector<std::string> templates = {options.templatePath};
+    templates.insert(templates.end(), options.moreTemplates.begin(), options.moreTemplates.end());
+    for (const std::string& path : templates) {
         struct stat status {};
-        const bool found = stat(options.templatePath.c_str(), &status) == 0;
-        if (found && WritesToTemplate(STDOUT_FILENO, FileIdentity{status.st_dev, status.st_ino})) {
-            return Complain("refusing to write over the template " + QuotedArgument(options.templatePath),
-                            UsageExitCode);
-        }
+        const bool found = path != StandardInputName && stat(path.c_str(), &status) == 0;
+        if (found && WritesToTemplate(STDOUT_FILENO, FileIdentity{status.st_dev, status.st_ino}))
+            return Complain("refusing to write over the template " + QuotedArgument(path), UsageExitCode);
     }
     if (const int refused = GuardCallersFile(options, callersFile); refused != 0) return refused;
     return RunCheckCommand(options, day);
@@ -160,6 +156,7 @@ int RunCheck(const RenderOptions& options, const CallerDay* day, const std::opti
 // output is checked against the very file the run reads; a stop explained on standard error.
 int RunPreview(const RenderOptions& options, const CallerDay* day, const std::optional<FileIdentity>& callersFile) {
     TemplateSource source = OpenTemplateSource(options.templatePath);
+    const std::string openError = source.descriptor < 0 ? std::strerror(errno) : "";
     ProtectedTemplate guard;
     if (source.descriptor >= 0) guard.file = IdentityOfDescriptor(source.descriptor);
     const bool fromStandardInput = options.templatePath == StandardInputName;
@@ -184,12 +181,10 @@ int RunPreview(const RenderOptions& options, const CallerDay* day, const std::op
     input.callers = day;
     RunRecord record;
     const RunOutput output = RunQuorvin(input, record);
-    // A stop is explained in the form of --check; standard input, a pipe or a terminal cannot be
-    // read twice, so the explanation reads the lines the run loaded.
-    const std::optional<std::string> loaded = fromStandardInput || !IsRegularFile(source.descriptor)
-                                                  ? std::optional<std::string>(LoadedTemplateBytes())
-                                                  : std::nullopt;
-    const std::string explanation = ExplainStop(options, record, output.stopReason, loaded, day, *input.clock);
+    // A stop is explained in the form of --check, from the run's record and the lines it loaded.
+    const std::string loaded = LoadedTemplateBytes();
+    const std::string explanation =
+        ExplainStop({options.templatePath, record, output.stopReason, openError, loaded, day, *input.clock});
     if (!explanation.empty()) WriteToStandardError(explanation + "\n");
     else if (output.stopReason) WriteErrorLine(RenderProgramName, source.displayName + ": " + output.stopReason);
     const std::string bytes = RenderedBytes(output, format, options.picture);
@@ -207,6 +202,7 @@ int RenderMain(const std::vector<std::string_view>& arguments) {
     switch (parsed.command) {
         case RenderCommand::ShowHelp: return WriteScreen(RenderUsage);
         case RenderCommand::ShowVersion: return WriteScreen(RenderVersionText());
+        case RenderCommand::Explain: return RunExplainCommand(parsed.options.explainCheck);
         case RenderCommand::Refuse: return Complain(parsed.error, UsageExitCode);
         case RenderCommand::Render:
         case RenderCommand::Check:

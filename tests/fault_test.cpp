@@ -656,13 +656,28 @@ TEST(Faults, EveryFaultHasItsDefinedAnswer) {
          .files = {{"\x9b"
                     "2J.frm",
                     "[HEADER_BEGIN]\r\n\r\nbad\r\n"}}},
-        {.what = "a C1 control of the template quoted in a finding",
+        {.what = "a C1 control in a file name in the json form",
          .program = Program::Render,
-         .arguments = {"--check", "c1.frm"},
+         .arguments = {"--check", "--format", "json",
+                       "\x9b"
+                       "2J.frm"},
          .exitStatus = 1,
          .errors = "",
-         .screenHas = "c1.frm:1:8: warning: \"?\" is written in UTF-8 as 2 bytes, which the board shows as",
-         .files = {{"c1.frm", "ONLINE=\xc2\x9d\r\n[HEADER_BEGIN]\r\n[USER]\r\n[HEADER_END]\r\n"}}},
+         .screenHas = "{\"file\": \"\\u009b2J.frm\", \"line\": 4",
+         .files = {{"\x9b"
+                    "2J.frm",
+                    "[HEADER_BEGIN]\r\n\r\nbad\r\n"}}},
+        {.what = "a C1 control in a file name in the annotations",
+         .program = Program::Render,
+         .arguments = {"--check", "--format", "github",
+                       "\x9b"
+                       "2J.frm"},
+         .exitStatus = 1,
+         .errors = "",
+         .screenHas = "::error file=?2J.frm,line=4,title=marker::",
+         .files = {{"\x9b"
+                    "2J.frm",
+                    "[HEADER_BEGIN]\r\n\r\nbad\r\n"}}},
         // A template that cannot be read twice is explained from the lines the run read.
         {.what = "a template error in a template read through a pipe",
          .program = Program::Render,
