@@ -20,30 +20,30 @@ enum class FieldKind : uint8_t { Text, Count, ByteCount, TimeOfDay, Date };
 struct CallerField {
     std::string_view name;
     FieldKind kind;
-    ShortText CallerRecord::*text = nullptr;
-    int16_t CallerRecord::*count = nullptr;  // Count, and the hour of TimeOfDay
-    int16_t CallerRecord::*minute = nullptr;
-    int32_t CallerRecord::*bytes = nullptr;
+    std::string DayCaller::*text = nullptr;
+    int16_t CallerFigures::*count = nullptr;  // Count, and the hour of TimeOfDay
+    int16_t CallerFigures::*minute = nullptr;
+    int32_t CallerFigures::*bytes = nullptr;
 };
 // The fields of a caller, as the file names them.
 const CallerField CallerFields[] = {
-    {"name", FieldKind::Text, &CallerRecord::fullName},
-    {"who", FieldKind::Text, &CallerRecord::whoText},
-    {"login", FieldKind::TimeOfDay, nullptr, &CallerRecord::loginHour, &CallerRecord::loginMinute},
-    {"logout", FieldKind::TimeOfDay, nullptr, &CallerRecord::logoutHour, &CallerRecord::logoutMinute},
+    {"name", FieldKind::Text, &DayCaller::fullName},
+    {"who", FieldKind::Text, &DayCaller::whoText},
+    {"login", FieldKind::TimeOfDay, nullptr, &CallerFigures::loginHour, &CallerFigures::loginMinute},
+    {"logout", FieldKind::TimeOfDay, nullptr, &CallerFigures::logoutHour, &CallerFigures::logoutMinute},
     {"date", FieldKind::Date},
-    {"node", FieldKind::Count, nullptr, &CallerRecord::node},
-    {"speed", FieldKind::Text, &CallerRecord::speed},
-    {"times_on", FieldKind::Count, nullptr, &CallerRecord::timesOn},
-    {"online_minutes", FieldKind::Count, nullptr, &CallerRecord::onlineMinutes},
-    {"messages_read", FieldKind::Count, nullptr, &CallerRecord::messagesRead},
-    {"messages_written", FieldKind::Count, nullptr, &CallerRecord::messagesWritten},
-    {"files_up", FieldKind::Count, nullptr, &CallerRecord::filesUp},
-    {"files_down", FieldKind::Count, nullptr, &CallerRecord::filesDown},
-    {"pfiles_up", FieldKind::Count, nullptr, &CallerRecord::pfilesUp},
-    {"pfiles_down", FieldKind::Count, nullptr, &CallerRecord::pfilesDown},
-    {"bytes_up", FieldKind::ByteCount, nullptr, nullptr, nullptr, &CallerRecord::bytesUp},
-    {"bytes_down", FieldKind::ByteCount, nullptr, nullptr, nullptr, &CallerRecord::bytesDown},
+    {"node", FieldKind::Count, nullptr, &CallerFigures::node},
+    {"speed", FieldKind::Text, &DayCaller::speed},
+    {"times_on", FieldKind::Count, nullptr, &CallerFigures::timesOn},
+    {"online_minutes", FieldKind::Count, nullptr, &CallerFigures::onlineMinutes},
+    {"messages_read", FieldKind::Count, nullptr, &CallerFigures::messagesRead},
+    {"messages_written", FieldKind::Count, nullptr, &CallerFigures::messagesWritten},
+    {"files_up", FieldKind::Count, nullptr, &CallerFigures::filesUp},
+    {"files_down", FieldKind::Count, nullptr, &CallerFigures::filesDown},
+    {"pfiles_up", FieldKind::Count, nullptr, &CallerFigures::pfilesUp},
+    {"pfiles_down", FieldKind::Count, nullptr, &CallerFigures::pfilesDown},
+    {"bytes_up", FieldKind::ByteCount, nullptr, nullptr, nullptr, &CallerFigures::bytesUp},
+    {"bytes_down", FieldKind::ByteCount, nullptr, nullptr, nullptr, &CallerFigures::bytesDown},
 };
 
 constexpr int64_t CountLimit = std::numeric_limits<int16_t>::max();
@@ -120,7 +120,7 @@ int64_t WholeNumber(const FieldValue& field, int64_t limit) {
     return value.get<int64_t>();
 }
 
-ShortText BoardText(const FieldValue& field) {
+std::string BoardText(const FieldValue& field) {
     ExpectType(field, field.value.is_string(), "a text");
     const Cp437Conversion converted = Utf8TextToCp437(field.value.get_ref<const std::string&>());
     if (converted.fault) {
@@ -131,7 +131,7 @@ ShortText BoardText(const FieldValue& field) {
         throw Refusal{field.path, std::to_string(converted.bytes.size()) + " characters, at most " +
                                       std::to_string(ShortTextCapacity)};
     }
-    return ShortText::From(converted.bytes);
+    return converted.bytes;
 }
 
 // The digits of text[at, at + count) as a number; -1 when one is no digit.
@@ -183,9 +183,9 @@ const std::string* NumberTextOf(const NumberTexts& numbers, const std::string& k
 }
 
 void ReadCallerField(const CallerField& field, const FieldValue& value, DayCaller& caller) {
-    CallerRecord& r = caller.record;
+    CallerFigures& r = caller.figures;
     switch (field.kind) {
-        case FieldKind::Text: r.*field.text = BoardText(value); break;
+        case FieldKind::Text: caller.*field.text = BoardText(value); break;
         case FieldKind::Count: r.*field.count = static_cast<int16_t>(WholeNumber(value, CountLimit)); break;
         case FieldKind::ByteCount: r.*field.bytes = static_cast<int32_t>(WholeNumber(value, ByteCountLimit)); break;
         case FieldKind::TimeOfDay: ReadTimeOfDay(value, r.*field.count, r.*field.minute); break;
@@ -198,7 +198,6 @@ void ReadCallerField(const CallerField& field, const FieldValue& value, DayCalle
 
 DayCaller ReadCaller(const Json& record, const std::string& path, const NumberTexts& numbers) {
     DayCaller caller;
-    caller.record = CallerRecord{};
     caller.loginToday = true;
     for (const auto& [key, value] : record.items()) {
         const std::string fieldPath = path + "." + key;
@@ -206,8 +205,8 @@ DayCaller ReadCaller(const Json& record, const std::string& path, const NumberTe
         if (field == nullptr) throw Refusal{fieldPath, "unknown field"};
         ReadCallerField(*field, {value, fieldPath, NumberTextOf(numbers, key)}, caller);
     }
-    caller.record.onlineHours = static_cast<int16_t>(caller.record.onlineMinutes / 60);
-    caller.record.onlineRestMinutes = static_cast<int16_t>(caller.record.onlineMinutes % 60);
+    caller.figures.onlineHours = static_cast<int16_t>(caller.figures.onlineMinutes / 60);
+    caller.figures.onlineRestMinutes = static_cast<int16_t>(caller.figures.onlineMinutes % 60);
     return caller;
 }
 

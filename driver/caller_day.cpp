@@ -4,7 +4,11 @@ namespace {
 const CallerDay* currentDay = nullptr;
 
 void Load(const DayCaller& caller) {
-    currentCaller = caller.record;
+    currentCaller = CallerRecord{};
+    static_cast<CallerFigures&>(currentCaller) = caller.figures;
+    currentCaller.fullName = ShortText::From(caller.fullName);
+    currentCaller.whoText = ShortText::From(caller.whoText);
+    currentCaller.speed = ShortText::From(caller.speed);
     if (caller.loginToday)
         currentCaller.loginDate = PackLoginDate(clockValues.year, clockValues.month, clockValues.day);
 }

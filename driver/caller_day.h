@@ -3,12 +3,18 @@
 // the callers on line now and the day's figures. The run lists exactly these.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "macros/run_records.h"
 
+// A caller as the day gives it: the figures, and the texts only as long as they are, so that a day
+// of many callers costs about what its file does (a record holds three 256-byte texts).
 struct DayCaller {
-    CallerRecord record;
+    CallerFigures figures{};
+    std::string fullName;  // the board's bytes, at most ShortTextCapacity each
+    std::string whoText;
+    std::string speed;
     bool loginToday = false;  // loginDate is packed from the run's clock when the caller is loaded
 };
 

@@ -28,9 +28,8 @@ struct ClockValues {
     uint16_t minute;
 };
 
-struct CallerRecord {
-    ShortText fullName;
-    ShortText whoText;
+// A caller's figures: every field of the record but its texts.
+struct CallerFigures {
     int16_t messagesRead;
     int16_t messagesWritten;
     int16_t filesUp;
@@ -49,6 +48,11 @@ struct CallerRecord {
     int16_t logoutMinute;
     uint16_t loginDate;  // bits 0-4 day, 5-8 month, 9-15 year - LoginDateFirstYear
     int16_t node;
+};
+
+struct CallerRecord : CallerFigures {
+    ShortText fullName;
+    ShortText whoText;
     ShortText speed;
 };
 

@@ -170,7 +170,7 @@ TEST(CallersFile, EveryCountInItsField) {
             "online_minutes": 131, "login": "23:59", "logout": "00:00"}]})",
         "day.json");
     ASSERT_TRUE(reading.day) << reading.error;
-    const CallerRecord& r = reading.day->past.at(0).record;
+    const CallerFigures& r = reading.day->past.at(0).figures;
     EXPECT_EQ(std::vector<int>({r.filesUp, r.filesDown, r.pfilesUp, r.pfilesDown, r.messagesRead, r.messagesWritten,
                                 r.timesOn, r.node, r.bytesUp, r.bytesDown, r.onlineHours, r.onlineRestMinutes}),
               std::vector<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 2, 11}));

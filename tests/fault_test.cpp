@@ -76,6 +76,7 @@ struct Fault {
     std::string screenFile = "quorvin.frm";
     std::string input = "";  // standard input's bytes through a pipe; /dev/null when empty
     int signal = SIGINT;     // what a break sends
+    std::string keys = "";   // typed on the terminal, which is also standard input, in place of the signal
     Descriptor descriptor = Descriptor::None;
     std::string descriptorHas = "";         // what was written into it
     std::vector<std::string> created = {};  // the entries the run adds to the work folder; no other may appear
@@ -185,7 +186,8 @@ public:
         if (fault.breakKey != Break::None) {
             const pid_t target = fault.fsyncHeld ? TraceeOf(child) : child;
             WaitUntilWaiting(target);
-            kill(target, fault.signal);
+            if (fault.keys.empty()) kill(target, fault.signal);
+            else (void)!write(terminal, fault.keys.data(), fault.keys.size());
             const Clock::time_point sent = Clock::now();
             const Clock::duration bound = fault.breakKey == Break::IgnoredAtStart ? Clock::duration(BreakDelay)
                                           : fault.fsyncHeld                       ? HeldFsyncBound
@@ -350,9 +352,9 @@ private:
         signal(SIGINT, fault.breakKey == Break::IgnoredAtStart ? SIG_IGN : SIG_DFL);
         signal(SIGPIPE, fault.screen == Screen::BrokenPipeIgnored ? SIG_IGN : SIG_DFL);
         for (const int end : {SIGTERM, SIGHUP}) signal(end, SIG_DFL);  // whatever the test runner ignores
-        const int input = inputReader >= 0 ? inputReader : open("/dev/null", O_RDONLY);
         const int errors = open((folder / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int screen = OpenScreen(screenPipeWriter);
+        const int input = inputReader >= 0 ? inputReader : !fault.keys.empty() ? screen : open("/dev/null", O_RDONLY);
         if (input < 0 || errors < 0 || dup2(input, STDIN_FILENO) < 0 || dup2(errors, STDERR_FILENO) < 0) _exit(126);
         if (screen >= 0 ? dup2(screen, STDOUT_FILENO) < 0 : close(STDOUT_FILENO) != 0) _exit(126);
         // dup2 onto itself would keep close-on-exec.
@@ -760,6 +762,29 @@ TEST(Faults, EveryFaultHasItsDefinedAnswer) {
          .screen = Screen::Terminal,
          .breakKey = Break::WhileRunning,
          .screenHas = LeaveAlternateScreen},
+        {.what = "q while --watch reads a pipe that never ends",
+         .program = Program::Render,
+         .arguments = {"--watch", "quorvin.frm"},
+         .exitStatus = 0,
+         .errors = "",
+         .templateKind = Template::SilentPipe,
+         .screen = Screen::Terminal,
+         .breakKey = Break::WhileRunning,
+         .screenHas = LeaveAlternateScreen,
+         .keys = "q"},
+        {.what = "a C1 control in the name on --watch's status row",
+         .program = Program::Render,
+         .arguments = {"--watch",
+                       "\xc2\x9d"
+                       "x.frm"},
+         .exitStatus = 0,
+         .errors = "",
+         .screen = Screen::Terminal,
+         .breakKey = Break::WhileRunning,
+         .screenHas = " ?x.frm - saved",
+         .files = {{"\xc2\x9d"
+                    "x.frm",
+                    TemplateBytes}}},
         {.what = "SIGTERM while --watch reads a pipe that never ends",
          .program = Program::Render,
          .arguments = {"--watch", "quorvin.frm"},
