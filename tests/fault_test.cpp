@@ -361,6 +361,10 @@ private:
         if (spare >= 0 && (spare == SpareDescriptor ? fcntl(spare, F_SETFD, 0) : dup2(spare, SpareDescriptor)) < 0)
             _exit(126);
         if (chdir(work.c_str()) != 0) _exit(126);
+        if (fault.fsyncHeld) {  // the leak checker of a sanitizer build cannot work under ptrace
+            const char* options = getenv("ASAN_OPTIONS");
+            setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":detect_leaks=0").c_str(), 1);
+        }
         const rlimit memory{fault.addressSpace, fault.addressSpace};
         if (fault.addressSpace != 0 && setrlimit(RLIMIT_AS, &memory) != 0) _exit(126);
         execvp(argv[0], argv.data());
@@ -849,7 +853,7 @@ TEST(Faults, EveryFaultHasItsDefinedAnswer) {
         EXPECT_EQ(outcome.stillRunningAfterBreak, fault.breakKey == Break::IgnoredAtStart);
         if (fault.breakKey == Break::WhileRunning) {
             const std::chrono::duration<double, std::milli> delay = outcome.breakToExit;
-            std::cout << "[ break    ] " << fault.what << ": exit " << delay.count() << " ms after SIGINT\n";
+            std::cout << "[ break    ] " << fault.what << ": exit " << delay.count() << " ms after the break\n";
         }
     }
 }
