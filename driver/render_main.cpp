@@ -14,9 +14,10 @@
 #include "callers_file/callers_file.h"
 #include "check/check_command.h"
 #include "conversion/convert_command.h"
-#include "driver/output_file.h"
+#include "process/output_file.h"
 #include "driver/render_options.h"
-#include "driver/tool_input.h"
+#include "process/tool_input.h"
+#include "lsp/language_server.h"
 #include "text/break_key.h"
 #include "watch/watch_command.h"
 
@@ -208,6 +209,7 @@ int RenderMain(const std::vector<std::string_view>& arguments) {
         case RenderCommand::Render:
         case RenderCommand::Check:
         case RenderCommand::Watch:
+        case RenderCommand::Lsp:
         case RenderCommand::ImportArt:
         case RenderCommand::Convert: break;
     }
@@ -225,6 +227,8 @@ int RenderMain(const std::vector<std::string_view>& arguments) {
     const CallerDay* day = callers ? &*callers : nullptr;
     if (parsed.command == RenderCommand::Check) return RunCheck(options, day, callersFile);
     if (parsed.command == RenderCommand::Watch) return RunWatchCommand(options, day);
+    if (parsed.command == RenderCommand::Lsp)
+        return RunLanguageServer(STDIN_FILENO, STDOUT_FILENO, {options.clock, day});
 
     return RunPreview(options, day, callersFile);
 }

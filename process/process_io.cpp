@@ -1,4 +1,4 @@
-#include "driver/process_io.h"
+#include "process/process_io.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -114,4 +114,10 @@ void CloseTemplateSource(TemplateSource& source) {
     source.ownsDescriptor = false;
 }
 
-std::string QuotedArgument(std::string_view text) { return "'" + ShownText(text) + "'"; }
+std::string QuotedArgument(std::string_view text) {
+    // Appended piece by piece: gcc 12 warns falsely (-Wrestrict) on "'" + text + "'".
+    std::string quoted(1, '\'');
+    quoted += ShownText(text);
+    quoted += '\'';
+    return quoted;
+}
