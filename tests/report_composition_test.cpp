@@ -160,7 +160,7 @@ std::unique_ptr<Rendered> RenderNumbered(std::string_view bytes, int16_t callerS
     } catch (const RunEnded& ended) {
         rendered->exitCode = FinishRun(board->terminal.console, ended).exitCode;
     }
-    rendered->screen = board->terminal.console.screen;
+    rendered->screen = ConsoleInOrder(board->terminal.console);
     return rendered;
 }
 }  // namespace
