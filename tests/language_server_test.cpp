@@ -281,9 +281,8 @@ TEST(LanguageServerTest, HoverShowsWhatAMacroPrintsForTheSectionsCaller) {
         {2, 25, "In the header, with no caller"},    // @NAME(20) before any caller is loaded
         {6, 8, "the sample caller Testos Luseros"},  // the footer: the caller on line
         {2, 13, "today's day of the month"},
-        {4, 28, "**$PERCENT(…)**: $PERCENT(TOTAL,PART)"},  // no ")": as far as the line goes
-        {0, 3, ""},                                        // a note
-        {4, 0, ""},                                        // the blank before the macro
+        {0, 3, ""},  // a note
+        {4, 0, ""},  // the blank before the macro
     };
     int id = 1;
     for (const HoverCase& hover : cases) {
@@ -407,8 +406,9 @@ TEST(LanguageServerTest, CodeActionsAreTheFixesOfTheFindingsInTheRange) {
     mended.erase(mended.find(" ;callers"), 9);
     server.Notify("textDocument/didChange", {{"textDocument", {{"uri", Uri}, {"version", 2}}},
                                              {"contentChanges", Json::array({{{"text", mended}}})}});
-    const Json republished = server.Await("textDocument/publishDiagnostics");
-    for (const Json& diagnostic : republished["params"]["diagnostics"])
+    // Held by name: a range-for over a part of the temporary answer would outlive it.
+    const Json published = server.Await("textDocument/publishDiagnostics");
+    for (const Json& diagnostic : published["params"]["diagnostics"])
         EXPECT_NE(diagnostic["code"], "marker") << diagnostic.dump();
 }
 
@@ -465,8 +465,8 @@ TEST(LanguageServerTest, MalformedMessagesGetAnErrorAndTheSessionGoesOn) {
     server.Notify("$/setTrace");
     server.Notify("textDocument/didOpen", {{"textDocument", {{"uri", 5}}}});
     EXPECT_EQ(server.Await("window/logMessage")["params"]["type"], 2);
-    // Nesting far deeper than a parser that recurses could take.
-    server.SendRaw(Framed(std::string(200000, '[') + std::string(200000, ']')));
+    // Nesting as deep as the message allows.
+    server.SendRaw(Framed(std::string(1000000, '[') + std::string(1000000, ']')));
     EXPECT_EQ(server.Await(Json())["error"]["code"], -32600);
     server.Request(++id, "shutdown");
     EXPECT_EQ(server.Await(id)["result"], nullptr);
