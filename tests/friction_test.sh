@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# The friction table: what a sysop meets on first use of the tools, one row per case, each with the
+# command a sysop would type and what must come of it. A row whose tool is missing is skipped.
+# Usage: friction_test.sh <quorvin-render binary> <source folder> <build folder>
+# Prints one line per row and "N passed, N failed, N skipped"; exit 1 when a row failed.
+set -u
+
+binary=$1
+source_dir=$2
+build_dir=$3
+[[ $binary == /* ]] || binary=$PWD/$binary
+[[ $source_dir == /* ]] || source_dir=$PWD/$source_dir
+[[ $build_dir == /* ]] || build_dir=$PWD/$build_dir
+source "$source_dir/tests/tmux_support.sh"
+crlf() { printf '%s\r\n' "$@"; }
+skip_code=77
+needs() {
+  local tool
+  for tool in "$@"; do command -v "$tool" >/dev/null 2>&1 || { why="needs $tool"; return 1; }; done
+}
+
+# --- --watch in a tmux pane ---------------------------------------------------------------------
+pane_number=0
+# start_watch <rows> <columns> <folder> <arguments...>: a new pane running --watch; sets $pane.
+start_watch() {
+  local rows=$1 columns=$2 folder=$3
+  shift 3
+  pane_number=$((pane_number + 1))
+  pane=p$pane_number
+  tmux_private new-session -d -s "$pane" -x "$columns" -y "$rows" -c "$folder" \
+    "$(printf '%q' "$binary") --watch --at '2024-03-21 09:05' $*; sleep 600"
+}
+screen() { tmux_private capture-pane -p -t "$pane" 2>&1; }
+# shows <text>: until the pane shows it, at most 5 seconds.
+shows() {
+  local tries=0
+  until screen | grep -qF -- "$1"; do
+    tries=$((tries + 1))
+    [ $tries -gt 100 ] && { why="the pane never showed '$1'"; return 1; }
+    sleep 0.05
+  done
+}
+
+watch_follows_a_linked_template() {
+  needs tmux || return $skip_code
+  mkdir -p "$work/linked/real"
+  crlf '[HEADER_BEGIN]' $'\e[2JFirst draft' '[USER]' '[HEADER_END]' > "$work/linked/real/board.frm"
+  ln -s real/board.frm "$work/linked/quorvin.frm"
+  start_watch 32 100 "$work/linked"
+  shows "First draft" || return 1
+  crlf '[HEADER_BEGIN]' $'\e[2JSecond draft' '[USER]' '[HEADER_END]' > "$work/linked/real/board.frm"
+  shows "Second draft"
+}
+
+watch_sees_its_folder_made_again() {
+  needs tmux || return $skip_code
+  mkdir -p "$work/again/boards"
+  crlf '[HEADER_BEGIN]' $'\e[2JBefore' '[USER]' '[HEADER_END]' > "$work/again/boards/quorvin.frm"
+  start_watch 32 100 "$work/again" boards/quorvin.frm
+  shows "Before" || return 1
+  rm -r "$work/again/boards"
+  shows "No such file" || return 1
+  mkdir "$work/again/boards"
+  crlf '[HEADER_BEGIN]' $'\e[2JAfter' '[USER]' '[HEADER_END]' > "$work/again/boards/quorvin.frm"
+  shows "After"
+}
+
+watch_shows_the_whole_board_in_80x25() {
+  needs tmux || return $skip_code
+  mkdir -p "$work/classic"
+  crlf '[HEADER_BEGIN]' $'\e[2J\e[24;1HRow 24\e[25;1HRow 25 @NAEM(\e[H' '[USER]' '[HEADER_END]' > "$work/classic/quorvin.frm"
+  start_watch 25 80 "$work/classic"
+  shows "Row 25 @NAEM(" || return 1
+  [ "$(screen | sed -n 24p | sed 's/ *$//')" = "Row 24" ] || { why="row 24 is '$(screen | sed -n 24p)'"; return 1; }
+  local title
+  title=$(tmux_private display-message -p -t "$pane" '#{pane_title}')
+  [[ $title == *"quorvin.frm - saved "*" - 0 errors, 1 warning - f: findings - q ends"* ]] ||
+    { why="the window title is '$title'"; return 1; }
+  tmux_private send-keys -t "$pane" f
+  shows 'warning: "@NAEM(" is no macro'
+}
+
+watch_says_what_a_small_terminal_needs() {
+  needs tmux || return $skip_code
+  mkdir -p "$work/small"
+  crlf '[HEADER_BEGIN]' 'Hello' '[USER]' '[HEADER_END]' > "$work/small/quorvin.frm"
+  start_watch 20 60 "$work/small"
+  shows "The preview needs 80x25; this terminal is 60x20." || return 1
+  tmux_private resize-window -t "$pane" -x 80 -y 22
+  shows "rows 22-25 hidden, needs 25 rows - q ends"
+}
+
+# --- the table ----------------------------------------------------------------------------------
+# item | what a sysop does and must get | the row's check
+rows=(
+  "9|--watch of a linked template redraws when the link's target is saved|watch_follows_a_linked_template"
+  "9|--watch of boards/quorvin.frm recovers when boards/ is removed and made again|watch_sees_its_folder_made_again"
+  "14|--watch in 80x25 shows the board's 25 rows, the status in the title, f the findings|watch_shows_the_whole_board_in_80x25"
+  "14|--watch in 60x20 says what it needs, and in 80x22 which rows it hides|watch_says_what_a_small_terminal_needs"
+)
+
+passed=0
+failed=0
+skipped=0
+for row in "${rows[@]}"; do
+  IFS='|' read -r item what check <<<"$row"
+  why=""
+  $check
+  case $? in
+    0) passed=$((passed + 1)); echo "ok    [$item] $what" ;;
+    "$skip_code") skipped=$((skipped + 1)); echo "skip  [$item] $what: $why" ;;
+    *) failed=$((failed + 1)); echo "FAIL  [$item] $what: $why" ;;
+  esac
+done
+echo "friction: $passed passed, $failed failed, $skipped skipped"
+[ $failed -eq 0 ]
