@@ -90,9 +90,23 @@ watch_says_what_a_small_terminal_needs() {
   shows "rows 22-25 hidden, needs 25 rows - q ends"
 }
 
+# --- the file tools -----------------------------------------------------------------------------
+convert_names_every_missing_character() {
+  mkdir -p "$work/convert"
+  printf 'Price: 5 \xe2\x82\xac\nok\nfrom \xe2\x86\x90 to \xe2\x82\xac\n' > "$work/convert/typed.txt"
+  local errors
+  errors=$(cd "$work/convert" && "$binary" --convert typed.txt -o out.frm 2>&1)
+  local want="quorvin-render: typed.txt:1:10: U+20AC '€' has no code-page-437 character
+quorvin-render: typed.txt:3:6: U+2190 '←' is the picture of byte 27, the escape, which the board never shows as a character
+quorvin-render: typed.txt:3:11: U+20AC '€' has no code-page-437 character"
+  [ "$errors" = "$want" ] || { why="standard error is '$errors'"; return 1; }
+  [ ! -e "$work/convert/out.frm" ] || { why="out.frm was written"; return 1; }
+}
+
 # --- the table ----------------------------------------------------------------------------------
 # item | what a sysop does and must get | the row's check
 rows=(
+  "19|--convert names every character that code page 437 lacks, each with its line and column|convert_names_every_missing_character"
   "9|--watch of a linked template redraws when the link's target is saved|watch_follows_a_linked_template"
   "9|--watch of boards/quorvin.frm recovers when boards/ is removed and made again|watch_sees_its_folder_made_again"
   "14|--watch in 80x25 shows the board's 25 rows, the status in the title, f the findings|watch_shows_the_whole_board_in_80x25"
