@@ -103,9 +103,23 @@ quorvin-render: typed.txt:3:11: U+20AC '€' has no code-page-437 character"
   [ ! -e "$work/convert/out.frm" ] || { why="out.frm was written"; return 1; }
 }
 
+# --- completion, packaging and the build ---------------------------------------------------------
+completion_offers_the_readmes_files() {
+  mkdir -p "$work/complete"
+  touch "$work/complete/typed.txt" "$work/complete/Board.FRM"
+  local got
+  got=$(cd "$work/complete" && bash -c '
+    source "$1"
+    offer() { COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _quorvin_render; echo "${COMPREPLY[*]}"; }
+    echo "$(offer quorvin-render --convert t)|$(offer quorvin-render B)|$(complete -p quorvin-render)"' _ \
+    "$source_dir/completion/quorvin-render")
+  [[ $got == "typed.txt|Board.FRM|complete -o default "* ]] || { why="offered '$got'"; return 1; }
+}
+
 # --- the table ----------------------------------------------------------------------------------
 # item | what a sysop does and must get | the row's check
 rows=(
+  "16|completion offers the README's --convert typed.txt, a Board.FRM, and every file where no known one is|completion_offers_the_readmes_files"
   "19|--convert names every character that code page 437 lacks, each with its line and column|convert_names_every_missing_character"
   "9|--watch of a linked template redraws when the link's target is saved|watch_follows_a_linked_template"
   "9|--watch of boards/quorvin.frm recovers when boards/ is removed and made again|watch_sees_its_folder_made_again"
