@@ -116,10 +116,44 @@ completion_offers_the_readmes_files() {
   [[ $got == "typed.txt|Board.FRM|complete -o default "* ]] || { why="offered '$got'"; return 1; }
 }
 
+sanitized_build() { grep -q '^QUORVIN_SANITIZE:STRING=.' "$build_dir/CMakeCache.txt"; }
+
+package_is_lintian_clean() {
+  needs lintian cpack dpkg-shlibdeps || return $skip_code
+  sanitized_build && { why="the sanitizer build is not packaged"; return $skip_code; }
+  cpack -G DEB -B "$work/package" --config "$build_dir/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
+    { why="cpack failed: $(tail -3 "$work/cpack.log")"; return 1; }
+  lintian --fail-on error,warning "$work"/package/*.deb >"$work/lintian.log" 2>&1 ||
+    { why="lintian: $(grep -v 'root privileges' "$work/lintian.log" | tr '\n' ' ')"; return 1; }
+}
+
+make_install_puts_everything_under_prefix() {
+  make -s -C "$source_dir" install BUILD="$build_dir" PREFIX="$work/prefix" JOBS=2 >"$work/install.log" 2>&1 ||
+    { why="make install failed: $(tail -3 "$work/install.log")"; return 1; }
+  local file
+  for file in bin/quorvin-output bin/quorvin-render share/man/man1/quorvin-render.1.gz \
+    share/bash-completion/completions/quorvin-render share/doc/quorvin-output/copyright; do
+    [ -f "$work/prefix/$file" ] || { why="no $file under PREFIX"; return 1; }
+  done
+}
+
+first_make_run_builds_only_the_program() {
+  make -s -C "$source_dir" run BUILD="$work/fresh" JOBS=4 >"$work/run.out" 2>"$work/run.err" ||
+    { why="make run failed: $(tail -3 "$work/run.err")"; return 1; }
+  [ "$(wc -l <"$work/run.err")" -eq 1 ] && grep -q '^make run: building quorvin-output' "$work/run.err" ||
+    { why="standard error is '$(cat "$work/run.err")'"; return 1; }
+  grep -q 'Recent callers' "$work/run.out" || { why="no preview: $(head -3 "$work/run.out")"; return 1; }
+  [ ! -e "$work/fresh/quorvin-render" ] && [ ! -e "$work/fresh/tests/quorvin_tests" ] ||
+    { why="it built more than quorvin-output"; return 1; }
+}
+
 # --- the table ----------------------------------------------------------------------------------
 # item | what a sysop does and must get | the row's check
 rows=(
   "16|completion offers the README's --convert typed.txt, a Board.FRM, and every file where no known one is|completion_offers_the_readmes_files"
+  "17|make package gives a package without a lintian error or warning|package_is_lintian_clean"
+  "17|make install PREFIX=... installs there|make_install_puts_everything_under_prefix"
+  "18|the first make run builds only quorvin-output, says so in one line, and previews|first_make_run_builds_only_the_program"
   "19|--convert names every character that code page 437 lacks, each with its line and column|convert_names_every_missing_character"
   "9|--watch of a linked template redraws when the link's target is saved|watch_follows_a_linked_template"
   "9|--watch of boards/quorvin.frm recovers when boards/ is removed and made again|watch_sees_its_folder_made_again"
