@@ -210,8 +210,15 @@ ParsedArguments CheckCommand(ParsedArguments parsed, bool templateGiven, bool at
 }
 }  // namespace
 
+// The terms the programs are under. The board's banner keeps its own rights line: it is part of
+// the screen the board shows.
+constexpr std::string_view ProgramLicence =
+    "Copyright (c) the QuorvinOutput developers.\n"
+    "License GPL-2.0-or-later: the GNU General Public License, version 2 or any later version.\n"
+    "There is NO WARRANTY, to the extent permitted by law.";
+
 std::string RenderVersionText() {
-    return std::string(RenderProgramName) + " (QuorvinOutput) " QUORVIN_VERSION "\n" + std::string(ProgramRights) +
+    return std::string(RenderProgramName) + " (QuorvinOutput) " QUORVIN_VERSION "\n" + std::string(ProgramLicence) +
            "\n";
 }
 

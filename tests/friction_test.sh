@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The friction table: what a sysop meets on first use of the tools, one row per case, each with the
 # command a sysop would type and what must come of it. A row whose tool is missing is skipped.
 # Usage: friction_test.sh <quorvin-render binary> <source folder> <build folder>
@@ -147,9 +148,36 @@ first_make_run_builds_only_the_program() {
     { why="it built more than quorvin-output"; return 1; }
 }
 
+# --- the README and the licence ----------------------------------------------------------------
+readme_gives_one_install_line() {
+  local readme=$source_dir/README.md lines package
+  lines=$(grep -c 'apt-get install' "$readme")
+  [ "$lines" -eq 1 ] || { why="$lines apt-get install lines"; return 1; }
+  local line
+  line=" $(grep 'apt-get install' "$readme") "
+  # Every package that CI installs on a fresh machine is in the line.
+  for package in $(sed -n '/^for pair in/,/; do$/p' "$source_dir/.ci/run" | grep -oE '[^ ]+:[^ ;]+' | sed 's/.*://') \
+    $(grep -oE 'need\+=\([a-z0-9+.-]+\)' "$source_dir/.ci/run" | sed 's/need+=(//; s/)//'); do
+    [[ $line == *" $package "* ]] || { why="the install line lacks $package"; return 1; }
+  done
+  local named
+  named=$(sed -n '/^## Prerequisites/,/^## /p' "$readme" | grep -v 'apt-get install' | grep -o '`ansilove`' | wc -l)
+  [ "$named" -eq 1 ] || { why="the prerequisites name ansilove $named times"; return 1; }
+}
+
+licence_is_stated_everywhere() {
+  cmp -s "$source_dir/COPYING" /usr/share/common-licenses/GPL-2 || { why="COPYING is not the GPL-2 text"; return 1; }
+  grep -q '^License: GPL-2+$' "$source_dir/packaging/copyright" || { why="the copyright file names no GPL-2+"; return 1; }
+  grep -q 'console-data' "$source_dir/packaging/copyright" || { why="the copyright file lacks the VGA font"; return 1; }
+  grep -q 'GPL-2.0-or-later' <("$binary" --version) || { why="--version names no licence"; return 1; }
+  sed -n '/^## License/,$p' "$source_dir/README.md" | grep -q 'GPL-2.0-or-later' || { why="no License section"; return 1; }
+}
+
 # --- the table ----------------------------------------------------------------------------------
 # item | what a sysop does and must get | the row's check
 rows=(
+  "19|the README gives one apt-get install line to copy and names ansilove once|readme_gives_one_install_line"
+  "licence|COPYING, the package's copyright file, --version and the README say GPL-2.0-or-later|licence_is_stated_everywhere"
   "16|completion offers the README's --convert typed.txt, a Board.FRM, and every file where no known one is|completion_offers_the_readmes_files"
   "17|make package gives a package without a lintian error or warning|package_is_lintian_clean"
   "17|make install PREFIX=... installs there|make_install_puts_everything_under_prefix"
