@@ -104,6 +104,13 @@ quorvin-render: typed.txt:3:11: U+20AC '€' has no code-page-437 character"
   [ ! -e "$work/convert/out.frm" ] || { why="out.frm was written"; return 1; }
 }
 
+# --- the html page ------------------------------------------------------------------------------
+html_text_is_searched_and_selected() {
+  needs chromium python3 || return $skip_code
+  python3 "$source_dir/tests/render_html_browser_test.py" --text-only "$binary" "$source_dir/examples/quorvin.frm" \
+    >"$work/browser.log" 2>&1 || { why=$(tr '\n' ' ' <"$work/browser.log"); return 1; }
+}
+
 # --- completion, packaging and the build ---------------------------------------------------------
 completion_offers_the_readmes_files() {
   mkdir -p "$work/complete"
@@ -178,6 +185,7 @@ licence_is_stated_everywhere() {
 rows=(
   "19|the README gives one apt-get install line to copy and names ansilove once|readme_gives_one_install_line"
   "licence|COPYING, the package's copyright file, --version and the README say GPL-2.0-or-later|licence_is_stated_everywhere"
+  "15|the html page: search finds a word, selecting the screen gives its 25 rows, as one run each|html_text_is_searched_and_selected"
   "16|completion offers the README's --convert typed.txt, a Board.FRM, and every file where no known one is|completion_offers_the_readmes_files"
   "17|make package gives a package without a lintian error or warning|package_is_lintian_clean"
   "17|make install PREFIX=... installs there|make_install_puts_everything_under_prefix"
