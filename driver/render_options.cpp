@@ -21,6 +21,8 @@ const std::string_view RenderUsage =
     "  --cell-width 8|9         png and html: cells 9 pixels wide as a VGA card draws them\n"
     "                           (default: 8)\n"
     "  --scale N                png and html: every pixel N by N, 1 to 4 (default: 1)\n"
+    "  --font vga|unifont       png and html: the VGA card's own font, or GNU Unifont's thinner\n"
+    "                           strokes (default: vga)\n"
     "  -o, --output FILE        write to FILE instead of standard output; never the template\n"
     "  --callers FILE.json      the day's callers and totals from FILE.json instead of the samples\n"
     "  --import-art ART         write a template that draws the ANSI art ART (no TEMPLATE)\n"
@@ -60,6 +62,7 @@ enum class OptionKind : uint8_t {
     Output,
     CellWidth,
     Scale,
+    Font,
     Callers,
     ImportArt,
     Rows,
@@ -78,19 +81,13 @@ struct OptionName {
     bool takesValue;
 };
 constexpr OptionName OptionNames[] = {
-    {"--at", NoShortName, OptionKind::At, true},
-    {"--format", 'f', OptionKind::Format, true},
-    {"--output", 'o', OptionKind::Output, true},
-    {"--cell-width", NoShortName, OptionKind::CellWidth, true},
-    {"--scale", NoShortName, OptionKind::Scale, true},
-    {"--callers", NoShortName, OptionKind::Callers, true},
-    {"--import-art", NoShortName, OptionKind::ImportArt, true},
-    {"--rows", NoShortName, OptionKind::Rows, true},
-    {"--convert", NoShortName, OptionKind::Convert, false},
-    {"--to", NoShortName, OptionKind::To, true},
-    {"--check", NoShortName, OptionKind::Check, false},
-    {"--watch", NoShortName, OptionKind::Watch, false},
-    {"--help", 'h', OptionKind::Help, false},
+    {"--at", NoShortName, OptionKind::At, true},           {"--format", 'f', OptionKind::Format, true},
+    {"--output", 'o', OptionKind::Output, true},           {"--cell-width", NoShortName, OptionKind::CellWidth, true},
+    {"--scale", NoShortName, OptionKind::Scale, true},     {"--font", NoShortName, OptionKind::Font, true},
+    {"--callers", NoShortName, OptionKind::Callers, true}, {"--import-art", NoShortName, OptionKind::ImportArt, true},
+    {"--rows", NoShortName, OptionKind::Rows, true},       {"--convert", NoShortName, OptionKind::Convert, false},
+    {"--to", NoShortName, OptionKind::To, true},           {"--check", NoShortName, OptionKind::Check, false},
+    {"--watch", NoShortName, OptionKind::Watch, false},    {"--help", 'h', OptionKind::Help, false},
     {"--version", 'V', OptionKind::Version, false},
 };
 
@@ -150,6 +147,13 @@ std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view
                        std::to_string(MaxPictureScale);
             options.picture.scale = static_cast<uint8_t>(value[0] - '0');
             return {};
+        case OptionKind::Font:
+            for (const GlyphFontName& entry : GlyphFontNames) {
+                if (entry.name != value) continue;
+                options.picture.font = entry.font;
+                return {};
+            }
+            return "invalid --font value " + QuotedArgument(value) + ": use vga or unifont";
         case OptionKind::Callers:
             if (value.empty()) return "option '--callers' needs a file name";
             options.callersPath = std::string(value);
@@ -314,7 +318,9 @@ ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments
         std::string error = ApplyValue(parsed.options, option->kind, value);
         if (!error.empty()) return Refusal(std::move(error));
         atGiven = atGiven || option->kind == OptionKind::At;
-        if (option->kind == OptionKind::CellWidth || option->kind == OptionKind::Scale) pictureOption = name;
+        const bool picture = option->kind == OptionKind::CellWidth || option->kind == OptionKind::Scale ||
+                             option->kind == OptionKind::Font;
+        if (picture) pictureOption = name;
     }
     const std::optional<RenderFormat> format = parsed.options.format;
     if (!pictureOption.empty() && format != RenderFormat::Png && format != RenderFormat::Html)

@@ -27,7 +27,7 @@ struct RenderOptions {
     std::optional<uint8_t> artRows;               // --rows: how many rows of the art
     bool convert = false;                         // --convert: TEMPLATE between UTF-8 and code page 437
     bool toUtf8 = false;                          // --to utf-8
-    PictureOptions picture;                       // --cell-width and --scale, for png and html
+    PictureOptions picture;                       // --cell-width, --scale and --font, for png and html
 };
 
 enum class RenderCommand : uint8_t { Render, Check, Watch, ImportArt, Convert, ShowHelp, ShowVersion, Refuse };

@@ -41,6 +41,7 @@ expect 'png' quorvin-render --format = p
 expect 'ansi cells html png text' quorvin-render --format =
 expect '8 9' quorvin-render --cell-width ''
 expect '1 2 3 4' quorvin-render --scale ''
+expect 'unifont vga' quorvin-render --font ''
 expect 'utf-8' quorvin-render --to u
 expect 'DAY.JSON callers.json folder' quorvin-render --callers ''
 expect 'BOARD.FRM folder other.frm quorvin.frm' quorvin-render --at '"2024-03-21 09:05"' ''

@@ -111,6 +111,20 @@ html_text_is_searched_and_selected() {
     >"$work/browser.log" 2>&1 || { why=$(tr '\n' ' ' <"$work/browser.log"); return 1; }
 }
 
+png_and_html_draw_the_vga_font() {
+  local template=$source_dir/examples/quorvin.frm form font
+  for form in png html; do
+    for font in default vga unifont; do
+      local options=()
+      [ $font = default ] || options=(--font "$font")
+      "$binary" --at "2024-03-21 09:05" --format $form "${options[@]}" -o "$work/$font.$form" "$template" \
+        2>"$work/font.err" || { why="--format $form ${options[*]}: $(cat "$work/font.err")"; return 1; }
+    done
+    cmp -s "$work/default.$form" "$work/vga.$form" || { why="the default $form is not --font vga"; return 1; }
+    ! cmp -s "$work/vga.$form" "$work/unifont.$form" || { why="--font unifont draws the same $form"; return 1; }
+  done
+}
+
 # --- completion, packaging and the build ---------------------------------------------------------
 completion_offers_the_readmes_files() {
   mkdir -p "$work/complete"
@@ -186,6 +200,7 @@ rows=(
   "19|the README gives one apt-get install line to copy and names ansilove once|readme_gives_one_install_line"
   "licence|COPYING, the package's copyright file, --version and the README say GPL-2.0-or-later|licence_is_stated_everywhere"
   "15|the html page: search finds a word, selecting the screen gives its 25 rows, as one run each|html_text_is_searched_and_selected"
+  "20|--format png and html draw the VGA font by default (--font vga), and Unifont with --font unifont|png_and_html_draw_the_vga_font"
   "16|completion offers the README's --convert typed.txt, a Board.FRM, and every file where no known one is|completion_offers_the_readmes_files"
   "17|make package gives a package without a lintian error or warning|package_is_lintian_clean"
   "17|make install PREFIX=... installs there|make_install_puts_everything_under_prefix"

@@ -92,7 +92,9 @@ TEST(WatchFrame, NeverMovesTheTerminal) {
                 EXPECT_EQ(ShownWidth(drawn.text), ScreenColumns);
             } else if (ShownWidth(drawn.text) > 0) {
                 // Beyond the board's cells the last row holds only the status, never the last column.
-                if (!status) EXPECT_LE(drawn.row, std::max<int>(1, size.rows - 1)) << drawn.text;
+                if (!status) {
+                    EXPECT_LE(drawn.row, std::max<int>(1, size.rows - 1)) << drawn.text;
+                }
                 EXPECT_LE(drawn.row, size.rows);
                 EXPECT_LT(ShownWidth(drawn.text), size.columns) << drawn.text;
             }
@@ -143,7 +145,7 @@ TEST(WatchFrame, CountsTheFindingsLeftOut) {
     options.clock = FixedClock;
     const std::vector<Diagnostic> all = CheckTemplate(ReadWholeFile(options.templatePath), FixedClock);
     ASSERT_GE(all.size(), 5u);
-    for (const uint16_t room : {2, 3, 4}) {
+    for (const uint16_t room : {uint16_t{2}, uint16_t{3}, uint16_t{4}}) {
         SCOPED_TRACE(room);
         const std::string frame =
             ComposeWatchFrame({options, "t.frm", {static_cast<uint16_t>(27 + room), 100}, "09:05:00"});
