@@ -2,8 +2,8 @@
 # Runs quorvin-render --watch in a real terminal (a tmux pane of 100x32) and edits the template
 # twice while it runs: once in place, once by writing a new file and renaming it over the old
 # one, as many editors save. After each save the pane must show the new screen and the findings
-# of --check under it, without having scrolled. A resize to 80x25 draws the board's 25 rows with
-# the status in the window title, f swaps in the findings and back; q must end the mode and give
+# of --check under it, without having scrolled. A resize to 80x24 says which rows are hidden, one
+# to 80x25 draws the board's 25 rows with the status in the window title, f swaps in the findings and back; q must end the mode and give
 # the shell's screen back, and so must Ctrl-C.
 # Usage: watch_session_test.sh <quorvin-render binary> <source folder>
 # Exit 0 on success, 1 on a failure, 77 (skipped) without tmux.
@@ -82,10 +82,13 @@ expect_row 4 "now"
 wait_for "quorvin.frm:3:1: warning: this printed line begins with ONLINE"
 pane | grep -q "Second version" && fail "the old screen is still in the pane"
 
-step="resize to 80x25"
-# A new size draws a new frame: the board's 25 rows whole, the status in the window title.
+step="resize to 80x24 and 80x25"
+# Each new size draws a new frame: at 80x24 the status row says which rows it hides; at 80x25 the
+# board's 25 rows show whole, the status in the window title, and that note is gone.
+tmux_private resize-window -t watch -x 80 -y 24
+wait_for "rows 24-25 hidden, needs 25 rows - q ends" || exit 1
+expect_row 1 "Third version"
 tmux_private resize-window -t watch -x 80 -y 25
-wait_for "Test Luser          |" || exit 1
 tries=0
 until [ "$(pane | wc -l)" -eq 25 ] && ! pane | grep -q "q ends"; do
   tries=$((tries + 1))
@@ -93,6 +96,7 @@ until [ "$(pane | wc -l)" -eq 25 ] && ! pane | grep -q "q ends"; do
   sleep 0.05
 done
 expect_row 1 "Third version"
+expect_row 3 "Test Luser          |"
 title=$(tmux_private display-message -p -t watch '#{pane_title}')
 [[ $title == "quorvin-render: quorvin.frm - saved "*" - 0 errors, 1 warning - f: findings - q ends"* ]] ||
   fail "the window title is '$title'"
