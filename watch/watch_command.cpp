@@ -153,13 +153,16 @@ public:
         IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CREATE | IN_DELETE_SELF | IN_MOVE_SELF;
 
 private:
-    // (folder, file name) of the path and of each link it leads through, at most 40 links.
+    // As many links as the kernel follows in one path.
+    static constexpr int MostLinks = 40;
+
+    // (folder, file name) of the path and of each link it leads through.
     static std::vector<std::pair<std::string, std::string>> LinkChain(std::filesystem::path path) {
         std::vector<std::pair<std::string, std::string>> chain;
-        for (int links = 0; links <= 40; ++links) {
+        for (int links = 0; links <= MostLinks; ++links) {
             const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-            chain.emplace_back(std::filesystem::absolute(folder).string(), path.filename().string());
             std::error_code error;
+            chain.emplace_back(std::filesystem::absolute(folder, error).string(), path.filename().string());
             if (!std::filesystem::is_symlink(path, error)) break;
             const std::filesystem::path target = std::filesystem::read_symlink(path, error);
             if (error) break;
