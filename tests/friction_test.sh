@@ -150,12 +150,13 @@ package_is_lintian_clean() {
 }
 
 make_install_puts_everything_under_prefix() {
-  make -s -C "$source_dir" install BUILD="$build_dir" PREFIX="$work/prefix" JOBS=2 >"$work/install.log" 2>&1 ||
-    { why="make install failed: $(tail -3 "$work/install.log")"; return 1; }
+  # Staged (DESTDIR), so that an install that ignored PREFIX could not reach the machine's folders.
+  make -s -C "$source_dir" install BUILD="$build_dir" PREFIX="/opt/quorvin" DESTDIR="$work/stage" JOBS=2 \
+    >"$work/install.log" 2>&1 || { why="make install failed: $(tail -3 "$work/install.log")"; return 1; }
   local file
   for file in bin/quorvin-output bin/quorvin-render share/man/man1/quorvin-render.1.gz \
     share/bash-completion/completions/quorvin-render share/doc/quorvin-output/copyright; do
-    [ -f "$work/prefix/$file" ] || { why="no $file under PREFIX"; return 1; }
+    [ -f "$work/stage/opt/quorvin/$file" ] || { why="no $file under PREFIX"; return 1; }
   done
 }
 
