@@ -196,15 +196,6 @@ int RunExplainCommand(std::string_view check) {
     return WriteOut(ExplainCheck(*id));
 }
 
-std::string LoadedTemplateBytes() {
-    std::string bytes;
-    for (int16_t line = 1; line <= templateLayout.lineCount; ++line) {
-        bytes += TemplateLine(line).View();
-        bytes += "\r\n";
-    }
-    return bytes;
-}
-
 namespace {
 // Only a 51st line or a stop while reading gets here: the lines loaded hold no such fault.
 std::string FallbackExplanation(std::string_view file, const RunEvent& stop) {

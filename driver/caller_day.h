@@ -1,32 +1,10 @@
 #pragma once
-// A day of callers given by the sysop in place of the two built-in samples: the past callers,
-// the callers on line now and the day's figures. The run lists exactly these.
+// A day of callers as a run starts from it: the built-in samples, or a day the sysop gives in
+// their place (CallerDay, in the run's records). The run lists exactly these.
 
-#include <cstdint>
-#include <vector>
-
+#include "driver/clock_values.h"
 #include "macros/run_records.h"
 
-struct DayCaller {
-    CallerRecord record;
-    bool loginToday = false;  // loginDate is packed from the run's clock when the caller is loaded
-};
-
-struct CallerDay {
-    std::vector<DayCaller> past;    // at most MaxPastCallers
-    std::vector<DayCaller> online;  // at most MaxOnlineCallers
-    int16_t totalMinutes = 0;
-    uint16_t newUsers = 0;
-};
-
-// The slots count the past callers and one more (the board lists slots - 1), and the fillers
-// take a caller's number as a signed 16-bit index.
-inline constexpr size_t MaxPastCallers = 32766;
-inline constexpr size_t MaxOnlineCallers = 32767;
-
-// The figures and the fillers of the run for `day`, which must outlive the run.
-void UseCallerDay(const CallerDay& day);
-void FillDayCaller(int16_t index);
-void FillDayOnlineCaller(int16_t index);
-// The login date as the record packs it: bits 0-4 day, 5-8 month, 9-15 year - LoginDateFirstYear.
-uint16_t PackLoginDate(uint16_t year, uint16_t month, uint16_t day);
+// The records of a run when its report begins, for `day` at `clock`: the day's totals with their
+// minutes split, the clock values, and no caller yet (as the header sees it).
+BoardRecords RecordsOfDay(const CallerDay& day, const ClockReading& clock);

@@ -1,95 +1,74 @@
 #include "driver/program_run.h"
 
-#include "driver/sample_callers.h"
-#include "macros/run_records.h"
 #include "template/report_composition.h"
 #include "template/template_loader.h"
 #include "terminal/ansi_writer.h"
-#include "terminal/escape_interpreter.h"
 #include "text/run_stop.h"
-#include "text/text_file.h"
 
 namespace {
-void PrintBanner() {
-    WriteAnsiLine(ShortText{});
-    WriteAnsiLine(ShortText::From(ProgramTitle));
-    WriteAnsiLine(ShortText::From(ProgramRights));
-    WriteAnsiLine(ShortText{});
+void PrintBanner(Terminal& terminal) {
+    WriteAnsiLine(terminal, ShortText{});
+    WriteAnsiLine(terminal, ShortText::From(ProgramTitle));
+    WriteAnsiLine(terminal, ShortText::From(ProgramRights));
+    WriteAnsiLine(terminal, ShortText{});
 }
 
-void Run(const RunInput& input) {
-    ConsoleOpen();
-    runTotals.onlineInSlots = true;
-    PrintBanner();
-    if (input.callers) {
-        UseCallerDay(*input.callers);
-    } else {
-        SetRunFigures();
+// Left default-initialised where a run fills it anyway: the text file's buffer, the table's texts.
+std::unique_ptr<Board> FreshBoard() { return std::unique_ptr<Board>(new Board); }
+
+void Run(Board& board, const CallerDay& day) {
+    ConsoleOpen(board.terminal.console);
+    PrintBanner(board.terminal);
+    LoadTemplate(board);
+    RenderReport(board, day);
+}
+
+std::string LoadedLines(const Board& board) {
+    std::string bytes;
+    for (int16_t line = 1; line <= board.layout.lineCount; ++line) {
+        bytes += TemplateLine(board.lines, line).View();
+        bytes += "\r\n";
     }
-    ComputeClockValues(GivenClockOrNow(input.clock));
-    LoadTemplate(input.templatePath ? input.templatePath : TemplateFileName);
-    if (input.callers) {
-        RenderReport({FillDayCaller, FillDayOnlineCaller});
-    } else {
-        RenderReport({FillSampleCaller, FillSampleOnlineCaller});
-    }
-}
-}  // namespace
-
-void SetRunFigures() {
-    runTotals.onlineCount = 1;
-    runTotals.callerSlots = 2;
-    runTotals.totalMinutes = BuiltInTotalMinutes;
-    runTotals.newUsers = BuiltInNewUsers;
+    return bytes;
 }
 
-void PrepareExpansionState(const ClockReading& clock) {
-    ResetProgramState();
-    runTotals.onlineInSlots = true;
-    SetRunFigures();
-    ComputeClockValues(clock);
-}
-
-void ResetProgramState() {
-    ConsoleReset();
-    ResetGraphicsState();
-    ResetEscapeCollector();
-    ResetRunRecords();
-    ResetTemplate();
-    UseFileSystemForTextFiles();
-    SetStandardOutput(ConsoleWriteText);
-}
-
-RunOutput RunQuorvin(const RunInput& input) {
-    ResetProgramState();
-    if (input.templateBytes) {
-        UseMemoryImageForTextFiles(*input.templateBytes);
-    } else if (input.templateDescriptor >= 0) {
-        UseDescriptorForTextFiles(input.templateDescriptor);
-    }
-    if (input.breakAfterCharacters != 0) ConsoleScheduleBreak(input.breakAfterCharacters);
+RunOutput RunOnBoard(const RunInput& input, RunRecord* record) {
+    const std::unique_ptr<Board> board = FreshBoard();
+    Console& console = board->terminal.console;
+    console.record = record;
+    console.breakCountdown = input.breakAfterCharacters;
+    board->source = {input.templatePath ? input.templatePath : TemplateFileName, input.templateBytes,
+                     input.templateDescriptor};
+    const CallerDay& day = input.callers ? *input.callers : SampleCallerDay();
+    // The figures come with their split, the clock with them, before any line is printed.
+    board->records = RecordsOfDay(day, GivenClockOrNow(input.clock));
 
     RunOutput output;
     try {
-        Run(input);
+        Run(*board, day);
         output.exitCode = 0;
-    } catch (const RunEnded& ended) {
+    } catch (const RunEnded& stop) {
+        const RunEnded ended = FinishRun(console, stop);
         output.exitCode = ended.exitCode;
         output.stopReason = ended.reason;
     }
-    CloseTemplateFile();
-    UseFileSystemForTextFiles();
-    output.screen = ConsoleState();
+    CloseTemplateFile(*board);
+    output.screen = console.screen;
+    if (input.keepLoadedTemplate) output.loadedTemplate = LoadedLines(*board);
     if (input.present) output.presented = PresentScreen(output.screen, input.mode);
     return output;
 }
+}  // namespace
 
-RunOutput RunQuorvin(const RunInput& input, RunRecord& record) {
-    AttachRunRecord(&record);
-    RunOutput output = RunQuorvin(input);
-    AttachRunRecord(nullptr);
-    return output;
+std::unique_ptr<Board> ExpansionBoard(const ClockReading& clock, const CallerDay* callers) {
+    std::unique_ptr<Board> board = FreshBoard();
+    board->records = RecordsOfDay(callers ? *callers : SampleCallerDay(), clock);
+    return board;
 }
+
+RunOutput RunQuorvin(const RunInput& input) { return RunOnBoard(input, nullptr); }
+
+RunOutput RunQuorvin(const RunInput& input, RunRecord& record) { return RunOnBoard(input, &record); }
 
 RunRecord RecordRun(std::string_view templateBytes, const ClockReading& clock, const CallerDay* callers) {
     RunInput input;

@@ -153,10 +153,11 @@ int RunPreview(const RenderOptions& options, const CallerDay* day, const std::op
     input.clock = GivenClockOrNow(options.clock);  // read once: the explanation of a stop checks at the same time
     input.mode = PresentationFor(options.format, terminal);
     input.callers = day;
+    input.keepLoadedTemplate = true;
     RunRecord record;
     const RunOutput output = RunQuorvin(input, record);
     // A stop is explained in the form of --check, from the run's record and the lines it loaded.
-    const std::string loaded = LoadedTemplateBytes();
+    const std::string_view loaded = output.loadedTemplate ? std::string_view(*output.loadedTemplate) : "";
     const std::string explanation =
         ExplainStop({options.templatePath, record, output.stopReason, openError, loaded, day, *input.clock});
     if (!explanation.empty()) WriteToStandardError(explanation + "\n");

@@ -1,9 +1,13 @@
 #pragma once
-// The two built-in sample callers: one who called and logged off, one who is still on line.
+// The two built-in sample callers, one who called and logged off, one who is still on line, and
+// the day's built-in figures that the report and the totals macros show.
 
 #include <cstdint>
 
-// Every field of currentCaller, loginDate packed from today's clockValues.
-void FillSampleCaller(int16_t index);
-// Every field of currentCaller except loginDate, which keeps the past caller's date.
-void FillSampleOnlineCaller(int16_t index);
+#include "macros/run_records.h"
+
+inline constexpr int16_t BuiltInTotalMinutes = 21;
+inline constexpr uint16_t BuiltInNewUsers = 1;
+
+// Both callers logged in today: their login date is the run's.
+const CallerDay& SampleCallerDay();

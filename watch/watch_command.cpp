@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/signalfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -24,22 +25,58 @@
 
 namespace {
 // The terminal's own controls, used only here: the alternate screen keeps the shell's screen as
-// it was, and the cursor stays hidden while frames are drawn.
-// Without automatic margins a character in the last column of the last row cannot scroll, so a
-// terminal of 25 rows can show the board's 25 rows whole. The window title is saved and put back.
+// it was, and the cursor stays hidden while frames are drawn. Without automatic margins a
+// character in the last column of the last row cannot scroll, so a terminal of 25 rows can show
+// the board's 25 rows whole. The window title is saved and put back.
 constexpr std::string_view EnterAlternateScreen = "\x1b[22;0t\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[2J";
 constexpr std::string_view LeaveAlternateScreen = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l\x1b]2;\x07\x1b[23;0t";
 constexpr char QuitKey = 'q';
 constexpr char InterruptByte = 3;  // Ctrl-C, when the terminal hands it over as a byte
 
-int signalPipe[2] = {-1, -1};
+constexpr int WatchedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP};
 
-extern "C" void OnWatchSignal(int number) {
-    const auto byte = static_cast<char>(number);
-    const int saved = errno;
-    [[maybe_unused]] const ssize_t ignored = write(signalPipe[1], &byte, 1);
-    errno = saved;
-}
+// The watched signals are blocked and read from a descriptor instead, so that no handler (and no
+// state a handler could reach) is needed; the mask is put back however the mode ends.
+class SignalReader {
+public:
+    SignalReader() {
+        sigemptyset(&watched);
+        for (const int number : WatchedSignals) sigaddset(&watched, number);
+        if (sigprocmask(SIG_BLOCK, &watched, &saved) != 0) return;
+        blocked = true;
+        descriptor = signalfd(-1, &watched, SFD_NONBLOCK | SFD_CLOEXEC);
+    }
+    ~SignalReader() {
+        if (descriptor >= 0) close(descriptor);
+        if (blocked) sigprocmask(SIG_SETMASK, &saved, nullptr);
+    }
+    SignalReader(const SignalReader&) = delete;
+    SignalReader& operator=(const SignalReader&) = delete;
+
+    int Descriptor() const { return descriptor; }
+    // The next signal that came, 0 when none is waiting.
+    int Next() const {
+        signalfd_siginfo info{};
+        return read(descriptor, &info, sizeof info) == sizeof info ? static_cast<int>(info.ssi_signo) : 0;
+    }
+    // Ctrl-Z as the terminal means it: the process stops until SIGCONT.
+    void StopHere() const {
+        sigset_t stop;
+        sigemptyset(&stop);
+        sigaddset(&stop, SIGTSTP);
+        signal(SIGTSTP, SIG_DFL);
+        sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+        raise(SIGTSTP);
+        // Execution goes on here after SIGCONT.
+        sigprocmask(SIG_BLOCK, &stop, nullptr);
+    }
+
+private:
+    sigset_t watched{};
+    sigset_t saved{};
+    bool blocked = false;
+    int descriptor = -1;
+};
 
 bool WriteAllTo(int descriptor, std::string_view bytes) {
     int error = 0;
@@ -78,11 +115,9 @@ public:
     TerminalGuard& operator=(const TerminalGuard&) = delete;
 
     // Ctrl-Z: the shell gets its terminal back while the mode is stopped, and the frame on return.
-    void Suspend() {
+    void Suspend(const SignalReader& signals) {
         Give();
-        signal(SIGTSTP, SIG_DFL);
-        raise(SIGTSTP);
-        // Execution goes on here after SIGCONT.
+        signals.StopHere();
         Take();
     }
 
@@ -105,7 +140,6 @@ private:
     termios saved{};
     bool keyboard = false;
 };
-
 // The folders to watch for a template: its own, and the folder of every link on the way to the
 // file it names, so that a save of a linked template's target is seen. A folder that goes away
 // (removed, renamed) is watched again as soon as one of its name is there once more.
@@ -185,18 +219,16 @@ struct Wake {
     bool end = false;
 };
 
-// The signals through their pipe: the end, a new size, or Ctrl-Z.
-void ReadSignals(TerminalGuard& terminal, const struct sigaction& action, Wake& wake) {
-    char number = 0;
+// The signals that came: the end, a new size, or Ctrl-Z.
+void ReadSignals(TerminalGuard& terminal, const SignalReader& signals, Wake& wake) {
     bool suspend = false;
-    while (read(signalPipe[0], &number, 1) == 1) {
+    for (int number; (number = signals.Next()) != 0;) {
         if (number == SIGWINCH) wake.redraw = true;
         else if (number == SIGTSTP) suspend = true;
         else wake.end = true;
     }
     if (suspend && !wake.end) {
-        terminal.Suspend();
-        sigaction(SIGTSTP, &action, nullptr);
+        terminal.Suspend(signals);
         wake.redraw = true;
     }
 }
@@ -226,7 +258,7 @@ void ReadEvents(int watcher, TemplateWatch& watch, Wake& wake) {
 // A folder on the way that is missing is looked for this often.
 constexpr int MissingFolderPollMilliseconds = 200;
 
-void WatchLoop(int watcher, TemplateWatch& watch, const std::string& target, const struct sigaction& action,
+void WatchLoop(int watcher, TemplateWatch& watch, const std::string& target, const SignalReader& signals,
                WatchFrameInput& frame) {
     TerminalGuard terminal;
     WriteAllTo(STDOUT_FILENO, ComposeWatchFrame(frame));
@@ -234,11 +266,11 @@ void WatchLoop(int watcher, TemplateWatch& watch, const std::string& target, con
     const std::filesystem::path startFolder = std::filesystem::current_path(noFolder);
     bool keyboardOpen = true;
     for (;;) {
-        pollfd waits[3] = {{watcher, POLLIN, 0}, {signalPipe[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        pollfd waits[3] = {{watcher, POLLIN, 0}, {signals.Descriptor(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
         const int timeout = watch.Missing() ? MissingFolderPollMilliseconds : -1;
         if (poll(waits, keyboardOpen ? 3 : 2, timeout) < 0 && errno != EINTR) break;
         Wake wake;
-        if (waits[1].revents & POLLIN) ReadSignals(terminal, action, wake);
+        if (waits[1].revents & POLLIN) ReadSignals(terminal, signals, wake);
         if (keyboardOpen && (waits[2].revents & (POLLIN | POLLHUP | POLLERR))) ReadKeys(keyboardOpen, wake);
         if (wake.end) break;
         bool saved = false;
@@ -277,19 +309,14 @@ int RunWatchCommand(const RenderOptions& options, const CallerDay* callers) {
     }
     TemplateWatch watch(watcher);
     watch.Follow(target);
-    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return Refuse(std::string("cannot watch: ") + std::strerror(errno), NoInputExitCode);
-    struct sigaction action {};
-    action.sa_handler = OnWatchSignal;
-    sigemptyset(&action.sa_mask);
-    constexpr int WatchedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP};
-    for (const int number : WatchedSignals) sigaction(number, &action, nullptr);
+    const SignalReader signals;
+    if (signals.Descriptor() < 0) return Refuse(std::string("cannot watch: ") + std::strerror(errno), NoInputExitCode);
 
     // The colours the preview would use in this terminal; plain rows when NO_COLOR asks for them.
     const TerminalPresentation presentation =
         ChoosePresentation(ReadTerminalEnvironment(STDOUT_FILENO), RenderProgramName);
     WatchFrameInput frame{options, path.filename().string(), ReadTerminalSize(), SavedAt(), presentation.mode, callers};
-    WatchLoop(watcher, watch, target, action, frame);
+    WatchLoop(watcher, watch, target, signals, frame);
     close(watcher);
     return 0;
 }
