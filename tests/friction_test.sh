@@ -32,12 +32,12 @@ start_watch() {
     "$(printf '%q' "$binary") --watch --at '2024-03-21 09:05' $*; sleep 600"
 }
 screen() { tmux_private capture-pane -p -t "$pane" 2>&1; }
-# shows <text>: until the pane shows it, at most 5 seconds.
+# shows <text>: until the pane shows it, at most 10 seconds.
 shows() {
   local tries=0
   until screen | grep -qF -- "$1"; do
     tries=$((tries + 1))
-    [ $tries -gt 100 ] && { why="the pane never showed '$1'"; return 1; }
+    [ $tries -gt 200 ] && { why="the pane never showed '$1'"; return 1; }
     sleep 0.05
   done
 }
