@@ -9,7 +9,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -101,12 +103,14 @@ std::string ReadUnifontHex(const std::string& bytes, GlyphTable& table) {
     std::map<uint32_t, std::string> wanted;  // code point -> its hex digits
     for (uint16_t point : Cp437Glyphs) wanted[point];
     for (size_t start = 0; start < bytes.size();) {
-        const size_t end = std::min(bytes.find('\n', start), bytes.size());
-        const std::string line = bytes.substr(start, end - start);
-        start = end + 1;
+        const size_t lineEnd = std::min(bytes.find('\n', start), bytes.size());
+        const std::string line = bytes.substr(start, lineEnd - start);
+        start = lineEnd + 1;
         const size_t colon = line.find(':');
-        if (colon == std::string::npos || colon == 0 || colon > 8) continue;
-        const auto entry = wanted.find(static_cast<uint32_t>(std::stoul(line.substr(0, colon), nullptr, 16)));
+        uint32_t point = 0;
+        const auto [end, fault] = std::from_chars(line.data(), line.data() + std::min(colon, line.size()), point, 16);
+        if (colon == std::string::npos || fault != std::errc{} || end != line.data() + colon) continue;
+        const auto entry = wanted.find(point);
         if (entry != wanted.end()) entry->second = line.substr(colon + 1);
     }
     for (size_t byte = 0; byte < Cp437Glyphs.size(); ++byte) {
