@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/caller_day.h"
+#include "run/caller_day.h"
 #include "driver/render_options.h"
 #include "text/run_record.h"
 #include "text/text_file.h"

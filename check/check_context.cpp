@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "driver/program_run.h"
-#include "driver/sample_callers.h"
+#include "run/program_run.h"
+#include "run/sample_callers.h"
 #include "macros/expansion_engine.h"
 #include "terminal/glyphs.h"
 #include "text/control_bytes.h"

@@ -12,9 +12,9 @@
 #include "callers_file/callers_file.h"
 #include "check/check_command.h"
 #include "conversion/convert_command.h"
-#include "driver/output_file.h"
+#include "process/output_file.h"
 #include "driver/render_options.h"
-#include "driver/tool_input.h"
+#include "process/tool_input.h"
 #include "text/break_key.h"
 #include "watch/watch_command.h"
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "driver/sample_callers.h"
+#include "run/sample_callers.h"
 #include "macros/expansion_engine.h"
 #include "macros/fatal_error.h"
 #include "macros/run_records.h"

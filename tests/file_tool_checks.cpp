@@ -4,7 +4,7 @@
 
 #include "art_import/import_command.h"
 #include "callers_file/callers_file.h"
-#include "driver/program_run.h"
+#include "run/program_run.h"
 #include "template/template_loader.h"
 #include "terminal/ansi_writer.h"
 #include "text/control_bytes.h"

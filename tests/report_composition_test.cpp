@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/sample_callers.h"
+#include "run/sample_callers.h"
 #include "macros/run_records.h"
 #include "template/report_composition.h"
 #include "template/template_loader.h"

@@ -19,8 +19,8 @@
 
 #include "check/check_command.h"
 #include "check/template_check.h"
-#include "driver/process_io.h"
-#include "driver/terminal_presentation.h"
+#include "process/process_io.h"
+#include "process/terminal_presentation.h"
 #include "watch/watch_frame.h"
 
 namespace {

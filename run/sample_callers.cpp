@@ -1,4 +1,4 @@
-#include "driver/sample_callers.h"
+#include "run/sample_callers.h"
 
 #include <string_view>
 
