@@ -6,7 +6,8 @@
 #include <cstdint>
 
 enum ExitCode : uint8_t {
-    ExitNormal = 0,  // also after a template error, whose two lines are on the screen
+    ExitNormal = 0,      // also after a template error, whose two lines are on the screen
+    ExitNoShutdown = 1,  // quorvin-render --lsp: "exit", or the end of the input, before "shutdown"
     ExitFileNotFound = 2,
     ExitPathNotFound = 3,
     ExitTooManyOpenFiles = 4,
