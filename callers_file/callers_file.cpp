@@ -90,9 +90,8 @@ int64_t WholeNumber(const Json& value, const std::string& path, int64_t limit) {
 ShortText BoardText(const Json& value, const std::string& path) {
     ExpectType(value, path, value.is_string(), "a text");
     const Cp437Conversion converted = Utf8TextToCp437(value.get_ref<const std::string&>());
-    if (!converted.faults.empty()) {
-        const ConversionFault& first = converted.faults.front();
-        throw Refusal{path, "character " + std::to_string(first.column) + ": " + first.message};
+    if (const std::optional<ConversionFault> first = converted.FirstFault()) {
+        throw Refusal{path, "character " + std::to_string(first->column) + ": " + first->message};
     }
     if (converted.bytes.size() > static_cast<size_t>(ShortTextCapacity)) {
         throw Refusal{

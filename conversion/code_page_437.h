@@ -3,6 +3,7 @@
 // and a text typed in UTF-8 to the board's bytes. The glyphs are those of terminal/glyphs.h.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,11 @@ struct Cp437Conversion {
     std::string bytes;                    // complete only when there is no fault
     std::vector<ConversionFault> faults;  // in the order of the text
     size_t faultsLeftOut = 0;             // past KeptConversionFaults
+
+    // The first fault, for a caller that names one place.
+    std::optional<ConversionFault> FirstFault() const {
+        return faults.empty() ? std::nullopt : std::optional<ConversionFault>(faults.front());
+    }
 };
 
 // UTF-8 to template bytes: every character to its code-page-437 byte, LF line ends to CR LF, a
