@@ -406,7 +406,8 @@ TEST(LanguageServerTest, CodeActionsAreTheFixesOfTheFindingsInTheRange) {
     mended.erase(mended.find(" ;callers"), 9);
     server.Notify("textDocument/didChange", {{"textDocument", {{"uri", Uri}, {"version", 2}}},
                                              {"contentChanges", Json::array({{{"text", mended}}})}});
-    for (const Json& diagnostic : server.Await("textDocument/publishDiagnostics")["params"]["diagnostics"])
+    const Json published = server.Await("textDocument/publishDiagnostics");  // kept: the loop reads into it
+    for (const Json& diagnostic : published["params"]["diagnostics"])
         EXPECT_NE(diagnostic["code"], "marker") << diagnostic.dump();
 }
 
