@@ -44,12 +44,13 @@ const std::string_view RenderUsage =
     "\n"
     "Every option with a value also takes the form --option=value (-oFILE for a short one).\n"
     "Exit status: the run's own exit code (0, 2, 5, 11, 200, ..., 255 for the break key);\n"
-    "64 for a bad option or value or an output that is the template, 65 when the art, the\n"
-    "template to convert or the callers file is refused, 66 when it cannot be read, 73 when\n"
-    "FILE cannot be created, 74 when writing FILE or the screen fails. With --check: 0 when\n"
-    "nothing but notes was found, 1 for an error or a warning in any TEMPLATE, 64 for an\n"
-    "unknown check or form. With --lsp: 0 after the editor's \"shutdown\" and \"exit\", 1 when it\n"
-    "ends the server without \"shutdown\".\n";
+    "64 for a bad option or value or an output that is an input, 65 when the art, the\n"
+    "template to convert or the callers file is refused, 66 when it cannot be read, 71 when\n"
+    "memory runs out, 73 when FILE cannot be created, 74 when writing FILE or the screen\n"
+    "fails; SIGTERM and SIGHUP end it as they would, nothing left behind. With --check: 0\n"
+    "when nothing but notes was found, 1 for an error or a warning in any TEMPLATE, 64 for\n"
+    "an unknown check or form. With --lsp: 0 after the editor's \"shutdown\" and \"exit\", 1\n"
+    "when it ends the server without \"shutdown\".\n";
 
 namespace {
 struct FormatName {
@@ -169,7 +170,8 @@ std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view
             return {};
         case OptionKind::Output:
             if (value.empty()) return "option '--output' needs a file name";
-            options.outputPath = std::string(value);
+            if (value == StandardOutputName) options.outputPath.reset();  // "-" is standard output, as everywhere
+            else options.outputPath = std::string(value);
             return {};
         case OptionKind::CellWidth:
             if (value != "8" && value != "9")

@@ -25,7 +25,7 @@ std::string ValueLine(std::string_view macroBytes, LineState state, const ClockR
         caller == nullptr
             ? "no caller"
             : std::string(callers != nullptr ? "the first caller of the callers file, " : "the sample caller ") +
-                  TemplateToUtf8(caller->record.fullName.View());
+                  TemplateToUtf8(caller->fullName);
     const std::string shown = expansion.stop ? "the board stops with exit code " + std::to_string(*expansion.stop)
                                              : "`\"" + EditorTextOfBytes(expansion.text.View()) + "\"` (" +
                                                    std::to_string(expansion.text.length) + " characters)";

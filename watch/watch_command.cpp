@@ -21,6 +21,7 @@
 #include "check/template_check.h"
 #include "process/process_io.h"
 #include "process/terminal_presentation.h"
+#include "text/break_key.h"
 #include "watch/watch_frame.h"
 
 namespace {
@@ -133,6 +134,7 @@ private:
         WriteAllTo(STDOUT_FILENO, EnterAlternateScreen);
     }
     void Give() {
+        ClearBreak();  // a break that ended the mode must not keep the terminal from being restored
         WriteAllTo(STDOUT_FILENO, LeaveAlternateScreen);
         if (keyboard) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     }
@@ -226,6 +228,8 @@ void ReadSignals(TerminalGuard& terminal, const SignalReader& signals, Wake& wak
         if (number == SIGWINCH) wake.redraw = true;
         else if (number == SIGTSTP) suspend = true;
         else wake.end = true;
+        // SIGTERM and SIGHUP end the process by themselves once the terminal is restored.
+        if (number == SIGTERM || number == SIGHUP) NoteEndSignal(number);
     }
     if (suspend && !wake.end) {
         terminal.Suspend(signals);

@@ -18,18 +18,17 @@ constexpr std::string_view TitleEnd = "\x07";
 
 std::string MoveTo(uint16_t row) { return "\x1b[" + std::to_string(row) + ";1H"; }
 
-// At most `columns` characters of UTF-8 text; a control character (C0, DEL, C1) or a byte that is
-// no UTF-8 shows as "?", so that no text of a template or a file name talks to the terminal.
+// At most `columns` characters of UTF-8 text; controls (C1 too) and invalid bytes show as "?".
 std::string Clipped(std::string_view text, size_t columns) {
+    const std::string shown = ShownText(text);
     std::string out;
     size_t used = 0;
-    for (size_t at = 0; at < text.size() && used < columns; ++used) {
-        const Utf8Character character = DecodeUtf8(text, at);
-        const char32_t code = character.code;
-        const bool control = character.length == 0 || code < 0x20 || (code >= 0x7F && code < 0xA0);
-        if (control) out += '?';
-        else out.append(text.substr(at, character.length));
-        at += std::max<size_t>(character.length, 1);
+    for (const char ch : shown) {
+        if ((static_cast<uint8_t>(ch) & 0xC0) != 0x80) {
+            if (used == columns) break;
+            ++used;
+        }
+        out += ch;
     }
     return out;
 }
@@ -144,11 +143,13 @@ std::string FindingsPart(const WatchFrameInput& input, const FrameLayout& layout
 std::string ComposeWatchFrame(const WatchFrameInput& input) {
     const RenderOptions& options = input.options;
     std::string error;
-    const std::optional<std::string> bytes = ReadTemplateBytes(options.templatePath, error);
+    // Only a file: a pipe or a device would keep the mode waiting on it instead of on its keys.
+    const std::optional<std::string> bytes = ReadTemplateBytes(options.templatePath, error, TemplateKinds::FileOnly);
     const ClockReading clock = GivenClockOrNow(options.clock);
 
     RunInput run;
     if (bytes) run.templateBytes = *bytes;
+    else if (error == NotAFileReason) run.templateBytes = std::string_view();
     else run.templatePath = options.templatePath.c_str();  // the board's own screen for a missing file
     run.clock = clock;
     run.mode = input.mode;
