@@ -6,7 +6,7 @@
 
 #include "art_import/art_canvas.h"
 #include "art_import/template_writer.h"
-#include "driver/program_run.h"
+#include "run/program_run.h"
 #include "text/exit_codes.h"
 
 namespace {

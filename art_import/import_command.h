@@ -9,7 +9,7 @@
 
 #include "art_import/template_writer.h"
 #include "driver/render_options.h"
-#include "driver/tool_input.h"
+#include "process/tool_input.h"
 
 struct ArtImport {
     int32_t rows = 0;           // rows imported; 0: nothing could be

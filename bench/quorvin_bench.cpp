@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/program_run.h"
-#include "driver/sample_callers.h"
+#include "run/program_run.h"
+#include "run/sample_callers.h"
 #include "macros/expansion_engine.h"
 #include "macros/run_records.h"
 #include "template/template_loader.h"

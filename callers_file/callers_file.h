@@ -6,12 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "driver/caller_day.h"
+#include "run/caller_day.h"
 
 struct CallersReading {
     std::optional<CallerDay> day;
-    std::string error;  // without a day: one line naming the file and the field's path
+    std::string error;    // without a day: one line naming the file and the field's path
+    bool broken = false;  // the break key ended the reading: no day and no error
 };
 
-// The bytes of a callers file; `fileName` only names it in the error.
+// The bytes of a callers file, read in one pass in time and memory linear in them; `fileName`
+// only names it in the error.
 CallersReading ParseCallersFile(std::string_view bytes, std::string_view fileName);

@@ -1,6 +1,7 @@
 #include "check/check_command.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,8 +11,8 @@
 #include "check/diagnostic_forms.h"
 #include "check/template_check.h"
 #include "check/template_fixes.h"
-#include "driver/output_file.h"
-#include "driver/process_io.h"
+#include "process/output_file.h"
+#include "process/process_io.h"
 #include "template/template_loader.h"
 #include "text/break_key.h"
 #include "text/exit_codes.h"
@@ -126,10 +127,16 @@ std::string DiffFor(const std::string& path, std::string_view before, std::strin
 }
 }  // namespace
 
-std::optional<std::string> ReadTemplateBytes(const std::string& path, std::string& error) {
+std::optional<std::string> ReadTemplateBytes(const std::string& path, std::string& error, TemplateKinds kinds) {
     TemplateSource source = OpenTemplateSource(path);
     if (source.descriptor < 0) {
         error = std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat status {};
+    if (kinds == TemplateKinds::FileOnly && (fstat(source.descriptor, &status) != 0 || !S_ISREG(status.st_mode))) {
+        CloseTemplateSource(source);
+        error = NotAFileReason;
         return std::nullopt;
     }
     std::string bytes = ReadDescriptor(source.descriptor, error);

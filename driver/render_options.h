@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/process_io.h"
-#include "driver/program_run.h"
-#include "driver/terminal_presentation.h"
+#include "process/process_io.h"
+#include "run/program_run.h"
+#include "process/terminal_presentation.h"
 #include "picture/screen_picture.h"
 #include "template/template_loader.h"
 #include "text/exit_codes.h"
@@ -28,7 +28,7 @@ struct RenderOptions {
     std::optional<uint8_t> artRows;               // --rows: how many rows of the art
     bool convert = false;                         // --convert: TEMPLATE between UTF-8 and code page 437
     bool toUtf8 = false;                          // --to utf-8
-    PictureOptions picture;                       // --cell-width and --scale, for png and html
+    PictureOptions picture;                       // --cell-width, --scale and --font, for png and html
     // --check only: the form (gcc, full, json, sarif or github; empty: full on a terminal, else
     // gcc), the templates after the first, the checks to leave out, and whether to mend the files
     // in place or show the mends as a diff. The check names and forms are checked by --check.
@@ -40,7 +40,18 @@ struct RenderOptions {
     std::string explainCheck;  // --explain CHECK
 };
 
-enum class RenderCommand : uint8_t { Render, Check, Watch, ImportArt, Convert, Explain, ShowHelp, ShowVersion, Refuse };
+enum class RenderCommand : uint8_t {
+    Render,
+    Check,
+    Watch,
+    Lsp,
+    ImportArt,
+    Convert,
+    Explain,
+    ShowHelp,
+    ShowVersion,
+    Refuse
+};
 
 struct ParsedArguments {
     RenderCommand command = RenderCommand::Render;
@@ -55,7 +66,10 @@ inline constexpr uint8_t NoInputExitCode = ExitNoInput;            // an input f
 inline constexpr uint8_t MaxArtRows = 24;                          // the art rows that fit the screen without scrolling
 inline constexpr uint8_t CannotCreateExitCode = ExitCannotCreate;  // the output file cannot be opened
 inline constexpr uint8_t OutputErrorExitCode = ExitOutputError;    // writing the output file or the screen failed
-inline constexpr uint16_t FirstClockYear = LoginDateFirstYear;     // the years a login date packs
+inline constexpr uint8_t OutOfMemoryExitCode = ExitOutOfMemory;    // the input needs more memory than there is
+// The name of --output that means standard output.
+inline constexpr std::string_view StandardOutputName = "-";
+inline constexpr uint16_t FirstClockYear = LoginDateFirstYear;  // the years a login date packs
 inline constexpr uint16_t LastClockYear = LoginDateLastYear;
 
 extern const std::string_view RenderUsage;

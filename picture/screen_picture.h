@@ -13,8 +13,9 @@ inline constexpr uint8_t VgaCellWidth = 9;  // the VGA's ninth pixel column
 inline constexpr uint8_t MaxPictureScale = 4;
 
 struct PictureOptions {
-    uint8_t cellWidth = GlyphWidth;  // 8, or VgaCellWidth
-    uint8_t scale = 1;               // 1..MaxPictureScale, whole pixels
+    uint8_t cellWidth = GlyphWidth;   // 8, or VgaCellWidth
+    uint8_t scale = 1;                // 1..MaxPictureScale, whole pixels
+    GlyphFont font = GlyphFont::Vga;  // the glyph bitmaps drawn
 };
 
 // A cell's size in the picture's pixels.
@@ -29,15 +30,19 @@ constexpr uint32_t CellPixelHeight(PictureOptions options) {
 constexpr bool RepeatsEighthColumn(uint8_t glyph) { return glyph >= 0xC0 && glyph <= 0xDF; }
 
 // Pixel row y (0..15) of the glyph's cell as `cellWidth` bits, the leftmost pixel highest.
-constexpr uint16_t GlyphCellRow(uint8_t glyph, int y, uint8_t cellWidth) {
-    const uint8_t bits = Cp437Bitmaps[glyph][static_cast<size_t>(y)];
+constexpr uint16_t GlyphCellRow(const GlyphTable& font, uint8_t glyph, int y, uint8_t cellWidth) {
+    const uint8_t bits = font[glyph][static_cast<size_t>(y)];
     if (cellWidth == GlyphWidth) return bits;
     return static_cast<uint16_t>(bits << 1 | (RepeatsEighthColumn(glyph) ? bits & 1 : 0));
 }
 
 // The 80x25 screen as palette indices of VgaPalette, (cellWidth x 16) x scale pixels a cell.
 IndexedImage DrawScreen(const ConsoleScreen& screen, PictureOptions options);
+// The 256 glyph cells side by side in byte order, 1 bit a pixel: 1 ink, 0 paper.
+IndexedImage DrawGlyphStrip(PictureOptions options);
+
+// The drawings as PNG files (picture/screen_png.cpp, the one part that needs libpng).
 // The PNG file of DrawScreen: 640x400 at the default options.
 std::string PresentPng(const ConsoleScreen& screen, PictureOptions options);
-// The 256 glyph cells side by side in byte order as a PNG mask: ink opaque, the rest transparent.
+// DrawGlyphStrip as a PNG mask: ink opaque, the rest transparent.
 std::string GlyphStripPng(PictureOptions options);

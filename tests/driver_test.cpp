@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "driver/sample_callers.h"
+#include "run/sample_callers.h"
 #include "macros/run_records.h"
 #include "test_support.h"
 

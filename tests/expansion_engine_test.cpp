@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/sample_callers.h"
+#include "run/sample_callers.h"
 #include "macros/expansion_engine.h"
 #include "macros/fatal_error.h"
 #include "macros/run_records.h"

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "driver/program_run.h"
-#include "driver/sample_callers.h"
+#include "run/program_run.h"
+#include "run/sample_callers.h"
 #include "heavy_lines.h"
 #include "macros/expansion_engine.h"
 #include "macros/percent_bar.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/sample_callers.h"
+#include "run/sample_callers.h"
 #include "macros/expansion_engine.h"
 #include "macros/macro_catalogue.h"
 #include "macros/run_records.h"

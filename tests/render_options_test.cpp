@@ -119,6 +119,16 @@ TEST(RenderOptions, Arguments) {
         Refused({"--check", "--fix", "--diff"}, "options '--fix' and '--diff' exclude each other"),
         Refused({"--explain", "macro", "t.frm"}, "option '--explain' takes no other command or TEMPLATE"),
         {.arguments = {"--explain", "macro"}, .command = RenderCommand::Explain},
+        {.arguments = {"--lsp", "--at", "2024-03-21 09:05"},
+         .command = RenderCommand::Lsp,
+         .clock = ClockReading{2024, 3, 21, 9, 5}},
+        Refused({"--lsp", "--check"}, "option '--lsp' excludes '--check' and '--watch'"),
+        Refused({"--watch", "--lsp"}, "option '--lsp' excludes '--check' and '--watch'"),
+        Refused({"--lsp", "t.frm"}, "--lsp takes no TEMPLATE: the editor sends the templates it opens"),
+        Refused({"--lsp", "--output", "x"}, "option '--output' cannot be used with '--lsp'"),
+        Refused({"--lsp", "--convert", "t.frm"}, "--lsp takes no TEMPLATE: the editor sends the templates it opens"),
+        Refused({"--lsp", "--import-art", "a.ans"}, "'--lsp' and '--import-art' exclude each other"),
+        Refused({"--lsp", "--fix"}, "option '--fix' needs '--check'"),
 
         {.arguments = {"--help"}, .command = RenderCommand::ShowHelp},
         {.arguments = {"--version"}, .command = RenderCommand::ShowVersion},
@@ -224,6 +234,10 @@ TEST(RenderOptions, PictureOptions) {
         {{"--scale", "2"}, {}, "option '--scale' needs --format png or --format html"},
         {{"--cell-width", "9", "--format", "ansi"}, {}, "option '--cell-width' needs --format png or --format html"},
         {{"--format", "gif"}, {}, "invalid --format value 'gif': use text, ansi, html, cells or png"},
+        {{"--format", "png", "--font", "unifont"}, {8, 1, GlyphFont::Unifont}},
+        {{"--font=unifont", "--format=html", "--font", "vga"}, {8, 1, GlyphFont::Vga}},
+        {{"--format", "png", "--font", "VGA"}, {}, "invalid --font value 'VGA': use vga or unifont"},
+        {{"--font", "vga"}, {}, "option '--font' needs --format png or --format html"},
     };
     for (const PictureCase& c : cases) {
         SCOPED_TRACE(Joined(c.arguments));
@@ -232,6 +246,7 @@ TEST(RenderOptions, PictureOptions) {
         if (!c.error.empty()) continue;
         EXPECT_EQ(parsed.options.picture.cellWidth, c.picture.cellWidth);
         EXPECT_EQ(parsed.options.picture.scale, c.picture.scale);
+        EXPECT_EQ(parsed.options.picture.font, c.picture.font);
     }
     EXPECT_EQ(CheckFormatTarget(RenderFormat::Png, false), "");
     EXPECT_EQ(CheckFormatTarget(RenderFormat::Html, true), "");

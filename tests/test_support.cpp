@@ -14,7 +14,7 @@
 #include <system_error>
 #include <thread>
 
-#include "driver/sample_callers.h"
+#include "run/sample_callers.h"
 #include "macros/expansion_engine.h"
 #include "macros/run_records.h"
 #include "template/template_loader.h"

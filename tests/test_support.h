@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/program_run.h"
+#include "run/program_run.h"
 #include "text/exit_codes.h"
 
 inline constexpr ClockReading FixedClock{2024, 3, 21, 9, 5};

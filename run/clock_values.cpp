@@ -1,4 +1,4 @@
-#include "driver/clock_values.h"
+#include "run/clock_values.h"
 
 #include <ctime>
 

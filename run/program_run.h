@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "driver/caller_day.h"
-#include "driver/clock_values.h"
-#include "driver/program_version.h"
-#include "driver/sample_callers.h"
+#include "run/caller_day.h"
+#include "run/clock_values.h"
+#include "run/program_version.h"
+#include "run/sample_callers.h"
 #include "template/board.h"
 #include "terminal/console.h"
 #include "terminal/presenter.h"

@@ -1,4 +1,4 @@
-#include "driver/program_run.h"
+#include "run/program_run.h"
 
 #include "template/report_composition.h"
 #include "template/template_loader.h"

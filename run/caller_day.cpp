@@ -1,4 +1,4 @@
-#include "driver/caller_day.h"
+#include "run/caller_day.h"
 
 BoardRecords RecordsOfDay(const CallerDay& day, const ClockReading& clock) {
     BoardRecords records;
