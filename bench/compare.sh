@@ -21,8 +21,8 @@
 # WATCH_BENCH=path), the editor server's didChange-to-diagnostics delay (--lsp, through
 # bench/lsp_latency.py), --import-art of a generated 24-row art file (with live macros under
 # --keep-macros when offered) against ansilove rendering that file. The studio's keystroke-to-
-# preview delay runs through bench/studio_keystroke_bench.js (STUDIO_BENCH) on the page built
-# beside the executable (STUDIO_PAGE) when node is there.
+# preview delay runs through bench/studio_latency.sh (STUDIO_BENCH) on the page built beside the
+# executable (STUDIO_PAGE) when node is there.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -249,16 +249,16 @@ measure_render() {
     skip "the editor server" "quorvin-render has no --lsp yet, or python3 is missing"
   fi
 
-  # The studio's own bench (node and puppeteer) on the page built beside the executable, or the
-  # command STUDIO_BENCH names (given the page and the showcase; its figure on its first line).
+  # The studio's own script (bench/studio_latency.sh, or STUDIO_BENCH) on the page built beside
+  # the executable: given the showcase, it prints its lines and the figure alone last.
   local page=${STUDIO_PAGE:-$(dirname "$exe")/studio/quorvin-studio.html}
-  local studio=${STUDIO_BENCH:-$root/bench/studio_keystroke_bench.js}
-  if [ -f "$studio" ] && [ -f "$page" ] && command -v node >/dev/null; then
+  local studio=${STUDIO_BENCH:-$root/bench/studio_latency.sh}
+  if [ -x "$studio" ] && [ -f "$page" ] && command -v node >/dev/null; then
     local figure
     echo "  studio, keystroke to redrawn preview in headless Chromium (goal: median under 16 ms): $studio"
-    if figure=$(node "$studio" "$page" "$showcase" 2>&1); then
-      echo "$figure" | sed 's/^/    /'
-      note "studio, keystroke to preview, showcase" "$(echo "$figure" | head -1 | sed 's/.*: //')" "median under 16 ms"
+    if figure=$(STUDIO_PAGE="$page" "$studio" "$showcase" 2>&1); then
+      echo "$figure" | sed '$d' | sed 's/^/    /'
+      note "studio, keystroke to preview, showcase" "$(echo "$figure" | tail -1)" "median under 16 ms"
     else
       skip "the studio" "$studio failed: $(echo "$figure" | tail -1)"
     fi
