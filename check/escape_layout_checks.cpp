@@ -61,31 +61,36 @@ std::string QuotedSequence(std::string_view sequence) {
 
 int32_t SequenceWidth(std::string_view sequence) { return static_cast<int32_t>(sequence.size() + 1); }
 
+// Most sequences are sound: the column and the quoted sequence are worked out only for a finding.
 void CheckSequence(CheckContext& context, const RunEvent& event) {
     const std::string_view sequence = event.text.View();
-    const int32_t column = SequenceColumn(context, event.line, sequence);
-    const int32_t width = SequenceWidth(sequence);
-    const std::string shown = QuotedSequence(sequence);
+    const auto add = [&](auto message) {
+        const int32_t column = SequenceColumn(context, event.line, sequence);
+        context.Add(event.line, column, SequenceWidth(sequence), Severity::Warning, CheckId::Escape,
+                    message(QuotedSequence(sequence)));
+    };
     for (size_t i = 1; i + 1 < sequence.size(); ++i) {
         if (!std::isalpha(static_cast<unsigned char>(sequence[i]))) continue;
-        context.Add(event.line, column, width, Severity::Warning, CheckId::Escape,
-                    "the board knows no sequence ending in " + Quoted(sequence.substr(i, 1)) +
-                        ": it goes on collecting, so the sequence becomes " + shown +
-                        " and the text in it vanishes; the board understands only the finals A B C D H f s u K k m J");
+        add([&](const std::string& shown) {
+            return "the board knows no sequence ending in " + Quoted(sequence.substr(i, 1)) +
+                   ": it goes on collecting, so the sequence becomes " + shown +
+                   " and the text in it vanishes; the board understands only the finals A B C D H f s u K k m J";
+        });
         return;
     }
     if (event.text.At(event.text.length) == ControlByte::ShiftOut) {
-        context.Add(
-            event.line, column, width, Severity::Warning, CheckId::Escape,
-            "the sequence " + shown + " ends in Ctrl-N, which ends it without effect: the board shows it as text");
+        add([&](const std::string& shown) {
+            return "the sequence " + shown + " ends in Ctrl-N, which ends it without effect: the board shows it as text";
+        });
         return;
     }
     auto digit = [&](size_t i) { return std::isdigit(static_cast<unsigned char>(sequence[i])) != 0; };
     for (size_t i = 0; i + 2 < sequence.size(); ++i) {
         if (!digit(i) || !digit(i + 1) || !digit(i + 2) || (i > 0 && digit(i - 1))) continue;
-        context.Add(event.line, column, width, Severity::Warning, CheckId::Escape,
-                    "in " + shown + " a number has three or more digits; the board reads only two (" +
-                        std::string(sequence.substr(i, 2)) + ") and takes the rest as a further number");
+        add([&](const std::string& shown) {
+            return "in " + shown + " a number has three or more digits; the board reads only two (" +
+                   std::string(sequence.substr(i, 2)) + ") and takes the rest as a further number";
+        });
         return;
     }
 }

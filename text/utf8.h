@@ -67,6 +67,15 @@ inline std::string ShownText(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (size_t at = 0; at < text.size();) {
+        // Printable ASCII, most of any text, goes over in runs.
+        size_t run = at;
+        while (run < text.size() && static_cast<uint8_t>(text[run]) >= 0x20 && static_cast<uint8_t>(text[run]) < Delete)
+            ++run;
+        if (run > at) {
+            out.append(text.substr(at, run - at));
+            at = run;
+            continue;
+        }
         const auto lead = static_cast<uint8_t>(text[at]);
         const Utf8Character character = lead < 0x20 || lead == Delete ? Utf8Character{0, 0} : DecodeUtf8(text, at);
         const bool printable = character.length > 0 && (character.code < FirstC1 || character.code > LastC1);
