@@ -87,11 +87,12 @@ std::optional<Fix> WidthFix(const CheckContext& context, int16_t line, size_t op
 void CheckWidth(CheckContext& context, int16_t line, const ShortText& text, size_t at, size_t close,
                 const MacroEntry& entry) {
     const size_t open = at + entry.token.size();
+    const std::string_view written = text.View().substr(open, close - open);
+    const IntegerReading reading = TextToInteger(ShortText::From(written));
+    if (reading.errorPosition == 0 && reading.value >= 0 && reading.value <= LineKeep) return;
     const std::string name(entry.token);
     const auto column = static_cast<int32_t>(at + 1);
     const auto width = static_cast<int32_t>(close + 1 - at);
-    const std::string_view written = text.View().substr(open, close - open);
-    const IntegerReading reading = TextToInteger(ShortText::From(written));
     const std::string effect =
         entry.use == ArgumentUse::TextWidth ? "the value gets \"..\" appended" : "the bare number is shown";
     if (reading.errorPosition != 0) {

@@ -1,10 +1,14 @@
 #pragma once
 // UTF-8 as the tools read and write it: one character decoded where it starts, one appended.
 
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "text/byte_scan.h"
 
 inline constexpr char32_t LastCodePoint = 0x10FFFF;
 
@@ -68,9 +72,8 @@ inline std::string ShownText(std::string_view text) {
     out.reserve(text.size());
     for (size_t at = 0; at < text.size();) {
         // Printable ASCII, most of any text, goes over in runs.
-        size_t run = at;
-        while (run < text.size() && static_cast<uint8_t>(text[run]) >= 0x20 && static_cast<uint8_t>(text[run]) < Delete)
-            ++run;
+        const size_t run = at + static_cast<size_t>(FirstByteNotPrintableAscii(
+                                    reinterpret_cast<const uint8_t*>(text.data() + at), static_cast<int32_t>(std::min<size_t>(text.size() - at, INT32_MAX))));
         if (run > at) {
             out.append(text.substr(at, run - at));
             at = run;
