@@ -43,6 +43,9 @@ void CheckNearMacro(CheckContext& context, int16_t line, std::string_view view, 
     std::string_view best;
     int32_t bestDistance = MaximumEdits + 1;
     for (const MacroEntry& entry : MacroCatalogue) {
+        // The distance is at least the difference of the lengths.
+        const size_t longer = std::max(word.size(), entry.token.size());
+        if (longer - std::min(word.size(), entry.token.size()) >= static_cast<size_t>(bestDistance)) continue;
         const int32_t distance = EditDistance(word, entry.token);
         if (distance < bestDistance) {
             bestDistance = distance;
