@@ -80,7 +80,8 @@ void CheckSequence(CheckContext& context, const RunEvent& event) {
     }
     if (event.text.At(event.text.length) == ControlByte::ShiftOut) {
         add([&](const std::string& shown) {
-            return "the sequence " + shown + " ends in Ctrl-N, which ends it without effect: the board shows it as text";
+            return "the sequence " + shown +
+                   " ends in Ctrl-N, which ends it without effect: the board shows it as text";
         });
         return;
     }

@@ -91,6 +91,9 @@ void CheckWidth(CheckContext& context, int16_t line, const ShortText& text, size
                 const MacroEntry& entry) {
     const size_t open = at + entry.token.size();
     const std::string_view written = text.View().substr(open, close - open);
+    // A width of one or two digits is sound, as most are.
+    const auto isDigit = [](char ch) { return ch >= '0' && ch <= '9'; };
+    if (!written.empty() && written.size() <= 2 && std::all_of(written.begin(), written.end(), isDigit)) return;
     const IntegerReading reading = TextToInteger(ShortText::From(written));
     if (reading.errorPosition == 0 && reading.value >= 0 && reading.value <= LineKeep) return;
     const std::string name(entry.token);

@@ -73,7 +73,8 @@ inline std::string ShownText(std::string_view text) {
     for (size_t at = 0; at < text.size();) {
         // Printable ASCII, most of any text, goes over in runs.
         const size_t run = at + static_cast<size_t>(FirstByteNotPrintableAscii(
-                                    reinterpret_cast<const uint8_t*>(text.data() + at), static_cast<int32_t>(std::min<size_t>(text.size() - at, INT32_MAX))));
+                                    reinterpret_cast<const uint8_t*>(text.data() + at),
+                                    static_cast<int32_t>(std::min<size_t>(text.size() - at, INT32_MAX))));
         if (run > at) {
             out.append(text.substr(at, run - at));
             at = run;
