@@ -10,8 +10,7 @@
 #include "text/exit_codes.h"
 
 namespace {
-constexpr uint8_t SoftwareFaultExitCode = ExitSoftwareFault;  // the self-check found a cell the template draws wrongly
-constexpr ClockReading CheckClock{2024, 3, 21, 9, 5};         // the art draws nothing that depends on it
+constexpr ClockReading CheckClock{2024, 3, 21, 9, 5};  // the art draws nothing that depends on it
 
 TextAttribute BoardAttribute(const ArtCell& cell) {
     return static_cast<TextAttribute>(cell.foreground | (cell.background & 7) << BackgroundShift |
@@ -118,10 +117,10 @@ ArtImport ImportArt(std::string_view art, std::optional<uint8_t> rowsAsked) {
     return result;
 }
 
-ToolResult RunImportArtCommand(const RenderOptions& options, std::string_view art) {
+ToolResult RunImportArtCommand(const ImportArtOptions& options, std::string_view art) {
     ToolResult result;
-    ArtImport imported = ImportArt(art, options.artRows);
-    const std::string name = ShownName(*options.artPath) + ": ";
+    ArtImport imported = ImportArt(art, options.rows);
+    const std::string name = ShownName(options.artPath) + ": ";
     size_t start = 0;
     while (start < imported.messages.size()) {
         const size_t end = imported.messages.find('\n', start);
@@ -129,9 +128,9 @@ ToolResult RunImportArtCommand(const RenderOptions& options, std::string_view ar
         start = end + 1;
     }
     if (imported.rows == 0) {
-        result.exitCode = DataErrorExitCode;
+        result.exitCode = ExitDataError;
     } else if (!imported.selfCheck.empty()) {
-        result.exitCode = SoftwareFaultExitCode;
+        result.exitCode = ExitSoftwareFault;
         result.messages += name + "internal error, nothing written: " + imported.selfCheck + "\n";
     } else {
         result.bytes = std::move(imported.templateBytes);

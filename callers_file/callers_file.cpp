@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "conversion/code_page_437.h"
-#include "driver/render_options.h"
+#include "run/clock_values.h"
 
 namespace {
 using Json = nlohmann::json;

@@ -63,12 +63,12 @@ struct CheckSettings {
     std::string refusal;
 };
 
-CheckSettings SettleCheck(const RenderOptions& options, const CallerDay* callers) {
+CheckSettings SettleCheck(const CheckOptions& options, const CallerDay* callers) {
     CheckSettings settings;
-    if (options.checkForm) {
-        const std::optional<CheckForm> form = CheckFormNamed(*options.checkForm);
+    if (options.form) {
+        const std::optional<CheckForm> form = CheckFormNamed(*options.form);
         if (!form)
-            settings.refusal = "invalid --format value " + QuotedArgument(*options.checkForm) +
+            settings.refusal = "invalid --format value " + QuotedArgument(*options.form) +
                                " with '--check': use gcc, full, json, sarif or github";
         else settings.form = *form;
     } else {
@@ -88,11 +88,11 @@ int WriteOut(std::string_view out) {
     int writeError = 0;
     switch (WriteAllBytes(STDOUT_FILENO, out, writeError)) {
         case WriteOutcome::Written: return 0;
-        case WriteOutcome::Broken: ReportBreakOnStandardError(); return BreakExitCode;
+        case WriteOutcome::Broken: ReportBreakOnStandardError(); return ExitBreak;
         case WriteOutcome::Failed: break;
     }
     WriteErrorLine(RenderProgramName, std::string("cannot write the findings: ") + std::strerror(writeError));
-    return OutputErrorExitCode;
+    return ExitOutputError;
 }
 
 std::string ShownFileName(const std::string& path) {
@@ -138,17 +138,16 @@ std::optional<std::string> ReadTemplateBytes(const std::string& path, std::strin
     return bytes;
 }
 
-int RunCheckCommand(const RenderOptions& options, const CallerDay* callers) {
+int RunCheckCommand(const CheckOptions& options, const CallerDay* callers) {
     CheckSettings settings = SettleCheck(options, callers);
     if (!settings.refusal.empty()) {
         WriteErrorLine(RenderProgramName, settings.refusal);
-        return UsageExitCode;
+        return ExitUsage;
     }
-    std::vector<std::string> paths{options.templatePath};
-    paths.insert(paths.end(), options.moreTemplates.begin(), options.moreTemplates.end());
+    const std::vector<std::string>& paths = options.templatePaths;
     if (options.fix && std::find(paths.begin(), paths.end(), std::string(StandardInputName)) != paths.end()) {
         WriteErrorLine(RenderProgramName, "--fix cannot write standard input back: use --diff");
-        return UsageExitCode;
+        return ExitUsage;
     }
     std::vector<FileFindings> files;
     std::string diffs;
@@ -159,11 +158,11 @@ int RunCheckCommand(const RenderOptions& options, const CallerDay* callers) {
         std::optional<std::string> bytes = ReadTemplateBytes(path, error);
         if (!bytes && BreakPending()) {
             ReportBreakOnStandardError();
-            return BreakExitCode;
+            return ExitBreak;
         }
         if (!bytes) {
             WriteErrorLine(RenderProgramName, "cannot read " + ShownFileName(path) + ": " + error);
-            status = NoInputExitCode;
+            status = ExitNoInput;
             continue;
         }
         settings.input.fileName = path;
@@ -174,7 +173,7 @@ int RunCheckCommand(const RenderOptions& options, const CallerDay* callers) {
                 failing = failing || fixed.bytes != *bytes;
                 continue;
             }
-            if (!WriteFixes(path, *bytes, fixed)) status = OutputErrorExitCode;
+            if (!WriteFixes(path, *bytes, fixed)) status = ExitOutputError;
             else bytes = fixed.bytes;
         }
         FileFindings file{path, std::move(*bytes), {}};
@@ -184,14 +183,14 @@ int RunCheckCommand(const RenderOptions& options, const CallerDay* callers) {
     }
     const int written = WriteOut(options.diff ? diffs : FormatFindings(settings.form, files));
     if (written != 0) return written;
-    return status != 0 ? status : failing ? CheckFindingsExitCode : 0;
+    return status != 0 ? status : failing ? ExitFindings : 0;
 }
 
 int RunExplainCommand(std::string_view check) {
     const std::optional<CheckId> id = CheckNamed(check);
     if (!id) {
         WriteErrorLine(RenderProgramName, "unknown check " + QuotedArgument(check) + ": use " + CheckNames());
-        return UsageExitCode;
+        return ExitUsage;
     }
     return WriteOut(ExplainCheck(*id));
 }

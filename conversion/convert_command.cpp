@@ -1,8 +1,9 @@
 #include "conversion/convert_command.h"
 
 #include "conversion/code_page_437.h"
+#include "text/exit_codes.h"
 
-ToolResult RunConvertCommand(const RenderOptions& options, std::string_view bytes) {
+ToolResult RunConvertCommand(const ConvertOptions& options, std::string_view bytes) {
     ToolResult result;
     if (options.toUtf8) {
         result.bytes = TemplateToUtf8(bytes);
@@ -10,7 +11,7 @@ ToolResult RunConvertCommand(const RenderOptions& options, std::string_view byte
     }
     Cp437Conversion converted = Utf8ToTemplate(bytes);
     if (converted.fault) {
-        result.exitCode = DataErrorExitCode;
+        result.exitCode = ExitDataError;
         result.messages = ShownName(options.templatePath) + ":" + std::to_string(converted.fault->line) + ":" +
                           std::to_string(converted.fault->column) + ": " + converted.fault->message + "\n";
         return result;

@@ -27,18 +27,18 @@ int Complain(std::string_view message, int exitCode) {
 // The break key while the screen goes out: it can no longer show "^C", so standard error does.
 int Broken() {
     ReportBreakOnStandardError();
-    return BreakExitCode;
+    return ExitBreak;
 }
 
 int ExitCodeFor(const OutputResult& result) {
     switch (result.status) {
         case OutputStatus::Done: return 0;
-        case OutputStatus::IsTemplate: return UsageExitCode;
-        case OutputStatus::CannotCreate: return CannotCreateExitCode;
-        case OutputStatus::WriteFailed: return OutputErrorExitCode;
+        case OutputStatus::IsTemplate: return ExitUsage;
+        case OutputStatus::CannotCreate: return ExitCannotCreate;
+        case OutputStatus::WriteFailed: return ExitOutputError;
         case OutputStatus::Broken: return Broken();
     }
-    return OutputErrorExitCode;
+    return ExitOutputError;
 }
 
 int ComplainAbout(const OutputResult& result) {
@@ -53,11 +53,11 @@ int WriteScreen(std::string_view bytes) {
         case WriteOutcome::Broken: return Broken();
         case WriteOutcome::Failed: break;
     }
-    return Complain(std::string("cannot write the screen: ") + std::strerror(error), OutputErrorExitCode);
+    return Complain(std::string("cannot write the screen: ") + std::strerror(error), ExitOutputError);
 }
 
 int Refuse(const ToolInputFailure& failure) {
-    if (failure.exitCode == BreakExitCode) return Broken();
+    if (failure.exitCode == ExitBreak) return Broken();
     return Complain(failure.message, failure.exitCode);
 }
 
@@ -69,9 +69,29 @@ int PrepareOutput(const RenderOptions& options, const ProtectedTemplate& guard, 
         return prepared.status == OutputStatus::Done ? 0 : ComplainAbout(prepared);
     }
     if (WritesToTemplate(STDOUT_FILENO, guard.file)) {
-        return Complain("refusing to write over the template " + guard.displayName, UsageExitCode);
+        return Complain("refusing to write over the template " + guard.displayName, ExitUsage);
     }
     return 0;
+}
+
+// Each tool's own options, out of the command line's.
+CheckOptions CheckOptionsOf(const RenderOptions& options) {
+    CheckOptions check;
+    check.templatePaths.push_back(options.templatePath);
+    check.templatePaths.insert(check.templatePaths.end(), options.moreTemplates.begin(), options.moreTemplates.end());
+    check.clock = options.clock;
+    check.form = options.checkForm;
+    check.ignoredChecks = options.ignoredChecks;
+    check.fix = options.fix;
+    check.diff = options.diff;
+    return check;
+}
+
+WatchOptions WatchOptionsOf(const RenderOptions& options) { return {options.templatePath, options.clock}; }
+
+ToolResult RunTool(RenderCommand command, const RenderOptions& options, std::string_view bytes) {
+    if (command == RenderCommand::ImportArt) return RunImportArtCommand({*options.artPath, options.artRows}, bytes);
+    return RunConvertCommand({options.templatePath, options.toUtf8}, bytes);
 }
 
 // A file tool from its input to its output: the input read whole, the tool's messages, then its
@@ -80,7 +100,7 @@ int RunFileTool(RenderCommand command, const RenderOptions& options) {
     if (!options.outputPath && isatty(STDOUT_FILENO)) {
         // A template's escape sequences would act on the terminal instead of being kept.
         return Complain("standard output is a terminal: write the template with --output FILE or into a pipe",
-                        UsageExitCode);
+                        ExitUsage);
     }
     const std::string& inputPath = command == RenderCommand::ImportArt ? *options.artPath : options.templatePath;
     ToolInputFailure failure;
@@ -94,8 +114,7 @@ int RunFileTool(RenderCommand command, const RenderOptions& options) {
     OutputFile outputFile;
     if (const int refused = PrepareOutput(options, guard, outputFile); refused != 0) return refused;
 
-    const ToolResult result = command == RenderCommand::ImportArt ? RunImportArtCommand(options, input->bytes)
-                                                                  : RunConvertCommand(options, input->bytes);
+    const ToolResult result = RunTool(command, options, input->bytes);
     for (size_t start = 0; start < result.messages.size();) {
         const size_t end = result.messages.find('\n', start);
         WriteErrorLine(RenderProgramName, std::string_view(result.messages).substr(start, end - start));
@@ -111,7 +130,7 @@ int ReadCallerDay(const std::string& path, std::optional<CallerDay>& day, std::o
     const std::optional<ToolInput> input = ReadWholeInput(path, failure);
     if (!input) return Refuse(failure);
     CallersReading reading = ParseCallersFile(input->bytes, ShownName(path));
-    if (!reading.day) return Complain(reading.error, DataErrorExitCode);
+    if (!reading.day) return Complain(reading.error, ExitDataError);
     day = std::move(reading.day);
     file = input->file;
     return 0;
@@ -137,7 +156,7 @@ int RunPreview(const RenderOptions& options, const CallerDay* day, const std::op
         callersGuard.displayName = QuotedArgument(*options.callersPath);
         OutputFile probe;
         if (probe.Prepare(*options.outputPath, callersGuard).status == OutputStatus::IsTemplate) {
-            return Complain("refusing to write over the callers file " + callersGuard.displayName, UsageExitCode);
+            return Complain("refusing to write over the callers file " + callersGuard.displayName, ExitUsage);
         }
     }
 
@@ -146,7 +165,7 @@ int RunPreview(const RenderOptions& options, const CallerDay* day, const std::op
     const bool toTerminal = terminal.isTerminal;
     const RenderFormat format = FormatFor(options.format, terminal);
     const std::string formatRefusal = CheckFormatTarget(format, toTerminal);
-    if (!formatRefusal.empty()) return Complain(formatRefusal, UsageExitCode);
+    if (!formatRefusal.empty()) return Complain(formatRefusal, ExitUsage);
     RunInput input;
     input.templatePath = options.templatePath.c_str();
     input.templateDescriptor = source.descriptor;
@@ -163,7 +182,7 @@ int RunPreview(const RenderOptions& options, const CallerDay* day, const std::op
     if (!explanation.empty()) WriteToStandardError(explanation + "\n");
     else if (output.stopReason) WriteErrorLine(RenderProgramName, source.displayName + ": " + output.stopReason);
     const std::string bytes = RenderedBytes(output, format, options.picture);
-    if (bytes.empty()) return Complain("cannot encode the png picture: out of memory", OutputErrorExitCode);
+    if (bytes.empty()) return Complain("cannot encode the png picture: out of memory", ExitOutputError);
 
     const int failure = options.outputPath ? ComplainAbout(outputFile.Write(bytes)) : WriteScreen(bytes);
     if (failure == 0 && (format == RenderFormat::Text || format == RenderFormat::Ansi))
@@ -182,7 +201,7 @@ int main(int argc, char** argv) {
         case RenderCommand::ShowHelp: return WriteScreen(RenderUsage);
         case RenderCommand::ShowVersion: return WriteScreen(RenderVersionText());
         case RenderCommand::Explain: return RunExplainCommand(parsed.options.explainCheck);
-        case RenderCommand::Refuse: return Complain(parsed.error, UsageExitCode);
+        case RenderCommand::Refuse: return Complain(parsed.error, ExitUsage);
         case RenderCommand::Render:
         case RenderCommand::Check:
         case RenderCommand::Watch:
@@ -201,8 +220,8 @@ int main(int argc, char** argv) {
         if (failure != 0) return failure;
     }
     const CallerDay* day = callers ? &*callers : nullptr;
-    if (parsed.command == RenderCommand::Check) return RunCheckCommand(options, day);
-    if (parsed.command == RenderCommand::Watch) return RunWatchCommand(options, day);
+    if (parsed.command == RenderCommand::Check) return RunCheckCommand(CheckOptionsOf(options), day);
+    if (parsed.command == RenderCommand::Watch) return RunWatchCommand(WatchOptionsOf(options), day);
 
     return RunPreview(options, day, callersFile);
 }

@@ -1,5 +1,6 @@
 #include "driver/render_options.h"
 
+#include "art_import/import_command.h"
 #include "picture/html_page.h"
 #include "terminal/screen_formats.h"
 
@@ -103,25 +104,6 @@ constexpr OptionName OptionNames[] = {
     {"--version", 'V', OptionKind::Version, false},
 };
 
-constexpr std::string_view ClockPattern = "YYYY-MM-DD HH:MM";
-
-bool IsLeapYear(uint16_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-uint16_t DaysInMonth(uint16_t year, uint16_t month) {
-    constexpr uint8_t Days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : Days[month - 1];
-}
-
-// The digits at [start, start + count) of `text` as a number; empty if any is not a digit.
-std::optional<uint16_t> DigitsAt(std::string_view text, size_t start, size_t count) {
-    uint16_t value = 0;
-    for (size_t i = start; i < start + count; ++i) {
-        if (text[i] < '0' || text[i] > '9') return std::nullopt;
-        value = static_cast<uint16_t>(value * 10 + (text[i] - '0'));
-    }
-    return value;
-}
-
 ParsedArguments Refusal(std::string error) {
     ParsedArguments parsed;
     parsed.command = RenderCommand::Refuse;
@@ -180,7 +162,8 @@ std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view
             options.artPath = std::string(value);
             return {};
         case OptionKind::Rows: {
-            const auto rows = value.size() >= 1 && value.size() <= 2 ? DigitsAt(value, 0, value.size()) : std::nullopt;
+            const auto rows =
+                value.size() >= 1 && value.size() <= 2 ? DecimalDigitsAt(value, 0, value.size()) : std::nullopt;
             if (!rows || *rows < 1 || *rows > MaxArtRows) {
                 return "invalid --rows value " + QuotedArgument(value) + ": use 1 to " + std::to_string(MaxArtRows);
             }
@@ -286,34 +269,6 @@ ParsedArguments CheckCommand(ParsedArguments parsed, bool templateGiven, bool at
 std::string RenderVersionText() {
     return std::string(RenderProgramName) + " (QuorvinOutput) " QUORVIN_VERSION "\n" + std::string(ProgramRights) +
            "\n";
-}
-
-std::optional<ClockReading> ParseClockText(std::string_view text, std::string& error) {
-    const bool shaped =
-        text.size() == ClockPattern.size() && text[4] == '-' && text[7] == '-' && text[10] == ' ' && text[13] == ':';
-    const auto year = shaped ? DigitsAt(text, 0, 4) : std::nullopt;
-    const auto month = shaped ? DigitsAt(text, 5, 2) : std::nullopt;
-    const auto day = shaped ? DigitsAt(text, 8, 2) : std::nullopt;
-    const auto hour = shaped ? DigitsAt(text, 11, 2) : std::nullopt;
-    const auto minute = shaped ? DigitsAt(text, 14, 2) : std::nullopt;
-    if (!year || !month || !day || !hour || !minute) {
-        error = "expected \"" + std::string(ClockPattern) + "\"";
-        return std::nullopt;
-    }
-    if (*year < FirstClockYear || *year > LastClockYear) {
-        error = "the year must be " + std::to_string(FirstClockYear) + " to " + std::to_string(LastClockYear);
-    } else if (*month < 1 || *month > 12) {
-        error = "the month must be 01 to 12";
-    } else if (*day < 1 || *day > DaysInMonth(*year, *month)) {
-        error = "there is no such day";
-    } else if (*hour > 23) {
-        error = "the hour must be 00 to 23";
-    } else if (*minute > 59) {
-        error = "the minute must be 00 to 59";
-    } else {
-        return ClockReading{*year, *month, *day, *hour, *minute};
-    }
-    return std::nullopt;
 }
 
 ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments) {

@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+// The names the programs' messages on standard error begin with.
+inline constexpr std::string_view OutputProgramName = "quorvin-output";
+inline constexpr std::string_view RenderProgramName = "quorvin-render";
+
 // Installs the break handler without SA_RESTART, so that a read or write that waits returns at
 // once; a SIGINT that was ignored at start (a background job) stays ignored.
 void InstallBreakHandler();

@@ -7,7 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "driver/render_options.h"
+#include "process/process_io.h"
+#include "text/exit_codes.h"
 #include "text/break_key.h"
 
 std::string ShownName(const std::string& path) {
@@ -25,23 +26,22 @@ std::optional<ToolInput> ReadWholeInput(const std::string& path, ToolInputFailur
         if (descriptor >= 0 && !standardInput) close(descriptor);
         return std::nullopt;
     };
-    if (descriptor < 0) return fail(NoInputExitCode, "cannot read " + shown + ": " + std::strerror(errno));
+    if (descriptor < 0) return fail(ExitNoInput, "cannot read " + shown + ": " + std::strerror(errno));
     struct stat status {};
-    if (fstat(descriptor, &status) != 0)
-        return fail(NoInputExitCode, "cannot read " + shown + ": " + std::strerror(errno));
-    if (S_ISDIR(status.st_mode)) return fail(NoInputExitCode, "cannot read " + shown + ": " + std::strerror(EISDIR));
+    if (fstat(descriptor, &status) != 0) return fail(ExitNoInput, "cannot read " + shown + ": " + std::strerror(errno));
+    if (S_ISDIR(status.st_mode)) return fail(ExitNoInput, "cannot read " + shown + ": " + std::strerror(EISDIR));
     if (!standardInput) fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     ToolInput input;
     input.file = IdentityOfDescriptor(descriptor);
     char buffer[65536];
     for (;;) {
-        if (BreakPending()) return fail(BreakExitCode, "");
+        if (BreakPending()) return fail(ExitBreak, "");
         const ssize_t got = read(descriptor, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return fail(NoInputExitCode, "cannot read " + shown + ": " + std::strerror(errno));
+        if (got < 0) return fail(ExitNoInput, "cannot read " + shown + ": " + std::strerror(errno));
         if (got == 0) break;
         if (input.bytes.size() + static_cast<size_t>(got) > ToolInputLimit) {
-            return fail(DataErrorExitCode, shown + " is larger than " + std::to_string(ToolInputLimit >> 20) + " MiB");
+            return fail(ExitDataError, shown + " is larger than " + std::to_string(ToolInputLimit >> 20) + " MiB");
         }
         input.bytes.append(buffer, static_cast<size_t>(got));
     }

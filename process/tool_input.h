@@ -24,7 +24,7 @@ struct ToolInput {
 inline constexpr size_t ToolInputLimit = size_t{64} << 20;
 
 struct ToolInputFailure {
-    uint8_t exitCode = 0;  // NoInputExitCode, DataErrorExitCode beyond the limit, BreakExitCode
+    uint8_t exitCode = 0;  // ExitNoInput, ExitDataError beyond the limit, ExitBreak
     std::string message;   // one line without the program name; empty for the break key
 };
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "macros/run_records.h"
 
@@ -28,3 +30,12 @@ constexpr ClockValues ClockValuesOf(const ClockReading& now) {
 }
 // totalHours and totalRestMinutes from totalMinutes.
 void SplitTotalMinutes(RunTotals& totals);
+
+// The years a clock may be given in: those a login date packs.
+inline constexpr uint16_t FirstClockYear = LoginDateFirstYear;
+inline constexpr uint16_t LastClockYear = LoginDateLastYear;
+// "YYYY-MM-DD HH:MM" with a real calendar date in the years 1980..2107; otherwise empty and
+// `error` says what is wrong.
+std::optional<ClockReading> ParseClockText(std::string_view text, std::string& error);
+// The digits at [start, start + count) of `text` as a number; empty if any is not a digit.
+std::optional<uint16_t> DecimalDigitsAt(std::string_view text, size_t start, size_t count);

@@ -43,7 +43,7 @@ TEST(WatchFrame, NeverMovesTheTerminal) {
     const std::string path = (temporary.Path() / "t.frm").string();
     std::ofstream(path, std::ios::binary)
         << CrLf({"[HEADER_BEGIN]", "\x1b[2JTop row @NAEM(20)", "[USER]", "@NAME(20)", "[HEADER_END]", "Bulletins"});
-    RenderOptions options;
+    WatchOptions options;
     options.templatePath = path;
     options.clock = FixedClock;
     struct SizeCase {

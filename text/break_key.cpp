@@ -6,5 +6,5 @@ volatile std::sig_atomic_t breakKeyRaised = 0;
 
 void StopOnBreak() {
     ClearBreak();
-    throw RunEnded{BreakExitCode, nullptr, ShortText::From("^C\r\n")};
+    throw RunEnded{ExitBreak, nullptr, ShortText::From("^C\r\n")};
 }

@@ -8,8 +8,6 @@
 
 #include "text/exit_codes.h"
 
-inline constexpr uint8_t BreakExitCode = ExitBreak;
-
 extern volatile std::sig_atomic_t breakKeyRaised;
 
 // Safe to call from a signal handler.
@@ -17,5 +15,5 @@ inline void RaiseBreak() { breakKeyRaised = 1; }
 inline bool BreakPending() { return breakKeyRaised != 0; }
 inline void ClearBreak() { breakKeyRaised = 0; }
 
-// Clears the flag and ends the run with BreakExitCode, "^C" and a line end for standard output.
+// Clears the flag and ends the run with ExitBreak, "^C" and a line end for standard output.
 [[noreturn]] void StopOnBreak();

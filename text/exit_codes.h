@@ -6,7 +6,8 @@
 #include <cstdint>
 
 enum ExitCode : uint8_t {
-    ExitNormal = 0,  // also after a template error, whose two lines are on the screen
+    ExitNormal = 0,    // also after a template error, whose two lines are on the screen
+    ExitFindings = 1,  // quorvin-render --check: an error or a warning was found
     ExitFileNotFound = 2,
     ExitPathNotFound = 3,
     ExitTooManyOpenFiles = 4,
@@ -15,9 +16,9 @@ enum ExitCode : uint8_t {
     ExitUsage = 64,                // quorvin-render: a bad option or value
     ExitDataError = 65,            // quorvin-render: an input file whose content is refused
     ExitNoInput = 66,              // quorvin-render: an input file that cannot be read
-    ExitSoftwareFault = 70,        // quorvin-render --import-art: the self-check found a wrongly drawn cell
-    ExitCannotCreate = 73,         // quorvin-render: the output file cannot be created
-    ExitOutputError = 74,          // the screen or the output file could not be written
+    ExitSoftwareFault = 70,  // quorvin-render --import-art: the self-check found a cell the template draws wrongly
+    ExitCannotCreate = 73,   // quorvin-render: the output file cannot be created
+    ExitOutputError = 74,    // the screen or the output file could not be written
     ExitDivisionByZero = 200,
     ExitDivisionOverflow = 205,
     ExitRoundRange = 207,  // a real rounded to an integer outside 32 bits

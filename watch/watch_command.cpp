@@ -139,10 +139,10 @@ private:
 };
 }  // namespace
 
-int RunWatchCommand(const RenderOptions& options, const CallerDay* callers) {
-    if (!isatty(STDOUT_FILENO)) return Refuse("--watch needs a terminal on standard output", UsageExitCode);
+int RunWatchCommand(const WatchOptions& options, const CallerDay* callers) {
+    if (!isatty(STDOUT_FILENO)) return Refuse("--watch needs a terminal on standard output", ExitUsage);
     if (options.templatePath == StandardInputName)
-        return Refuse("--watch needs a template file, not standard input", UsageExitCode);
+        return Refuse("--watch needs a template file, not standard input", ExitUsage);
 
     const std::filesystem::path path(options.templatePath);
     const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
@@ -152,10 +152,10 @@ int RunWatchCommand(const RenderOptions& options, const CallerDay* callers) {
     // leaves a watch on the file behind with the old file.
     constexpr uint32_t SaveEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CREATE;
     if (watcher < 0 || inotify_add_watch(watcher, folder.c_str(), SaveEvents) < 0) {
-        return Refuse("cannot watch " + QuotedArgument(folder) + ": " + std::strerror(errno), NoInputExitCode);
+        return Refuse("cannot watch " + QuotedArgument(folder) + ": " + std::strerror(errno), ExitNoInput);
     }
     const SignalReader signals;
-    if (signals.Descriptor() < 0) return Refuse(std::string("cannot watch: ") + std::strerror(errno), NoInputExitCode);
+    if (signals.Descriptor() < 0) return Refuse(std::string("cannot watch: ") + std::strerror(errno), ExitNoInput);
 
     // The colours the preview would use in this terminal; plain rows when NO_COLOR asks for them.
     const TerminalPresentation presentation =

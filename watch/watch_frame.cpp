@@ -5,6 +5,7 @@
 
 #include "check/check_command.h"
 #include "check/template_check.h"
+#include "run/program_run.h"
 
 namespace {
 constexpr uint16_t PreviewRows = ScreenRows;
@@ -51,7 +52,7 @@ std::vector<std::string> PresentedRows(const std::string& presented) {
 }  // namespace
 
 std::string ComposeWatchFrame(const WatchFrameInput& input) {
-    const RenderOptions& options = input.options;
+    const WatchOptions& options = input.options;
     std::string error;
     const std::optional<std::string> bytes = ReadTemplateBytes(options.templatePath, error);
     const ClockReading clock = GivenClockOrNow(options.clock);
