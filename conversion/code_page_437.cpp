@@ -160,6 +160,8 @@ Cp437Conversion Convert(std::string_view utf8, bool lineEnds) {
 }
 }  // namespace
 
+std::optional<uint8_t> Cp437ByteOfCharacter(char32_t character) { return ByteOfCharacter(character); }
+
 Cp437Conversion Utf8ToTemplate(std::string_view utf8) { return Convert(utf8, true); }
 
 Cp437Conversion Utf8TextToCp437(std::string_view utf8) { return Convert(utf8, false); }

@@ -15,6 +15,7 @@
 #include "process/output_file.h"
 #include "driver/render_options.h"
 #include "process/tool_input.h"
+#include "lsp/language_server.h"
 #include "text/break_key.h"
 #include "watch/watch_command.h"
 
@@ -205,6 +206,7 @@ int main(int argc, char** argv) {
         case RenderCommand::Render:
         case RenderCommand::Check:
         case RenderCommand::Watch:
+        case RenderCommand::Lsp:
         case RenderCommand::ImportArt:
         case RenderCommand::Convert: break;
     }
@@ -222,6 +224,8 @@ int main(int argc, char** argv) {
     const CallerDay* day = callers ? &*callers : nullptr;
     if (parsed.command == RenderCommand::Check) return RunCheckCommand(CheckOptionsOf(options), day);
     if (parsed.command == RenderCommand::Watch) return RunWatchCommand(WatchOptionsOf(options), day);
+    if (parsed.command == RenderCommand::Lsp)
+        return RunLanguageServer(STDIN_FILENO, STDOUT_FILENO, {options.clock, day});
 
     return RunPreview(options, day, callersFile);
 }

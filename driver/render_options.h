@@ -40,7 +40,18 @@ struct RenderOptions {
     std::string explainCheck;  // --explain CHECK
 };
 
-enum class RenderCommand : uint8_t { Render, Check, Watch, ImportArt, Convert, Explain, ShowHelp, ShowVersion, Refuse };
+enum class RenderCommand : uint8_t {
+    Render,
+    Check,
+    Watch,
+    Lsp,
+    ImportArt,
+    Convert,
+    Explain,
+    ShowHelp,
+    ShowVersion,
+    Refuse
+};
 
 struct ParsedArguments {
     RenderCommand command = RenderCommand::Render;

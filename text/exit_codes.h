@@ -6,8 +6,9 @@
 #include <cstdint>
 
 enum ExitCode : uint8_t {
-    ExitNormal = 0,    // also after a template error, whose two lines are on the screen
-    ExitFindings = 1,  // quorvin-render --check: an error or a warning was found
+    ExitNormal = 0,      // also after a template error, whose two lines are on the screen
+    ExitFindings = 1,    // quorvin-render --check: an error or a warning was found
+    ExitNoShutdown = 1,  // quorvin-render --lsp: "exit", or the end of the input, before "shutdown"
     ExitFileNotFound = 2,
     ExitPathNotFound = 3,
     ExitTooManyOpenFiles = 4,
