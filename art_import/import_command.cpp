@@ -1,4 +1,5 @@
 #include "art_import/import_command.h"
+#include "text/hex_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -45,11 +46,7 @@ BoardRow ToBoardRow(const ArtCanvas& canvas, int32_t r) {
     return out;
 }
 
-std::string Hex(uint8_t value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02X", value);
-    return text;
-}
+std::string Hex(uint8_t value) { return HexText(value, 2); }
 
 std::string LeftOut(int32_t first, int32_t last, const std::string& why) {
     const std::string rows = first == last ? "row " + std::to_string(first)

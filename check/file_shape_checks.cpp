@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "check/check_context.h"
+#include "text/hex_text.h"
 #include "terminal/glyphs.h"
 #include "text/control_bytes.h"
 #include "text/text_file.h"
@@ -78,8 +79,7 @@ std::string EncodingMessage(std::string_view typedBytes, Utf8Character first, si
     std::string message = "\"" + typed + "\" is written in UTF-8 as " + Plural(first.length, "byte", "bytes") +
                           ", which the board shows as " + Quoted(typedBytes);
     if (const uint8_t byte = HighByteOf(first.code); byte != 0) {
-        constexpr char Hex[] = "0123456789ABCDEF";
-        message += std::string(" (code page 437 has it as byte ") + Hex[byte >> 4] + Hex[byte & 15] + ")";
+        message += " (code page 437 has it as byte " + HexText(byte, 2) + ")";
     }
     if (count > 1)
         message += "; " + Plural(count - 1, "more UTF-8 character", "more UTF-8 characters") + " in this line";
