@@ -12,35 +12,13 @@
 #include "check/template_fixes.h"
 #include "process/output_file.h"
 #include "process/process_io.h"
+#include "process/tool_input.h"
 #include "template/template_loader.h"
 #include "text/break_key.h"
 #include "text/exit_codes.h"
 #include "text/text_file.h"
 
 namespace {
-std::string ReadDescriptor(int descriptor, std::string& error) {
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        if (BreakPending()) {
-            error = "interrupted";
-            return {};
-        }
-        const ssize_t got = read(descriptor, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            error = std::strerror(errno);
-            return {};
-        }
-        if (got == 0) return bytes;
-        bytes.append(buffer, static_cast<size_t>(got));
-        if (bytes.size() >= TemplateReadLimit) {
-            bytes.resize(TemplateReadLimit);
-            return bytes;
-        }
-    }
-}
-
 std::string StopMeaning(uint8_t code) {
     switch (code) {
         case ExitFileNotFound: return "the file does not exist";
@@ -132,9 +110,15 @@ std::optional<std::string> ReadTemplateBytes(const std::string& path, std::strin
         error = std::strerror(errno);
         return std::nullopt;
     }
-    std::string bytes = ReadDescriptor(source.descriptor, error);
+    std::string bytes;
+    int failure = 0;
+    const ReadOutcome outcome = ReadToEnd(source.descriptor, bytes, failure);
     CloseTemplateSource(source);
+    if (outcome == ReadOutcome::Broken) error = "interrupted";
+    if (outcome == ReadOutcome::Failed) error = std::strerror(failure);
     if (!error.empty()) return std::nullopt;
+    // The checks see where the board stops reading; nothing past it counts.
+    if (bytes.size() > TemplateReadLimit) bytes.resize(TemplateReadLimit);
     return bytes;
 }
 

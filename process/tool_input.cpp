@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -33,18 +34,31 @@ std::optional<ToolInput> ReadWholeInput(const std::string& path, ToolInputFailur
     if (!standardInput) fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     ToolInput input;
     input.file = IdentityOfDescriptor(descriptor);
-    char buffer[65536];
-    for (;;) {
-        if (BreakPending()) return fail(ExitBreak, "");
-        const ssize_t got = read(descriptor, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return fail(ExitNoInput, "cannot read " + shown + ": " + std::strerror(errno));
-        if (got == 0) break;
-        if (input.bytes.size() + static_cast<size_t>(got) > ToolInputLimit) {
-            return fail(ExitDataError, shown + " is larger than " + std::to_string(ToolInputLimit >> 20) + " MiB");
-        }
-        input.bytes.append(buffer, static_cast<size_t>(got));
+    int error = 0;
+    switch (ReadToEnd(descriptor, input.bytes, error)) {
+        case ReadOutcome::Whole: break;
+        case ReadOutcome::OverLimit:
+            return fail(ExitDataError, shown + " is larger than " + std::to_string(WholeInputLimit >> 20) + " MiB");
+        case ReadOutcome::Failed: return fail(ExitNoInput, "cannot read " + shown + ": " + std::strerror(error));
+        case ReadOutcome::Broken: return fail(ExitBreak, "");
     }
     if (!standardInput) close(descriptor);
     return input;
+}
+
+ReadOutcome ReadToEnd(int descriptor, std::string& bytes, int& error) {
+    char buffer[65536];
+    for (;;) {
+        if (BreakPending()) return ReadOutcome::Broken;
+        const size_t room = WholeInputLimit + 1 - bytes.size();
+        const ssize_t got = read(descriptor, buffer, std::min(sizeof buffer, room));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            error = errno;
+            return ReadOutcome::Failed;
+        }
+        if (got == 0) return ReadOutcome::Whole;
+        bytes.append(buffer, static_cast<size_t>(got));
+        if (bytes.size() > WholeInputLimit) return ReadOutcome::OverLimit;
+    }
 }

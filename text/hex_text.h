@@ -22,7 +22,8 @@ inline void AppendHex(std::string& out, uint32_t value, int32_t digits, HexCase 
     for (int32_t shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += HexDigit(value >> shift, letters);
 }
 inline void AppendHex(ShortText& out, uint32_t value, int32_t digits) {
-    for (int32_t shift = (digits - 1) * 4; shift >= 0; shift -= 4) out.Append(static_cast<uint8_t>(HexDigit(value >> shift)));
+    for (int32_t shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+        out.Append(static_cast<uint8_t>(HexDigit(value >> shift)));
 }
 inline std::string HexText(uint32_t value, int32_t digits, HexCase letters = HexCase::Upper) {
     std::string out;
