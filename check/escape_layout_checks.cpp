@@ -8,6 +8,7 @@
 #include "check/check_context.h"
 #include "run/program_run.h"
 #include "run/widest_callers.h"
+#include "terminal/escape_interpreter.h"
 #include "text/control_bytes.h"
 
 namespace {
@@ -71,7 +72,8 @@ void CheckSequence(CheckContext& context, const RunEvent& event) {
         context.Add(event.line, column, width, Severity::Warning, CheckId::Escape,
                     "the board knows no sequence ending in " + Quoted(sequence.substr(i, 1)) +
                         ": it goes on collecting, so the sequence becomes " + shown +
-                        " and the text in it vanishes; the board understands only the finals A B C D H f s u K k m J");
+                        " and the text in it vanishes; the board understands only the finals " +
+                        std::string(FinalLetters));
         return;
     }
     if (event.text.At(event.text.length) == ControlByte::ShiftOut) {
@@ -104,7 +106,8 @@ void ReportOpenSequence(CheckContext& context, const RunEvent& event) {
         message = letter != sequence.end()
                       ? "the board knows no sequence ending in " + Quoted(std::string(1, *letter)) +
                             ": it goes on collecting past the end of the line, so the next printed line vanishes "
-                            "up to a final character; the board understands only the finals A B C D H f s u K k m J"
+                            "up to a final character; the board understands only the finals " +
+                            std::string(FinalLetters)
                       : "the sequence " + QuotedSequence(sequence) +
                             " is still open at the end of the line: it continues on the next printed line and "
                             "swallows its text up to a final character; end it on this line";
