@@ -14,6 +14,7 @@
 #include "process/process_io.h"
 #include "process/tool_input.h"
 #include "template/template_loader.h"
+#include "text/board_messages.h"
 #include "text/break_key.h"
 #include "text/exit_codes.h"
 #include "text/text_file.h"
@@ -191,7 +192,9 @@ std::string FallbackExplanation(std::string_view file, const RunEvent& stop) {
         const bool tooLong = stop.line > TemplateLineCapacity;
         fallback.check = tooLong ? CheckId::LineCount : CheckId::Directive;
         fallback.message = tooLong ? "the template has more than 50 lines; the board reads at most 50 and stops with "
-                                     "\"Error in quorvin.frm in line 51.\""
+                                     "\"" +
+                                         std::string(BoardMessage::TemplateError) +
+                                         std::string(BoardMessage::TemplateErrorLine) + "51.\""
                                    : "the board stops with the template error for this line";
     }
     return FormatDiagnostic(file, fallback);

@@ -9,6 +9,7 @@
 #include "run/program_run.h"
 #include "run/widest_callers.h"
 #include "terminal/escape_interpreter.h"
+#include "text/board_messages.h"
 #include "text/control_bytes.h"
 
 namespace {
@@ -215,11 +216,11 @@ void ReportRunStop(CheckContext& context, const RunRecord& record) {
         context.Add(event.line, 0, 0, Severity::Error, CheckId::Percent,
                     event.kind == RunEventKind::NumberedError
                         ? "with the callers' values in it, a $PERCENT( in this line gets a wrong number of arguments: "
-                          "the board rings the bell, shows \"Error #11: Invalid number of parameters in function "
-                          "$percent\" and stops (exit 11)"
-                        : "with the callers' values in it, a $PERCENT( in this line stops the board with \"Runtime "
-                          "error " +
-                              code + "\" (exit " + code + ")");
+                          "the board rings the bell, shows \"" +
+                              std::string(BoardMessage::NumberedError) +
+                              "11: " + std::string(BoardMessage::WrongParameterCount) + "\" and stops (exit 11)"
+                        : "with the callers' values in it, a $PERCENT( in this line stops the board with \"" +
+                              std::string(BoardMessage::RunTimeError) + code + "\" (exit " + code + ")");
     }
 }
 }  // namespace

@@ -7,6 +7,7 @@
 #include "check/check_context.h"
 #include "text/hex_text.h"
 #include "terminal/glyphs.h"
+#include "text/board_messages.h"
 #include "text/control_bytes.h"
 #include "text/text_file.h"
 #include "text/utf8.h"
@@ -182,9 +183,9 @@ void CheckLineCount(CheckContext& context) {
     const size_t count = context.file.lines.size();
     if (count <= static_cast<size_t>(TemplateLineCapacity)) return;
     context.Add(TemplateLineCapacity + 1, 0, 0, Severity::Error, CheckId::LineCount,
-                "the template has " + std::to_string(count) +
-                    " lines; the board reads at most 50 and stops with \"Error in quorvin.frm in line 51.\"; remove " +
-                    Plural(count - static_cast<size_t>(TemplateLineCapacity), "line", "lines") +
+                "the template has " + std::to_string(count) + " lines; the board reads at most 50 and stops with \"" +
+                    std::string(BoardMessage::TemplateError) + std::string(BoardMessage::TemplateErrorLine) +
+                    "51.\"; remove " + Plural(count - static_cast<size_t>(TemplateLineCapacity), "line", "lines") +
                     " (notes after [SKIP] count too)");
 }
 

@@ -1,11 +1,12 @@
 #include "text/run_stop.h"
 
+#include "text/board_messages.h"
 #include "text/hex_text.h"
 
 void EndRun(uint8_t exitCode) { throw RunEnded{exitCode}; }
 
 void RunTimeStop(uint8_t code, StopLocation location, const char* reason) {
-    ShortText message = ShortText::From("Runtime error ");
+    ShortText message = ShortText::From(BoardMessage::RunTimeError);
     message.Append(static_cast<uint8_t>('0' + code / 100));
     message.Append(static_cast<uint8_t>('0' + code / 10 % 10));
     message.Append(static_cast<uint8_t>('0' + code % 10));
