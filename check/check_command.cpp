@@ -35,11 +35,11 @@ std::string CheckNames() {
     return names;
 }
 
-// What one run of --check settled before it reads any template; `refusal` set for an exit 64.
+// What one run of --check settled before it reads any template; `usageError` set for an exit 64.
 struct CheckSettings {
     CheckForm form = CheckForm::Gcc;
     CheckInput input;
-    std::string refusal;
+    std::string usageError;
 };
 
 CheckSettings SettleCheck(const CheckOptions& options, const CallerDay* callers) {
@@ -47,15 +47,15 @@ CheckSettings SettleCheck(const CheckOptions& options, const CallerDay* callers)
     if (options.form) {
         const std::optional<CheckForm> form = CheckFormNamed(*options.form);
         if (!form)
-            settings.refusal = "invalid --format value " + QuotedArgument(*options.form) +
-                               " with '--check': use gcc, full, json, sarif or github";
+            settings.usageError = "invalid --format value " + QuotedArgument(*options.form) +
+                                  " with '--check': use gcc, full, json, sarif or github";
         else settings.form = *form;
     } else {
         settings.form = isatty(STDOUT_FILENO) ? CheckForm::Full : CheckForm::Gcc;
     }
     for (const std::string& name : options.ignoredChecks) {
         const std::optional<CheckId> id = CheckNamed(name);
-        if (!id) settings.refusal = "unknown check " + QuotedArgument(name) + " for --ignore: use " + CheckNames();
+        if (!id) settings.usageError = "unknown check " + QuotedArgument(name) + " for --ignore: use " + CheckNames();
         else settings.input.ignored.set(static_cast<size_t>(*id));
     }
     settings.input.clock = GivenClockOrNow(options.clock);
@@ -125,8 +125,8 @@ std::optional<std::string> ReadTemplateBytes(const std::string& path, std::strin
 
 int RunCheckCommand(const CheckOptions& options, const CallerDay* callers) {
     CheckSettings settings = SettleCheck(options, callers);
-    if (!settings.refusal.empty()) {
-        WriteErrorLine(RenderProgramName, settings.refusal);
+    if (!settings.usageError.empty()) {
+        WriteErrorLine(RenderProgramName, settings.usageError);
         return ExitUsage;
     }
     const std::vector<std::string>& paths = options.templatePaths;

@@ -165,8 +165,8 @@ int RunPreview(const RenderOptions& options, const CallerDay* day, const std::op
         options.outputPath ? TerminalEnvironment{} : ReadTerminalEnvironment(STDOUT_FILENO), RenderProgramName);
     const bool toTerminal = terminal.isTerminal;
     const RenderFormat format = FormatFor(options.format, terminal);
-    const std::string formatRefusal = CheckFormatTarget(format, toTerminal);
-    if (!formatRefusal.empty()) return Complain(formatRefusal, ExitUsage);
+    const std::string formatProblem = CheckFormatTarget(format, toTerminal);
+    if (!formatProblem.empty()) return Complain(formatProblem, ExitUsage);
     RunInput input;
     input.templatePath = options.templatePath.c_str();
     input.templateDescriptor = source.descriptor;

@@ -111,7 +111,7 @@ constexpr OptionName OptionNames[] = {
     {"--version", 'V', OptionKind::Version, false},
 };
 
-ParsedArguments Refusal(std::string error) {
+ParsedArguments RefuseArguments(std::string error) {
     ParsedArguments parsed;
     parsed.command = RenderCommand::Refuse;
     parsed.error = std::move(error);
@@ -222,21 +222,21 @@ std::optional<ParsedArguments> CheckOnlyOptions(const ParsedArguments& parsed) {
     const RenderOptions& options = parsed.options;
     const bool check = parsed.command == RenderCommand::Check;
     if (!options.moreTemplates.empty() && !check)
-        return Refusal("more than one template: " + QuotedArgument(options.templatePath) + " and " +
-                       QuotedArgument(options.moreTemplates.front()));
+        return RefuseArguments("more than one template: " + QuotedArgument(options.templatePath) + " and " +
+                               QuotedArgument(options.moreTemplates.front()));
     if (options.checkForm && !check && parsed.command != RenderCommand::Watch)
-        return Refusal("invalid --format value " + QuotedArgument(*options.checkForm) +
-                       ": use text, ansi, html, cells or png");
+        return RefuseArguments("invalid --format value " + QuotedArgument(*options.checkForm) +
+                               ": use text, ansi, html, cells or png");
     if (options.format && check)
-        return Refusal("invalid --format value " +
-                       QuotedArgument(FormatNames[static_cast<size_t>(*options.format)].name) +
-                       " with '--check': use gcc, full, json, sarif or github");
+        return RefuseArguments("invalid --format value " +
+                               QuotedArgument(FormatNames[static_cast<size_t>(*options.format)].name) +
+                               " with '--check': use gcc, full, json, sarif or github");
     const std::string_view only = !options.ignoredChecks.empty() ? "--ignore"
                                   : options.fix                  ? "--fix"
                                   : options.diff                 ? "--diff"
                                                                  : "";
-    if (!only.empty() && !check) return Refusal("option '" + std::string(only) + "' needs '--check'");
-    if (options.fix && options.diff) return Refusal("options '--fix' and '--diff' exclude each other");
+    if (!only.empty() && !check) return RefuseArguments("option '" + std::string(only) + "' needs '--check'");
+    if (options.fix && options.diff) return RefuseArguments("options '--fix' and '--diff' exclude each other");
     return std::nullopt;
 }
 
@@ -244,35 +244,35 @@ ParsedArguments CheckCommand(ParsedArguments parsed, bool templateGiven, bool at
     const RenderOptions& options = parsed.options;
     if (parsed.command != RenderCommand::Explain && !options.explainCheck.empty()) {
         if (parsed.command != RenderCommand::Render || templateGiven)
-            return Refusal("option '--explain' takes no other command or TEMPLATE");
+            return RefuseArguments("option '--explain' takes no other command or TEMPLATE");
         parsed.command = RenderCommand::Explain;
         return parsed;
     }
     if (std::optional<ParsedArguments> refused = CheckOnlyOptions(parsed)) return *refused;
-    if (options.convert && options.artPath) return Refusal("--convert and --import-art cannot be combined");
-    if (options.toUtf8 && !options.convert) return Refusal("--to needs --convert");
-    if (options.artRows && !options.artPath) return Refusal("--rows needs --import-art");
+    if (options.convert && options.artPath) return RefuseArguments("--convert and --import-art cannot be combined");
+    if (options.toUtf8 && !options.convert) return RefuseArguments("--to needs --convert");
+    if (options.artRows && !options.artPath) return RefuseArguments("--rows needs --import-art");
     const bool tool = options.convert || options.artPath;
     if (tool && (options.format || atGiven || options.callersPath)) {
-        return Refusal(std::string(options.convert ? "--convert" : "--import-art") +
-                       " takes no --at, --format or --callers");
+        return RefuseArguments(std::string(options.convert ? "--convert" : "--import-art") +
+                               " takes no --at, --format or --callers");
     }
     if (options.artPath && templateGiven) {
-        return Refusal("--import-art takes no TEMPLATE: " + QuotedArgument(options.templatePath));
+        return RefuseArguments("--import-art takes no TEMPLATE: " + QuotedArgument(options.templatePath));
     }
-    if (options.convert && !templateGiven) return Refusal("--convert needs a TEMPLATE");
+    if (options.convert && !templateGiven) return RefuseArguments("--convert needs a TEMPLATE");
     if (parsed.command == RenderCommand::Lsp && templateGiven)
-        return Refusal("--lsp takes no TEMPLATE: the editor sends the templates it opens");
+        return RefuseArguments("--lsp takes no TEMPLATE: the editor sends the templates it opens");
     if (parsed.command == RenderCommand::Check || parsed.command == RenderCommand::Watch ||
         parsed.command == RenderCommand::Lsp) {
         const bool check = parsed.command == RenderCommand::Check;
         const std::string mode = check ? "'--check'" : parsed.command == RenderCommand::Watch ? "'--watch'" : "'--lsp'";
         if (tool)
-            return Refusal(mode + " and " + (options.convert ? "'--convert'" : "'--import-art'") +
-                           " exclude each other");
-        if (options.outputPath) return Refusal("option '--output' cannot be used with " + mode);
+            return RefuseArguments(mode + " and " + (options.convert ? "'--convert'" : "'--import-art'") +
+                                   " exclude each other");
+        if (options.outputPath) return RefuseArguments("option '--output' cannot be used with " + mode);
         if (!check && (options.format || options.checkForm))
-            return Refusal("option '--format' cannot be used with " + mode);
+            return RefuseArguments("option '--format' cannot be used with " + mode);
         return parsed;
     }
     if (options.convert) parsed.command = RenderCommand::Convert;
@@ -295,7 +295,7 @@ ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments
     for (size_t index = 0; index < arguments.size(); ++index) {
         const std::string_view argument = arguments[index];
         if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-            if (argument.empty()) return Refusal("the template name is empty");
+            if (argument.empty()) return RefuseArguments("the template name is empty");
             // More than one is for --check only, which CheckCommand sees at the end.
             if (templateGiven) parsed.options.moreTemplates.emplace_back(argument);
             else parsed.options.templatePath = std::string(argument);
@@ -315,14 +315,14 @@ ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments
             if (shortForm ? entry.shortName != NoShortName && name.size() == 2 && entry.shortName == name[1]
                           : entry.name == name)
                 option = &entry;
-        if (option == nullptr) return Refusal("unknown option " + QuotedArgument(name) + " (see --help)");
+        if (option == nullptr) return RefuseArguments("unknown option " + QuotedArgument(name) + " (see --help)");
 
         if (!option->takesValue) {
             if (equals != std::string_view::npos) {
-                return Refusal("option " + QuotedArgument(name) + " takes no value");
+                return RefuseArguments("option " + QuotedArgument(name) + " takes no value");
             }
             if (const std::optional<std::string> error = ApplyFlag(parsed, option->kind)) {
-                if (!error->empty()) return Refusal(*error);
+                if (!error->empty()) return RefuseArguments(*error);
                 continue;
             }
             return parsed;
@@ -333,16 +333,16 @@ ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments
         } else if (index + 1 < arguments.size()) {
             value = arguments[++index];
         } else {
-            return Refusal("option " + QuotedArgument(name) + " needs a value");
+            return RefuseArguments("option " + QuotedArgument(name) + " needs a value");
         }
         std::string error = ApplyValue(parsed.options, option->kind, value);
-        if (!error.empty()) return Refusal(std::move(error));
+        if (!error.empty()) return RefuseArguments(std::move(error));
         atGiven = atGiven || option->kind == OptionKind::At;
         if (option->kind == OptionKind::CellWidth || option->kind == OptionKind::Scale) pictureOption = name;
     }
     const std::optional<RenderFormat> format = parsed.options.format;
     if (!pictureOption.empty() && format != RenderFormat::Png && format != RenderFormat::Html)
-        return Refusal("option " + QuotedArgument(pictureOption) + " needs --format png or --format html");
+        return RefuseArguments("option " + QuotedArgument(pictureOption) + " needs --format png or --format html");
     return CheckCommand(std::move(parsed), templateGiven, atGiven);
 }
 
