@@ -5,6 +5,7 @@
 // The escape check's explanation names the interpreter's finals as they are.
 static_assert(CheckCatalogue[static_cast<size_t>(CheckId::Escape)].boardDoes.find(FinalLetters) !=
               std::string_view::npos);
+#include "text/utf8.h"
 
 std::optional<CheckId> CheckNamed(std::string_view name) {
     for (const CheckEntry& entry : CheckCatalogue)
@@ -40,5 +41,6 @@ std::string FormatDiagnostic(std::string_view file, const Diagnostic& diagnostic
     text += " [";
     text += CheckName(diagnostic.check);
     text += ']';
-    return text;
+    // The file's name and the quoted bytes stand in a line that an editor reads and a terminal shows.
+    return ShownText(text);
 }

@@ -1,10 +1,12 @@
 // quorvin-render: the preview of quorvin-output for scripts, reviews and the web. It chooses the
 // template, the clock and the form of the screen; the run itself is the same.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -25,9 +27,10 @@ int Complain(std::string_view message, int exitCode) {
     return exitCode;
 }
 
-// The break key while the screen goes out: it can no longer show "^C", so standard error does.
+// The break key while the screen goes out: it can no longer show "^C", so standard error does;
+// an end signal says nothing, and ends the process once everything is cleaned up.
 int Broken() {
-    ReportBreakOnStandardError();
+    if (!EndSignalCaught()) ReportBreakOnStandardError();
     return ExitBreak;
 }
 
@@ -114,6 +117,11 @@ int RunFileTool(RenderCommand command, const RenderOptions& options) {
 
     OutputFile outputFile;
     if (const int refused = PrepareOutput(options, guard, outputFile); refused != 0) return refused;
+    if (outputFile.IsTerminal()) {
+        return Complain(
+            QuotedArgument(*options.outputPath) + " is a terminal: write the template into a file or a pipe",
+            ExitUsage);
+    }
 
     const ToolResult result = RunTool(command, options, input->bytes);
     for (size_t start = 0; start < result.messages.size();) {
@@ -131,10 +139,37 @@ int ReadCallerDay(const std::string& path, std::optional<CallerDay>& day, std::o
     const std::optional<ToolInput> input = ReadWholeInput(path, failure);
     if (!input) return Refuse(failure);
     CallersReading reading = ParseCallersFile(input->bytes, ShownName(path));
+    if (reading.broken) return Broken();
     if (!reading.day) return Complain(reading.error, ExitDataError);
     day = std::move(reading.day);
     file = input->file;
     return 0;
+}
+
+// The screen or the findings never take the place of the callers file either.
+int GuardCallersFile(const RenderOptions& options, const std::optional<FileIdentity>& callersFile) {
+    if (!callersFile) return 0;
+    const std::string refusal = "refusing to write over the callers file " + QuotedArgument(*options.callersPath);
+    if (!options.outputPath) return WritesToTemplate(STDOUT_FILENO, callersFile) ? Complain(refusal, ExitUsage) : 0;
+    ProtectedTemplate callersGuard;
+    callersGuard.file = callersFile;
+    OutputFile probe;
+    const bool isCallersFile = probe.Prepare(*options.outputPath, callersGuard).status == OutputStatus::IsTemplate;
+    return isCallersFile ? Complain(refusal, ExitUsage) : 0;
+}
+
+// The findings of --check go to standard output, which must be neither the template nor the callers file.
+int RunCheck(const RenderOptions& options, const CallerDay* day, const std::optional<FileIdentity>& callersFile) {
+    std::vector<std::string> templates = {options.templatePath};
+    templates.insert(templates.end(), options.moreTemplates.begin(), options.moreTemplates.end());
+    for (const std::string& path : templates) {
+        struct stat status {};
+        const bool found = path != StandardInputName && stat(path.c_str(), &status) == 0;
+        if (found && WritesToTemplate(STDOUT_FILENO, FileIdentity{status.st_dev, status.st_ino}))
+            return Complain("refusing to write over the template " + QuotedArgument(path), ExitUsage);
+    }
+    if (const int refused = GuardCallersFile(options, callersFile); refused != 0) return refused;
+    return RunCheckCommand(CheckOptionsOf(options), day);
 }
 
 // The preview itself: the template opened first and held until the output is written, so that the
@@ -150,20 +185,11 @@ int RunPreview(const RenderOptions& options, const CallerDay* day, const std::op
 
     OutputFile outputFile;
     if (const int refused = PrepareOutput(options, guard, outputFile); refused != 0) return refused;
-    if (callersFile && options.outputPath) {
-        // The screen never takes the place of the callers file either.
-        ProtectedTemplate callersGuard;
-        callersGuard.file = callersFile;
-        callersGuard.displayName = QuotedArgument(*options.callersPath);
-        OutputFile probe;
-        if (probe.Prepare(*options.outputPath, callersGuard).status == OutputStatus::IsTemplate) {
-            return Complain("refusing to write over the callers file " + callersGuard.displayName, ExitUsage);
-        }
-    }
+    if (const int refused = GuardCallersFile(options, callersFile); refused != 0) return refused;
 
     const TerminalPresentation terminal = ChoosePresentation(
         options.outputPath ? TerminalEnvironment{} : ReadTerminalEnvironment(STDOUT_FILENO), RenderProgramName);
-    const bool toTerminal = terminal.isTerminal;
+    const bool toTerminal = terminal.isTerminal || (options.outputPath && outputFile.IsTerminal());
     const RenderFormat format = FormatFor(options.format, terminal);
     const std::string formatProblem = CheckFormatTarget(format, toTerminal);
     if (!formatProblem.empty()) return Complain(formatProblem, ExitUsage);
@@ -192,11 +218,7 @@ int RunPreview(const RenderOptions& options, const CallerDay* day, const std::op
     return failure != 0 ? failure : output.exitCode;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    InstallBreakHandler();
-    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+int RenderMain(const std::vector<std::string_view>& arguments) {
     const ParsedArguments parsed = ParseRenderArguments(arguments);
     switch (parsed.command) {
         case RenderCommand::ShowHelp: return WriteScreen(RenderUsage);
@@ -222,10 +244,25 @@ int main(int argc, char** argv) {
         if (failure != 0) return failure;
     }
     const CallerDay* day = callers ? &*callers : nullptr;
-    if (parsed.command == RenderCommand::Check) return RunCheckCommand(CheckOptionsOf(options), day);
+    if (parsed.command == RenderCommand::Check) return RunCheck(options, day, callersFile);
     if (parsed.command == RenderCommand::Watch) return RunWatchCommand(WatchOptionsOf(options), day);
     if (parsed.command == RenderCommand::Lsp)
         return RunLanguageServer(STDIN_FILENO, STDOUT_FILENO, {options.clock, day});
 
     return RunPreview(options, day, callersFile);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    InstallBreakHandler();
+    InstallEndSignalHandlers();
+    int exitCode = 0;
+    try {
+        exitCode = RenderMain(std::vector<std::string_view>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    } catch (const std::bad_alloc&) {
+        exitCode = Complain("out of memory", ExitOutOfMemory);
+    }
+    EndByCaughtSignal();
+    return exitCode;
 }

@@ -22,7 +22,10 @@ const std::string_view RenderUsage =
     "  --cell-width 8|9         png and html: cells 9 pixels wide as a VGA card draws them\n"
     "                           (default: 8)\n"
     "  --scale N                png and html: every pixel N by N, 1 to 4 (default: 1)\n"
-    "  -o, --output FILE        write to FILE instead of standard output; never the template\n"
+    "  --font vga|unifont       png and html: the VGA card's own font, or GNU Unifont's thinner\n"
+    "                           strokes (default: vga)\n"
+    "  -o, --output FILE        write to FILE instead of standard output (- is standard output);\n"
+    "                           never the template\n"
     "  --callers FILE.json      the day's callers and totals from FILE.json instead of the samples\n"
     "  --import-art ART         write a template that draws the ANSI art ART (no TEMPLATE)\n"
     "  --rows N                 with --import-art: the art's first N rows, 1 to 24\n"
@@ -43,12 +46,13 @@ const std::string_view RenderUsage =
     "\n"
     "Every option with a value also takes the form --option=value (-oFILE for a short one).\n"
     "Exit status: the run's own exit code (0, 2, 5, 11, 200, ..., 255 for the break key);\n"
-    "64 for a bad option or value or an output that is the template, 65 when the art, the\n"
-    "template to convert or the callers file is refused, 66 when it cannot be read, 73 when\n"
-    "FILE cannot be created, 74 when writing FILE or the screen fails. With --check: 0 when\n"
-    "nothing but notes was found, 1 for an error or a warning in any TEMPLATE, 64 for an\n"
-    "unknown check or form. With --lsp: 0 after the editor's \"shutdown\" and \"exit\", 1 when it\n"
-    "ends the server without \"shutdown\".\n";
+    "64 for a bad option or value or an output that is an input, 65 when the art, the\n"
+    "template to convert or the callers file is refused, 66 when it cannot be read, 71 when\n"
+    "memory runs out, 73 when FILE cannot be created, 74 when writing FILE or the screen\n"
+    "fails; SIGTERM and SIGHUP end it as they would, nothing left behind. With --check: 0\n"
+    "when nothing but notes was found, 1 for an error or a warning in any TEMPLATE, 64 for\n"
+    "an unknown check or form. With --lsp: 0 after the editor's \"shutdown\" and \"exit\", 1\n"
+    "when it ends the server without \"shutdown\".\n";
 
 namespace {
 struct FormatName {
@@ -67,6 +71,7 @@ enum class OptionKind : uint8_t {
     Output,
     CellWidth,
     Scale,
+    Font,
     Callers,
     ImportArt,
     Rows,
@@ -95,6 +100,7 @@ constexpr OptionName OptionNames[] = {
     {"--output", 'o', OptionKind::Output, true},
     {"--cell-width", NoShortName, OptionKind::CellWidth, true},
     {"--scale", NoShortName, OptionKind::Scale, true},
+    {"--font", NoShortName, OptionKind::Font, true},
     {"--callers", NoShortName, OptionKind::Callers, true},
     {"--import-art", NoShortName, OptionKind::ImportArt, true},
     {"--rows", NoShortName, OptionKind::Rows, true},
@@ -147,7 +153,8 @@ std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view
             return {};
         case OptionKind::Output:
             if (value.empty()) return "option '--output' needs a file name";
-            options.outputPath = std::string(value);
+            if (value == StandardOutputName) options.outputPath.reset();  // "-" is standard output, as everywhere
+            else options.outputPath = std::string(value);
             return {};
         case OptionKind::CellWidth:
             if (value != "8" && value != "9")
@@ -160,6 +167,13 @@ std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view
                        std::to_string(MaxPictureScale);
             options.picture.scale = static_cast<uint8_t>(value[0] - '0');
             return {};
+        case OptionKind::Font:
+            for (const GlyphFontName& entry : GlyphFontNames) {
+                if (entry.name != value) continue;
+                options.picture.font = entry.font;
+                return {};
+            }
+            return "invalid --font value " + QuotedArgument(value) + ": use vga or unifont";
         case OptionKind::Callers:
             if (value.empty()) return "option '--callers' needs a file name";
             options.callersPath = std::string(value);
@@ -281,10 +295,23 @@ ParsedArguments CheckCommand(ParsedArguments parsed, bool templateGiven, bool at
 }
 }  // namespace
 
+// The terms the programs are under. The board's banner keeps its own rights line: it is part of
+// the screen the board shows.
+constexpr std::string_view ProgramLicence =
+    "Copyright (c) the QuorvinOutput developers.\n"
+    "License GPL-2.0-or-later: the GNU General Public License, version 2 or any later version.\n"
+    "There is NO WARRANTY, to the extent permitted by law.";
+
 std::string RenderVersionText() {
-    return std::string(RenderProgramName) + " (QuorvinOutput) " QUORVIN_VERSION "\n" + std::string(ProgramRights) +
+    return std::string(RenderProgramName) + " (QuorvinOutput) " QUORVIN_VERSION "\n" + std::string(ProgramLicence) +
            "\n";
 }
+
+namespace {
+bool IsPictureOption(OptionKind kind) {
+    return kind == OptionKind::CellWidth || kind == OptionKind::Scale || kind == OptionKind::Font;
+}
+}  // namespace
 
 ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments) {
     ParsedArguments parsed;
@@ -338,7 +365,7 @@ ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments
         std::string error = ApplyValue(parsed.options, option->kind, value);
         if (!error.empty()) return RefuseArguments(std::move(error));
         atGiven = atGiven || option->kind == OptionKind::At;
-        if (option->kind == OptionKind::CellWidth || option->kind == OptionKind::Scale) pictureOption = name;
+        if (IsPictureOption(option->kind)) pictureOption = name;
     }
     const std::optional<RenderFormat> format = parsed.options.format;
     if (!pictureOption.empty() && format != RenderFormat::Png && format != RenderFormat::Html)

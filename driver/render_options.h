@@ -28,7 +28,7 @@ struct RenderOptions {
     std::optional<uint8_t> artRows;               // --rows: how many rows of the art
     bool convert = false;                         // --convert: TEMPLATE between UTF-8 and code page 437
     bool toUtf8 = false;                          // --to utf-8
-    PictureOptions picture;                       // --cell-width and --scale, for png and html
+    PictureOptions picture;                       // --cell-width, --scale and --font, for png and html
     // --check only: the form (gcc, full, json, sarif or github; empty: full on a terminal, else
     // gcc), the templates after the first, the checks to leave out, and whether to mend the files
     // in place or show the mends as a diff. The check names and forms are checked by --check.
@@ -58,6 +58,9 @@ struct ParsedArguments {
     RenderOptions options;
     std::string error;  // with Refuse: one line, without the program name and the line end
 };
+
+// The name of --output that means standard output.
+inline constexpr std::string_view StandardOutputName = "-";
 
 extern const std::string_view RenderUsage;
 // The answer to --version, ended by a line end.

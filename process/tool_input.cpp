@@ -34,6 +34,9 @@ std::optional<ToolInput> ReadWholeInput(const std::string& path, ToolInputFailur
     if (!standardInput) fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     ToolInput input;
     input.file = IdentityOfDescriptor(descriptor);
+    // A file's bytes in one allocation of their size, not in doublings that can take twice as much.
+    if (S_ISREG(status.st_mode) && status.st_size > 0)
+        input.bytes.reserve(std::min(static_cast<size_t>(status.st_size), WholeInputLimit) + 1);
     int error = 0;
     switch (ReadToEnd(descriptor, input.bytes, error)) {
         case ReadOutcome::Whole: break;

@@ -18,6 +18,7 @@ enum ExitCode : uint8_t {
     ExitDataError = 65,            // quorvin-render: an input file whose content is refused
     ExitNoInput = 66,              // quorvin-render: an input file that cannot be read
     ExitSoftwareFault = 70,  // quorvin-render --import-art: the self-check found a cell the template draws wrongly
+    ExitOutOfMemory = 71,    // quorvin-render: an input needs more memory than the system gives
     ExitCannotCreate = 73,   // quorvin-render: the output file cannot be created
     ExitOutputError = 74,    // the screen or the output file could not be written
     ExitDivisionByZero = 200,
