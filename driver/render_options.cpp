@@ -133,6 +133,30 @@ void AppendNames(std::vector<std::string>& names, std::string_view value) {
     }
 }
 
+// The value of --cell-width, --scale or --font; the error text when it is bad, else empty.
+std::string ApplyPictureValue(PictureOptions& picture, OptionKind kind, std::string_view value) {
+    switch (kind) {
+        case OptionKind::CellWidth:
+            if (value != "8" && value != "9")
+                return "invalid --cell-width value " + QuotedArgument(value) + ": use 8 or 9";
+            picture.cellWidth = value == "8" ? GlyphWidth : VgaCellWidth;
+            return {};
+        case OptionKind::Scale:
+            if (value.size() != 1 || value[0] < '1' || value[0] > '0' + MaxPictureScale)
+                return "invalid --scale value " + QuotedArgument(value) + ": use 1 to " +
+                       std::to_string(MaxPictureScale);
+            picture.scale = static_cast<uint8_t>(value[0] - '0');
+            return {};
+        default:
+            for (const GlyphFontName& entry : GlyphFontNames) {
+                if (entry.name != value) continue;
+                picture.font = entry.font;
+                return {};
+            }
+            return "invalid --font value " + QuotedArgument(value) + ": use vga or unifont";
+    }
+}
+
 // Applies one option's value; the error text when the value is bad, else empty.
 std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view value) {
     switch (kind) {
@@ -157,23 +181,8 @@ std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view
             else options.outputPath = std::string(value);
             return {};
         case OptionKind::CellWidth:
-            if (value != "8" && value != "9")
-                return "invalid --cell-width value " + QuotedArgument(value) + ": use 8 or 9";
-            options.picture.cellWidth = value == "8" ? GlyphWidth : VgaCellWidth;
-            return {};
         case OptionKind::Scale:
-            if (value.size() != 1 || value[0] < '1' || value[0] > '0' + MaxPictureScale)
-                return "invalid --scale value " + QuotedArgument(value) + ": use 1 to " +
-                       std::to_string(MaxPictureScale);
-            options.picture.scale = static_cast<uint8_t>(value[0] - '0');
-            return {};
-        case OptionKind::Font:
-            for (const GlyphFontName& entry : GlyphFontNames) {
-                if (entry.name != value) continue;
-                options.picture.font = entry.font;
-                return {};
-            }
-            return "invalid --font value " + QuotedArgument(value) + ": use vga or unifont";
+        case OptionKind::Font: return ApplyPictureValue(options.picture, kind, value);
         case OptionKind::Callers:
             if (value.empty()) return "option '--callers' needs a file name";
             options.callersPath = std::string(value);
@@ -203,7 +212,6 @@ std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view
     return {};
 }
 
-// The options that belong to one command only, checked once the whole line is read.
 // Applies an option without a value: empty to go on, an error text to refuse, none when the
 // reading ends here (--help, --version).
 std::optional<std::string> ApplyFlag(ParsedArguments& parsed, OptionKind kind) {

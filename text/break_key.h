@@ -1,7 +1,7 @@
 #pragma once
 // The break key's flag, the one piece of process-wide state: a signal handler can reach nothing
 // else. The handler only raises it; a run's console acts on it at its next character, and the
-// file reader and the drivers' writes check it around every call that can wait.
+// file reader and the executables' writes check it around every call that can wait.
 
 #include <csignal>
 #include <cstdint>
