@@ -1,4 +1,5 @@
 #include "art_import/import_command.h"
+#include "text/hex_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,8 +11,7 @@
 #include "text/exit_codes.h"
 
 namespace {
-constexpr uint8_t SoftwareFaultExitCode = ExitSoftwareFault;  // the self-check found a cell the template draws wrongly
-constexpr ClockReading CheckClock{2024, 3, 21, 9, 5};         // the art draws nothing that depends on it
+constexpr ClockReading CheckClock{2024, 3, 21, 9, 5};  // the art draws nothing that depends on it
 
 TextAttribute BoardAttribute(const ArtCell& cell) {
     return static_cast<TextAttribute>(cell.foreground | (cell.background & 7) << BackgroundShift |
@@ -46,11 +46,7 @@ BoardRow ToBoardRow(const ArtCanvas& canvas, int32_t r) {
     return out;
 }
 
-std::string Hex(uint8_t value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02X", value);
-    return text;
-}
+std::string Hex(uint8_t value) { return HexText(value, 2); }
 
 std::string LeftOut(int32_t first, int32_t last, const std::string& why) {
     const std::string rows = first == last ? "row " + std::to_string(first)
@@ -118,10 +114,10 @@ ArtImport ImportArt(std::string_view art, std::optional<uint8_t> rowsAsked) {
     return result;
 }
 
-ToolResult RunImportArtCommand(const RenderOptions& options, std::string_view art) {
+ToolResult RunImportArtCommand(const ImportArtOptions& options, std::string_view art) {
     ToolResult result;
-    ArtImport imported = ImportArt(art, options.artRows);
-    const std::string name = ShownName(*options.artPath) + ": ";
+    ArtImport imported = ImportArt(art, options.rows);
+    const std::string name = ShownName(options.artPath) + ": ";
     size_t start = 0;
     while (start < imported.messages.size()) {
         const size_t end = imported.messages.find('\n', start);
@@ -129,9 +125,9 @@ ToolResult RunImportArtCommand(const RenderOptions& options, std::string_view ar
         start = end + 1;
     }
     if (imported.rows == 0) {
-        result.exitCode = DataErrorExitCode;
+        result.exitCode = ExitDataError;
     } else if (!imported.selfCheck.empty()) {
-        result.exitCode = SoftwareFaultExitCode;
+        result.exitCode = ExitSoftwareFault;
         result.messages += name + "internal error, nothing written: " + imported.selfCheck + "\n";
     } else {
         result.bytes = std::move(imported.templateBytes);

@@ -8,8 +8,14 @@
 #include <string_view>
 
 #include "art_import/template_writer.h"
-#include "driver/render_options.h"
 #include "process/tool_input.h"
+
+struct ImportArtOptions {
+    std::string artPath;          // the art to turn into a template
+    std::optional<uint8_t> rows;  // --rows: how many rows of the art; empty: all that fit
+};
+// The art rows that fit the screen without scrolling.
+inline constexpr uint8_t MaxArtRows = 24;
 
 struct ArtImport {
     int32_t rows = 0;           // rows imported; 0: nothing could be
@@ -24,4 +30,4 @@ ArtImport ImportArt(std::string_view art, std::optional<uint8_t> rowsAsked);
 // rows below them and the cursor at column 1 under them; otherwise the first difference.
 std::string VerifyArtTemplate(std::string_view templateBytes, std::span<const BoardRow> rows);
 // `art` is the content of options.artPath.
-ToolResult RunImportArtCommand(const RenderOptions& options, std::string_view art);
+ToolResult RunImportArtCommand(const ImportArtOptions& options, std::string_view art);

@@ -31,12 +31,6 @@ const std::string ResetText = Sequence(std::to_string(SgrReset), FinalCharacter:
 const std::string SetUp = ResetText + Sequence(std::to_string(SgrClear), FinalCharacter::GraphicsToo);
 const size_t EndOfLineReserve = UpOne.size();
 
-// Bytes that the console or the line writer acts on and the one that ends the file.
-constexpr uint8_t UndrawableGlyphs[] = {
-    ControlByte::Bell,     ControlByte::Backspace,      ControlByte::Tab,           ControlByte::LineFeed,
-    ControlByte::FormFeed, ControlByte::CarriageReturn, ControlByte::EndOfFileMark, ControlByte::Escape,
-};
-
 // What the board's interpreter keeps between sequences, and the console's attribute and cursor.
 struct BoardState {
     int32_t row = 1;
@@ -260,11 +254,7 @@ private:
 };
 }  // namespace
 
-bool BoardDrawsGlyph(uint8_t glyph) {
-    for (const uint8_t undrawable : UndrawableGlyphs)
-        if (glyph == undrawable) return false;
-    return true;
-}
+bool BoardDrawsGlyph(uint8_t glyph) { return !IsActedOnByte(glyph); }
 
 std::optional<std::string> WriteArtTemplate(std::span<const BoardRow> rows) {
     BoardState state;  // after SetUp

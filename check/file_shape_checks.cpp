@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "check/check_context.h"
+#include "text/hex_text.h"
 #include "terminal/glyphs.h"
+#include "text/board_messages.h"
 #include "text/control_bytes.h"
 #include "text/text_file.h"
 #include "text/utf8.h"
@@ -78,8 +80,7 @@ std::string EncodingMessage(std::string_view typedBytes, Utf8Character first, si
     std::string message = "\"" + typed + "\" is written in UTF-8 as " + Plural(first.length, "byte", "bytes") +
                           ", which the board shows as " + Quoted(typedBytes);
     if (const uint8_t byte = HighByteOf(first.code); byte != 0) {
-        constexpr char Hex[] = "0123456789ABCDEF";
-        message += std::string(" (code page 437 has it as byte ") + Hex[byte >> 4] + Hex[byte & 15] + ")";
+        message += " (code page 437 has it as byte " + HexText(byte, 2) + ")";
     }
     if (count > 1)
         message += "; " + Plural(count - 1, "more UTF-8 character", "more UTF-8 characters") + " in this line";
@@ -182,9 +183,9 @@ void CheckLineCount(CheckContext& context) {
     const size_t count = context.file.lines.size();
     if (count <= static_cast<size_t>(TemplateLineCapacity)) return;
     context.Add(TemplateLineCapacity + 1, 0, 0, Severity::Error, CheckId::LineCount,
-                "the template has " + std::to_string(count) +
-                    " lines; the board reads at most 50 and stops with \"Error in quorvin.frm in line 51.\"; remove " +
-                    Plural(count - static_cast<size_t>(TemplateLineCapacity), "line", "lines") +
+                "the template has " + std::to_string(count) + " lines; the board reads at most 50 and stops with \"" +
+                    std::string(BoardMessage::TemplateError) + std::string(BoardMessage::TemplateErrorLine) +
+                    "51.\"; remove " + Plural(count - static_cast<size_t>(TemplateLineCapacity), "line", "lines") +
                     " (notes after [SKIP] count too)");
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "macros/name_abbreviation.h"
-#include "macros/run_records.h"
+#include "macros/board_records.h"
 #include "macros/width_rules.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "macros/run_records.h"
+#include "macros/board_records.h"
 #include "text/short_text.h"
 
 enum class ArgumentKind : uint8_t { None, Width, Text };
