@@ -20,6 +20,7 @@
 #include "text/exit_codes.h"
 #include "text/run_record.h"
 #include "text/run_stop.h"
+#include "text/sauce_record.h"
 #include "text/text_file.h"
 #include "text/utf8.h"
 
@@ -30,10 +31,6 @@ using ControlByte::Escape;
 using ControlByte::LineFeed;
 constexpr int32_t LineKeep = ShortTextCapacity;
 constexpr int32_t MaximumEdits = 2;
-constexpr int32_t SauceRecordSize = 128;
-constexpr int32_t SauceCommentLineSize = 64;
-constexpr std::string_view SauceId = "SAUCE";
-constexpr std::string_view SauceCommentId = "COMNT";
 constexpr std::string_view PercentToken = "$PERCENT(";
 constexpr uint8_t PercentBarArguments = 5;
 constexpr uint8_t PercentShareArguments = 2;
@@ -926,11 +923,8 @@ private:
         const auto [line, column] = atLineStart
                                         ? std::pair<int32_t, int32_t>{static_cast<int32_t>(file.lines.size() + 1), 1}
                                         : Locate(file.readEnd);
-        const bool sauce = rest.size() >= static_cast<size_t>(SauceRecordSize) &&
-                           rest.substr(rest.size() - SauceRecordSize, SauceId.size()) == SauceId &&
-                           (rest.size() == static_cast<size_t>(SauceRecordSize) ||
-                            (rest.substr(0, SauceCommentId.size()) == SauceCommentId &&
-                             (rest.size() - SauceRecordSize - SauceCommentId.size()) % SauceCommentLineSize == 0));
+        const SauceRecord record = ReadSauce(rest);
+        const bool sauce = record.present && record.start == 0;
         if (sauce) {
             Add(line, column, Severity::Note, CheckId::EndOfFile,
                 "a SAUCE record, as drawing programs save one, follows byte 26 (Ctrl-Z); the board reads nothing after "

@@ -73,9 +73,23 @@ int PrepareOutput(const RenderOptions& options, const ProtectedTemplate& guard, 
     return 0;
 }
 
+// The output never takes the place of the callers file either; 0 when it does not.
+int GuardCallersFile(const RenderOptions& options, const std::optional<FileIdentity>& callersFile) {
+    if (!callersFile || !options.outputPath) return 0;
+    ProtectedTemplate callersGuard;
+    callersGuard.file = callersFile;
+    callersGuard.displayName = QuotedArgument(*options.callersPath);
+    OutputFile probe;
+    if (probe.Prepare(*options.outputPath, callersGuard).status == OutputStatus::IsTemplate) {
+        return Complain("refusing to write over the callers file " + callersGuard.displayName, UsageExitCode);
+    }
+    return 0;
+}
+
 // A file tool from its input to its output: the input read whole, the tool's messages, then its
 // bytes to --output (never in place of the input) or to standard output (never a terminal).
-int RunFileTool(RenderCommand command, const RenderOptions& options) {
+int RunFileTool(RenderCommand command, const RenderOptions& options, const CallerDay* day,
+                const std::optional<FileIdentity>& callersFile) {
     if (!options.outputPath && isatty(STDOUT_FILENO)) {
         // A template's escape sequences would act on the terminal instead of being kept.
         return Complain("standard output is a terminal: write the template with --output FILE or into a pipe",
@@ -92,8 +106,9 @@ int RunFileTool(RenderCommand command, const RenderOptions& options) {
 
     OutputFile outputFile;
     if (const int refused = PrepareOutput(options, guard, outputFile); refused != 0) return refused;
+    if (const int refused = GuardCallersFile(options, callersFile); refused != 0) return refused;
 
-    const ToolResult result = command == RenderCommand::ImportArt ? RunImportArtCommand(options, input->bytes)
+    const ToolResult result = command == RenderCommand::ImportArt ? RunImportArtCommand(options, input->bytes, day)
                                                                   : RunConvertCommand(options, input->bytes);
     for (size_t start = 0; start < result.messages.size();) {
         const size_t end = result.messages.find('\n', start);
@@ -128,16 +143,7 @@ int RunPreview(const RenderOptions& options, const CallerDay* day, const std::op
 
     OutputFile outputFile;
     if (const int refused = PrepareOutput(options, guard, outputFile); refused != 0) return refused;
-    if (callersFile && options.outputPath) {
-        // The screen never takes the place of the callers file either.
-        ProtectedTemplate callersGuard;
-        callersGuard.file = callersFile;
-        callersGuard.displayName = QuotedArgument(*options.callersPath);
-        OutputFile probe;
-        if (probe.Prepare(*options.outputPath, callersGuard).status == OutputStatus::IsTemplate) {
-            return Complain("refusing to write over the callers file " + callersGuard.displayName, UsageExitCode);
-        }
-    }
+    if (const int refused = GuardCallersFile(options, callersFile); refused != 0) return refused;
 
     const TerminalPresentation terminal = ChoosePresentation(
         options.outputPath ? TerminalEnvironment{} : ReadTerminalEnvironment(STDOUT_FILENO), RenderProgramName);
@@ -188,9 +194,6 @@ int main(int argc, char** argv) {
     }
     const RenderOptions& options = parsed.options;
 
-    if (parsed.command == RenderCommand::ImportArt || parsed.command == RenderCommand::Convert) {
-        return RunFileTool(parsed.command, options);
-    }
     std::optional<CallerDay> callers;
     std::optional<FileIdentity> callersFile;
     if (options.callersPath) {
@@ -198,6 +201,9 @@ int main(int argc, char** argv) {
         if (failure != 0) return failure;
     }
     const CallerDay* day = callers ? &*callers : nullptr;
+    if (parsed.command == RenderCommand::ImportArt || parsed.command == RenderCommand::Convert) {
+        return RunFileTool(parsed.command, options, day, callersFile);
+    }
     if (parsed.command == RenderCommand::Check) return RunCheckCommand(options, day);
     if (parsed.command == RenderCommand::Watch) return RunWatchCommand(options, day);
 

@@ -17,6 +17,12 @@
 
 enum class RenderFormat : uint8_t { Text, Ansi, Html, Cells, Png };
 
+// --rows: rows first to last of the art, counted from 1, at most MaxArtRows of them.
+struct ArtRowWindow {
+    uint16_t first = 1;
+    uint16_t last = 1;
+};
+
 struct RenderOptions {
     std::string templatePath = TemplateFileName;  // "-": standard input
     std::optional<ClockReading> clock;            // empty: the system clock of the moment
@@ -24,7 +30,8 @@ struct RenderOptions {
     std::optional<std::string> outputPath;        // empty: standard output
     std::optional<std::string> callersPath;       // --callers: the day of callers in place of the samples
     std::optional<std::string> artPath;           // --import-art: the art to turn into a template
-    std::optional<uint8_t> artRows;               // --rows: how many rows of the art
+    std::optional<ArtRowWindow> artRows;          // --rows N (rows 1 to N) or --rows A-B
+    bool keepMacros = false;                      // --keep-macros: the macros typed into the art stay live
     bool convert = false;                         // --convert: TEMPLATE between UTF-8 and code page 437
     bool toUtf8 = false;                          // --to utf-8
     PictureOptions picture;                       // --cell-width and --scale, for png and html

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <string_view>
+
 #include "text/short_text.h"
+
+inline constexpr std::string_view PercentFunctionToken = "$PERCENT(";
 
 // "$PERCENT(total,part)": the percentage right-aligned in 3 columns.
 // "$PERCENT(total,part,fill,empty,width)": a bar of width cells, filled to that percentage.

@@ -124,11 +124,11 @@ TEST(ArtCanvas, SauceRecord) {
     EXPECT_EQ(wide.rowCount, 1);
     EXPECT_EQ(wide.rows[0].firstBeyond, 100);
 
-    std::string_view art;
     const std::string bytes = "art" + Sauce(80, false, 1);
-    const SauceRecord record = ReadSauce(bytes, art);
+    const SauceRecord record = ReadSauce(bytes);
     EXPECT_TRUE(record.present);
-    EXPECT_EQ(art, "art");
+    EXPECT_EQ(record.contentEnd, 3u);
+    EXPECT_EQ(record.start, 4u);
 }
 
 // What is left out, and why; nothing imported is exit 65 in the command.
@@ -219,7 +219,7 @@ TEST(ArtImport, SelfCheckFindsADifference) {
     BoardRow wrong{};
     for (ScreenCell& cell : wrong) cell = {BlankGlyph, StartAttribute};
     wrong[1] = {'x', 0x1E};
-    EXPECT_EQ(VerifyArtTemplate(imported.templateBytes, std::span(&wrong, 1)),
+    EXPECT_EQ(VerifyArtTemplate(imported.templateBytes, std::span(&wrong, 1), 2),
               "row 1, column 1 shows glyph 97 in 07 instead of glyph 32 in 07");
 }
 }  // namespace

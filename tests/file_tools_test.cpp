@@ -109,7 +109,9 @@ TEST(FileToolOptions, CombinationsThatAreRefused) {
     const std::vector<std::string_view> importing = {"--rows=12", "--import-art", "a.ans", "--output", "x.frm"};
     const ParsedArguments parsed = ParseRenderArguments(importing);
     EXPECT_EQ(parsed.command, RenderCommand::ImportArt);
-    EXPECT_EQ(parsed.options.artRows, 12);
+    ASSERT_TRUE(parsed.options.artRows);
+    EXPECT_EQ(parsed.options.artRows->first, 1);
+    EXPECT_EQ(parsed.options.artRows->last, 12);
 }
 
 TEST_F(FileToolsTest, ImportArt) {

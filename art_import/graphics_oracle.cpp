@@ -1,0 +1,75 @@
+#include "art_import/graphics_oracle.h"
+
+#include <cstdint>
+
+#include "terminal/escape_interpreter.h"
+
+namespace {
+constexpr auto Code(GraphicsCode code) { return static_cast<int16_t>(code); }
+constexpr size_t HistoryLimit = 6;  // beyond it a sequence that begins with code 0 is preferred
+
+ShortText SequenceText(const std::vector<int16_t>& codes) {
+    std::string text = "[";
+    for (size_t i = 0; i < codes.size(); ++i) text += (i ? ";" : "") + std::to_string(codes[i]);
+    return ShortText::From(text + static_cast<char>(FinalCharacter::Graphics));
+}
+
+int16_t AnsiColourOf(uint8_t consoleColour) {
+    for (int16_t ansi = 0; ansi < AnsiColourCount; ++ansi)
+        if (NormalColours[static_cast<size_t>(ansi)] == (consoleColour & 7)) return ansi;
+    return AnsiWhite;
+}
+}  // namespace
+
+GraphicsOracle::GraphicsOracle() = default;
+
+GraphicsOracle::BoardColours GraphicsOracle::Probe(const std::vector<int16_t>& codes) const {
+    ResetGraphicsState();
+    ConsoleReset();
+    for (const auto& earlier : history) ExecuteEscape(SequenceText(earlier));
+    if (!codes.empty()) ExecuteEscape(SequenceText(codes));
+    const GraphicsState& state = CurrentGraphicsState();
+    return {ConsoleState().attribute, state.boldOn, state.blinkOn, state.currentForeground};
+}
+
+void GraphicsOracle::Written(const std::vector<int16_t>& codes) {
+    if (!codes.empty() && codes.front() == Code(GraphicsCode::Reset)) history.clear();
+    history.push_back(codes);
+    current = std::get<0>(Probe({}));
+}
+
+std::string GraphicsOracle::To(TextAttribute target) {
+    if (target == current) return {};
+    const BoardColours now = Probe({});
+    const bool anchorOnly = history.size() >= HistoryLimit;
+    auto known = learnt.find({now, target, anchorOnly});
+    if (known == learnt.end()) {
+        // Every subset of reset, bold, blink, foreground and background, in that order.
+        const int16_t choices[] = {Code(GraphicsCode::Reset), Code(GraphicsCode::Bold), Code(GraphicsCode::Blink),
+                                   static_cast<int16_t>(Code(GraphicsCode::ForegroundBlack) +
+                                                        AnsiColourOf(ForegroundOf(target))),
+                                   static_cast<int16_t>(Code(GraphicsCode::BackgroundBlack) +
+                                                        AnsiColourOf(BackgroundOf(target)))};
+        std::vector<int16_t> best;
+        size_t bestSize = SIZE_MAX;
+        for (uint32_t mask = 1; mask < 32; ++mask) {
+            std::vector<int16_t> codes;
+            for (size_t bit = 0; bit < 5; ++bit)
+                if (mask >> bit & 1) codes.push_back(choices[bit]);
+            const bool anchors = codes.front() == Code(GraphicsCode::Reset);
+            if ((anchorOnly && !anchors) || std::get<0>(Probe(codes)) != target) continue;
+            // Of two as long, the one from reset, which keeps the history short.
+            const size_t size = SequenceText(codes).length * size_t{2} - (anchors ? 1 : 0);
+            if (size < bestSize) best = codes, bestSize = size;
+        }
+        known = learnt.emplace(std::tuple{now, target, anchorOnly}, best).first;
+    }
+    const std::vector<int16_t> codes = known->second;
+    Written(codes);
+    return "\x1B" + std::string(SequenceText(codes).View());
+}
+
+std::string GraphicsOracle::Reset() {
+    Written({Code(GraphicsCode::Reset)});
+    return "\x1B" + std::string(SequenceText({Code(GraphicsCode::Reset)}).View());
+}
