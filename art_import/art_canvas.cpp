@@ -130,19 +130,22 @@ public:
     }
 
 private:
+    // Inverse exchanges the colours before bold and bright brighten the foreground.
     ArtCell Current(uint8_t glyph) const {
-        const int32_t frontColour =
-            directForeground != NoDirectColour
-                ? directForeground
-                : NormalColours[static_cast<size_t>(foreground)] + (bold || brightForeground ? 8 : 0);
+        const int32_t front = inverse ? background : foreground;
+        const int32_t back = inverse ? foreground : background;
+        const int32_t directFront = inverse ? directBackground : directForeground;
+        const int32_t directBack = inverse ? directForeground : directBackground;
         const bool brightBack = brightBackground || (blink && canvas.sauce.iceColours);
-        const int32_t backColour = directBackground != NoDirectColour
-                                       ? directBackground
-                                       : NormalColours[static_cast<size_t>(background)] + (brightBack ? 8 : 0);
         ArtCell cell;
         cell.glyph = glyph;
-        cell.foreground = static_cast<uint8_t>(inverse ? backColour : frontColour);
-        cell.background = static_cast<uint8_t>(inverse ? frontColour : backColour);
+        cell.foreground =
+            static_cast<uint8_t>(directFront != NoDirectColour
+                                     ? directFront
+                                     : NormalColours[static_cast<size_t>(front)] + (bold || brightForeground ? 8 : 0));
+        cell.background = static_cast<uint8_t>(directBack != NoDirectColour
+                                                   ? directBack
+                                                   : NormalColours[static_cast<size_t>(back)] + (brightBack ? 8 : 0));
         cell.blink = blink && !canvas.sauce.iceColours;
         return cell;
     }

@@ -61,7 +61,8 @@ std::optional<LiveField> SpanField(const BoardRow& row, int32_t rowNumber, int32
         const MacroAt macro = MacroBeginning(text, at);
         const TextAttribute attribute = row[static_cast<size_t>(first - 1) + at].attribute;
         if (macro.length == 0) {
-            if (field.segments.empty() || field.segments.back().attribute != attribute) field.segments.push_back({"", attribute});
+            if (field.segments.empty() || field.segments.back().attribute != attribute)
+                field.segments.push_back({"", attribute});
             field.segments.back().text += text[at++];
             continue;
         }
@@ -75,7 +76,8 @@ std::optional<LiveField> SpanField(const BoardRow& row, int32_t rowNumber, int32
     if (!anyMacro) return std::nullopt;
     std::erase_if(field.segments, [](const SpanSegment& s) { return s.text.empty(); });
     field.fieldEnd = last;
-    while (field.fieldEnd < ScreenColumns && IsBlankGlyph(row[static_cast<size_t>(field.fieldEnd)].glyph)) ++field.fieldEnd;
+    while (field.fieldEnd < ScreenColumns && IsBlankGlyph(row[static_cast<size_t>(field.fieldEnd)].glyph))
+        ++field.fieldEnd;
     return field;
 }
 

@@ -22,9 +22,9 @@ struct SpanSegment {
 // cell or the screen's edge. Rows and columns from 1.
 struct LiveField {
     int32_t row = 0;
-    int32_t first = 0;     // the span's first column, where the value is written
-    int32_t spanEnd = 0;   // the span's last column
-    int32_t fieldEnd = 0;  // the field's last column: the value is cut there
+    int32_t first = 0;                              // the span's first column, where the value is written
+    int32_t spanEnd = 0;                            // the span's last column
+    int32_t fieldEnd = 0;                           // the field's last column: the value is cut there
     TextAttribute blankAttribute = StartAttribute;  // of the span's first macro: its uncovered cells
     std::vector<SpanSegment> segments;
     bool callerData = false;  // a macro reads the current caller

@@ -24,7 +24,8 @@ constexpr std::array<Stand, 8> StandIns = {{
 // clang-format on
 constexpr uint8_t FullBlock = 0xDB;
 // Half blocks and their complements: lower and upper, left and right.
-constexpr std::array<std::pair<uint8_t, uint8_t>, 4> HalfBlocks = {{{0xDC, 0xDF}, {0xDF, 0xDC}, {0xDD, 0xDE}, {0xDE, 0xDD}}};
+constexpr std::array<std::pair<uint8_t, uint8_t>, 4> HalfBlocks = {
+    {{0xDC, 0xDF}, {0xDF, 0xDC}, {0xDD, 0xDE}, {0xDE, 0xDD}}};
 constexpr uint8_t DarkColours = 7;
 constexpr size_t ControlGlyphsNamed = 8;  // beyond them, a count
 
@@ -83,10 +84,11 @@ std::string Report(const Tally& tally) {
     if (tally.controls > ControlGlyphsNamed)
         messages += std::to_string(tally.controls - ControlGlyphsNamed) + " more control glyphs drawn the same way\n";
     if (tally.brightExact + tally.brightApproximated > 0) {
-        messages += std::to_string(tally.brightExact + tally.brightApproximated) +
-                    " cells have a bright background, which the board cannot show: " +
-                    std::to_string(tally.brightExact) + " drawn exactly with block glyphs, " +
-                    std::to_string(tally.brightApproximated) + " on the dark counterpart\n";
+        const size_t bright = tally.brightExact + tally.brightApproximated;
+        messages += std::to_string(bright) + (bright == 1 ? " cell has" : " cells have") +
+                    " a bright background, which the board cannot show: " + std::to_string(tally.brightExact) +
+                    " drawn exactly with block glyphs, " + std::to_string(tally.brightApproximated) +
+                    " on the dark counterpart\n";
     }
     if (tally.rowsBeyond > 0) {
         messages += std::to_string(tally.rowsBeyond) + (tally.rowsBeyond == 1 ? " row draws" : " rows draw") +

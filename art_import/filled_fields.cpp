@@ -49,7 +49,8 @@ std::vector<Caller> BoardOrder(const CallerDay* day) {
     SortCallerLines(*table);
     std::vector<Caller> order;
     for (int16_t e = 0; e < table->count; ++e)
-        order.push_back({false, static_cast<int16_t>(std::stoi(std::string(table->entries[static_cast<size_t>(e)].text.View())))});
+        order.push_back(
+            {false, static_cast<int16_t>(std::stoi(std::string(table->entries[static_cast<size_t>(e)].text.View())))});
     for (int32_t k = 0; k < runTotals.onlineCount && order.size() < static_cast<size_t>(CallerLineCapacity); ++k)
         order.push_back({true, static_cast<int16_t>(k)});
     return order;
@@ -76,7 +77,8 @@ std::vector<ScreenCell> Value(const LiveField& field) {
 void Fill(ExpectedScreen& screen, const LiveField& field, int32_t row) {
     if (row < 1 || row > ScreenRows) return;
     BoardRow& cells = screen[static_cast<size_t>(row - 1)];
-    for (int32_t c = field.first; c <= field.spanEnd; ++c) cells[static_cast<size_t>(c - 1)] = {BlankGlyph, field.blankAttribute};
+    for (int32_t c = field.first; c <= field.spanEnd; ++c)
+        cells[static_cast<size_t>(c - 1)] = {BlankGlyph, field.blankAttribute};
     const std::vector<ScreenCell> value = Value(field);
     for (size_t i = 0; i < value.size() && field.first + static_cast<int32_t>(i) <= field.fieldEnd; ++i)
         cells[static_cast<size_t>(field.first - 1) + i] = value[i];
@@ -95,7 +97,8 @@ void FillCopies(ExpectedScreen& screen, std::span<const BoardRow> rows, const Ar
         for (int32_t j = 0; j < block.height; ++j) {
             const BoardRow& model = rows[static_cast<size_t>(block.firstRow - 1 + j)];
             BoardRow& target = screen[static_cast<size_t>(block.firstRow - 1 + j + shift)];
-            for (int32_t c = block.firstColumn; c <= block.lastColumn; ++c) target[static_cast<size_t>(c - 1)] = model[static_cast<size_t>(c - 1)];
+            for (int32_t c = block.firstColumn; c <= block.lastColumn; ++c)
+                target[static_cast<size_t>(c - 1)] = model[static_cast<size_t>(c - 1)];
         }
         for (const LiveField& field : layout.fields)
             if (InBlock(layout, field.row)) Fill(screen, field, field.row + shift);
@@ -145,7 +148,6 @@ ExpectedScreen ExpectScreen(std::span<const BoardRow> rows, const ArtLayout& lay
         if (const auto last = LastLoaded()) Load(*last, day);
         for (const LiveField& field : layout.fields)
             if (field.row > areaEnd) Fill(screen, field, field.row);
-    } catch (const RunEnded&) {
-    }
+    } catch (const RunEnded&) {}
     return screen;
 }

@@ -10,8 +10,18 @@ constexpr size_t HistoryLimit = 6;  // beyond it a sequence that begins with cod
 
 ShortText SequenceText(const std::vector<int16_t>& codes) {
     std::string text = "[";
-    for (size_t i = 0; i < codes.size(); ++i) text += (i ? ";" : "") + std::to_string(codes[i]);
+    for (size_t i = 0; i < codes.size(); ++i) {
+        if (i != 0) text += ';';
+        text += std::to_string(codes[i]);
+    }
     return ShortText::From(text + static_cast<char>(FinalCharacter::Graphics));
+}
+
+// The sequence as the template holds it, ESC first.
+std::string AsWritten(const ShortText& sequence) {
+    std::string text(1, static_cast<char>(ControlByte::Escape));
+    text += sequence.View();
+    return text;
 }
 
 int16_t AnsiColourOf(uint8_t consoleColour) {
@@ -45,11 +55,10 @@ std::string GraphicsOracle::To(TextAttribute target) {
     auto known = learnt.find({now, target, anchorOnly});
     if (known == learnt.end()) {
         // Every subset of reset, bold, blink, foreground and background, in that order.
-        const int16_t choices[] = {Code(GraphicsCode::Reset), Code(GraphicsCode::Bold), Code(GraphicsCode::Blink),
-                                   static_cast<int16_t>(Code(GraphicsCode::ForegroundBlack) +
-                                                        AnsiColourOf(ForegroundOf(target))),
-                                   static_cast<int16_t>(Code(GraphicsCode::BackgroundBlack) +
-                                                        AnsiColourOf(BackgroundOf(target)))};
+        const int16_t choices[] = {
+            Code(GraphicsCode::Reset), Code(GraphicsCode::Bold), Code(GraphicsCode::Blink),
+            static_cast<int16_t>(Code(GraphicsCode::ForegroundBlack) + AnsiColourOf(ForegroundOf(target))),
+            static_cast<int16_t>(Code(GraphicsCode::BackgroundBlack) + AnsiColourOf(BackgroundOf(target)))};
         std::vector<int16_t> best;
         size_t bestSize = SIZE_MAX;
         for (uint32_t mask = 1; mask < 32; ++mask) {
@@ -66,10 +75,10 @@ std::string GraphicsOracle::To(TextAttribute target) {
     }
     const std::vector<int16_t> codes = known->second;
     Written(codes);
-    return "\x1B" + std::string(SequenceText(codes).View());
+    return AsWritten(SequenceText(codes));
 }
 
 std::string GraphicsOracle::Reset() {
     Written({Code(GraphicsCode::Reset)});
-    return "\x1B" + std::string(SequenceText({Code(GraphicsCode::Reset)}).View());
+    return AsWritten(SequenceText({Code(GraphicsCode::Reset)}));
 }

@@ -22,7 +22,12 @@ std::string Csi(const std::string& parameters, FinalCharacter final) {
 }
 std::string Count(int32_t n, FinalCharacter final) { return Csi(n == 1 ? "" : std::to_string(n), final); }
 std::string Absolute(int32_t row, int32_t column) {
-    return Csi(std::to_string(row) + (column == 1 ? "" : ";" + std::to_string(column)), FinalCharacter::CursorPosition);
+    std::string parameters = std::to_string(row);
+    if (column != 1) {
+        parameters += ';';
+        parameters += std::to_string(column);
+    }
+    return Csi(parameters, FinalCharacter::CursorPosition);
 }
 const std::string NoMove = Csi("0", FinalCharacter::CursorForward);  // breaks a macro token apart
 const std::string Restore = Csi("", FinalCharacter::RestoreCursor);

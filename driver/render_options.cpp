@@ -216,10 +216,9 @@ ParsedArguments CheckCommand(ParsedArguments parsed, bool templateGiven, bool at
     if (tool && (options.format || atGiven)) {
         return Refusal(std::string(options.convert ? "--convert" : "--import-art") + " takes no --at or --format");
     }
-    if (tool && options.callersPath && !options.keepMacros) {
-        return Refusal(std::string(options.convert ? "--convert" : "--import-art") +
-                       " takes --callers only with --keep-macros");
-    }
+    if (options.convert && options.callersPath) return Refusal("--convert takes no --callers");
+    if (options.artPath && options.callersPath && !options.keepMacros)
+        return Refusal("--import-art takes --callers only with --keep-macros");
     if (options.artPath && templateGiven) {
         return Refusal("--import-art takes no TEMPLATE: " + QuotedArgument(options.templatePath));
     }

@@ -17,7 +17,8 @@ std::optional<ListAreaNote> ReadListAreaNote(std::string_view line) {
             continue;
         }
         int32_t value = 0;
-        for (; i < line.size() && line[i] >= '0' && line[i] <= '9' && value < 100000; ++i) value = value * 10 + (line[i] - '0');
+        for (; i < line.size() && line[i] >= '0' && line[i] <= '9' && value < 100000; ++i)
+            value = value * 10 + (line[i] - '0');
         if (found == numbers.size()) return std::nullopt;
         numbers[found++] = value;
     }

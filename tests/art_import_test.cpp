@@ -135,7 +135,7 @@ TEST(ArtCanvas, SauceRecord) {
 TEST(ArtImport, RowsLeftOutAndWhy) {
     struct Case {
         std::string art;
-        std::optional<uint8_t> rows;
+        std::optional<ArtRowWindow> rows;
         int imported;
         std::string messages;
     };
@@ -143,21 +143,23 @@ TEST(ArtImport, RowsLeftOutAndWhy) {
     for (int row = 1; row <= 30; ++row) tall += "row " + std::to_string(row) + "\r\n";
     const Case cases[] = {
         {tall, std::nullopt, 24, "rows 25 to 30 left out: the screen shows 24 rows of art without scrolling\n"},
-        {tall, 5, 5, ""},
-        {"a\r\nb\r\n", 12, 2, ""},
-        {"a\r\nb\r\nc" + Csi("5;41m") + "d" + Sauce(80, true, 0), std::nullopt, 2,
-         "row 3 left out: row 3, column 2 has a bright background, which the board cannot show\n"},
-        {"a\r\n\x07\r\nc", std::nullopt, 1,
-         "rows 2 to 3 left out: row 2, column 1 holds glyph 7, which the board acts on instead of drawing\n"},
-        {"a\r\n" + std::string(81, 'w') + Sauce(100, false, 0), std::nullopt, 1,
-         "row 2 left out: row 2 draws in column 81, beyond the board's 80 columns\n"},
-        {Csi("0;104m") + "x", std::nullopt, 0,
-         "row 1 left out: row 1, column 1 has a bright background, which the board cannot show\nnothing could be "
-         "imported\n"},
+        {tall, ArtRowWindow{1, 5}, 5, ""},
+        {"a\r\nb\r\n", ArtRowWindow{1, 12}, 2, ""},
+        {"a\r\nb\r\nc" + Csi("5;41m") + "d" + Sauce(80, true, 0), std::nullopt, 3,
+         "the SAUCE record asks for iCE colours: blink is read as a bright background\n1 cell has a bright "
+         "background, which the board cannot show: 0 drawn exactly with block glyphs, 1 on the dark counterpart\n"},
+        {"a\r\n\x07\r\nc", std::nullopt, 3, "row 2, column 1: glyph 7, which the board acts on, drawn as glyph 249\n"},
+        {"a\r\n" + std::string(81, 'w') + Sauce(100, false, 0), std::nullopt, 2,
+         "1 row draws beyond the board's 80 columns (the first is row 2): cut at column 80\n"},
+        {tall, ArtRowWindow{7, 30}, 24, ""},
+        {tall, ArtRowWindow{29, 40}, 2, ""},
+        {tall, ArtRowWindow{31, 31}, 0, "the art has 30 rows, none of the rows asked for\n"},
         {Csi("2J") + Csi("10;10H"), std::nullopt, 0, "the art draws nothing\n"},
     };
     for (const Case& c : cases) {
-        const ArtImport imported = ImportArt(c.art, c.rows);
+        ImportRequest request;
+        request.rows = c.rows;
+        const ArtImport imported = ImportArt(c.art, request);
         EXPECT_EQ(imported.rows, c.imported) << c.art;
         EXPECT_EQ(imported.messages, c.messages) << c.art;
         EXPECT_EQ(imported.selfCheck, "") << c.art;

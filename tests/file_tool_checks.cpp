@@ -60,9 +60,12 @@ std::string ArtTemplateShapeFault(std::string_view templateBytes) {
         start = end + 2;
     }
     if (lines > TemplateLineCapacity) return std::to_string(lines) + " lines";
-    if (!templateBytes.starts_with("[HEADER_BEGIN]\r\n") ||
-        !templateBytes.ends_with("\r\n[USER]\r\n[HEADER_END]\r\n")) {
-        return "not framed by [HEADER_BEGIN], [USER] and [HEADER_END]";
+    const size_t begin = templateBytes.find("\r\n[HEADER_BEGIN]\r\n");
+    const size_t user = templateBytes.find("\r\n[USER]\r\n");
+    const size_t end = templateBytes.find("\r\n[HEADER_END]\r\n");
+    if (begin == std::string_view::npos || user == std::string_view::npos || end == std::string_view::npos ||
+        !(begin < user && user < end) || templateBytes.find("\r\n[", end + 1) != std::string_view::npos) {
+        return "not framed by [HEADER_BEGIN], [USER] and [HEADER_END], in this order and once each";
     }
     return {};
 }
