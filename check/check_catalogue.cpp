@@ -1,5 +1,26 @@
 #include "check/check_catalogue.h"
 
+std::optional<CheckId> CheckNamed(std::string_view name) {
+    for (const CheckEntry& entry : CheckCatalogue)
+        if (entry.name == name) return entry.id;
+    return std::nullopt;
+}
+
+std::string ExplainCheck(CheckId id) {
+    const CheckEntry& entry = CheckCatalogue[static_cast<size_t>(id)];
+    std::string text;
+    text += std::string(entry.name) + " (" + std::string(SeverityNames[static_cast<size_t>(entry.usual)]) +
+            " as a rule)\n\n";
+    text += "Looks for: " + std::string(entry.finds) + ".\n\n";
+    text += "What the board does: " + std::string(entry.boardDoes) + "\n\n";
+    text += "Example:\n    " + std::string(entry.example) + "\n\n";
+    text += "Fix: " + std::string(entry.fix) + "\n\n";
+    text += "Silence it with --ignore " + std::string(entry.name) +
+            ", or for lines holding TEXT with a line\n    ; accept " + std::string(entry.name) +
+            " \"TEXT\"\nwhere the board never prints it (above [HEADER_BEGIN] or after [SKIP]).\n";
+    return text;
+}
+
 std::string FormatDiagnostic(std::string_view file, const Diagnostic& diagnostic) {
     std::string text;
     text.reserve(file.size() + diagnostic.message.size() + 48);

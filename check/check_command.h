@@ -1,8 +1,10 @@
 #pragma once
-// quorvin-render --check, and the one-line explanation of a preview that ended in a stop.
+// quorvin-render --check (several templates, the forms, --ignore, --fix, --diff), --explain,
+// and the one-line explanation of a preview that ended in a stop.
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "driver/caller_day.h"
 #include "driver/render_options.h"
@@ -17,15 +19,27 @@ inline constexpr size_t TemplateReadLimit = TextFileReadLimit + 1;
 // (the system's reason) when it cannot be read.
 std::optional<std::string> ReadTemplateBytes(const std::string& path, std::string& error);
 
-// Diagnostics on standard output, sorted by line; returns the exit status. `callers` (from
-// --callers) stand in for the samples in the recorded run.
+// The findings of every template on standard output in the chosen form; returns the exit status:
+// 0, 1 when any template has an error or a warning (with --diff: when a fix would change one), 64
+// for an unknown check or form, 66 when a template cannot be read. `callers` (from --callers)
+// stand in for the samples in the recorded runs.
 int RunCheckCommand(const RenderOptions& options, const CallerDay* callers);
+// --explain CHECK on standard output; 64 for a check of no such name.
+int RunExplainCommand(std::string_view check);
 
+// What the explanation of a stopped preview reads: the preview's own run and what it loaded.
+struct StoppedPreview {
+    std::string_view file;       // the template's name as given
+    const RunRecord& record;     // the preview's run
+    const char* stopReason;      // the run's own word on a stop, mostly none
+    std::string_view openError;  // why the template could not be opened; empty when it was
+    std::string_view loaded;     // the lines the run loaded (LoadedTemplateBytes)
+    const CallerDay* callers;
+    ClockReading clock;  // the one the run read
+};
 // For a preview that ended in a template error, error 11 or a run-time stop: one diagnostic line
 // (without line end) saying what the board's message means; empty when the run ended normally.
-// `stopReason` is the run's own word on a stop, `loaded` the template's bytes when the file
-// cannot be read again (standard input), `clock` the one the run read.
-std::string ExplainStop(const RenderOptions& options, const RunRecord& record, const char* stopReason,
-                        const std::optional<std::string>& loaded, const CallerDay* callers, const ClockReading& clock);
+// Makes no further run of the board and reads no file again.
+std::string ExplainStop(const StoppedPreview& preview);
 // The lines the last run loaded, joined by CR LF: what the board read of the template.
 std::string LoadedTemplateBytes();

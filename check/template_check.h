@@ -1,8 +1,15 @@
 #pragma once
 // Every authoring check over one template's bytes. The facts come from the layers that act on
-// them: the text reader's lines, the loader's directive and marker readings, the expander run on
-// each printed line, and what a whole run with the sample and the widest callers noted.
+// them: the text reader's lines, the loader's reading of the layout, the expander run on each
+// printed line, and what whole runs with the sample and the widest callers noted.
+//
+// One finding is accepted in the template itself by a line the board never prints (above
+// [HEADER_BEGIN] or after [SKIP]) of the form
+//     ; accept CHECK[,CHECK...] ["TEXT"]
+// which silences the findings of those checks on every line that holds TEXT (bytes, any case),
+// or everywhere without TEXT.
 
+#include <bitset>
 #include <string_view>
 #include <vector>
 
@@ -11,9 +18,23 @@
 #include "driver/clock_values.h"
 #include "text/run_record.h"
 
-// The findings, sorted by line and column. Leaves the program's records as a run leaves them.
-// `callers`, when given, stand in for the sample callers in the run the layout and escape checks
-// watch; the expansion of each line keeps the samples. `preview`, when given, is the record of the
-// run of these bytes at this clock with these callers that the caller already made (its preview).
+struct CheckInput {
+    ClockReading clock;
+    // When given, stand in for the sample callers in the runs the layout and escape checks watch;
+    // the expansion of each line keeps the samples.
+    const CallerDay* callers = nullptr;
+    // When given, the record of the run of these bytes at this clock with these callers that the
+    // caller already made (its preview).
+    const RunRecord* preview = nullptr;
+    std::string_view fileName;        // as given, for the file-name check; empty for none
+    std::bitset<CheckCount> ignored;  // checks whose findings are left out
+    // Only the preview's run (or one of the samples): no run with the widest values, none past a
+    // stop. For the explanation of a stop, which reads the errors only.
+    bool boardRunOnly = false;
+};
+
+// The findings, sorted by line and column, every range filled in. Those past the board's first
+// stop are marked and say so. Leaves the program's records as a run leaves them.
+std::vector<Diagnostic> CheckTemplate(std::string_view bytes, const CheckInput& input);
 std::vector<Diagnostic> CheckTemplate(std::string_view bytes, const ClockReading& clock,
                                       const CallerDay* callers = nullptr, const RunRecord* preview = nullptr);

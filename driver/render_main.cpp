@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -135,6 +136,7 @@ int ReadCallerDay(const std::string& path, std::optional<CallerDay>& day, std::o
 // output is checked against the very file the run reads; a stop explained on standard error.
 int RunPreview(const RenderOptions& options, const CallerDay* day, const std::optional<FileIdentity>& callersFile) {
     TemplateSource source = OpenTemplateSource(options.templatePath);
+    const std::string openError = source.descriptor < 0 ? std::strerror(errno) : "";
     ProtectedTemplate guard;
     if (source.descriptor >= 0) guard.file = IdentityOfDescriptor(source.descriptor);
     const bool fromStandardInput = options.templatePath == StandardInputName;
@@ -159,11 +161,10 @@ int RunPreview(const RenderOptions& options, const CallerDay* day, const std::op
     input.callers = day;
     RunRecord record;
     const RunOutput output = RunQuorvin(input, record);
-    // A stop is explained in the form of --check; standard input cannot be read twice, so the
-    // explanation reads the lines the run loaded.
-    const std::optional<std::string> loaded =
-        fromStandardInput ? std::optional<std::string>(LoadedTemplateBytes()) : std::nullopt;
-    const std::string explanation = ExplainStop(options, record, output.stopReason, loaded, day, *input.clock);
+    // A stop is explained in the form of --check, from the run's record and the lines it loaded.
+    const std::string loaded = LoadedTemplateBytes();
+    const std::string explanation =
+        ExplainStop({options.templatePath, record, output.stopReason, openError, loaded, day, *input.clock});
     if (!explanation.empty()) WriteToStandardError(explanation + "\n");
     else if (output.stopReason) WriteErrorLine(RenderProgramName, source.displayName + ": " + output.stopReason);
     const std::string bytes = RenderedBytes(output, format, options.picture);
@@ -185,6 +186,7 @@ int main(int argc, char** argv) {
     switch (parsed.command) {
         case RenderCommand::ShowHelp: return WriteScreen(RenderUsage);
         case RenderCommand::ShowVersion: return WriteScreen(RenderVersionText());
+        case RenderCommand::Explain: return RunExplainCommand(parsed.options.explainCheck);
         case RenderCommand::Refuse: return Complain(parsed.error, UsageExitCode);
         case RenderCommand::Render:
         case RenderCommand::Check:

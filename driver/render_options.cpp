@@ -43,7 +43,8 @@ const std::string_view RenderUsage =
     "64 for a bad option or value or an output that is the template, 65 when the art, the\n"
     "template to convert or the callers file is refused, 66 when it cannot be read, 73 when\n"
     "FILE cannot be created, 74 when writing FILE or the screen fails. With --check: 0 when\n"
-    "nothing but notes was found, 1 for an error or a warning.\n";
+    "nothing but notes was found, 1 for an error or a warning in any TEMPLATE, 64 for an\n"
+    "unknown check or form.\n";
 
 namespace {
 struct FormatName {
@@ -70,6 +71,10 @@ enum class OptionKind : uint8_t {
     To,
     Check,
     Watch,
+    Ignore,
+    Fix,
+    Diff,
+    Explain,
     Help,
     Version
 };
@@ -94,6 +99,10 @@ constexpr OptionName OptionNames[] = {
     {"--to", NoShortName, OptionKind::To, true},
     {"--check", NoShortName, OptionKind::Check, false},
     {"--watch", NoShortName, OptionKind::Watch, false},
+    {"--ignore", NoShortName, OptionKind::Ignore, true},
+    {"--fix", NoShortName, OptionKind::Fix, false},
+    {"--diff", NoShortName, OptionKind::Diff, false},
+    {"--explain", NoShortName, OptionKind::Explain, true},
     {"--help", 'h', OptionKind::Help, false},
     {"--version", 'V', OptionKind::Version, false},
 };
@@ -146,6 +155,15 @@ ParsedArguments Refusal(std::string error) {
     return parsed;
 }
 
+// "a,b,c" as its names, each as given.
+void AppendNames(std::vector<std::string>& names, std::string_view value) {
+    for (size_t from = 0; from <= value.size();) {
+        const size_t comma = std::min(value.find(',', from), value.size());
+        names.emplace_back(value.substr(from, comma - from));
+        from = comma + 1;
+    }
+}
+
 // Applies one option's value; the error text when the value is bad, else empty.
 std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view value) {
     switch (kind) {
@@ -155,12 +173,15 @@ std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view
             return options.clock ? std::string() : "invalid --at value " + QuotedArgument(value) + ": " + why;
         }
         case OptionKind::Format:
+            // A name of no preview form may be one of --check's, which that command reads.
+            options.format.reset();
+            options.checkForm = std::string(value);
             for (const FormatName& entry : FormatNames) {
                 if (entry.name != value) continue;
                 options.format = entry.format;
-                return {};
+                options.checkForm.reset();
             }
-            return "invalid --format value " + QuotedArgument(value) + ": use text, ansi, html, cells or png";
+            return {};
         case OptionKind::Output:
             if (value.empty()) return "option '--output' needs a file name";
             options.outputPath = std::string(value);
@@ -195,19 +216,69 @@ std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view
                 return "invalid --to value " + QuotedArgument(value) + ": use utf-8";
             options.toUtf8 = true;
             return {};
-        case OptionKind::KeepMacros:
-        case OptionKind::Check:
-        case OptionKind::Watch:
-        case OptionKind::Convert:
-        case OptionKind::Help:
-        case OptionKind::Version: break;
+        case OptionKind::Ignore: AppendNames(options.ignoredChecks, value); return {};
+        case OptionKind::Explain: options.explainCheck = std::string(value); return {};
+        default: break;  // the options without a value, see ApplyFlag
     }
     return {};
 }
 
 // The options that belong to one command only, checked once the whole line is read.
+// Applies an option without a value: empty to go on, an error text to refuse, none when the
+// reading ends here (--help, --version).
+std::optional<std::string> ApplyFlag(ParsedArguments& parsed, OptionKind kind) {
+    RenderOptions& options = parsed.options;
+    switch (kind) {
+        case OptionKind::Convert: options.convert = true; return "";
+        case OptionKind::KeepMacros: options.keepMacros = true; return "";
+        case OptionKind::Fix: options.fix = true; return "";
+        case OptionKind::Diff: options.diff = true; return "";
+        case OptionKind::Check:
+        case OptionKind::Watch: {
+            const RenderCommand mode = kind == OptionKind::Check ? RenderCommand::Check : RenderCommand::Watch;
+            if (parsed.command != RenderCommand::Render && parsed.command != mode)
+                return "options '--check' and '--watch' exclude each other";
+            parsed.command = mode;
+            return "";
+        }
+        default: break;
+    }
+    parsed.command = kind == OptionKind::Help ? RenderCommand::ShowHelp : RenderCommand::ShowVersion;
+    return std::nullopt;
+}
+
+// The options that only --check takes.
+std::optional<ParsedArguments> CheckOnlyOptions(const ParsedArguments& parsed) {
+    const RenderOptions& options = parsed.options;
+    const bool check = parsed.command == RenderCommand::Check;
+    if (!options.moreTemplates.empty() && !check)
+        return Refusal("more than one template: " + QuotedArgument(options.templatePath) + " and " +
+                       QuotedArgument(options.moreTemplates.front()));
+    if (options.checkForm && !check && parsed.command != RenderCommand::Watch)
+        return Refusal("invalid --format value " + QuotedArgument(*options.checkForm) +
+                       ": use text, ansi, html, cells or png");
+    if (options.format && check)
+        return Refusal("invalid --format value " +
+                       QuotedArgument(FormatNames[static_cast<size_t>(*options.format)].name) +
+                       " with '--check': use gcc, full, json, sarif or github");
+    const std::string_view only = !options.ignoredChecks.empty() ? "--ignore"
+                                  : options.fix                  ? "--fix"
+                                  : options.diff                 ? "--diff"
+                                                                 : "";
+    if (!only.empty() && !check) return Refusal("option '" + std::string(only) + "' needs '--check'");
+    if (options.fix && options.diff) return Refusal("options '--fix' and '--diff' exclude each other");
+    return std::nullopt;
+}
+
 ParsedArguments CheckCommand(ParsedArguments parsed, bool templateGiven, bool atGiven) {
     const RenderOptions& options = parsed.options;
+    if (parsed.command != RenderCommand::Explain && !options.explainCheck.empty()) {
+        if (parsed.command != RenderCommand::Render || templateGiven)
+            return Refusal("option '--explain' takes no other command or TEMPLATE");
+        parsed.command = RenderCommand::Explain;
+        return parsed;
+    }
+    if (std::optional<ParsedArguments> refused = CheckOnlyOptions(parsed)) return *refused;
     if (options.convert && options.artPath) return Refusal("--convert and --import-art cannot be combined");
     if (options.toUtf8 && !options.convert) return Refusal("--to needs --convert");
     if (options.artRows && !options.artPath) return Refusal("--rows needs --import-art");
@@ -224,12 +295,14 @@ ParsedArguments CheckCommand(ParsedArguments parsed, bool templateGiven, bool at
     }
     if (options.convert && !templateGiven) return Refusal("--convert needs a TEMPLATE");
     if (parsed.command == RenderCommand::Check || parsed.command == RenderCommand::Watch) {
+        const bool check = parsed.command == RenderCommand::Check;
         const std::string mode = parsed.command == RenderCommand::Check ? "'--check'" : "'--watch'";
         if (tool)
             return Refusal(mode + " and " + (options.convert ? "'--convert'" : "'--import-art'") +
                            " exclude each other");
         if (options.outputPath) return Refusal("option '--output' cannot be used with " + mode);
-        if (options.format) return Refusal("option '--format' cannot be used with " + mode);
+        if (!check && (options.format || options.checkForm))
+            return Refusal("option '--format' cannot be used with " + mode);
         return parsed;
     }
     if (options.convert) parsed.command = RenderCommand::Convert;
@@ -280,12 +353,10 @@ ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments
     for (size_t index = 0; index < arguments.size(); ++index) {
         const std::string_view argument = arguments[index];
         if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-            if (templateGiven) {
-                return Refusal("more than one template: " + QuotedArgument(parsed.options.templatePath) + " and " +
-                               QuotedArgument(argument));
-            }
             if (argument.empty()) return Refusal("the template name is empty");
-            parsed.options.templatePath = std::string(argument);
+            // More than one is for --check only, which CheckCommand sees at the end.
+            if (templateGiven) parsed.options.moreTemplates.emplace_back(argument);
+            else parsed.options.templatePath = std::string(argument);
             templateGiven = true;
             continue;
         }
@@ -308,20 +379,10 @@ ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments
             if (equals != std::string_view::npos) {
                 return Refusal("option " + QuotedArgument(name) + " takes no value");
             }
-            if (option->kind == OptionKind::Convert || option->kind == OptionKind::KeepMacros) {
-                (option->kind == OptionKind::Convert ? parsed.options.convert : parsed.options.keepMacros) = true;
+            if (const std::optional<std::string> error = ApplyFlag(parsed, option->kind)) {
+                if (!error->empty()) return Refusal(*error);
                 continue;
             }
-            if (option->kind == OptionKind::Check || option->kind == OptionKind::Watch) {
-                const RenderCommand mode =
-                    option->kind == OptionKind::Check ? RenderCommand::Check : RenderCommand::Watch;
-                if (parsed.command != RenderCommand::Render && parsed.command != mode) {
-                    return Refusal("options '--check' and '--watch' exclude each other");
-                }
-                parsed.command = mode;
-                continue;
-            }
-            parsed.command = option->kind == OptionKind::Help ? RenderCommand::ShowHelp : RenderCommand::ShowVersion;
             return parsed;
         }
         std::string_view value;

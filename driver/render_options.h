@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/process_io.h"
 #include "driver/program_run.h"
@@ -35,9 +36,18 @@ struct RenderOptions {
     bool convert = false;                         // --convert: TEMPLATE between UTF-8 and code page 437
     bool toUtf8 = false;                          // --to utf-8
     PictureOptions picture;                       // --cell-width and --scale, for png and html
+    // --check only: the form (gcc, full, json, sarif or github; empty: full on a terminal, else
+    // gcc), the templates after the first, the checks to leave out, and whether to mend the files
+    // in place or show the mends as a diff. The check names and forms are checked by --check.
+    std::optional<std::string> checkForm;
+    std::vector<std::string> moreTemplates;
+    std::vector<std::string> ignoredChecks;
+    bool fix = false;          // --fix
+    bool diff = false;         // --diff
+    std::string explainCheck;  // --explain CHECK
 };
 
-enum class RenderCommand : uint8_t { Render, Check, Watch, ImportArt, Convert, ShowHelp, ShowVersion, Refuse };
+enum class RenderCommand : uint8_t { Render, Check, Watch, ImportArt, Convert, Explain, ShowHelp, ShowVersion, Refuse };
 
 struct ParsedArguments {
     RenderCommand command = RenderCommand::Render;

@@ -74,42 +74,48 @@ using A = const MacroArgument&;
 constexpr ArgumentKind None = ArgumentKind::None;
 constexpr ArgumentKind Width = ArgumentKind::Width;
 constexpr ArgumentKind Text = ArgumentKind::Text;
+constexpr ArgumentUse NoUse = ArgumentUse::None;
+constexpr ArgumentUse TextWidth = ArgumentUse::TextWidth;
+constexpr ArgumentUse NumberWidth = ArgumentUse::NumberWidth;
+constexpr ArgumentUse YearDigits = ArgumentUse::YearDigits;
+constexpr ArgumentUse TimeSeparator = ArgumentUse::TimeSeparator;
+constexpr ArgumentUse CharacterCodes = ArgumentUse::CharacterCodes;
 }  // namespace
 
 // clang-format off
 constexpr std::array<MacroEntry, MacroCount> MacroCatalogue = {{
-    {"@FIRST_NAME(",   Width, [](A a) { return FitTextToWidth(FirstName(), a.width); }},
-    {"@LAST_NAME(",    Width, [](A a) { return FitTextToWidth(LastName(), a.width); }},
-    {"@NAME(",         Width, [](A a) { return FullNameInWidth(a.width); }},
-    {"@WHOTEXT(",      Width, [](A a) { return FitTextToWidth(caller().whoText, a.width); }},
-    {"@MSG_READ",      None,  [](A) { return Decimal(caller().messagesRead); }},
-    {"@MSG_WRITE",     None,  [](A) { return Decimal(caller().messagesWritten); }},
-    {"@FILES_UP",      None,  [](A) { return Decimal(caller().filesUp); }},
-    {"@FILES_DOWN",    None,  [](A) { return Decimal(caller().filesDown); }},
-    {"@PFILES_UP",     None,  [](A) { return Decimal(caller().pfilesUp); }},
-    {"@PFILES_DOWN",   None,  [](A) { return Decimal(caller().pfilesDown); }},
-    {"@BYTES_UP",      None,  [](A) { return Decimal(caller().bytesUp); }},
-    {"@BYTES_DOWN",    None,  [](A) { return Decimal(caller().bytesDown); }},
-    {"@TIMES_ON",      None,  [](A) { return Decimal(caller().timesOn); }},
-    {"@LOGIN_TIME(",   Text,  [](A a) { return TimeWithSeparator(caller().loginHour, caller().loginMinute, a.text); }},
-    {"@LOGOUT_TIME(",  Text,  [](A a) { return TimeWithSeparator(caller().logoutHour, caller().logoutMinute, a.text); }},
-    {"@LOGIN_DAY",     None,  [](A) { return FormatTwoDigits(LoginDay()); }},
-    {"@LOGIN_MONTH",   None,  [](A) { return FormatTwoDigits(LoginMonth()); }},
-    {"@LOGIN_YEAR(",   Width, [](A a) { return Year(LoginYear(), a.width); }},
-    {"@ONLINE_MIN",    None,  [](A) { return Decimal(caller().onlineMinutes); }},
-    {"@ONLINE_TIME(",  Text,  [](A a) { return TimeWithSeparator(caller().onlineHours, caller().onlineRestMinutes, a.text); }},
-    {"@NODE(",         Width, [](A a) { return FormatRightAligned(caller().node, a.width); }},
-    {"@SPEED",         None,  [](A) { return Speed(); }},
-    {"@NEWU(",         Text,  [](A a) { return NewUserMark(a.text); }},
-    {"@DAY",           None,  [](A) { return FormatTwoDigits(clockValues.day); }},
-    {"@MONTH",         None,  [](A) { return FormatTwoDigits(clockValues.month); }},
-    {"@YEAR(",         Width, [](A a) { return Year(clockValues.year, a.width); }},
-    {"@HOUR",          None,  [](A) { return FormatTwoDigits(clockValues.hour); }},
-    {"@MIN",           None,  [](A) { return FormatTwoDigits(clockValues.minute); }},
-    {"@TOTAL_MIN(",    Width, [](A a) { return FormatRightAligned(runTotals.totalMinutes, a.width); }},
-    {"@TOTAL_TIME(",   Text,  [](A a) { return TimeWithSeparator(runTotals.totalHours, runTotals.totalRestMinutes, a.text); }},
-    {"@TOTAL_USERS(",  Width, [](A a) { return AlignNumberToWidth(TotalUsers(), a.width); }},
-    {"@NEW_USERS(",    Width, [](A a) { return FormatRightAligned(runTotals.newUsers, a.width); }},
+    {"@FIRST_NAME(",   Width, TextWidth,      [](A a) { return FitTextToWidth(FirstName(), a.width); }},
+    {"@LAST_NAME(",    Width, TextWidth,      [](A a) { return FitTextToWidth(LastName(), a.width); }},
+    {"@NAME(",         Width, TextWidth,      [](A a) { return FullNameInWidth(a.width); }},
+    {"@WHOTEXT(",      Width, TextWidth,      [](A a) { return FitTextToWidth(caller().whoText, a.width); }},
+    {"@MSG_READ",      None,  NoUse,          [](A) { return Decimal(caller().messagesRead); }},
+    {"@MSG_WRITE",     None,  NoUse,          [](A) { return Decimal(caller().messagesWritten); }},
+    {"@FILES_UP",      None,  NoUse,          [](A) { return Decimal(caller().filesUp); }},
+    {"@FILES_DOWN",    None,  NoUse,          [](A) { return Decimal(caller().filesDown); }},
+    {"@PFILES_UP",     None,  NoUse,          [](A) { return Decimal(caller().pfilesUp); }},
+    {"@PFILES_DOWN",   None,  NoUse,          [](A) { return Decimal(caller().pfilesDown); }},
+    {"@BYTES_UP",      None,  NoUse,          [](A) { return Decimal(caller().bytesUp); }},
+    {"@BYTES_DOWN",    None,  NoUse,          [](A) { return Decimal(caller().bytesDown); }},
+    {"@TIMES_ON",      None,  NoUse,          [](A) { return Decimal(caller().timesOn); }},
+    {"@LOGIN_TIME(",   Text,  TimeSeparator,  [](A a) { return TimeWithSeparator(caller().loginHour, caller().loginMinute, a.text); }},
+    {"@LOGOUT_TIME(",  Text,  TimeSeparator,  [](A a) { return TimeWithSeparator(caller().logoutHour, caller().logoutMinute, a.text); }},
+    {"@LOGIN_DAY",     None,  NoUse,          [](A) { return FormatTwoDigits(LoginDay()); }},
+    {"@LOGIN_MONTH",   None,  NoUse,          [](A) { return FormatTwoDigits(LoginMonth()); }},
+    {"@LOGIN_YEAR(",   Width, YearDigits,     [](A a) { return Year(LoginYear(), a.width); }},
+    {"@ONLINE_MIN",    None,  NoUse,          [](A) { return Decimal(caller().onlineMinutes); }},
+    {"@ONLINE_TIME(",  Text,  TimeSeparator,  [](A a) { return TimeWithSeparator(caller().onlineHours, caller().onlineRestMinutes, a.text); }},
+    {"@NODE(",         Width, NumberWidth,    [](A a) { return FormatRightAligned(caller().node, a.width); }},
+    {"@SPEED",         None,  NoUse,          [](A) { return Speed(); }},
+    {"@NEWU(",         Text,  CharacterCodes, [](A a) { return NewUserMark(a.text); }},
+    {"@DAY",           None,  NoUse,          [](A) { return FormatTwoDigits(clockValues.day); }},
+    {"@MONTH",         None,  NoUse,          [](A) { return FormatTwoDigits(clockValues.month); }},
+    {"@YEAR(",         Width, YearDigits,     [](A a) { return Year(clockValues.year, a.width); }},
+    {"@HOUR",          None,  NoUse,          [](A) { return FormatTwoDigits(clockValues.hour); }},
+    {"@MIN",           None,  NoUse,          [](A) { return FormatTwoDigits(clockValues.minute); }},
+    {"@TOTAL_MIN(",    Width, NumberWidth,    [](A a) { return FormatRightAligned(runTotals.totalMinutes, a.width); }},
+    {"@TOTAL_TIME(",   Text,  TimeSeparator,  [](A a) { return TimeWithSeparator(runTotals.totalHours, runTotals.totalRestMinutes, a.text); }},
+    {"@TOTAL_USERS(",  Width, NumberWidth,    [](A a) { return AlignNumberToWidth(TotalUsers(), a.width); }},
+    {"@NEW_USERS(",    Width, NumberWidth,    [](A a) { return FormatRightAligned(runTotals.newUsers, a.width); }},
 }};
 // clang-format on
 

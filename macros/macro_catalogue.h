@@ -17,9 +17,20 @@ struct MacroArgument {
 
 using ValueRule = ShortText (*)(const MacroArgument& argument);
 
+// What the argument decides about the value, for the authoring checks' words on a bad or missing one.
+enum class ArgumentUse : uint8_t {
+    None,
+    TextWidth,       // the text fitted to the width, ".." appended when it is cut (0 cuts it all)
+    NumberWidth,     // the number right-aligned in the width (0: the bare number)
+    YearDigits,      // 0 for two digits, any other number for four
+    TimeSeparator,   // the text between hours and minutes
+    CharacterCodes,  // the codes of the characters printed for a new user
+};
+
 struct MacroEntry {
     std::string_view token;  // upper case, as written in a template; ends in "(" when it takes an argument
     ArgumentKind argument;
+    ArgumentUse use;
     ValueRule value;
 };
 

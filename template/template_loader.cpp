@@ -138,25 +138,44 @@ MarkerKind ReadMarker(const ShortText& line) {
 }
 
 namespace {
-void CheckDirectives(int16_t i) {
-    const DirectiveReading reading = ReadDirective(TemplateLine(i));
-    if (reading.faulty) ReportTemplateError(i, reading.column);
-    switch (reading.kind) {
+// A faulty directive is the template error of its line; a sound one sets its value.
+void ReadDirectiveInto(const ShortText& line, int16_t number, LayoutReading& reading) {
+    const DirectiveReading directive = ReadDirective(line);
+    if (directive.faulty) {
+        if (!reading.error) reading.error = TemplateErrorPlace{number, directive.column};
+        return;
+    }
+    TemplateLayout& layout = reading.layout;
+    switch (directive.kind) {
         case DirectiveKind::None: break;
-        case DirectiveKind::Show: templateLayout.showValue = reading.showValue; break;
-        case DirectiveKind::Bull: templateLayout.bulletinValue = reading.value; break;
+        case DirectiveKind::Show: layout.showValue = directive.showValue; break;
+        case DirectiveKind::Bull: layout.bulletinValue = directive.value; break;
         case DirectiveKind::Online:
-            templateLayout.onlineLine = reading.value;
-            templateLayout.onlineLineNumber = i;
+            layout.onlineLine = directive.value;
+            layout.onlineLineNumber = number;
             break;
     }
 }
-
-void FindMarkers(int16_t i) {
-    const MarkerKind marker = ReadMarker(TemplateLine(i));
-    if (marker != MarkerKind::None) templateLayout.*MarkerFields[static_cast<size_t>(marker)] = i;
-}
 }  // namespace
+
+LayoutReading ReadTemplateLayout(std::span<const ShortText> lines) {
+    LayoutReading reading{};
+    TemplateLayout& layout = reading.layout;
+    layout.lineCount = static_cast<int16_t>(lines.size());
+    for (const auto field : MarkerFields) layout.*field = NotFound;
+    // Every directive is read before any marker: a faulty one comes first among the errors.
+    for (int16_t i = 1; i <= layout.lineCount; ++i) ReadDirectiveInto(lines[static_cast<size_t>(i - 1)], i, reading);
+    for (int16_t i = 1; i <= layout.lineCount; ++i) {
+        const MarkerKind marker = ReadMarker(lines[static_cast<size_t>(i - 1)]);
+        if (marker != MarkerKind::None) layout.*MarkerFields[static_cast<size_t>(marker)] = i;
+    }
+    const bool markersFound =
+        layout.headerBeginLine != NotFound && layout.userLine != NotFound && layout.headerEndLine != NotFound;
+    if (!markersFound && !reading.error)
+        reading.error = TemplateErrorPlace{static_cast<int16_t>(layout.lineCount + 1), NoColumn};
+    if (layout.skipLine == NotFound) layout.skipLine = static_cast<int16_t>(layout.lineCount + 1);
+    return reading;
+}
 
 void ResetTemplate() {
     // Emptying each line is enough: no character beyond a text's length is ever read.
@@ -186,13 +205,10 @@ void LoadTemplate(const char* path) {
     }
     CloseTextFile(templateFile);
 
-    for (int16_t i = 1; i <= layout.lineCount; ++i) CheckDirectives(i);
-    for (int16_t i = 1; i <= layout.lineCount; ++i) FindMarkers(i);
-
-    if (layout.headerBeginLine == NotFound || layout.userLine == NotFound || layout.headerEndLine == NotFound) {
-        ReportTemplateError(static_cast<int16_t>(layout.lineCount + 1), NoColumn);
-    }
-    if (layout.skipLine == NotFound) layout.skipLine = static_cast<int16_t>(layout.lineCount + 1);
+    const LayoutReading reading = ReadTemplateLayout(
+        std::span<const ShortText>(templateLines.lines.data(), static_cast<size_t>(layout.lineCount)));
+    layout = reading.layout;
+    if (reading.error) ReportTemplateError(reading.error->line, reading.error->column);
 }
 
 void ReportTemplateError(int16_t line, int16_t column) {

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include "text/short_text.h"
@@ -49,6 +51,19 @@ inline constexpr std::string_view MarkerTexts[] = {"[HEADER_BEGIN]", "[USER]", "
 // The line as the marker test sees it: upper case, every blank removed.
 ShortText MarkerKey(const ShortText& line);
 MarkerKind ReadMarker(const ShortText& line);
+
+// The loader's verdict on a table of lines, without any effect: the layout, read on past a faulty
+// line (whose directive counts for nothing), and the template error the loader stops with.
+struct TemplateErrorPlace {
+    int16_t line;
+    int16_t column;  // NoColumn: the error names the line only
+};
+struct LayoutReading {
+    TemplateLayout layout;  // skipLine is lineCount + 1 without [SKIP]; a missing marker stays -1
+    std::optional<TemplateErrorPlace> error;
+};
+// Lines 1..lines.size() (at most TemplateLineCapacity) as LoadTemplate reads them.
+LayoutReading ReadTemplateLayout(std::span<const ShortText> lines);
 
 extern TemplateLines templateLines;
 extern TemplateLayout templateLayout;

@@ -38,6 +38,9 @@ expect 'png' quorvin-render --format p
 expect 'ansi cells html png text' quorvin-render -f ''
 expect 'png' quorvin-render --format = p
 expect 'ansi cells html png text' quorvin-render --format =
+expect 'full' quorvin-render --check --format f
+expect 'encoding end-of-file escape' quorvin-render --check --explain e
+expect 'macro,layout macro,line-count macro,line-ends macro,line-length' quorvin-render --check --ignore macro,l
 expect '8 9' quorvin-render --cell-width ''
 expect '1 2 3 4' quorvin-render --scale ''
 expect 'utf-8' quorvin-render --to u

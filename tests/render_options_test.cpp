@@ -55,6 +55,21 @@ void RunCase(const ArgumentCase& c) {
     EXPECT_EQ(got.minute, want.minute);
 }
 
+// --check alone takes several templates, its own forms, the checks to leave out and the fix modes.
+TEST(RenderOptions, CheckArguments) {
+    const std::vector<std::string_view> arguments = {
+        "--check", "a.frm", "--format=sarif", "b.frm", "--ignore", "macro,layout", "--fix", "c.frm", "--ignore=escape"};
+    const ParsedArguments parsed = ParseRenderArguments(arguments);
+    ASSERT_EQ(parsed.command, RenderCommand::Check) << parsed.error;
+    EXPECT_EQ(parsed.options.templatePath, "a.frm");
+    EXPECT_EQ(parsed.options.moreTemplates, (std::vector<std::string>{"b.frm", "c.frm"}));
+    EXPECT_EQ(parsed.options.checkForm, "sarif");
+    EXPECT_FALSE(parsed.options.format);
+    EXPECT_EQ(parsed.options.ignoredChecks, (std::vector<std::string>{"macro", "layout", "escape"}));
+    EXPECT_TRUE(parsed.options.fix);
+    EXPECT_FALSE(parsed.options.diff);
+}
+
 ArgumentCase Refused(std::vector<std::string_view> arguments, std::string error) {
     return {.arguments = std::move(arguments), .command = RenderCommand::Refuse, .error = std::move(error)};
 }
@@ -95,7 +110,15 @@ TEST(RenderOptions, Arguments) {
         Refused({"--check", "--watch"}, "options '--check' and '--watch' exclude each other"),
         Refused({"--check=yes"}, "option '--check' takes no value"),
         Refused({"--watch", "--output", "x"}, "option '--output' cannot be used with '--watch'"),
-        Refused({"--format", "html", "--check"}, "option '--format' cannot be used with '--check'"),
+        Refused({"--format", "html", "--check"},
+                "invalid --format value 'html' with '--check': use gcc, full, json, sarif or github"),
+        Refused({"--watch", "--format", "json"}, "option '--format' cannot be used with '--watch'"),
+        Refused({"--format", "json"}, "invalid --format value 'json': use text, ansi, html, cells or png"),
+        Refused({"--fix"}, "option '--fix' needs '--check'"),
+        Refused({"--ignore", "macro", "t.frm"}, "option '--ignore' needs '--check'"),
+        Refused({"--check", "--fix", "--diff"}, "options '--fix' and '--diff' exclude each other"),
+        Refused({"--explain", "macro", "t.frm"}, "option '--explain' takes no other command or TEMPLATE"),
+        {.arguments = {"--explain", "macro"}, .command = RenderCommand::Explain},
 
         {.arguments = {"--help"}, .command = RenderCommand::ShowHelp},
         {.arguments = {"--version"}, .command = RenderCommand::ShowVersion},

@@ -70,6 +70,7 @@ TEST(TemplateCheck, EachFaultGivesItsDiagnostics) {
          {{"line-ends", 1, W}, {"marker", 2, E}, {"marker", 2, E}, {"marker", 2, E}}},
         {"UTF-8 box", InHeader("\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97"), {{"encoding", 2, W}}},
         {"code page 437 box is no UTF-8", InHeader("\xc9\xcd\xbb \xba \xb0\xdb"), {}},
+        {"code page 437 block and shade is no UTF-8", InHeader("\xdb\xb0\xdb\xb1\xdc\xb2"), {}},
         {"line over 255", InHeader(longLine), {{"line-length", 2, W}, {"layout", 2, W}}},
         {"51 lines", tooMany, {{"line-count", 51, E}}},
         {"past the read bound",
@@ -321,9 +322,9 @@ TEST(TemplateCheck, CatalogueNames) {
         EXPECT_EQ(entry.id, static_cast<CheckId>(names.size()));
         names.push_back(entry.name);
     }
-    EXPECT_EQ(names,
-              (std::vector<std::string_view>{"line-ends", "encoding", "line-length", "line-count", "marker",
-                                             "directive", "macro", "percent", "escape", "layout", "end-of-file"}));
+    EXPECT_EQ(names, (std::vector<std::string_view>{"line-ends", "encoding", "line-length", "line-count", "marker",
+                                                    "directive", "macro", "percent", "escape", "layout", "end-of-file",
+                                                    "file-name"}));
     const std::string manual = ReadWholeFile(fs::path(QUORVIN_SOURCE_DIR) / "docs" / "quorvin-render.1");
     for (std::string_view name : names) {
         std::string escaped;
@@ -331,4 +332,105 @@ TEST(TemplateCheck, CatalogueNames) {
         EXPECT_NE(manual.find(".B " + escaped + "\n"), std::string::npos)
             << name << " is not described in the manual page";
     }
+}
+
+// Every fault in one run, each at its own line; those behind the board's first stop say so.
+TEST(TemplateCheck, EveryFindingInOnePass) {
+    // A run-time stop in the header: the caller section and the footer are still checked.
+    const std::string bytes = CrLf({"[HEADER_BEGIN]", "$PERCENT(1,2,3)", "[USER]", "@NAEM(20)", "[HEADER_END]",
+                                    Esc + "[100Cx", std::string(81, 'w')});
+    const std::vector<Diagnostic> found = Check(bytes);
+    EXPECT_EQ(Findings(bytes),
+              (std::multiset<Finding>{{"percent", 2, E}, {"macro", 4, W}, {"escape", 6, W}, {"layout", 7, W}}))
+        << Listing(bytes);
+    for (const Diagnostic& d : found) {
+        EXPECT_EQ(d.pastStop, d.line > 2) << d.message;
+        EXPECT_EQ(d.message.ends_with("; the board stops in line 2 before it gets here"), d.line > 2) << d.message;
+    }
+    // A template error (the missing [USER]) stops before anything is printed; the marker with text
+    // after it is found at its own line and stands in for [USER] in the lines behind it.
+    const std::string marker = CrLf({"[HEADER_BEGIN]", "hello", "[USER] ;callers", "@NAME(20", "[HEADER_END]"});
+    EXPECT_EQ(Findings(marker), (std::multiset<Finding>{{"marker", 3, W}, {"macro", 4, W}, {"marker", 6, E}}))
+        << Listing(marker);
+    const std::string listing = Listing(marker);
+    EXPECT_NE(listing.find("t.frm:3:7: warning: \"[USER] ;callers\" is no marker"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("line 3, \"[USER] ;callers\", looks like it"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("before it gets here [macro]"), std::string::npos) << listing;
+    // A faulty directive stops the loader; the lines behind it are checked without it.
+    const std::string directive = CrLf({"SHOW=x", "[HEADER_BEGIN]", "@NAEM(1)", "[USER]", "[HEADER_END]", "SHOW=y"});
+    EXPECT_EQ(Findings(directive), (std::multiset<Finding>{{"directive", 1, E}, {"macro", 3, W}, {"directive", 6, E}}))
+        << Listing(directive);
+}
+
+// One message for a "$PERCENT(" without its ")", whatever follows it; an error where the board stops.
+TEST(TemplateCheck, OneMessageForAMissingParenthesis) {
+    const std::string lines[] = {"x $PERCENT(",         "x $PERCENT(1,2", "x $PERCENT(1,2,3,4,5",
+                                 "x $PERCENT(@NODE(3)", "$PERCENT(1,2,3", "x $percent(1,2) $percent(9"};
+    std::set<std::string> messages;
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        const std::vector<Diagnostic> found = Check(InHeader(line));
+        ASSERT_EQ(found.size(), 1u) << Listing(InHeader(line));
+        EXPECT_EQ(found[0].severity, E);
+        messages.insert(found[0].message);
+    }
+    EXPECT_EQ(messages.size(), 1u);
+    // At the start of a line with two arguments the board goes on: the same words, as a warning.
+    const std::vector<Diagnostic> start = Check(InHeader("$PERCENT(1,2"));
+    ASSERT_EQ(start.size(), 1u);
+    EXPECT_EQ(start[0].severity, W);
+    EXPECT_EQ(start[0].message, *messages.begin());
+}
+
+// Ranges, fixes, the file's name, --ignore and an accepting line.
+TEST(TemplateCheck, RangesFixesAndAcceptance) {
+    const std::string bytes = InHeader("@NAME(20 ) x");
+    const std::vector<Diagnostic> found = Check(bytes);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(std::tie(found[0].line, found[0].column, found[0].endLine, found[0].endColumn),
+              std::make_tuple(2, 1, 2, 11));
+    ASSERT_TRUE(found[0].fix);
+    EXPECT_EQ(bytes.substr(found[0].fix->start, found[0].fix->end - found[0].fix->start), "20 ");
+    EXPECT_EQ(found[0].fix->replacement, "20");
+
+    CheckInput input;
+    input.clock = FixedClock;
+    const std::string sound = CrLf({"[HEADER_BEGIN]", "[USER]", "[HEADER_END]"});
+    for (const char* name : {"QUORVIN.FRM", "dir/Quorvin.frm"}) {
+        input.fileName = name;
+        const std::vector<Diagnostic> named = CheckTemplate(sound, input);
+        ASSERT_EQ(named.size(), 1u) << name;
+        EXPECT_EQ(named[0].check, CheckId::FileName);
+        EXPECT_EQ(named[0].severity, N);
+    }
+    for (const char* name : {"quorvin.frm", "other.frm", "QUORVIN.FRM.bak"}) {
+        input.fileName = name;
+        EXPECT_TRUE(CheckTemplate(sound, input).empty()) << name;
+    }
+    input.fileName = {};
+    const std::string prose = CrLf({"[HEADER_BEGIN]", "see you @home", "@NAEM(2)", "[USER]", "[HEADER_END]"});
+    input.ignored.set(static_cast<size_t>(CheckId::Macro));
+    EXPECT_TRUE(CheckTemplate(prose, input).empty());
+    // Accepted by text, by check, on a line never printed; a printed line accepts nothing.
+    const std::string accepted =
+        CrLf({"; ACCEPT macro \"@HOME\"", "[HEADER_BEGIN]", "see you @home", "@NAEM(2)", "[USER]", "[HEADER_END]"});
+    EXPECT_EQ(Findings(accepted), (std::multiset<Finding>{{"macro", 4, W}})) << Listing(accepted);
+    const std::string everywhere =
+        accepted.substr(0, 0) + CrLf({"[HEADER_BEGIN]", "see you @home", "@NAEM(2)", "[USER]", "[HEADER_END]", "[SKIP]",
+                                      ";accept escape,macro"});
+    EXPECT_EQ(Listing(everywhere), "");
+    const std::string printed = CrLf({"[HEADER_BEGIN]", "; accept macro", "see you @home", "[USER]", "[HEADER_END]"});
+    EXPECT_EQ(Findings(printed), (std::multiset<Finding>{{"macro", 3, W}}));
+}
+
+// Faults a mutation run showed untested: each gets its finding at its own place.
+TEST(TemplateCheck, FindingsAtTheirOwnPlace) {
+    // The ONLINE line's value wraps: reported at the ONLINE line, not at the caller line.
+    const std::string online =
+        CrLf({"ONLINE=" + std::string(85, 'o'), "[HEADER_BEGIN]", "[USER]", "c", "[HEADER_END]"});
+    EXPECT_EQ(Findings(online), (std::multiset<Finding>{{"layout", 1, W}})) << Listing(online);
+    // A marker two edits away still gets its hint, three edits away none.
+    const std::string two = CrLf({"[HEADER_BEGIN]", "[USR_]", "[USER]", "[HEADER_END]"});
+    EXPECT_NE(Listing(two).find("did you mean [USER]?"), std::string::npos) << Listing(two);
+    EXPECT_EQ(Listing(CrLf({"[HEADER_BEGIN]", "[U___]", "[USER]", "[HEADER_END]"})), "");
 }

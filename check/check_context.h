@@ -1,0 +1,116 @@
+#pragma once
+// What every family of checks reads and adds to: the template's bytes as the board's reader
+// delivers them, the loader's reading of the layout, the runs of the board, and the findings.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "check/template_check.h"
+#include "macros/macro_catalogue.h"
+#include "template/template_loader.h"
+#include "text/run_record.h"
+#include "text/short_text.h"
+
+// One line as the board's reader delivers it, with where its bytes lie in the file.
+struct RawLine {
+    size_t start;
+    size_t contentEnd;  // the CR, the end-of-file mark or the end of the data
+    ShortText text;
+};
+
+struct FileLines {
+    std::vector<RawLine> lines;  // every line, also past the 50th
+    size_t readEnd;              // where reading stopped: the end-of-file mark or the end
+    bool overReadLimit;          // the board stops reading before the end, past TextFileReadLimit
+};
+
+// Which record the expander sees when it expands a printed line.
+enum class LineState : uint8_t { NotPrinted, Header, PastCaller, OnlineLine, Footer };
+
+// The loader's layout of the lines the later checks read (see CheckContext::lines).
+struct Sections {
+    bool valid = false;  // the three required markers are there
+    TemplateLayout layout{};
+
+    int16_t Begin() const { return layout.headerBeginLine; }
+    int16_t User() const { return layout.userLine; }
+    int16_t End() const { return layout.headerEndLine; }
+    int16_t Skip() const { return layout.skipLine; }
+    bool CallerSectionPrinted() const { return End() - User() >= 2; }
+    LineState StateOf(int16_t line) const;
+    // Where the board prints the line among the report's lines, for "before" and "after".
+    int32_t PrintRank(int16_t line) const;
+};
+
+struct Expansion {
+    ShortText text;
+    std::optional<uint8_t> stop;  // the exit code when the expansion ended the run
+};
+
+class CheckContext {
+public:
+    CheckContext(std::string_view templateBytes, const CheckInput& checkInput);
+
+    std::string_view bytes;
+    const CheckInput& input;
+    FileLines file;
+    // The board's first 50 lines, mended where the board stops at a template error whose intent is
+    // plain (a marker with text after it, a misspelt missing marker) and emptied where it is not (a
+    // faulty directive): the lines that the expansion, escape and layout checks follow, so that they
+    // also reach what lies past the board's first stop. Line numbers stay those of the file.
+    std::vector<ShortText> lines;
+    LayoutReading reading;  // of the board's own lines: its first template error
+    Sections sections;      // of `lines`
+    std::vector<Diagnostic> found;
+
+    int16_t LineCount() const { return static_cast<int16_t>(lines.size()); }
+    const ShortText& Text(int16_t line) const { return file.lines[static_cast<size_t>(line - 1)].text; }
+    const ShortText& Mended(int16_t line) const { return lines[static_cast<size_t>(line - 1)]; }
+    size_t LineStart(int16_t line) const { return file.lines[static_cast<size_t>(line - 1)].start; }
+    bool LoaderGetsThere() const;  // no 51st line and no stop while reading
+    // Sets a line of `lines` and reads the layout again.
+    void Mend(int16_t line, const ShortText& text);
+
+    // `width` bytes from `column` (0: the whole line).
+    Diagnostic& Add(int32_t line, int32_t column, int32_t width, Severity severity, CheckId check, std::string message);
+    // The board's line holding file offset `offset`, and the column there.
+    std::pair<int32_t, int32_t> Locate(size_t offset) const;
+    const Expansion& ExpandedOnce(const ShortText& printed, LineState state);
+    // The run of the template's own bytes with the given callers: the preview's, or made once here.
+    const RunRecord& BoardRun();
+    // `lines` joined by CR LF, for the runs past the board's first stop.
+    std::string MendedBytes() const;
+
+private:
+    void ReadSections();
+
+    struct KnownExpansion {
+        LineState state;
+        ShortText printed;
+        Expansion expansion;
+    };
+    std::vector<KnownExpansion> expansions;  // the same printed text in the same state expands the same way
+    std::optional<RunRecord> ownRun;
+};
+
+// Template bytes for a message: ESC as "ESC", other control bytes as ^X, the rest as the glyph the
+// board shows, so that nothing of a template reaches the author's terminal as a control.
+std::string Shown(std::string_view bytes);
+std::string Quoted(std::string_view bytes);
+std::string Plural(size_t count, std::string_view one, std::string_view many);
+int32_t EditDistance(std::string_view a, std::string_view b);
+// The catalogue entry whose token begins at `at` of an upper-cased line, nullptr for none.
+const MacroEntry* MacroTokenAt(std::string_view upper, size_t at);
+// Where the argument of a call whose "(" ends at `open` closes, skipping the macro calls inside
+// it: the index of its ")", npos when the line holds none.
+size_t ArgumentClose(std::string_view upper, size_t open);
+
+// The families of checks, in the order they run: each reads what the ones before it found.
+void CheckFileShape(CheckContext& context);
+void CheckMarkersAndDirectives(CheckContext& context);
+void CheckMacrosAndPercent(CheckContext& context);
+void CheckEscapesAndLayout(CheckContext& context);

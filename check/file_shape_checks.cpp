@@ -1,0 +1,240 @@
+// The file-shape family: line ends, encoding, line lengths, the line count, the read bound, what
+// follows byte 26, and the file's name.
+
+#include <algorithm>
+#include <cstring>
+
+#include "check/check_context.h"
+#include "terminal/glyphs.h"
+#include "text/control_bytes.h"
+#include "text/sauce_record.h"
+#include "text/text_file.h"
+#include "text/utf8.h"
+
+namespace {
+using ControlByte::CarriageReturn;
+using ControlByte::EndOfFileMark;
+using ControlByte::LineFeed;
+constexpr int32_t LineKeep = ShortTextCapacity;
+constexpr std::string_view PercentToken = "$PERCENT(";
+
+// How many bytes at the start of `text` are below 0x80, found eight at a time.
+size_t AsciiRun(std::string_view text) {
+    constexpr uint64_t Highs = 0x8080808080808080u;
+    size_t k = 0;
+    for (; k + 8 <= text.size(); k += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + k, sizeof word);
+        if ((word & Highs) != 0) break;
+    }
+    while (k < text.size() && static_cast<uint8_t>(text[k]) < 0x80) ++k;
+    return k;
+}
+
+void CheckLineEnds(CheckContext& context) {
+    const std::string_view read = context.bytes.substr(0, context.file.readEnd);
+    std::vector<size_t> lone;
+    for (size_t i = read.find(static_cast<char>(LineFeed)); i != std::string_view::npos;
+         i = read.find(static_cast<char>(LineFeed), i + 1)) {
+        if (i == 0 || read[i - 1] != CarriageReturn) lone.push_back(i);
+    }
+    if (lone.empty()) return;
+    const auto [line, column] = context.Locate(lone.front());
+    Diagnostic& found = context.Add(
+        line, column, 1, Severity::Warning, CheckId::LineEnds,
+        Plural(lone.size(), "line feed", "line feeds") +
+            " without a carriage return: the board ends a line only at CR, so it reads this file as " +
+            Plural(context.file.lines.size(), "line", "lines") +
+            " and shows each LF as a glyph; save the template with CR LF line ends (unix2dos, or :set ff=dos in vim)");
+    // One replacement from the first lone LF to the last, each given its CR.
+    std::string replacement;
+    size_t from = lone.front();
+    for (const size_t at : lone) {
+        replacement.append(read.substr(from, at - from));
+        replacement += "\r";
+        from = at;
+    }
+    replacement += '\n';
+    found.fix = Fix{lone.front(), lone.back() + 1, std::move(replacement), "end every line with CR LF"};
+}
+
+// The code-page-437 byte that shows `code`, 0 for none. Only the high half: a low byte may be one
+// that the screen acts on.
+uint8_t HighByteOf(char32_t code) {
+    for (size_t byte = 0x80; byte < Cp437Glyphs.size() - 1; ++byte)
+        if (Cp437Glyphs[byte] == code) return static_cast<uint8_t>(byte);
+    return 0;
+}
+
+// Whether the board shows `code` for some byte at all.
+bool IsGlyph(char32_t code) { return std::find(Cp437Glyphs.begin() + 1, Cp437Glyphs.end(), code) != Cp437Glyphs.end(); }
+
+std::string EncodingMessage(std::string_view typedBytes, Utf8Character first, size_t count) {
+    std::string typed;
+    AppendUtf8(typed, first.code);
+    std::string message = "\"" + typed + "\" is written in UTF-8 as " + Plural(first.length, "byte", "bytes") +
+                          ", which the board shows as " + Quoted(typedBytes);
+    if (const uint8_t byte = HighByteOf(first.code); byte != 0) {
+        constexpr char Hex[] = "0123456789ABCDEF";
+        message += std::string(" (code page 437 has it as byte ") + Hex[byte >> 4] + Hex[byte & 15] + ")";
+    }
+    if (count > 1)
+        message += "; " + Plural(count - 1, "more UTF-8 character", "more UTF-8 characters") + " in this line";
+    return message + "; save the template in code page 437 (quorvin-render --convert, or iconv -f UTF-8 -t CP437)";
+}
+
+// A line whose high bytes all form UTF-8 characters; one whose do not is code-page-437 text.
+void CheckLineEncoding(CheckContext& context, size_t index) {
+    const RawLine& line = context.file.lines[index];
+    const std::string_view bytes = context.bytes;
+    const std::string_view content = bytes.substr(0, line.contentEnd);
+    size_t first = 0;
+    size_t last = 0;  // one past the last character
+    Utf8Character firstCharacter{0, 0};
+    size_t count = 0;
+    std::string converted;  // the characters' span in code page 437, empty when one has no byte
+    bool convertible = true;
+    for (size_t i = line.start; i < line.contentEnd;) {
+        if (static_cast<uint8_t>(bytes[i]) < 0x80) {
+            const size_t run = AsciiRun(bytes.substr(i, line.contentEnd - i));
+            if (count > 0) converted.append(bytes.substr(i, run));
+            i += run;
+            continue;
+        }
+        // A high byte starts a character of two bytes or more, or none (length 0).
+        const Utf8Character character = DecodeUtf8(content, i);
+        // Code-page-437 pairs such as a block and a shade (DB B0) form two-byte UTF-8 too; written
+        // in a UTF-8 editor, such a pair is a character the board has a glyph for.
+        if (character.length == 0 || (character.length == 2 && !IsGlyph(character.code))) return;
+        if (count++ == 0) {
+            first = i;
+            firstCharacter = character;
+        }
+        const uint8_t byte = HighByteOf(character.code);
+        convertible = convertible && byte != 0;
+        converted += static_cast<char>(byte);
+        i += character.length;
+        last = i;
+    }
+    if (count == 0) return;
+    converted.resize(converted.size() - (line.contentEnd - last));
+    Diagnostic& found = context.Add(static_cast<int32_t>(index + 1), static_cast<int32_t>(first - line.start + 1),
+                                    static_cast<int32_t>(firstCharacter.length), Severity::Warning, CheckId::Encoding,
+                                    EncodingMessage(bytes.substr(first, firstCharacter.length), firstCharacter, count));
+    if (convertible) found.fix = Fix{first, last, std::move(converted), "write the line's UTF-8 in code page 437"};
+}
+
+void CheckEncoding(CheckContext& context) {
+    for (size_t index = 0; index < context.file.lines.size(); ++index) CheckLineEncoding(context, index);
+}
+
+// Whatever begins in the lost part of a long line, or begins before it and reaches into it.
+std::vector<std::string> LostParts(std::string_view whole) {
+    std::string upper(whole);
+    for (char& ch : upper) ch = static_cast<char>(UpCaseChar(static_cast<uint8_t>(ch)));
+    std::vector<std::string> lost;
+    for (size_t at = 0; at < upper.size() && lost.size() < 6; ++at) {
+        auto reaches = [&](size_t size) { return at + size > static_cast<size_t>(LineKeep); };
+        const std::string column = " at column " + std::to_string(at + 1);
+        if (upper[at] == '@') {
+            const MacroEntry* entry = MacroTokenAt(upper, at);
+            if (entry != nullptr && reaches(entry->token.size())) lost.push_back(std::string(entry->token) + column);
+        } else if (upper.compare(at, PercentToken.size(), PercentToken) == 0 && reaches(PercentToken.size())) {
+            lost.push_back("$PERCENT(" + column);
+        } else if (static_cast<uint8_t>(upper[at]) == ControlByte::Escape && reaches(2)) {
+            lost.push_back("an escape sequence" + column);
+        } else if (upper[at] == '[' && reaches(1)) {
+            for (const std::string_view marker : MarkerTexts)
+                if (upper.compare(at, marker.size(), marker) == 0) lost.push_back(std::string(marker) + column);
+        }
+    }
+    return lost;
+}
+
+void CheckLineLength(CheckContext& context) {
+    for (size_t index = 0; index < context.file.lines.size(); ++index) {
+        const RawLine& line = context.file.lines[index];
+        const size_t length = line.contentEnd - line.start;
+        if (length <= static_cast<size_t>(LineKeep)) continue;
+        const std::vector<std::string> lost = LostParts(context.bytes.substr(line.start, length));
+        std::string message = "the line is " + std::to_string(length) +
+                              " characters long; the board keeps the first 255 and loses the last " +
+                              std::to_string(length - static_cast<size_t>(LineKeep));
+        for (size_t i = 0; i < lost.size(); ++i) message += (i == 0 ? ", with " : ", ") + lost[i];
+        context.Add(static_cast<int32_t>(index + 1), LineKeep + 1, static_cast<int32_t>(length) - LineKeep,
+                    Severity::Warning, CheckId::LineLength, message + "; split it into shorter lines");
+    }
+}
+
+void CheckReadLimit(CheckContext& context) {
+    if (!context.file.overReadLimit) return;
+    const auto line = static_cast<int32_t>(context.file.lines.size() + 1);  // the line being read
+    context.Add(line, 0, 0, Severity::Error, CheckId::LineLength,
+                "the board stops reading after " + std::to_string(TextFileReadLimit) +
+                    " bytes, in the middle of this line, with \"Runtime error 005\" (exit 5); a template is at most 50 "
+                    "lines of 255 characters");
+}
+
+void CheckLineCount(CheckContext& context) {
+    const size_t count = context.file.lines.size();
+    if (count <= static_cast<size_t>(TemplateLineCapacity)) return;
+    context.Add(TemplateLineCapacity + 1, 0, 0, Severity::Error, CheckId::LineCount,
+                "the template has " + std::to_string(count) +
+                    " lines; the board reads at most 50 and stops with \"Error in quorvin.frm in line 51.\"; remove " +
+                    Plural(count - static_cast<size_t>(TemplateLineCapacity), "line", "lines") +
+                    " (notes after [SKIP] count too)");
+}
+
+// Nothing but a SAUCE record, and its comment block, follows byte 26.
+bool IsSauce(std::string_view rest) {
+    const SauceRecord sauce = ReadSauce(rest);
+    return sauce.present && sauce.start == 0;
+}
+
+void CheckEndOfFile(CheckContext& context) {
+    const FileLines& file = context.file;
+    const std::string_view bytes = context.bytes;
+    if (file.readEnd >= bytes.size() || static_cast<uint8_t>(bytes[file.readEnd]) != EndOfFileMark) return;
+    const std::string_view rest = bytes.substr(file.readEnd + 1);
+    if (rest.empty()) return;
+    // A mark at the start of a line stands where the line after the last would be.
+    const bool atLineStart = file.lines.empty() || file.readEnd > file.lines.back().contentEnd;
+    const auto [line, column] = atLineStart
+                                    ? std::pair<int32_t, int32_t>{static_cast<int32_t>(file.lines.size() + 1), 1}
+                                    : context.Locate(file.readEnd);
+    if (IsSauce(rest)) {
+        context.Add(line, column, 1, Severity::Note, CheckId::EndOfFile,
+                    "a SAUCE record, as drawing programs save one, follows byte 26 (Ctrl-Z); the board reads nothing "
+                    "after that byte");
+        return;
+    }
+    context.Add(line, column, 1, Severity::Warning, CheckId::EndOfFile,
+                "byte 26 (Ctrl-Z) ends the file for the board: the " + Plural(rest.size(), "byte", "bytes") +
+                    " after it " + (rest.size() == 1 ? "is" : "are") +
+                    " ignored; remove the byte 26, or what follows it");
+}
+
+void CheckFileName(CheckContext& context) {
+    const std::string_view path = context.input.fileName;
+    const std::string_view name =
+        path.substr(path.find_last_of('/') == std::string_view::npos ? 0 : path.find_last_of('/') + 1);
+    const std::string_view board = TemplateFileName;
+    if (name.size() != board.size() || name == board) return;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(name[i])) != board[i]) return;
+    context.Add(1, 0, 0, Severity::Note, CheckId::FileName,
+                "the board opens \"quorvin.frm\" in small letters: on a file system that tells the cases apart it "
+                "does not find " +
+                    Quoted(name) + " and stops with \"Runtime error 002\"; name the file quorvin.frm");
+}
+}  // namespace
+
+void CheckFileShape(CheckContext& context) {
+    CheckLineEnds(context);
+    CheckEncoding(context);
+    CheckLineLength(context);
+    CheckReadLimit(context);
+    CheckLineCount(context);
+    CheckEndOfFile(context);
+    CheckFileName(context);
+}
