@@ -120,10 +120,11 @@ ArtImport ImportArt(std::string_view art, const ImportRequest& request) {
     ArtLayout layout;
     if (request.keepMacros) {
         layout.fields = FindLiveFields(cells.rows);
-        std::string refusal = MeasureFields(layout.fields, CheckClock, request.callers)
-                                  ? OutsideTheScreen(layout)
-                                  : "a \"$PERCENT(\" in the art stops the board: see --check of the template";
-        if (refusal.empty()) refusal = PlaceCallerBlock(cells.rows, layout).value_or("");
+        std::string refusal =
+            MeasureFields(layout.fields, CheckClock, request.callers)
+                ? PlaceCallerBlock(cells.rows, layout).value_or("")
+                : "a \"$PERCENT(\" in the art stops the board with the callers' values: look at its arguments";
+        if (refusal.empty()) refusal = OutsideTheScreen(layout);
         if (!refusal.empty()) {
             result.refusal = std::move(refusal);
             return result;

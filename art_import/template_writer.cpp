@@ -121,7 +121,7 @@ private:
         if (known && column == target) return;
         if (known && column <= ScreenColumns && target > column) {
             const int32_t gap = target - column;
-            if (graphics.Current() == ClearedAttribute && gap <= SpacesForAMove) {
+            if (!mask && graphics.Current() == ClearedAttribute && gap <= SpacesForAMove) {
                 while (column < target) Glyph({BlankGlyph, ClearedAttribute});
                 return;
             }

@@ -20,10 +20,13 @@ void CheckListArea(CheckContext& context) {
         context.Add(line, 0, 0, Severity::Warning, CheckId::Layout,
                     std::string(day ? "with the given callers" : "with the sample callers") +
                         " the list runs past its area: rows " + std::to_string(note->firstRow) + " to " +
-                        std::to_string(note->lastRow) + " hold " + Plural(static_cast<size_t>(note->capacity), "caller", "callers") +
-                        ", and there are " + std::to_string(callers) + "; the last " +
-                        std::to_string(callers - static_cast<size_t>(note->capacity)) +
-                        " are not shown: give the list more rows in the art, or fewer callers");
+                        std::to_string(note->lastRow) + " hold " +
+                        Plural(static_cast<size_t>(note->capacity), "caller", "callers") + ", and there are " +
+                        std::to_string(callers) + "; " +
+                        (callers - static_cast<size_t>(note->capacity) == 1
+                             ? std::string("the last is")
+                             : "the last " + std::to_string(callers - static_cast<size_t>(note->capacity)) + " are") +
+                        " not shown: give the list more rows in the art, or fewer callers");
         return;
     }
 }

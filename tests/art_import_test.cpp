@@ -5,6 +5,8 @@
 
 #include "art_import/art_canvas.h"
 #include "art_import/import_command.h"
+#include "callers_file/callers_file.h"
+#include "check/template_check.h"
 #include "file_tool_checks.h"
 #include "test_support.h"
 
@@ -223,5 +225,138 @@ TEST(ArtImport, SelfCheckFindsADifference) {
     wrong[1] = {'x', 0x1E};
     EXPECT_EQ(VerifyArtTemplate(imported.templateBytes, std::span(&wrong, 1), 2),
               "row 1, column 1 shows glyph 97 in 07 instead of glyph 32 in 07");
+}
+
+// Art with typed macros imported live: no refusal, a sound self-check, and no finding of --check
+// with the samples and, when given, with the day.
+std::string ImportLive(const std::string& art, const CallerDay* day = nullptr) {
+    ImportRequest request;
+    request.keepMacros = true;
+    request.callers = day;
+    const ArtImport imported = ImportArt(art, request);
+    EXPECT_EQ(imported.refusal, "") << art;
+    EXPECT_EQ(imported.selfCheck, "") << art;
+    EXPECT_EQ(ArtTemplateShapeFault(imported.templateBytes), "") << art;
+    CheckInput input;
+    input.clock = FixedClock;
+    input.callers = day;
+    for (const Diagnostic& found : CheckTemplate(imported.templateBytes, input))
+        ADD_FAILURE() << "line " << found.line << ": " << found.message << "\n" << art;
+    return imported.templateBytes;
+}
+
+RunOutput RunWith(const std::string& templateBytes, const CallerDay* day) {
+    RunInput input;
+    input.templateBytes = templateBytes;
+    input.clock = FixedClock;
+    input.callers = day;
+    return RunQuorvin(input);
+}
+
+CallerDay Day(std::string_view json) {
+    CallersReading reading = ParseCallersFile(json, "day.json");
+    EXPECT_TRUE(reading.day) << reading.error;
+    return reading.day ? *reading.day : CallerDay{};
+}
+
+// A row of a frame 80 columns wide; `shown` counts the columns of `inside` (its sequences take none).
+std::string Framed(std::string_view inside, size_t shown = std::string::npos) {
+    return "|" + std::string(inside) + std::string(78 - std::min(shown, inside.size()), ' ') + "|";
+}
+
+// A frame with a one-row block: the samples, in the board's order, each in the block's colours;
+// values shorter than their spans leave blanks, longer ones end at the next drawn cell; the frame
+// and the header's clock stay as drawn.
+TEST(KeepMacros, FrameWithOneRowBlock) {
+    const std::string art = std::string(80, '=') + Framed(" Callers on @DAY.@MONTH.") + Framed("") +
+                            Framed(" " + Csi("1;33m") + "@NAME(12)" + Csi("0m") + " |@NODE(3) |@LOGIN_TIME(:) |", 38) +
+                            Framed("") + Framed("") + std::string(80, '=');
+    const std::string written = ImportLive(art);
+    EXPECT_EQ(written.find("\r\n") + 2, written.find("list area: rows 4 to 6; callers it holds: 3; rows a caller: 1"));
+    const RunOutput output = RunWith(written, nullptr);
+    ExpectScreenRows(output.screen, {{1, std::string(80, '=')},
+                                     {2, Framed(" Callers on 21.03.")},
+                                     {3, Framed("")},
+                                     {4, Framed(" Test Luser|  2      |12:00          |")},
+                                     {5, Framed(" T Luseros |  1      |12:10")},  // the copy ends with its fields
+                                     {6, Framed("")},
+                                     {7, std::string(80, '=')}});
+    EXPECT_EQ(output.screen.cells[3][2].attribute, 0x0E);  // the name in the colour of its "@"
+    EXPECT_EQ(output.screen.cells[3][12].attribute, StartAttribute);
+    EXPECT_EQ(output.screen.row, 8);
+}
+
+// A block of two rows: every caller's copy covers both, the one on line too (the ONLINE line is
+// one line, printed once per caller section line); a list longer than its area shows what it
+// holds and leaves the rows below as drawn, and the footer sees the caller loaded last.
+TEST(KeepMacros, TwoRowBlockAndAListLongerThanItsArea) {
+    const CallerDay day = Day(R"({"callers": [
+        {"name": "Ann", "who": "door games", "login": "09:05", "node": 1},
+        {"name": "Bert", "who": "echoes", "login": "08:10", "node": 2}],
+      "online": [{"name": "Dora", "who": "files", "login": "10:30", "node": 4}]})");
+    const std::string art = "Name @NAME(8) node @NODE(2)\r\n  who: @WHOTEXT(10)\r\n\r\n\r\n\r\n\r\n------\r\n" +
+                            Csi("36m") + "last: @NAME(6)";
+    const std::string written = ImportLive(art, &day);
+    const RunOutput samples = RunWith(written, nullptr);
+    // A copy covers the fields' columns: "Name" and "who:" stand once, in the art.
+    ExpectScreenRows(samples.screen, {{1, "Name T Luser  node  2"},
+                                      {2, "  who: test 'ne.."},
+                                      {3, "     T Luse.. node  1"},
+                                      {4, "     : Testos t.."},
+                                      {5, ""},
+                                      {7, "------"},
+                                      {8, "last: T Lu.."}});
+    const RunOutput given = RunWith(written, &day);
+    ExpectScreenRows(given.screen, {{1, "Name Bert     node  2"},
+                                    {2, "  who: echoes"},
+                                    {3, "     Ann      node  1"},
+                                    {4, "     : door games"},
+                                    {5, "     Dora     node  4"},
+                                    {6, "     : files"},
+                                    {7, "------"},
+                                    {8, "last: Dora"}});
+    EXPECT_EQ(given.screen.cells[7][0].attribute, 0x03);
+    CheckInput input;
+    input.clock = FixedClock;
+    input.callers = &day;
+    const std::vector<Diagnostic> found = CheckTemplate(written, input);
+    ASSERT_EQ(found.size(), 0u);  // three callers fit; five do not
+    CallerDay more = day;
+    more.online.push_back(more.online.front());
+    more.online.push_back(more.online.front());
+    input.callers = &more;
+    const std::vector<Diagnostic> overflowing = CheckTemplate(written, input);
+    ASSERT_EQ(overflowing.size(), 1u);
+    EXPECT_NE(overflowing[0].message.find("rows 1 to 6 hold 3 callers, and there are 5; the last 2 are not shown"),
+              std::string::npos)
+        << overflowing[0].message;
+    const RunOutput overflowed = RunWith(written, &more);
+    for (int row = 1; row <= ScreenRows; ++row)
+        EXPECT_EQ(ScreenRow(overflowed.screen, row), ScreenRow(given.screen, row));
+}
+
+// Art the rules cannot follow: nothing is written, and the message names the place.
+TEST(KeepMacros, Refusals) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"@NAME(20)\r\n\r\n@NODE(3)",
+         "row 3, column 1: caller macros in a second block, inside the list area of rows 1 to 2"},
+        {std::string(64, '-') + " @NAME(20)",
+         "row 1, column 66: a value here can be 20 characters wide and reach column 85"},
+        {std::string(65, '-') + " @TOTAL_MIN(30)",
+         "row 1, column 67: a value here can be 30 characters wide and run past column 80"},
+    };
+    for (const auto& [art, message] : cases) {
+        ImportRequest request;
+        request.keepMacros = true;
+        const ArtImport imported = ImportArt(art, request);
+        EXPECT_EQ(imported.templateBytes, "");
+        EXPECT_TRUE(imported.refusal.starts_with(message)) << imported.refusal;
+    }
+}
+
+// Without --keep-macros the same art shows its macros as typed.
+TEST(KeepMacros, OnlyWhenAsked) {
+    const ArtImport imported = ImportArt("@NAME(20) @DAY", std::nullopt);
+    ExpectScreenRows(RunTemplate(imported.templateBytes).screen, {{1, "@NAME(20) @DAY"}});
 }
 }  // namespace
