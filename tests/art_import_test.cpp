@@ -261,7 +261,10 @@ CallerDay Day(std::string_view json) {
 
 // A row of a frame 80 columns wide; `shown` counts the columns of `inside` (its sequences take none).
 std::string Framed(std::string_view inside, size_t shown = std::string::npos) {
-    return "|" + std::string(inside) + std::string(78 - std::min(shown, inside.size()), ' ') + "|";
+    std::string row(1, '|');
+    row += inside;
+    row.append(78 - std::min(shown, inside.size()), ' ');
+    return row + '|';
 }
 
 // A frame with a one-row block: the samples, in the board's order, each in the block's colours;
