@@ -70,6 +70,13 @@ TEST(ArtCanvas, LineEndsWrapAndMoves) {
         {"abcdef" + Csi("4D") + Csi("K"), 1, {{1, "ab"}}},
         {"abcdef" + Csi("4D") + Csi("1K"), 1, {{1, "   def"}}},
         {"\x1BXab" + Csi("12"), 1, {{1, "Xab"}}},  // ESC without "[" and a sequence cut off
+        // A byte that is neither a parameter nor a final breaks the sequence off and is read as itself.
+        {"ab" + Csi("1;3") + "\xDB" + "c",
+         1,
+         {{1,
+           "ab\xDB"
+           "c"}}},
+        {"abc" + Csi("5") + "\rX", 1, {{1, "Xbc"}}},
         {"ab\x1A"
          "cd",
          1,
@@ -102,6 +109,15 @@ TEST(ArtCanvas, Colours) {
         {Csi("0;102m"), 7, 10, false},
         {Csi("7;27m"), 7, 0, false},
         {Csi("0;0;0;0;0;0;0;0;0;0;0;1;0;0;0;0;0;0;0;0;0;0;32;40m"), 2, 0, false},  // any number of parameters
+        // 256 colours and 24-bit colours: the nearest console colour; their numbers are no codes.
+        {Csi("38;5;1m"), 4, 0, false},
+        {Csi("38;5;9;48;5;21m"), 12, 1, false},
+        {Csi("38;5;196m"), 4, 0, false},
+        {Csi("38;5;231;48;5;244m"), 15, 7, false},
+        {Csi("38;2;250;250;80m"), 14, 0, false},
+        {Csi("1;38;2;5;5;5m"), 0, 0, false},  // bold does not brighten a colour given whole
+        {Csi("38;5;12m") + Csi("0m"), 7, 0, false},
+        {Csi("48;2;255;85;255;7m"), 13, 7, false},
     };
     for (const Case& c : cases) {
         const ArtCell cell = CellAt(DrawArt(c.sequence + "x"), 1, 1);
