@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "art_import/art_canvas.h"
+#include "art_import/board_cells.h"
 #include "art_import/import_command.h"
 #include "callers_file/callers_file.h"
 #include "check/template_check.h"
@@ -147,6 +148,37 @@ TEST(ArtCanvas, SauceRecord) {
     EXPECT_TRUE(record.present);
     EXPECT_EQ(record.contentEnd, 3u);
     EXPECT_EQ(record.start, 4u);
+}
+
+// Bright backgrounds where block glyphs draw them exactly, the dark counterpart elsewhere; control
+// glyphs as the nearest drawable glyph; nothing is dropped.
+TEST(BoardCells, DrawnAsCloseAsTheBoardCan) {
+    struct Case {
+        std::string art;  // one cell
+        ScreenCell cell;
+    };
+    const Case cases[] = {
+        {Csi("0;31;104m") + " ", {0xDB, 0x19}},  // blank on light blue: a light blue block
+        {Csi("0;31;104m") + std::string(1, '\0'), {0xDB, 0x19}},
+        {Csi("0;31;104m") + "\xDB", {0xDB, 0x14}},  // the background never shows
+        {Csi("0;31;104m") + "\xDC", {0xDF, 0x49}},  // lower half red on light blue: upper half light blue on red
+        {Csi("0;31;104m") + "\xDE", {0xDD, 0x49}},
+        {Csi("0;1;31;104m") + "\xDD", {0xDE, 0x49}},  // light red cannot be a background: red stands in
+        {Csi("0;31;104m") + "x", {'x', 0x14}},        // the dark counterpart
+        {Csi("0;5;31;44m") + "x" + Sauce(80, true, 0), {'x', 0x14}},
+        {"\x07", {0xF9, 0x07}},
+        {"\x08", {0xDB, 0x07}},
+        {"\x0C", {0x0B, 0x07}},
+    };
+    for (const Case& c : cases) {
+        const ArtCanvas canvas = DrawArt(c.art);
+        const BoardCells cells = ToBoardCells(canvas, 0, 1);
+        ASSERT_EQ(cells.rows.size(), 1u);
+        EXPECT_EQ(cells.rows[0][0].glyph, c.cell.glyph) << c.art;
+        EXPECT_EQ(cells.rows[0][0].attribute, c.cell.attribute) << c.art;
+    }
+    for (uint16_t glyph = 0; glyph < 256; ++glyph)
+        EXPECT_TRUE(BoardDrawsGlyph(DrawableGlyph(static_cast<uint8_t>(glyph)))) << glyph;
 }
 
 // What is left out, and why; nothing imported is exit 65 in the command.
