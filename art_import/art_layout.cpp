@@ -1,8 +1,10 @@
 #include "art_import/art_layout.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 
+#include "macros/expansion_engine.h"
 #include "macros/macro_catalogue.h"
 #include "macros/percent_bar.h"
 
@@ -22,23 +24,27 @@ bool MatchesAt(std::string_view text, size_t at, std::string_view token) {
 struct MacroAt {
     size_t length = 0;  // 0: no macro begins here
     bool callerData = false;
+    bool closed = true;
+    size_t entry = MacroCount;  // the catalogue's entry, MacroCount for "$PERCENT("
 };
 
 // The macro that begins at `at`, with its argument and ")" when it takes one.
 MacroAt MacroBeginning(std::string_view text, size_t at) {
     MacroAt found;
-    const auto take = [&](std::string_view token, bool caller) {
+    const auto take = [&](std::string_view token, bool caller, size_t entry) {
         size_t end = at + token.size();
+        bool closed = true;
         if (token.back() == '(') {
             const size_t close = text.find(')', end);
-            end = close == std::string_view::npos ? text.size() : close + 1;
+            closed = close != std::string_view::npos;
+            end = closed ? close + 1 : text.size();
         }
-        if (end - at > found.length) found = {end - at, caller};
+        if (end - at > found.length) found = {end - at, caller, closed, entry};
     };
     for (size_t i = 0; i < MacroCount; ++i)
-        if (MatchesAt(text, at, MacroCatalogue[i].token)) take(MacroCatalogue[i].token, i < CallerMacroCount);
+        if (MatchesAt(text, at, MacroCatalogue[i].token)) take(MacroCatalogue[i].token, i < CallerMacroCount, i);
     if (MatchesAt(text, at, PercentFunctionToken)) {
-        take(PercentFunctionToken, false);
+        take(PercentFunctionToken, false, MacroCount);
         // A percentage of caller figures reads the caller.
         const std::string_view argument = text.substr(at, found.length);
         for (size_t p = 1; p < argument.size(); ++p)
@@ -61,7 +67,7 @@ std::optional<LiveField> SpanField(const BoardRow& row, int32_t rowNumber, int32
         const MacroAt macro = MacroBeginning(text, at);
         const TextAttribute attribute = row[static_cast<size_t>(first - 1) + at].attribute;
         if (macro.length == 0) {
-            if (field.segments.empty() || field.segments.back().attribute != attribute)
+            if (field.segments.empty() || field.segments.back().attribute != attribute || field.segments.back().macro)
                 field.segments.push_back({"", attribute});
             field.segments.back().text += text[at++];
             continue;
@@ -69,8 +75,8 @@ std::optional<LiveField> SpanField(const BoardRow& row, int32_t rowNumber, int32
         if (!anyMacro) field.blankAttribute = attribute;
         anyMacro = true;
         field.callerData = field.callerData || macro.callerData;
-        field.segments.push_back({text.substr(at, macro.length), attribute});
-        field.segments.push_back({"", attribute});  // what follows a macro is a segment of its own
+        if (!macro.closed && field.unclosed == 0) field.unclosed = first + static_cast<int32_t>(at);
+        field.segments.push_back({text.substr(at, macro.length), attribute, true});
         at += macro.length;
     }
     if (!anyMacro) return std::nullopt;
@@ -91,6 +97,37 @@ bool BlankAcross(const BoardRow& row, int32_t from, int32_t to) {
     return true;
 }
 }  // namespace
+
+std::string ExpansionFault(const ArtLayout& layout) {
+    for (const LiveField& field : layout.fields) {
+        if (field.unclosed == 0) continue;
+        return Where(field.row, field.unclosed) +
+               "this macro's argument has no \")\" in its span: the board would take the rest of the template "
+               "line as its argument; close it, or keep it off the row's end";
+    }
+    // The lines: the caller block's rows are one, every other row one of its own.
+    const auto lineOf = [&](int32_t row) {
+        const CallerBlock* block = layout.block ? &*layout.block : nullptr;
+        return block && row >= block->firstRow && row < block->firstRow + block->height ? block->firstRow : row;
+    };
+    for (const LiveField& field : layout.fields) {
+        std::array<int32_t, MacroCount + 1> counts{};
+        for (const LiveField& other : layout.fields) {
+            if (lineOf(other.row) != lineOf(field.row)) continue;
+            for (const SpanSegment& segment : other.segments)
+                if (segment.macro) ++counts[MacroBeginning(segment.text, 0).entry];
+        }
+        if (counts[MacroCount] > 1)
+            return Where(field.row, field.first) +
+                   "more than one \"$PERCENT(\" in a line: the board fills only the first";
+        for (size_t i = 0; i < MacroCount; ++i) {
+            if (counts[i] <= MacroPassLimit) continue;
+            return Where(field.row, field.first) + std::string(MacroCatalogue[i].token) + " more than " +
+                   std::to_string(MacroPassLimit) + " times in a line: the board fills it in five passes, once a pass";
+        }
+    }
+    return {};
+}
 
 std::vector<LiveField> FindLiveFields(std::span<const BoardRow> rows) {
     std::vector<LiveField> fields;

@@ -16,6 +16,7 @@ using BoardRow = std::array<ScreenCell, ScreenColumns>;
 struct SpanSegment {
     std::string text;
     TextAttribute attribute;
+    bool macro = false;
 };
 
 // A run of non-blank cells that holds a macro, and the blank cells after it up to the next drawn
@@ -28,6 +29,7 @@ struct LiveField {
     TextAttribute blankAttribute = StartAttribute;  // of the span's first macro: its uncovered cells
     std::vector<SpanSegment> segments;
     bool callerData = false;  // a macro reads the current caller
+    int32_t unclosed = 0;     // the column of a macro whose argument has no ")" in the span, or 0
     int32_t widest = 0;       // the longest value any run gives it, in cells
     int32_t shortest = 0;     // the shortest: the cells it always covers
     int32_t Reach() const { return first + std::max(widest, 1) - 1; }
@@ -52,6 +54,10 @@ struct ArtLayout {
 // The live spans of the rows, their widest values not yet known. Blank cells are bytes 32, 0 and
 // 255 in any colour.
 std::vector<LiveField> FindLiveFields(std::span<const BoardRow> rows);
+// Where the board would expand a span otherwise than alone: a macro's argument without its ")", more
+// "$PERCENT(" in one line than its one pass expands, a macro more often than its five passes. Empty
+// when there is no such place.
+std::string ExpansionFault(const ArtLayout& layout);
 // The caller block of the fields, whose widest values are known; otherwise why the art cannot
 // follow the rules, starting with the row and column.
 std::optional<std::string> PlaceCallerBlock(std::span<const BoardRow> rows, ArtLayout& layout);

@@ -125,6 +125,7 @@ ArtImport ImportArt(std::string_view art, const ImportRequest& request) {
                 ? PlaceCallerBlock(cells.rows, layout).value_or("")
                 : "a \"$PERCENT(\" in the art stops the board with the callers' values: look at its arguments";
         if (refusal.empty()) refusal = OutsideTheScreen(layout);
+        if (refusal.empty()) refusal = ExpansionFault(layout);
         if (!refusal.empty()) {
             result.refusal = std::move(refusal);
             return result;

@@ -1,9 +1,11 @@
 #include "art_import/template_writer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "art_import/graphics_oracle.h"
+#include "macros/percent_bar.h"
 #include "template/list_area_note.h"
 #include "template/template_loader.h"
 #include "terminal/escape_interpreter.h"
@@ -166,10 +168,17 @@ private:
         }
         Position(field.first);
         size_t typed = 0;
+        const SpanSegment* before = nullptr;
         for (const SpanSegment& segment : field.segments) {
             Attribute(segment.attribute);
+            // A letter right after a macro without argument reads as part of its name: the board
+            // does the same either way, and the template says which is meant.
+            if (before && before->macro && before->text.back() != ')' &&
+                IsLetter(static_cast<uint8_t>(segment.text[0])) && piece.text.back() == before->text.back())
+                piece.text += NoMove;
             piece.text += segment.text;
             typed += segment.text.size();
+            before = &segment;
         }
         piece.cost = static_cast<size_t>(std::max<int32_t>(field.widest, static_cast<int32_t>(typed))) - typed;
         End();
@@ -263,11 +272,18 @@ std::optional<Line> BlockLine(GraphicsOracle& graphics, std::span<const BoardRow
     return line;
 }
 
+bool FillsPercent(const std::string& text) {
+    std::string upper = text;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return upper.find(PercentFunctionToken) != std::string::npos;
+}
+
 // Merges neighbouring lines of one section, the shortest pair first, until `budget` lines remain.
 void Pack(std::vector<Line>& lines, size_t budget) {
     while (lines.size() > budget) {
         size_t best = lines.size();
         for (size_t i = 0; i + 1 < lines.size(); ++i) {
+            if (FillsPercent(lines[i].text) && FillsPercent(lines[i + 1].text)) continue;  // one a line
             const size_t joined = lines[i].cost + lines[i + 1].cost + EndReserve;
             if (joined + EndReserve <= LineLimit &&
                 (best == lines.size() || joined < lines[best].cost + lines[best + 1].cost + EndReserve))
