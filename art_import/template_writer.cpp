@@ -91,11 +91,17 @@ public:
     }
 
     // Ends the row so that the line end puts the cursor on the next row's column 1.
+    // It stays on the line of the row's last piece, in the room every line keeps at its end.
     void EndOnRow() {
         if (known && column <= ScreenColumns) return;
         Begin();
         Position(1);
-        End();
+        if (!pieces.empty()) {
+            pieces.back().text += piece.text;
+            pieces.back().cost += piece.text.size();
+        } else {
+            End();
+        }
     }
 
     bool CursorKnown() const { return known && column <= ScreenColumns; }
@@ -209,6 +215,8 @@ void AddPieces(std::vector<Line>& lines, std::vector<Piece> pieces, int32_t row)
     Line line{"", 0, row, row};
     for (Piece& piece : pieces) {
         if (line.cost + piece.cost + EndReserve > LineLimit && !line.text.empty()) {
+            // Where the cursor is not known (a value or column 80 before), the line ends on its row.
+            if (piece.resume.empty()) line.text += Absolute(row, 1);
             lines.push_back(line);
             line = Line{piece.resume, piece.resume.size(), row, row};
         }
