@@ -6,7 +6,6 @@
 
 namespace {
 constexpr auto Code(GraphicsCode code) { return static_cast<int16_t>(code); }
-constexpr size_t HistoryLimit = 6;  // beyond it a sequence that begins with code 0 is preferred
 
 ShortText SequenceText(const std::vector<int16_t>& codes) {
     std::string text = "[";
@@ -31,28 +30,45 @@ int16_t AnsiColourOf(uint8_t consoleColour) {
 }
 }  // namespace
 
-GraphicsOracle::GraphicsOracle() = default;
+GraphicsOracle::GraphicsOracle() : now{StartAttribute, false, false, 0} {}
 
-GraphicsOracle::BoardColours GraphicsOracle::Probe(const std::vector<int16_t>& codes) const {
-    ResetGraphicsState();
-    ConsoleReset();
-    for (const auto& earlier : history) ExecuteEscape(SequenceText(earlier));
-    if (!codes.empty()) ExecuteEscape(SequenceText(codes));
+GraphicsOracle::BoardColours GraphicsOracle::ReadBoard() {
     const GraphicsState& state = CurrentGraphicsState();
     return {ConsoleState().attribute, state.boldOn, state.blinkOn, state.currentForeground};
 }
 
+// The interpreter put into `colours` through its own operations, checked by reading it back;
+// where that cannot reach them, the sequences written since the last reset are carried out again.
+void GraphicsOracle::Enter(const BoardColours& colours) const {
+    const auto [attribute, bold, blink, foreground] = colours;
+    ResetGraphicsState();
+    ConsoleReset();
+    ExecuteEscape(SequenceText({static_cast<int16_t>(Code(GraphicsCode::ForegroundBlack) + foreground)}));
+    if (bold) ExecuteEscape(SequenceText({Code(GraphicsCode::Bold)}));
+    if (blink) ExecuteEscape(SequenceText({Code(GraphicsCode::Blink)}));
+    ConsoleSetForeground(static_cast<uint8_t>(ForegroundOf(attribute) + ((attribute & BlinkBit) ? BlinkRequest : 0)));
+    ConsoleSetBackground(BackgroundOf(attribute));
+    if (ReadBoard() == colours) return;
+    ResetGraphicsState();
+    ConsoleReset();
+    for (const auto& earlier : history) ExecuteEscape(SequenceText(earlier));
+}
+
+GraphicsOracle::BoardColours GraphicsOracle::Probe(const std::vector<int16_t>& codes) const {
+    Enter(now);
+    ExecuteEscape(SequenceText(codes));
+    return ReadBoard();
+}
+
 void GraphicsOracle::Written(const std::vector<int16_t>& codes) {
+    now = Probe(codes);
     if (!codes.empty() && codes.front() == Code(GraphicsCode::Reset)) history.clear();
     history.push_back(codes);
-    current = std::get<0>(Probe({}));
 }
 
 std::string GraphicsOracle::To(TextAttribute target) {
-    if (target == current) return {};
-    const BoardColours now = Probe({});
-    const bool anchorOnly = history.size() >= HistoryLimit;
-    auto known = learnt.find({now, target, anchorOnly});
+    if (target == std::get<0>(now)) return {};
+    auto known = learnt.find({now, target});
     if (known == learnt.end()) {
         // Every subset of reset, bold, blink, foreground and background, in that order.
         const int16_t choices[] = {
@@ -65,13 +81,13 @@ std::string GraphicsOracle::To(TextAttribute target) {
             std::vector<int16_t> codes;
             for (size_t bit = 0; bit < 5; ++bit)
                 if (mask >> bit & 1) codes.push_back(choices[bit]);
-            const bool anchors = codes.front() == Code(GraphicsCode::Reset);
-            if ((anchorOnly && !anchors) || std::get<0>(Probe(codes)) != target) continue;
+            if (std::get<0>(Probe(codes)) != target) continue;
             // Of two as long, the one from reset, which keeps the history short.
+            const bool anchors = codes.front() == Code(GraphicsCode::Reset);
             const size_t size = SequenceText(codes).length * size_t{2} - (anchors ? 1 : 0);
             if (size < bestSize) best = codes, bestSize = size;
         }
-        known = learnt.emplace(std::tuple{now, target, anchorOnly}, best).first;
+        known = learnt.emplace(std::pair{now, target}, best).first;
     }
     const std::vector<int16_t> codes = known->second;
     Written(codes);

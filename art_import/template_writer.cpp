@@ -12,9 +12,8 @@
 
 namespace {
 constexpr size_t LineLimit = 255;
-constexpr size_t EndReserve = 12;   // what a line may still get at its end: a position and a save
+constexpr size_t EndReserve = 5;    // what a line may still get at its end: a position on its row
 constexpr int32_t MarkerLines = 3;  // [HEADER_BEGIN], [USER] and [HEADER_END]
-constexpr int32_t NoteLines = 2;    // the rows' note and the list area's
 constexpr TextAttribute ClearedAttribute = StartAttribute;
 constexpr std::string_view LineEnd = "\r\n";
 constexpr int32_t SpacesForAMove = 3;  // a gap this short in light grey on black is written as blanks
@@ -91,17 +90,11 @@ public:
     }
 
     // Ends the row so that the line end puts the cursor on the next row's column 1.
-    // It stays on the line of the row's last piece, in the room every line keeps at its end.
-    void EndOnRow() {
-        if (known && column <= ScreenColumns) return;
-        Begin();
-        Position(1);
-        if (!pieces.empty()) {
-            pieces.back().text += piece.text;
-            pieces.back().cost += piece.text.size();
-        } else {
-            End();
-        }
+    // What ends the row's last line so that its line end moves on from the row, unwrapped: a
+    // position where the cursor is not known. Kept apart, for a stream places the next row anyway.
+    std::string EndOnRow() {
+        if (known && column <= ScreenColumns) return {};
+        return Absolute(row, 1);
     }
 
     bool CursorKnown() const { return known && column <= ScreenColumns; }
@@ -211,19 +204,56 @@ struct Line {
     int32_t lastRow = 0;
 };
 
-void AddPieces(std::vector<Line>& lines, std::vector<Piece> pieces, int32_t row) {
-    Line line{"", 0, row, row};
-    for (Piece& piece : pieces) {
-        if (line.cost + piece.cost + EndReserve > LineLimit && !line.text.empty()) {
-            // Where the cursor is not known (a value or column 80 before), the line ends on its row.
-            if (piece.resume.empty()) line.text += Absolute(row, 1);
-            lines.push_back(line);
-            line = Line{piece.resume, piece.resume.size(), row, row};
+// One row's drawing, before it is laid into lines.
+struct RowPieces {
+    int32_t row;
+    std::vector<Piece> pieces;
+    std::string end;  // a row's own line closes with it
+};
+
+bool FillsPercent(const std::string& text) {
+    std::string upper = text;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return upper.find(PercentFunctionToken) != std::string::npos;
+}
+
+// Lays rows into lines: one row a line (more when a row needs them) up to `streamFrom`, and from
+// there on as one stream that fills every line, each row placed anew. The board fills only one
+// "$PERCENT(" a line: a stream line takes no second.
+std::vector<Line> Lay(const std::vector<RowPieces>& rows, size_t streamFrom) {
+    std::vector<Line> lines;
+    Line line;
+    const auto close = [&](const Piece& next, int32_t row) {
+        if (next.resume.empty()) line.text += Absolute(row, 1);  // the line ends on its row, never wrapped
+        lines.push_back(line);
+        line = Line{next.resume, next.resume.size(), row, row};
+    };
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const int32_t row = rows[k].row;
+        const bool streaming = k > streamFrom;
+        if (!streaming) {
+            if (k > 0) lines.push_back(line);  // an empty row is an empty line: its line end moves on
+            line = Line{"", 0, row, row};
+        } else {
+            line.text.resize(line.text.size() - rows[k - 1].end.size());  // the next row is placed anyway
+            line.cost -= rows[k - 1].end.size();
+            const Piece toRow{Absolute(row, 1), Absolute(row, 1).size(), ""};
+            if (line.cost + toRow.cost + EndReserve > LineLimit) close(toRow, row);
+            line.text += toRow.text, line.cost += toRow.cost;
         }
-        line.text += piece.text;
-        line.cost += piece.cost;
+        for (const Piece& piece : rows[k].pieces) {
+            const bool secondPercent = FillsPercent(piece.text) && FillsPercent(line.text);
+            if (!line.text.empty() && (line.cost + piece.cost + EndReserve > LineLimit || (streaming && secondPercent)))
+                close(piece, row);
+            line.text += piece.text;
+            line.cost += piece.cost;
+        }
+        line.text += rows[k].end;
+        line.cost += rows[k].end.size();
+        line.lastRow = row;
     }
-    lines.push_back(line);
+    if (!rows.empty()) lines.push_back(line);
+    return lines;
 }
 
 std::vector<const LiveField*> FieldsOfRow(const ArtLayout& layout, int32_t row) {
@@ -233,18 +263,20 @@ std::vector<const LiveField*> FieldsOfRow(const ArtLayout& layout, int32_t row) 
     return fields;
 }
 
-// Lines for rows [from, to] of the screen, one or more a row, each starting where the line end
-// before it leaves the cursor. `live` says whether a row's fields are filled or shown as typed.
-void DrawScreenRows(std::vector<Line>& lines, GraphicsOracle& graphics, std::span<const BoardRow> rows,
-                    const ArtLayout& layout, int32_t from, int32_t to, bool (*live)(const ArtLayout&, int32_t)) {
+// The drawing of rows [from, to] of the screen, each starting where the line end before it leaves
+// the cursor. `live` says whether a row's fields are filled or shown as typed.
+std::vector<RowPieces> DrawScreenRows(GraphicsOracle& graphics, std::span<const BoardRow> rows, const ArtLayout& layout,
+                                      int32_t from, int32_t to, bool (*live)(const ArtLayout&, int32_t)) {
+    std::vector<RowPieces> drawn;
     for (int32_t r = from; r <= to; ++r) {
         RowDrawer drawer(graphics, r, 0);
         drawer.StartsAtColumnOne();
         const auto fields = live(layout, r) ? FieldsOfRow(layout, r) : std::vector<const LiveField*>{};
         drawer.Cells(rows[static_cast<size_t>(r - 1)], fields, 1, ScreenColumns);
-        drawer.EndOnRow();
-        AddPieces(lines, std::move(drawer.pieces), r);
+        std::string end = drawer.EndOnRow();
+        drawn.push_back({r, std::move(drawer.pieces), std::move(end)});
     }
+    return drawn;
 }
 
 bool OutsideBlock(const ArtLayout& layout, int32_t row) {
@@ -280,50 +312,27 @@ std::optional<Line> BlockLine(GraphicsOracle& graphics, std::span<const BoardRow
     return line;
 }
 
-bool FillsPercent(const std::string& text) {
-    std::string upper = text;
-    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return upper.find(PercentFunctionToken) != std::string::npos;
-}
-
-// Merges neighbouring lines of one section, the shortest pair first, until `budget` lines remain.
-void Pack(std::vector<Line>& lines, size_t budget) {
-    while (lines.size() > budget) {
-        size_t best = lines.size();
-        for (size_t i = 0; i + 1 < lines.size(); ++i) {
-            if (FillsPercent(lines[i].text) && FillsPercent(lines[i + 1].text)) continue;  // one a line
-            const size_t joined = lines[i].cost + lines[i + 1].cost + EndReserve;
-            if (joined + EndReserve <= LineLimit &&
-                (best == lines.size() || joined < lines[best].cost + lines[best + 1].cost + EndReserve))
-                best = i;
-        }
-        if (best == lines.size()) return;
-        Line& a = lines[best];
-        const Line& b = lines[best + 1];
-        const std::string position = Absolute(b.firstRow, 1);
-        a.text += position + b.text;
-        a.cost += position.size() + b.cost;
-        a.lastRow = b.lastRow;
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(best) + 1);
-    }
-}
-
 std::string RowsText(int32_t first, int32_t last) {
     return first == last ? "row " + std::to_string(first)
                          : "rows " + std::to_string(first) + " to " + std::to_string(last);
 }
 
-// Which rows share a line, for the sysop who looks for a row in the template.
-std::string Explain(const std::vector<Line>& lines, int32_t firstLineNumber, size_t needed) {
+// Which rows share lines, for the sysop who looks for a row in the template.
+std::string Explain(const std::vector<Line>& lines, int32_t firstLineNumber, size_t needed, size_t budget) {
     std::string shared;
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].firstRow == lines[i].lastRow) continue;
-        shared += (shared.empty() ? "" : ", ") + RowsText(lines[i].firstRow, lines[i].lastRow) + " on line " +
-                  std::to_string(firstLineNumber + static_cast<int32_t>(i));
+        if (lines[i].firstRow == lines[i].lastRow) continue;  // one row, or none
+        size_t last = i;
+        while (last + 1 < lines.size() && lines[last + 1].firstRow <= lines[last].lastRow) ++last;
+        shared += (shared.empty() ? "" : ", ") + RowsText(lines[i].firstRow, lines[last].lastRow) + " on lines " +
+                  std::to_string(firstLineNumber + static_cast<int32_t>(i)) + " to " +
+                  std::to_string(firstLineNumber + static_cast<int32_t>(last));
+        i = last;
     }
     if (shared.empty()) return {};
-    return "the art needs " + std::to_string(needed) + " template lines at one row a line, the board reads " +
-           std::to_string(TemplateLineCapacity) + ": " + shared + "\n";
+    return "at one row a line the art needs " + std::to_string(needed) + " drawing lines, and " +
+           std::to_string(budget) + " of the board's " + std::to_string(TemplateLineCapacity) +
+           " are left beside the notes and markers: packed " + shared + "\n";
 }
 
 bool StartsUnsafely(const std::string& text) { return !text.empty() && !SafeFirstByte(static_cast<uint8_t>(text[0])); }
@@ -340,50 +349,60 @@ std::optional<WrittenTemplate> WriteArtTemplate(std::span<const BoardRow> rows, 
     GraphicsOracle graphics;
     const int32_t rowCount = static_cast<int32_t>(rows.size());
     const int32_t headerEnd = layout.block ? layout.block->AreaEnd() : rowCount;
-    std::vector<Line> header;
     const std::string setUp = graphics.Reset() + ClearScreen;
-    DrawScreenRows(header, graphics, rows, layout, 1, headerEnd, OutsideBlock);
-    header.front().text.insert(0, setUp);
-    header.front().cost += setUp.size();
+    std::vector<RowPieces> headerRows = DrawScreenRows(graphics, rows, layout, 1, headerEnd, OutsideBlock);
+    headerRows.front().pieces.insert(headerRows.front().pieces.begin(), Piece{setUp, setUp.size(), ""});
     std::optional<Line> block;
-    std::vector<Line> footer;
+    std::optional<Line> clearing;
+    std::vector<RowPieces> footerRows;
     if (layout.block) {
-        header.back().text += Absolute(layout.block->firstRow, 1) + Save;
         block = BlockLine(graphics, rows, layout);
         if (!block) {
             why = "the caller block's line would pass the board's 255 characters once its macros are filled";
             return std::nullopt;
         }
         // Callers past the area may have drawn anywhere below it: it is cleared and drawn again.
-        Line clearing{graphics.Reset(), 0, headerEnd + 1, ScreenRows};
-        for (int32_t r = headerEnd + 1; r <= ScreenRows; ++r) clearing.text += Absolute(r, 1) + ClearRow;
-        clearing.text += Absolute(std::max(headerEnd, 1), 1);
-        clearing.cost = clearing.text.size();
-        footer.push_back(clearing);
-        DrawScreenRows(footer, graphics, rows, layout, headerEnd + 1, rowCount, Always);
+        clearing = Line{graphics.Reset(), 0, 0, 0};  // draws no row of the art
+        for (int32_t r = headerEnd + 1; r <= ScreenRows; ++r) clearing->text += Absolute(r, 1) + ClearRow;
+        clearing->text += Absolute(std::max(headerEnd, 1), 1);
+        footerRows = DrawScreenRows(graphics, rows, layout, headerEnd + 1, rowCount, Always);
     }
-    const int32_t fixedLines = MarkerLines + NoteLines + (block ? 2 : 0);
-    const size_t needed = header.size() + footer.size();
+    const int32_t noteLines = layout.block ? 2 : 1;  // the rows' note, and the list area's
+    const std::string toBlock = layout.block ? Absolute(layout.block->firstRow, 1) + Save : "";
+    const int32_t fixedLines = MarkerLines + noteLines + (block ? 2 : 0) + (clearing ? 1 : 0);
     const size_t budget = static_cast<size_t>(TemplateLineCapacity - fixedLines);
-    if (needed > budget) {
-        Pack(header, budget > footer.size() ? budget - footer.size() : 1);
-        if (header.size() + footer.size() > budget) Pack(footer, budget > header.size() ? budget - header.size() : 1);
-    }
+    // As few rows packed as fit: the header's last ones first, then the footer's.
+    std::vector<Line> header = Lay(headerRows, headerRows.size());
+    std::vector<Line> footer = Lay(footerRows, footerRows.size());
+    const size_t needed = header.size() + footer.size();
+    for (size_t from = headerRows.size(); header.size() + footer.size() > budget && from-- > 0;)
+        header = Lay(headerRows, from);
+    for (size_t from = footerRows.size(); header.size() + footer.size() > budget && from-- > 0;)
+        footer = Lay(footerRows, from);
     if (header.size() + footer.size() > budget) {
         why = "drawing them would take more than the template's 50 lines of 255 characters";
         return std::nullopt;
     }
+    if (header.back().cost + toBlock.size() > LineLimit) header.push_back(Line{"", 0, 0, 0});
+    header.back().text += toBlock;
+    if (header.size() + footer.size() > budget) {
+        why = "drawing them would take more than the template's 50 lines of 255 characters";
+        return std::nullopt;
+    }
+    if (clearing) footer.insert(footer.begin(), *clearing);
     std::vector<std::string> notes;
-    const int32_t firstDrawingLine = NoteLines + (block ? 1 : 0) + 2;
+    const int32_t firstDrawingLine = noteLines + (block ? 1 : 0) + 2;
     notes.push_back("drawn " + RowsText(1, rowCount) + ": one screen row a template line from line " +
                     std::to_string(firstDrawingLine) + (needed > budget ? ", some rows packed" : ""));
     if (layout.block) {
         const CallerBlock& b = *layout.block;
         notes.push_back(WriteListAreaNote({b.firstRow, b.AreaEnd(), b.capacity, b.height}));
-    } else {
-        notes.push_back("no caller block: every row is a header line");
     }
-    std::string packing = Explain(header, firstDrawingLine, needed);
+    std::string packing;
+    if (needed > budget) {
+        packing = Explain(header, firstDrawingLine, needed, budget) +
+                  Explain(footer, firstDrawingLine + static_cast<int32_t>(header.size()) + 3, needed, budget);
+    }
 
     std::string text;
     const auto raw = [&](const std::string& line) { text += line + std::string(LineEnd); };
