@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "driver/program_run.h"
-#include "driver/sample_callers.h"
-#include "driver/widest_callers.h"
 #include "macros/expansion_engine.h"
-#include "macros/run_records.h"
+#include "run/caller_day.h"
+#include "run/sample_callers.h"
+#include "run/widest_callers.h"
 #include "template/report_composition.h"
+#include "terminal/terminal.h"
 #include "text/run_stop.h"
 
 namespace {
@@ -17,69 +17,66 @@ struct Caller {
     int16_t index;
 };
 
-// The records as the run has them when its report begins: the header sees an empty caller.
-void PrepareRun(const ClockReading& clock, const CallerDay* day) {
-    PrepareExpansionState(clock);
-    if (day) {
-        UseCallerDay(*day);
-        ComputeClockValues(clock);
+// What the macros read in a run of `day`, and a throw-away terminal for what an expansion writes.
+struct Expansion {
+    const CallerDay& day;
+    BoardRecords records;
+    Terminal terminal;
+    Expansion(const CallerDay& of, const ClockReading& clock) : day(of), records(RecordsOfDay(of, clock)) {}
+    void Load(const Caller& caller) {
+        const std::vector<DayCaller>& callers = caller.online ? day.online : day.past;
+        records.caller = LoadedCaller(callers[static_cast<size_t>(caller.index)], records.clock);
     }
-}
-
-void Load(const Caller& caller, const CallerDay* day) {
-    if (day) {
-        (caller.online ? FillDayOnlineCaller : FillDayCaller)(caller.index);
-    } else {
-        (caller.online ? FillSampleOnlineCaller : FillSampleCaller)(caller.index);
-    }
-}
+};
 
 // The callers in the order the board lists them: past callers by the board's own sort of their
 // login times, then those on line; as many as its table of caller lines holds.
-std::vector<Caller> BoardOrder(const CallerDay* day) {
+std::vector<Caller> BoardOrder(Expansion& run) {
     auto table = std::make_unique<CallerLineTable>();
     table->count = 0;
-    const int32_t past = runTotals.callerSlots - 1;
+    const int32_t past = run.records.totals.callerSlots - 1;
     for (int32_t k = 0; k < past && table->count < CallerLineCapacity; ++k) {
-        Load({false, static_cast<int16_t>(k)}, day);
+        run.Load({false, static_cast<int16_t>(k)});
         CallerLineEntry& entry = table->entries[static_cast<size_t>(table->count++)];
-        entry.text = ShortText::From(std::to_string(k));
-        entry.sortKey = MakeTimeKey(currentCaller.loginHour, currentCaller.loginMinute);
+        entry.sourceLine = static_cast<int16_t>(k);  // which caller the line is of
+        entry.sortKey = MakeTimeKey(run.records.caller.loginHour, run.records.caller.loginMinute);
     }
     SortCallerLines(*table);
     std::vector<Caller> order;
     for (int16_t e = 0; e < table->count; ++e)
-        order.push_back(
-            {false, static_cast<int16_t>(std::stoi(std::string(table->entries[static_cast<size_t>(e)].text.View())))});
-    for (int32_t k = 0; k < runTotals.onlineCount && order.size() < static_cast<size_t>(CallerLineCapacity); ++k)
+        order.push_back({false, table->entries[static_cast<size_t>(e)].sourceLine});
+    for (int32_t k = 0; k < run.records.totals.onlineCount && order.size() < static_cast<size_t>(CallerLineCapacity);
+         ++k)
         order.push_back({true, static_cast<int16_t>(k)});
     return order;
 }
 
 // The caller the footer sees: the one loaded last.
-std::optional<Caller> LastLoaded() {
-    if (runTotals.onlineCount > 0) return Caller{true, static_cast<int16_t>(runTotals.onlineCount - 1)};
-    if (runTotals.callerSlots > 1) return Caller{false, static_cast<int16_t>(runTotals.callerSlots - 2)};
+std::optional<Caller> LastLoaded(const Expansion& run) {
+    if (run.records.totals.onlineCount > 0)
+        return Caller{true, static_cast<int16_t>(run.records.totals.onlineCount - 1)};
+    if (run.records.totals.callerSlots > 1)
+        return Caller{false, static_cast<int16_t>(run.records.totals.callerSlots - 2)};
     return std::nullopt;
 }
 
 // The field's value as the board fills it now, each character in its segment's colour.
-std::vector<ScreenCell> Value(const LiveField& field) {
+std::vector<ScreenCell> Value(Expansion& run, const LiveField& field) {
     std::vector<ScreenCell> cells;
     for (const SpanSegment& segment : field.segments) {
         ShortText text = ShortText::From(segment.text);
-        ExpandMacros(text);
+        ExpandMacros(run.terminal, run.records, text);
         for (const char ch : text.View()) cells.push_back({static_cast<uint8_t>(ch), segment.attribute});
     }
     return cells;
 }
 
-void Fill(ExpectedScreen& screen, const LiveField& field, int32_t row) {
+void Fill(Expansion& run, ExpectedScreen& screen, const LiveField& field, int32_t row) {
     if (row < 1 || row > ScreenRows) return;
     BoardRow& cells = screen[static_cast<size_t>(row - 1)];
     for (int32_t c = field.first; c <= field.spanEnd; ++c)
         cells[static_cast<size_t>(c - 1)] = {BlankGlyph, field.blankAttribute};
-    const std::vector<ScreenCell> value = Value(field);
+    const std::vector<ScreenCell> value = Value(run, field);
     for (size_t i = 0; i < value.size() && field.first + static_cast<int32_t>(i) <= field.fieldEnd; ++i)
         cells[static_cast<size_t>(field.first - 1) + i] = value[i];
 }
@@ -88,11 +85,11 @@ bool InBlock(const ArtLayout& layout, int32_t row) {
     return layout.block && row >= layout.block->firstRow && row < layout.block->firstRow + layout.block->height;
 }
 
-void FillCopies(ExpectedScreen& screen, std::span<const BoardRow> rows, const ArtLayout& layout, const CallerDay* day,
+void FillCopies(Expansion& run, ExpectedScreen& screen, std::span<const BoardRow> rows, const ArtLayout& layout,
                 const std::vector<Caller>& order) {
     const CallerBlock& block = *layout.block;
     for (size_t i = 0; i < order.size() && i < static_cast<size_t>(block.capacity); ++i) {
-        Load(order[i], day);
+        run.Load(order[i]);
         const int32_t shift = static_cast<int32_t>(i) * block.height;
         for (int32_t j = 0; j < block.height; ++j) {
             const BoardRow& model = rows[static_cast<size_t>(block.firstRow - 1 + j)];
@@ -101,32 +98,32 @@ void FillCopies(ExpectedScreen& screen, std::span<const BoardRow> rows, const Ar
                 target[static_cast<size_t>(c - 1)] = model[static_cast<size_t>(c - 1)];
         }
         for (const LiveField& field : layout.fields)
-            if (InBlock(layout, field.row)) Fill(screen, field, field.row + shift);
+            if (InBlock(layout, field.row)) Fill(run, screen, field, field.row + shift);
     }
 }
 }  // namespace
 
 bool MeasureFields(std::vector<LiveField>& fields, const ClockReading& clock, const CallerDay* day) {
-    const auto measure = [&](const CallerDay* callers) {
-        PrepareRun(clock, callers);
+    const auto measure = [&](const CallerDay& callers) {
+        Expansion run(callers, clock);
         const auto note = [&] {
             for (LiveField& field : fields) {
-                const auto length = static_cast<int32_t>(Value(field).size());
+                const auto length = static_cast<int32_t>(Value(run, field).size());
                 field.widest = std::max(field.widest, length);
                 field.shortest = std::min(field.shortest, length);
             }
         };
         note();
-        for (const Caller& caller : BoardOrder(callers)) {
-            Load(caller, callers);
+        for (const Caller& caller : BoardOrder(run)) {
+            run.Load(caller);
             note();
         }
     };
     for (LiveField& field : fields) field.widest = 0, field.shortest = ShortTextCapacity;
     try {
-        measure(nullptr);
-        measure(&WidestCallerDay());
-        if (day) measure(day);
+        measure(SampleCallerDay());
+        measure(WidestCallerDay());
+        if (day) measure(*day);
     } catch (const RunEnded&) {
         return false;
     }
@@ -140,14 +137,14 @@ ExpectedScreen ExpectScreen(std::span<const BoardRow> rows, const ArtLayout& lay
     std::copy(rows.begin(), rows.end(), screen.begin());
     const int32_t areaEnd = layout.block ? layout.block->AreaEnd() : static_cast<int32_t>(rows.size());
     try {
-        PrepareRun(clock, day);
+        Expansion run(day ? *day : SampleCallerDay(), clock);
         for (const LiveField& field : layout.fields)
-            if (field.row <= areaEnd && !InBlock(layout, field.row)) Fill(screen, field, field.row);
+            if (field.row <= areaEnd && !InBlock(layout, field.row)) Fill(run, screen, field, field.row);
         if (!layout.block) return screen;
-        FillCopies(screen, rows, layout, day, BoardOrder(day));
-        if (const auto last = LastLoaded()) Load(*last, day);
+        FillCopies(run, screen, rows, layout, BoardOrder(run));
+        if (const auto last = LastLoaded(run)) run.Load(*last);
         for (const LiveField& field : layout.fields)
-            if (field.row > areaEnd) Fill(screen, field, field.row);
+            if (field.row > areaEnd) Fill(run, screen, field, field.row);
     } catch (const RunEnded&) {}
     return screen;
 }

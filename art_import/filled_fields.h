@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "art_import/art_layout.h"
-#include "driver/caller_day.h"
-#include "driver/clock_values.h"
+#include "macros/run_records.h"
+#include "run/clock_values.h"
 
 using ExpectedScreen = std::array<BoardRow, ScreenRows>;
 

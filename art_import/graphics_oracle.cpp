@@ -30,44 +30,20 @@ int16_t AnsiColourOf(uint8_t consoleColour) {
 }
 }  // namespace
 
-GraphicsOracle::GraphicsOracle() : now{StartAttribute, false, false, 0} {}
-
-GraphicsOracle::BoardColours GraphicsOracle::ReadBoard() {
-    const GraphicsState& state = CurrentGraphicsState();
-    return {ConsoleState().attribute, state.boldOn, state.blinkOn, state.currentForeground};
-}
-
-// The interpreter put into `colours` through its own operations, checked by reading it back;
-// where that cannot reach them, the sequences written since the last reset are carried out again.
-void GraphicsOracle::Enter(const BoardColours& colours) const {
-    const auto [attribute, bold, blink, foreground] = colours;
-    ResetGraphicsState();
-    ConsoleReset();
-    ExecuteEscape(SequenceText({static_cast<int16_t>(Code(GraphicsCode::ForegroundBlack) + foreground)}));
-    if (bold) ExecuteEscape(SequenceText({Code(GraphicsCode::Bold)}));
-    if (blink) ExecuteEscape(SequenceText({Code(GraphicsCode::Blink)}));
-    ConsoleSetForeground(static_cast<uint8_t>(ForegroundOf(attribute) + ((attribute & BlinkBit) ? BlinkRequest : 0)));
-    ConsoleSetBackground(BackgroundOf(attribute));
-    if (ReadBoard() == colours) return;
-    ResetGraphicsState();
-    ConsoleReset();
-    for (const auto& earlier : history) ExecuteEscape(SequenceText(earlier));
+GraphicsOracle::BoardColours GraphicsOracle::ColoursOf(const Terminal& terminal) {
+    return {terminal.console.screen.attribute, terminal.graphics.boldOn, terminal.graphics.blinkOn,
+            terminal.graphics.currentForeground};
 }
 
 GraphicsOracle::BoardColours GraphicsOracle::Probe(const std::vector<int16_t>& codes) const {
-    Enter(now);
-    ExecuteEscape(SequenceText(codes));
-    return ReadBoard();
-}
-
-void GraphicsOracle::Written(const std::vector<int16_t>& codes) {
-    now = Probe(codes);
-    if (!codes.empty() && codes.front() == Code(GraphicsCode::Reset)) history.clear();
-    history.push_back(codes);
+    Terminal trial = live;
+    ExecuteEscape(trial, SequenceText(codes));
+    return ColoursOf(trial);
 }
 
 std::string GraphicsOracle::To(TextAttribute target) {
-    if (target == std::get<0>(now)) return {};
+    if (target == Current()) return {};
+    const BoardColours now = ColoursOf(live);
     auto known = learnt.find({now, target});
     if (known == learnt.end()) {
         // Every subset of reset, bold, blink, foreground and background, in that order.
@@ -82,19 +58,20 @@ std::string GraphicsOracle::To(TextAttribute target) {
             for (size_t bit = 0; bit < 5; ++bit)
                 if (mask >> bit & 1) codes.push_back(choices[bit]);
             if (std::get<0>(Probe(codes)) != target) continue;
-            // Of two as long, the one from reset, which keeps the history short.
+            // Of two as long, the one from reset, which leaves bold and blink off.
             const bool anchors = codes.front() == Code(GraphicsCode::Reset);
             const size_t size = SequenceText(codes).length * size_t{2} - (anchors ? 1 : 0);
             if (size < bestSize) best = codes, bestSize = size;
         }
         known = learnt.emplace(std::pair{now, target}, best).first;
     }
-    const std::vector<int16_t> codes = known->second;
-    Written(codes);
-    return AsWritten(SequenceText(codes));
+    const ShortText sequence = SequenceText(known->second);
+    ExecuteEscape(live, sequence);
+    return AsWritten(sequence);
 }
 
 std::string GraphicsOracle::Reset() {
-    Written({Code(GraphicsCode::Reset)});
-    return AsWritten(SequenceText({Code(GraphicsCode::Reset)}));
+    const ShortText sequence = SequenceText({Code(GraphicsCode::Reset)});
+    ExecuteEscape(live, sequence);
+    return AsWritten(sequence);
 }

@@ -7,8 +7,9 @@
 #include "art_import/art_canvas.h"
 #include "art_import/board_cells.h"
 #include "art_import/filled_fields.h"
-#include "driver/program_run.h"
-#include "driver/widest_callers.h"
+#include "art_import/template_writer.h"
+#include "run/program_run.h"
+#include "run/widest_callers.h"
 #include "text/exit_codes.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "art_import/template_writer.h"
-#include "driver/caller_day.h"
+#include "macros/run_records.h"
 #include "driver/render_options.h"
-#include "driver/tool_input.h"
+#include "process/tool_input.h"
 
 struct ImportRequest {
     std::optional<ArtRowWindow> rows;  // default: from row 1, as many as fit, at most 24

@@ -5,11 +5,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "driver/program_run.h"
-#include "driver/sample_callers.h"
+#include "run/program_run.h"
+#include "run/sample_callers.h"
 #include "macros/expansion_engine.h"
 #include "macros/run_records.h"
 #include "template/template_loader.h"
@@ -66,41 +67,42 @@ std::string ShowcaseTemplate() {
     return bytes;
 }
 
-// Program state as a run has it just before the report: figures, clock, loaded template.
-bool PrepareRun(const std::string& templateBytes) {
-    ResetProgramState();
-    runTotals = {2, 21, 0, 0, 1, 1, true};
-    ComputeClockValues(BenchClock);
-    UseMemoryImageForTextFiles(templateBytes);
+// A board as a run has it just before the report: figures, clock, loaded template, the past
+// caller; nullptr when the template does not load.
+std::unique_ptr<Board> PreparedBoard(const std::string& templateBytes) {
+    std::unique_ptr<Board> board = ExpansionBoard(BenchClock);
+    board->source.bytes = templateBytes;
     try {
-        LoadTemplate();
+        LoadTemplate(*board);
     } catch (const RunEnded&) {
-        return false;
+        return nullptr;
     }
-    FillSampleCaller(0);
-    return true;
+    board->records.caller = LoadedCaller(SampleCallerDay().past[0], board->records.clock);
+    return board;
 }
 
-void AddRange(std::vector<ShortText>& lines, int16_t from, int16_t to) {
-    for (int16_t j = from; j <= to; ++j) lines.push_back(TemplateLine(j));
+void AddRange(std::vector<ShortText>& lines, const Board& board, int16_t from, int16_t to) {
+    for (int16_t j = from; j <= to; ++j) lines.push_back(TemplateLine(board.lines, j));
 }
 
 void BM_ExpandShowcaseLines(benchmark::State& state) {
     const std::string bytes = ShowcaseTemplate();
-    if (bytes.empty() || !PrepareRun(bytes)) {
+    const std::unique_ptr<Board> board = bytes.empty() ? nullptr : PreparedBoard(bytes);
+    if (!board) {
         state.SkipWithError("examples/quorvin.frm cannot be read or loaded");
         return;
     }
-    const TemplateLayout& layout = templateLayout;
+    const TemplateLayout& layout = board->layout;
     std::vector<ShortText> lines;
-    AddRange(lines, static_cast<int16_t>(layout.headerBeginLine + 1), static_cast<int16_t>(layout.userLine - 1));
-    AddRange(lines, static_cast<int16_t>(layout.userLine + 1), static_cast<int16_t>(layout.headerEndLine - 1));
-    AddRange(lines, static_cast<int16_t>(layout.headerEndLine + 1), static_cast<int16_t>(layout.skipLine - 1));
+    AddRange(lines, *board, static_cast<int16_t>(layout.headerBeginLine + 1),
+             static_cast<int16_t>(layout.userLine - 1));
+    AddRange(lines, *board, static_cast<int16_t>(layout.userLine + 1), static_cast<int16_t>(layout.headerEndLine - 1));
+    AddRange(lines, *board, static_cast<int16_t>(layout.headerEndLine + 1), static_cast<int16_t>(layout.skipLine - 1));
     lines.push_back(layout.onlineLine);
     for (auto _ : state) {
         for (const ShortText& source : lines) {
             ShortText line = source;
-            ExpandMacros(line);
+            ExpandMacros(board->terminal, board->records, line);
             benchmark::DoNotOptimize(line);
         }
     }
@@ -109,11 +111,11 @@ void BM_ExpandShowcaseLines(benchmark::State& state) {
 BENCHMARK(BM_ExpandShowcaseLines);
 
 void BM_ExpandWorstCaseLine(benchmark::State& state) {
-    PrepareRun(WorstCaseTemplate());
+    const std::unique_ptr<Board> board = PreparedBoard(WorstCaseTemplate());
     const ShortText source = ShortText::From(WorstCaseLine());
     for (auto _ : state) {
         ShortText line = source;
-        ExpandMacros(line);
+        ExpandMacros(board->terminal, board->records, line);
         benchmark::DoNotOptimize(line);
     }
     state.SetItemsProcessed(state.iterations());
@@ -131,9 +133,9 @@ std::string EscapeDenseLine() {
 }
 
 void BM_WriteAnsiEscapeDenseLine(benchmark::State& state) {
-    ResetProgramState();
+    const auto terminal = std::make_unique<Terminal>();
     const ShortText line = ShortText::From(EscapeDenseLine());
-    for (auto _ : state) WriteAnsiLine(line);
+    for (auto _ : state) WriteAnsiLine(*terminal, line);
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(line.length));
 }
@@ -141,13 +143,13 @@ BENCHMARK(BM_WriteAnsiEscapeDenseLine);
 
 void BM_LoadFullTemplate(benchmark::State& state) {
     const std::string bytes = WorstCaseTemplate();
-    ResetProgramState();
-    UseMemoryImageForTextFiles(bytes);
+    const std::unique_ptr<Board> board = ExpansionBoard(BenchClock);
+    board->source.bytes = bytes;
     for (auto _ : state) {
-        LoadTemplate();
-        benchmark::DoNotOptimize(templateLayout.lineCount);
+        LoadTemplate(*board);
+        benchmark::DoNotOptimize(board->layout.lineCount);
     }
-    if (templateLayout.lineCount != TemplateLineCapacity) state.SkipWithError("the template did not load whole");
+    if (board->layout.lineCount != TemplateLineCapacity) state.SkipWithError("the template did not load whole");
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
 BENCHMARK(BM_LoadFullTemplate);

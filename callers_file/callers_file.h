@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/caller_day.h"
+#include "run/caller_day.h"
 
 struct CallersReading {
     std::optional<CallerDay> day;

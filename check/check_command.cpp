@@ -10,8 +10,8 @@
 #include "check/diagnostic_forms.h"
 #include "check/template_check.h"
 #include "check/template_fixes.h"
-#include "driver/output_file.h"
-#include "driver/process_io.h"
+#include "process/output_file.h"
+#include "process/process_io.h"
 #include "template/template_loader.h"
 #include "text/break_key.h"
 #include "text/exit_codes.h"
@@ -194,15 +194,6 @@ int RunExplainCommand(std::string_view check) {
         return UsageExitCode;
     }
     return WriteOut(ExplainCheck(*id));
-}
-
-std::string LoadedTemplateBytes() {
-    std::string bytes;
-    for (int16_t line = 1; line <= templateLayout.lineCount; ++line) {
-        bytes += TemplateLine(line).View();
-        bytes += "\r\n";
-    }
-    return bytes;
 }
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/caller_day.h"
+#include "run/caller_day.h"
 #include "driver/render_options.h"
 #include "text/run_record.h"
 #include "text/text_file.h"
@@ -33,7 +33,7 @@ struct StoppedPreview {
     const RunRecord& record;     // the preview's run
     const char* stopReason;      // the run's own word on a stop, mostly none
     std::string_view openError;  // why the template could not be opened; empty when it was
-    std::string_view loaded;     // the lines the run loaded (LoadedTemplateBytes)
+    std::string_view loaded;     // the lines the run loaded (RunOutput::loadedTemplate)
     const CallerDay* callers;
     ClockReading clock;  // the one the run read
 };
@@ -41,5 +41,3 @@ struct StoppedPreview {
 // (without line end) saying what the board's message means; empty when the run ended normally.
 // Makes no further run of the board and reads no file again.
 std::string ExplainStop(const StoppedPreview& preview);
-// The lines the last run loaded, joined by CR LF: what the board read of the template.
-std::string LoadedTemplateBytes();

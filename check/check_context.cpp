@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "driver/program_run.h"
-#include "driver/sample_callers.h"
+#include "run/program_run.h"
+#include "run/sample_callers.h"
 #include "macros/expansion_engine.h"
 #include "terminal/glyphs.h"
 #include "text/control_bytes.h"
@@ -32,8 +32,7 @@ void ReadAllLines(std::string_view bytes, InputTextFile& reader, FileLines& file
 FileLines ReadLines(std::string_view bytes) {
     FileLines file{{}, 0, false};
     const auto reader = std::make_unique<InputTextFile>();
-    UseMemoryImageForTextFiles(bytes);
-    OpenTextFile(*reader, "");
+    OpenTextFile(*reader, TextSource::Image(bytes));
     try {
         ReadAllLines(bytes, *reader, file);
     } catch (const RunEnded&) {
@@ -41,17 +40,20 @@ FileLines ReadLines(std::string_view bytes) {
     }
     file.readEnd = TextFileImageOffset(*reader);
     AbandonTextFile(*reader);
-    UseFileSystemForTextFiles();
     return file;
 }
 
 Expansion ExpandAsPrinted(const ShortText& line, LineState state, const ClockReading& clock) {
-    PrepareExpansionState(clock);
-    if (state != LineState::Header) FillSampleCaller(0);
-    if (state == LineState::OnlineLine || state == LineState::Footer) FillSampleOnlineCaller(0);
+    const std::unique_ptr<Board> board = ExpansionBoard(clock);
+    BoardRecords& records = board->records;
+    const CallerDay& samples = SampleCallerDay();
+    if (state != LineState::Header) records.caller = LoadedCaller(samples.past[0], records.clock);
+    if (state == LineState::OnlineLine || state == LineState::Footer) {
+        records.caller = LoadedCaller(samples.online[0], records.clock);
+    }
     Expansion expansion{line, std::nullopt};
     try {
-        ExpandMacros(expansion.text);
+        ExpandMacros(board->terminal, records, expansion.text);
     } catch (const RunEnded& ended) {
         expansion.stop = ended.exitCode;
     }

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "check/check_context.h"
-#include "driver/program_version.h"
+#include "run/program_version.h"
 #include "text/control_bytes.h"
 #include "text/utf8.h"
 

@@ -6,8 +6,8 @@
 #include <set>
 
 #include "check/check_context.h"
-#include "driver/program_run.h"
-#include "driver/widest_callers.h"
+#include "run/program_run.h"
+#include "run/widest_callers.h"
 #include "text/control_bytes.h"
 
 namespace {

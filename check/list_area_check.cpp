@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "check/check_context.h"
-#include "driver/caller_day.h"
+#include "macros/run_records.h"
 #include "template/list_area_note.h"
 #include "template/report_composition.h"
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "check/check_catalogue.h"
-#include "driver/caller_day.h"
-#include "driver/clock_values.h"
+#include "run/caller_day.h"
+#include "run/clock_values.h"
 #include "text/run_record.h"
 
 struct CheckInput {

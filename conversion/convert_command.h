@@ -3,7 +3,7 @@
 // saves and the board's code-page-437 bytes.
 
 #include "driver/render_options.h"
-#include "driver/tool_input.h"
+#include "process/tool_input.h"
 
 // `bytes` is the content of options.templatePath.
 ToolResult RunConvertCommand(const RenderOptions& options, std::string_view bytes);

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "driver/output_file.h"
-#include "driver/process_io.h"
-#include "driver/program_run.h"
-#include "driver/terminal_presentation.h"
+#include "process/output_file.h"
+#include "process/process_io.h"
+#include "run/program_run.h"
+#include "process/terminal_presentation.h"
 #include "template/template_loader.h"
 #include "text/break_key.h"
 #include "text/exit_codes.h"

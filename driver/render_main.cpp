@@ -12,9 +12,9 @@
 #include "callers_file/callers_file.h"
 #include "check/check_command.h"
 #include "conversion/convert_command.h"
-#include "driver/output_file.h"
+#include "process/output_file.h"
 #include "driver/render_options.h"
-#include "driver/tool_input.h"
+#include "process/tool_input.h"
 #include "text/break_key.h"
 #include "watch/watch_command.h"
 
@@ -159,10 +159,11 @@ int RunPreview(const RenderOptions& options, const CallerDay* day, const std::op
     input.clock = GivenClockOrNow(options.clock);  // read once: the explanation of a stop checks at the same time
     input.mode = PresentationFor(options.format, terminal);
     input.callers = day;
+    input.keepLoadedTemplate = true;
     RunRecord record;
     const RunOutput output = RunQuorvin(input, record);
     // A stop is explained in the form of --check, from the run's record and the lines it loaded.
-    const std::string loaded = LoadedTemplateBytes();
+    const std::string_view loaded = output.loadedTemplate ? std::string_view(*output.loadedTemplate) : "";
     const std::string explanation =
         ExplainStop({options.templatePath, record, output.stopReason, openError, loaded, day, *input.clock});
     if (!explanation.empty()) WriteToStandardError(explanation + "\n");

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/process_io.h"
-#include "driver/program_run.h"
-#include "driver/terminal_presentation.h"
+#include "process/process_io.h"
+#include "run/program_run.h"
+#include "process/terminal_presentation.h"
 #include "picture/screen_picture.h"
 #include "template/template_loader.h"
 #include "text/exit_codes.h"

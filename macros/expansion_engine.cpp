@@ -323,9 +323,11 @@ bool MayJoinToken(const ShortText& value) {
 // as they are), so each entry keeps the last argument it was given and the value it gave.
 class LineValues {
 public:
+    explicit LineValues(const BoardRecords& records) : records_(records) {}
+
     const TextBytes& Of(size_t e, const MacroArgument& argument) {
         if ((known_ >> e & 1) == 0 || !SameText(argument_[e], argument.text)) {
-            const ShortText value = MacroCatalogue[e].value(argument);
+            const ShortText value = MacroCatalogue[e].value(records_, argument);
             value_[e].length = value.length;
             CopyMostlyShort(value_[e].chars, value.chars, value.length);
             KeepText(argument_[e], argument.text);
@@ -338,6 +340,7 @@ public:
     bool MayJoin(size_t e) const { return mayJoin_[e]; }
 
 private:
+    const BoardRecords& records_;
     EntrySet known_ = 0;
     TextBytes argument_[MacroCount];
     TextBytes value_[MacroCount];
@@ -362,10 +365,10 @@ EntrySet ReplaceOccurrence(WorkingLine& line, TokenOccurrences& occurrences, int
 
 // Each pass replaces the first occurrence of every entry in catalogue order; an entry sees the
 // line as the entries before it left it.
-void ReplaceMacros(WorkingLine& line) {
+void ReplaceMacros(const BoardRecords& records, WorkingLine& line) {
     TokenOccurrences occurrences(line);
     MacroArgument argument;
-    LineValues values;
+    LineValues values(records);
     uint8_t passes = 0;
     do {
         bool replaced = false;
@@ -387,7 +390,7 @@ void ReplaceMacros(WorkingLine& line) {
 
 // A percent value depends only on its argument; a line often repeats the last one. The passes go
 // on while a lower-case "$percent" remains, which the next function found may be itself.
-void ReplacePercents(WorkingLine& line) {
+void ReplacePercents(Console& console, WorkingLine& line) {
     ShortText lastArgument;
     ShortText lastValue;
     uint8_t passes = 0;
@@ -396,7 +399,7 @@ void ReplacePercents(WorkingLine& line) {
         ShortText argument;
         const int32_t removedEnd = TakeArgument(line, at, at + PercentToken.length - 1, argument);
         if (passes == 0 || !SameText(argument, lastArgument)) {
-            lastValue = EvaluatePercent(argument);
+            lastValue = EvaluatePercent(console, argument);
             KeepText(lastArgument, argument);
         }
         Replace(line, at, removedEnd, lastValue);
@@ -409,12 +412,12 @@ void ReplacePercents(WorkingLine& line) {
 }
 }  // namespace
 
-void ExpandMacros(ShortText& line) {
+void ExpandMacros(Terminal& terminal, const BoardRecords& records, ShortText& line) {
     // Every token begins with "@" and the percent function with "$": without both, nothing changes.
     if (TextFindChar(MacroLead, line) == 0 && TextFindChar(PercentLead, line) == 0) return;
     WorkingLine working(line);
-    ReplaceMacros(working);
+    ReplaceMacros(records, working);
     // Percent passes find nothing in a line without "$" (a value may have brought one in).
-    if (working.Holds(PercentLead)) ReplacePercents(working);
+    if (working.Holds(PercentLead)) ReplacePercents(terminal.console, working);
     working.CopyTo(line);
 }

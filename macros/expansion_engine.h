@@ -5,9 +5,12 @@
 
 #include <cstdint>
 
+#include "macros/run_records.h"
+#include "terminal/terminal.h"
 #include "text/short_text.h"
 
 inline constexpr uint8_t MacroPassLimit = 5;
 inline constexpr uint8_t PercentPassLimit = 5;
 
-void ExpandMacros(ShortText& line);
+// The values come from `records`; error 11 and the run-time stops end the run on the terminal.
+void ExpandMacros(Terminal& terminal, const BoardRecords& records, ShortText& line);

@@ -7,26 +7,24 @@
 #include "macros/width_rules.h"
 
 namespace {
-const CallerRecord& caller() { return currentCaller; }
-
 ShortText Decimal(int32_t value) { return IntegerToText(value); }
 
-ShortText FirstName() {
-    ShortText name = caller().fullName;
+ShortText FirstName(const CallerRecord& caller) {
+    ShortText name = caller.fullName;
     const int16_t blank = TextFindChar(' ', name);
     if (blank != 0) TextDelete(name, blank, ShortTextCapacity);
     return name;
 }
 
-ShortText LastName() {
-    ShortText name = caller().fullName;
+ShortText LastName(const CallerRecord& caller) {
+    ShortText name = caller.fullName;
     const int16_t blank = TextFindChar(' ', name);
     if (blank != 0) TextDelete(name, 1, blank);
     return name;
 }
 
-ShortText FullNameInWidth(int32_t width) {
-    const ShortText& name = caller().fullName;
+ShortText FullNameInWidth(const CallerRecord& caller, int32_t width) {
+    const ShortText& name = caller.fullName;
     if (name.length > width) return FitTextToWidth(AbbreviateName(name), width);
     return FitTextToWidth(name, width);
 }
@@ -42,34 +40,36 @@ ShortText Year(int32_t year, int32_t yearSwitch) {
 }
 
 // A speed of "0" is a local call; "local" already fills the five columns.
-ShortText Speed() {
+ShortText Speed(const CallerRecord& caller) {
     constexpr int32_t SpeedMinimumWidth = 5;
-    const ShortText& speed = caller().speed;
+    const ShortText& speed = caller.speed;
     if (speed.length == 1 && speed.chars[0] == '0') return ShortText::From("local");
     return AlignNumberToWidth(speed, SpeedMinimumWidth);
 }
 
 // Two character codes "first,second": the first for a new user, the second for anyone else.
-ShortText NewUserMark(const ShortText& argument) {
+ShortText NewUserMark(const CallerRecord& caller, const ShortText& argument) {
     const int16_t comma = TextFindChar(',', argument);
     ShortText piece = argument;
     if (comma != 0) {
-        if (caller().timesOn == 0) TextDelete(piece, comma, ShortTextCapacity);
+        if (caller.timesOn == 0) TextDelete(piece, comma, ShortTextCapacity);
         else TextDelete(piece, 1, comma);
     }
     return TextOfChar(static_cast<uint8_t>(TextToInteger(piece).value & 0xFF));
 }
 
-ShortText TotalUsers() {
-    const int32_t sum =
-        WrapToInt32(int64_t{runTotals.onlineCount} + runTotals.callerSlots - (runTotals.onlineInSlots ? 1 : 0));
+ShortText TotalUsers(const RunTotals& totals) {
+    const int32_t sum = WrapToInt32(int64_t{totals.onlineCount} + totals.callerSlots - (totals.onlineInSlots ? 1 : 0));
     return Decimal(sum);
 }
 
-uint16_t LoginDay() { return caller().loginDate & 0x1F; }
-uint16_t LoginMonth() { return caller().loginDate >> 5 & 0x0F; }
-uint16_t LoginYear() { return static_cast<uint16_t>((caller().loginDate >> 9) + LoginDateFirstYear); }
+uint16_t LoginDay(const CallerRecord& caller) { return caller.loginDate & 0x1F; }
+uint16_t LoginMonth(const CallerRecord& caller) { return caller.loginDate >> 5 & 0x0F; }
+uint16_t LoginYear(const CallerRecord& caller) {
+    return static_cast<uint16_t>((caller.loginDate >> 9) + LoginDateFirstYear);
+}
 
+using R = const BoardRecords&;
 using A = const MacroArgument&;
 constexpr ArgumentKind None = ArgumentKind::None;
 constexpr ArgumentKind Width = ArgumentKind::Width;
@@ -84,38 +84,38 @@ constexpr ArgumentUse CharacterCodes = ArgumentUse::CharacterCodes;
 
 // clang-format off
 constexpr std::array<MacroEntry, MacroCount> MacroCatalogue = {{
-    {"@FIRST_NAME(",   Width, TextWidth,      [](A a) { return FitTextToWidth(FirstName(), a.width); }},
-    {"@LAST_NAME(",    Width, TextWidth,      [](A a) { return FitTextToWidth(LastName(), a.width); }},
-    {"@NAME(",         Width, TextWidth,      [](A a) { return FullNameInWidth(a.width); }},
-    {"@WHOTEXT(",      Width, TextWidth,      [](A a) { return FitTextToWidth(caller().whoText, a.width); }},
-    {"@MSG_READ",      None,  NoUse,          [](A) { return Decimal(caller().messagesRead); }},
-    {"@MSG_WRITE",     None,  NoUse,          [](A) { return Decimal(caller().messagesWritten); }},
-    {"@FILES_UP",      None,  NoUse,          [](A) { return Decimal(caller().filesUp); }},
-    {"@FILES_DOWN",    None,  NoUse,          [](A) { return Decimal(caller().filesDown); }},
-    {"@PFILES_UP",     None,  NoUse,          [](A) { return Decimal(caller().pfilesUp); }},
-    {"@PFILES_DOWN",   None,  NoUse,          [](A) { return Decimal(caller().pfilesDown); }},
-    {"@BYTES_UP",      None,  NoUse,          [](A) { return Decimal(caller().bytesUp); }},
-    {"@BYTES_DOWN",    None,  NoUse,          [](A) { return Decimal(caller().bytesDown); }},
-    {"@TIMES_ON",      None,  NoUse,          [](A) { return Decimal(caller().timesOn); }},
-    {"@LOGIN_TIME(",   Text,  TimeSeparator,  [](A a) { return TimeWithSeparator(caller().loginHour, caller().loginMinute, a.text); }},
-    {"@LOGOUT_TIME(",  Text,  TimeSeparator,  [](A a) { return TimeWithSeparator(caller().logoutHour, caller().logoutMinute, a.text); }},
-    {"@LOGIN_DAY",     None,  NoUse,          [](A) { return FormatTwoDigits(LoginDay()); }},
-    {"@LOGIN_MONTH",   None,  NoUse,          [](A) { return FormatTwoDigits(LoginMonth()); }},
-    {"@LOGIN_YEAR(",   Width, YearDigits,     [](A a) { return Year(LoginYear(), a.width); }},
-    {"@ONLINE_MIN",    None,  NoUse,          [](A) { return Decimal(caller().onlineMinutes); }},
-    {"@ONLINE_TIME(",  Text,  TimeSeparator,  [](A a) { return TimeWithSeparator(caller().onlineHours, caller().onlineRestMinutes, a.text); }},
-    {"@NODE(",         Width, NumberWidth,    [](A a) { return FormatRightAligned(caller().node, a.width); }},
-    {"@SPEED",         None,  NoUse,          [](A) { return Speed(); }},
-    {"@NEWU(",         Text,  CharacterCodes, [](A a) { return NewUserMark(a.text); }},
-    {"@DAY",           None,  NoUse,          [](A) { return FormatTwoDigits(clockValues.day); }},
-    {"@MONTH",         None,  NoUse,          [](A) { return FormatTwoDigits(clockValues.month); }},
-    {"@YEAR(",         Width, YearDigits,     [](A a) { return Year(clockValues.year, a.width); }},
-    {"@HOUR",          None,  NoUse,          [](A) { return FormatTwoDigits(clockValues.hour); }},
-    {"@MIN",           None,  NoUse,          [](A) { return FormatTwoDigits(clockValues.minute); }},
-    {"@TOTAL_MIN(",    Width, NumberWidth,    [](A a) { return FormatRightAligned(runTotals.totalMinutes, a.width); }},
-    {"@TOTAL_TIME(",   Text,  TimeSeparator,  [](A a) { return TimeWithSeparator(runTotals.totalHours, runTotals.totalRestMinutes, a.text); }},
-    {"@TOTAL_USERS(",  Width, NumberWidth,    [](A a) { return AlignNumberToWidth(TotalUsers(), a.width); }},
-    {"@NEW_USERS(",    Width, NumberWidth,    [](A a) { return FormatRightAligned(runTotals.newUsers, a.width); }},
+    {"@FIRST_NAME(",   Width, TextWidth,      [](R r, A a) { return FitTextToWidth(FirstName(r.caller), a.width); }},
+    {"@LAST_NAME(",    Width, TextWidth,      [](R r, A a) { return FitTextToWidth(LastName(r.caller), a.width); }},
+    {"@NAME(",         Width, TextWidth,      [](R r, A a) { return FullNameInWidth(r.caller, a.width); }},
+    {"@WHOTEXT(",      Width, TextWidth,      [](R r, A a) { return FitTextToWidth(r.caller.whoText, a.width); }},
+    {"@MSG_READ",      None,  NoUse,          [](R r, A) { return Decimal(r.caller.messagesRead); }},
+    {"@MSG_WRITE",     None,  NoUse,          [](R r, A) { return Decimal(r.caller.messagesWritten); }},
+    {"@FILES_UP",      None,  NoUse,          [](R r, A) { return Decimal(r.caller.filesUp); }},
+    {"@FILES_DOWN",    None,  NoUse,          [](R r, A) { return Decimal(r.caller.filesDown); }},
+    {"@PFILES_UP",     None,  NoUse,          [](R r, A) { return Decimal(r.caller.pfilesUp); }},
+    {"@PFILES_DOWN",   None,  NoUse,          [](R r, A) { return Decimal(r.caller.pfilesDown); }},
+    {"@BYTES_UP",      None,  NoUse,          [](R r, A) { return Decimal(r.caller.bytesUp); }},
+    {"@BYTES_DOWN",    None,  NoUse,          [](R r, A) { return Decimal(r.caller.bytesDown); }},
+    {"@TIMES_ON",      None,  NoUse,          [](R r, A) { return Decimal(r.caller.timesOn); }},
+    {"@LOGIN_TIME(",   Text,  TimeSeparator,  [](R r, A a) { return TimeWithSeparator(r.caller.loginHour, r.caller.loginMinute, a.text); }},
+    {"@LOGOUT_TIME(",  Text,  TimeSeparator,  [](R r, A a) { return TimeWithSeparator(r.caller.logoutHour, r.caller.logoutMinute, a.text); }},
+    {"@LOGIN_DAY",     None,  NoUse,          [](R r, A) { return FormatTwoDigits(LoginDay(r.caller)); }},
+    {"@LOGIN_MONTH",   None,  NoUse,          [](R r, A) { return FormatTwoDigits(LoginMonth(r.caller)); }},
+    {"@LOGIN_YEAR(",   Width, YearDigits,     [](R r, A a) { return Year(LoginYear(r.caller), a.width); }},
+    {"@ONLINE_MIN",    None,  NoUse,          [](R r, A) { return Decimal(r.caller.onlineMinutes); }},
+    {"@ONLINE_TIME(",  Text,  TimeSeparator,  [](R r, A a) { return TimeWithSeparator(r.caller.onlineHours, r.caller.onlineRestMinutes, a.text); }},
+    {"@NODE(",         Width, NumberWidth,    [](R r, A a) { return FormatRightAligned(r.caller.node, a.width); }},
+    {"@SPEED",         None,  NoUse,          [](R r, A) { return Speed(r.caller); }},
+    {"@NEWU(",         Text,  CharacterCodes, [](R r, A a) { return NewUserMark(r.caller, a.text); }},
+    {"@DAY",           None,  NoUse,          [](R r, A) { return FormatTwoDigits(r.clock.day); }},
+    {"@MONTH",         None,  NoUse,          [](R r, A) { return FormatTwoDigits(r.clock.month); }},
+    {"@YEAR(",         Width, YearDigits,     [](R r, A a) { return Year(r.clock.year, a.width); }},
+    {"@HOUR",          None,  NoUse,          [](R r, A) { return FormatTwoDigits(r.clock.hour); }},
+    {"@MIN",           None,  NoUse,          [](R r, A) { return FormatTwoDigits(r.clock.minute); }},
+    {"@TOTAL_MIN(",    Width, NumberWidth,    [](R r, A a) { return FormatRightAligned(r.totals.totalMinutes, a.width); }},
+    {"@TOTAL_TIME(",   Text,  TimeSeparator,  [](R r, A a) { return TimeWithSeparator(r.totals.totalHours, r.totals.totalRestMinutes, a.text); }},
+    {"@TOTAL_USERS(",  Width, NumberWidth,    [](R r, A a) { return AlignNumberToWidth(TotalUsers(r.totals), a.width); }},
+    {"@NEW_USERS(",    Width, NumberWidth,    [](R r, A a) { return FormatRightAligned(r.totals.newUsers, a.width); }},
 }};
 // clang-format on
 

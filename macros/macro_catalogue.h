@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "macros/run_records.h"
 #include "text/short_text.h"
 
 enum class ArgumentKind : uint8_t { None, Width, Text };
@@ -15,7 +16,8 @@ struct MacroArgument {
     ShortText text;  // the argument exactly as written
 };
 
-using ValueRule = ShortText (*)(const MacroArgument& argument);
+// A value is read from the run's records only.
+using ValueRule = ShortText (*)(const BoardRecords& records, const MacroArgument& argument);
 
 // What the argument decides about the value, for the authoring checks' words on a bad or missing one.
 enum class ArgumentUse : uint8_t {

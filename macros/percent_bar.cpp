@@ -10,7 +10,7 @@ constexpr int32_t MaxPieces = 5;
 constexpr int32_t PercentColumns = 3;
 }  // namespace
 
-ShortText EvaluatePercent(const ShortText& argument) {
+ShortText EvaluatePercent(Console& console, const ShortText& argument) {
     // Where each of the first pieces begins (0-based) and ends (at its comma or the text's end).
     int32_t pieceStart[MaxPieces + 1] = {};
     int32_t commas = 0;
@@ -19,7 +19,8 @@ ShortText EvaluatePercent(const ShortText& argument) {
         if (++commas < MaxPieces + 1) pieceStart[commas] = i + 1;
     }
     if (commas != 1 && commas != 4) {
-        FatalError(ExitWrongParameterCount, ShortText::From("Invalid number of parameters in function $percent"));
+        FatalError(console, ExitWrongParameterCount,
+                   ShortText::From("Invalid number of parameters in function $percent"));
     }
     pieceStart[commas + 1] = argument.length + 1;
     int32_t values[MaxPieces] = {};

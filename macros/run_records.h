@@ -1,8 +1,9 @@
 #pragma once
-// The run-wide records the macros print: plain data, one program-wide instance each, filled by
-// the driver and only read here.
+// The run-wide records the macros print: plain data, one set per run (BoardRecords), filled by
+// the run's assembly and only read here.
 
 #include <cstdint>
+#include <vector>
 
 #include "text/short_text.h"
 
@@ -52,9 +53,42 @@ struct CallerRecord {
     ShortText speed;
 };
 
-extern RunTotals runTotals;
-extern ClockValues clockValues;
-extern CallerRecord currentCaller;
+// What the macros of one run read: the day's totals, the clock and the caller being printed.
+struct BoardRecords {
+    RunTotals totals{};
+    ClockValues clock{};
+    CallerRecord caller{};  // empty while the header is printed
+};
 
-// Every field to zero or empty, as at the start of a run.
-void ResetRunRecords();
+// A caller of the day as the report loads it.
+struct DayCaller {
+    CallerRecord record{};
+    bool loginToday = false;  // loginDate is packed from the run's clock when the caller is loaded
+};
+
+// A day of callers: the past callers, the callers on line now and the day's figures. The report
+// lists exactly these.
+struct CallerDay {
+    std::vector<DayCaller> past;    // at most MaxPastCallers
+    std::vector<DayCaller> online;  // at most MaxOnlineCallers
+    int16_t totalMinutes = 0;
+    uint16_t newUsers = 0;
+};
+
+// The slots count the past callers and one more (the board lists slots - 1), and the report
+// takes a caller's number as a signed 16-bit index.
+inline constexpr size_t MaxPastCallers = 32766;
+inline constexpr size_t MaxOnlineCallers = 32767;
+
+// The login date as the record packs it: bits 0-4 day, 5-8 month, 9-15 year - LoginDateFirstYear.
+// Computed in 16 bits: a year beyond 2107 wraps.
+constexpr uint16_t PackLoginDate(uint16_t year, uint16_t month, uint16_t day) {
+    return static_cast<uint16_t>((year - LoginDateFirstYear) * 512 + month * 32 + day);
+}
+
+// The record the report prints for `caller`, dated by `clock` when the caller logged in today.
+inline CallerRecord LoadedCaller(const DayCaller& caller, const ClockValues& clock) {
+    CallerRecord record = caller.record;
+    if (caller.loginToday) record.loginDate = PackLoginDate(clock.year, clock.month, clock.day);
+    return record;
+}

@@ -5,17 +5,18 @@
 #include "macros/expansion_engine.h"
 #include "macros/run_records.h"
 #include "macros/width_rules.h"
+#include "template/board.h"
 #include "template/template_loader.h"
 #include "terminal/ansi_writer.h"
 #include "text/run_record.h"
 
 namespace {
-void PrintExpanded(int16_t from, int16_t to) {
+void PrintExpanded(Board& board, int16_t from, int16_t to) {
     for (int16_t j = from; j <= to; ++j) {
-        NoteRunLine(j);
-        ShortText line = TemplateLine(j);
-        ExpandMacros(line);
-        WriteAnsiLine(line);
+        NoteRunLine(board.terminal.console.record, j);
+        ShortText line = TemplateLine(board.lines, j);
+        ExpandMacros(board.terminal, board.records, line);
+        WriteAnsiLine(board.terminal, line);
     }
 }
 
@@ -27,8 +28,6 @@ void AddEntry(CallerLineTable& table, const ShortText& text, const ShortText& ke
     entry.sourceLine = sourceLine;
     TextAssign(entry.sortKey, key, SortKeyCapacity);
 }
-
-CallerLineTable table{};  // lives for one RenderReport call only; kept off the stack for its size
 }  // namespace
 
 ShortText MakeTimeKey(int16_t hour, int16_t minute) {
@@ -46,39 +45,41 @@ void SortCallerLines(CallerLineTable& sorted) {
     }
 }
 
-void RenderReport(const CallerSource& callers) {
-    const TemplateLayout& layout = templateLayout;
-    table.count = 0;
-
-    PrintExpanded(static_cast<int16_t>(layout.headerBeginLine + 1), static_cast<int16_t>(layout.userLine - 1));
-
-    for (int32_t k = 1; k <= runTotals.callerSlots - 1; ++k) {
-        callers.fillPastCaller(static_cast<int16_t>(k - 1));
-        for (int16_t j = static_cast<int16_t>(layout.userLine + 1); j <= layout.headerEndLine - 1; ++j) {
-            NoteRunLine(j);
-            ShortText line = TemplateLine(j);
-            ExpandMacros(line);
-            AddEntry(table, line, MakeTimeKey(currentCaller.loginHour, currentCaller.loginMinute), j);
-        }
-    }
-    SortCallerLines(table);
-
-    for (int32_t k = 1; k <= runTotals.onlineCount; ++k) {
-        callers.fillOnlineCaller(static_cast<int16_t>(k - 1));
+namespace {
+// The caller-section lines expanded for each of `callers`, loaded in turn, into the table.
+void AddCallerLines(Board& board, const std::vector<DayCaller>& callers, int32_t count, bool online) {
+    const TemplateLayout& layout = board.layout;
+    RunRecord* record = board.terminal.console.record;
+    for (int32_t k = 1; k <= count; ++k) {
+        board.records.caller = LoadedCaller(callers[static_cast<size_t>(k - 1)], board.records.clock);
         for (int16_t j = static_cast<int16_t>(layout.userLine + 1); j <= layout.headerEndLine - 1; ++j) {
             // Without an ONLINE directive the empty line stands in for caller-section line j.
-            const int16_t source = layout.onlineLineNumber != 0 ? layout.onlineLineNumber : j;
-            NoteRunLine(source);
-            ShortText line = layout.onlineLine;
-            ExpandMacros(line);
-            AddEntry(table, line, ShortText{}, source);
+            const int16_t source = !online ? j : layout.onlineLineNumber != 0 ? layout.onlineLineNumber : j;
+            NoteRunLine(record, source);
+            ShortText line = online ? layout.onlineLine : TemplateLine(board.lines, j);
+            ExpandMacros(board.terminal, board.records, line);
+            const CallerRecord& caller = board.records.caller;
+            AddEntry(board.callerLines, line, online ? ShortText{} : MakeTimeKey(caller.loginHour, caller.loginMinute),
+                     source);
         }
     }
+}
+}  // namespace
+
+void RenderReport(Board& board, const CallerDay& day) {
+    const TemplateLayout& layout = board.layout;
+    CallerLineTable& table = board.callerLines;
+    table.count = 0;
+
+    PrintExpanded(board, static_cast<int16_t>(layout.headerBeginLine + 1), static_cast<int16_t>(layout.userLine - 1));
+    AddCallerLines(board, day.past, board.records.totals.callerSlots - 1, false);
+    SortCallerLines(table);
+    AddCallerLines(board, day.online, board.records.totals.onlineCount, true);
 
     for (int16_t e = 0; e < table.count; ++e) {
-        NoteRunLine(table.entries[static_cast<size_t>(e)].sourceLine);
-        WriteAnsiLine(table.entries[static_cast<size_t>(e)].text);
+        NoteRunLine(board.terminal.console.record, table.entries[static_cast<size_t>(e)].sourceLine);
+        WriteAnsiLine(board.terminal, table.entries[static_cast<size_t>(e)].text);
     }
 
-    PrintExpanded(static_cast<int16_t>(layout.headerEndLine + 1), static_cast<int16_t>(layout.skipLine - 1));
+    PrintExpanded(board, static_cast<int16_t>(layout.headerEndLine + 1), static_cast<int16_t>(layout.skipLine - 1));
 }

@@ -1,11 +1,15 @@
 #pragma once
 // Prints the report: the header, the caller lines of the past callers ordered by login time,
 // the ONLINE line for every caller on line, then the footer. Every line is expanded on a copy.
+// A caller is loaded into the board's records before the lines that print it.
 
 #include <array>
 #include <cstdint>
 
+#include "macros/run_records.h"
 #include "text/short_text.h"
+
+struct Board;
 
 inline constexpr int16_t CallerLineCapacity = 200;
 inline constexpr int32_t SortKeyCapacity = 4;
@@ -18,18 +22,13 @@ struct CallerLineEntry {
 
 struct CallerLineTable {
     std::array<CallerLineEntry, CallerLineCapacity> entries;
-    int16_t count;
-};
-
-// Loads caller number `index` (counted from 0) into currentCaller.
-using CallerFiller = void (*)(int16_t index);
-struct CallerSource {
-    CallerFiller fillPastCaller;
-    CallerFiller fillOnlineCaller;
+    int16_t count = 0;
 };
 
 ShortText MakeTimeKey(int16_t hour, int16_t minute);
 // Exchange sort of entries 1..count by sortKey. Not stable: equal keys are never swapped with each
 // other, but a swap with a third entry can carry one past its equal.
 void SortCallerLines(CallerLineTable& table);
-void RenderReport(const CallerSource& callers);
+// The board's template must be loaded and its totals must count the day's callers: slots one more
+// than the past callers, one on line for each caller on line.
+void RenderReport(Board& board, const CallerDay& day);

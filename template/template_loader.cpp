@@ -1,12 +1,10 @@
 #include "template/template_loader.h"
 
+#include "template/board.h"
 #include "terminal/ansi_writer.h"
 #include "text/run_record.h"
 #include "text/run_stop.h"
 #include "text/text_file.h"
-
-TemplateLines templateLines{};
-TemplateLayout templateLayout{};
 
 namespace {
 constexpr int16_t NotFound = -1;
@@ -19,8 +17,6 @@ constexpr int16_t TemplateLayout::*MarkerFields[] = {
     &TemplateLayout::skipLine,
 };
 static_assert(std::size(MarkerFields) == std::size(MarkerTexts));
-
-InputTextFile templateFile{};
 
 bool BeginsWith(const ShortText& text, std::string_view keyword) {
     return text.length >= keyword.size() && text.View().substr(0, keyword.size()) == keyword;
@@ -177,50 +173,40 @@ LayoutReading ReadTemplateLayout(std::span<const ShortText> lines) {
     return reading;
 }
 
-void ResetTemplate() {
-    // Emptying each line is enough: no character beyond a text's length is ever read.
-    for (ShortText& line : templateLines.lines) line.length = 0;
-    templateLayout = {};
-    AbandonTextFile(templateFile);
-}
+void CloseTemplateFile(Board& board) { AbandonTextFile(board.templateFile); }
 
-void CloseTemplateFile() { AbandonTextFile(templateFile); }
-
-const ShortText& TemplateLine(int16_t number) { return templateLines.lines[static_cast<size_t>(number - 1)]; }
-
-void LoadTemplate(const char* path) {
-    TemplateLayout& layout = templateLayout;
-    layout.lineCount = 0;
-    for (const auto field : MarkerFields) layout.*field = NotFound;
-
-    OpenTextFile(templateFile, path);
-    while (!TextFileAtEnd(templateFile)) {
+void LoadTemplate(Board& board) {
+    InputTextFile& file = board.templateFile;
+    int16_t lineCount = 0;
+    board.layout.lineCount = 0;
+    OpenTextFile(file, board.source);
+    while (!TextFileAtEnd(file)) {
         // Nothing beyond the table is ever stored: a 51st line refuses the whole file.
-        if (layout.lineCount == TemplateLineCapacity) {
-            CloseTextFile(templateFile);
-            ReportTemplateError(TemplateLineCapacity + 1, NoColumn);
+        if (lineCount == TemplateLineCapacity) {
+            CloseTextFile(file);
+            ReportTemplateError(board.terminal, {TemplateLineCapacity + 1, NoColumn});
         }
-        ++layout.lineCount;
-        templateLines.lines[static_cast<size_t>(layout.lineCount - 1)] = ReadTextLine(templateFile);
+        board.lines.lines[static_cast<size_t>(lineCount)] = ReadTextLine(file);
+        board.layout.lineCount = ++lineCount;
     }
-    CloseTextFile(templateFile);
+    CloseTextFile(file);
 
-    const LayoutReading reading = ReadTemplateLayout(
-        std::span<const ShortText>(templateLines.lines.data(), static_cast<size_t>(layout.lineCount)));
-    layout = reading.layout;
-    if (reading.error) ReportTemplateError(reading.error->line, reading.error->column);
+    const LayoutReading reading =
+        ReadTemplateLayout(std::span<const ShortText>(board.lines.lines.data(), static_cast<size_t>(lineCount)));
+    board.layout = reading.layout;
+    if (reading.error) ReportTemplateError(board.terminal, *reading.error);
 }
 
-void ReportTemplateError(int16_t line, int16_t column) {
-    NoteRunEventAt(RunEventKind::TemplateError, line, column);
+void ReportTemplateError(Terminal& terminal, TemplateErrorPlace place) {
+    NoteRunEventAt(terminal.console.record, RunEventKind::TemplateError, place.line, place.column);
     ShortText message;
-    if (column == NoColumn) {
-        message = TextConcat(ShortText::From("Error in quorvin.frm in line "), IntegerToText(line));
+    if (place.column == NoColumn) {
+        message = TextConcat(ShortText::From("Error in quorvin.frm in line "), IntegerToText(place.line));
     } else {
-        message = TextConcat(ShortText::From("Error in quorvin.frm in "), IntegerToText(line));
-        message = TextConcat(TextConcat(message, ShortText::From(":")), IntegerToText(column));
+        message = TextConcat(ShortText::From("Error in quorvin.frm in "), IntegerToText(place.line));
+        message = TextConcat(TextConcat(message, ShortText::From(":")), IntegerToText(place.column));
     }
-    WriteAnsiLine(TextConcat(message, ShortText::From(".")));
-    WriteAnsiLine(ShortText::From("Please inform sysop."));
+    WriteAnsiLine(terminal, TextConcat(message, ShortText::From(".")));
+    WriteAnsiLine(terminal, ShortText::From("Please inform sysop."));
     EndRun(ExitNormal);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Reads "quorvin.frm" into memory, finds its directives (SHOW, BULL, ONLINE) and section markers,
-// and ends the run with a two-line template error when the template is faulty.
+// Reads "quorvin.frm" into the board, finds its directives (SHOW, BULL, ONLINE) and section
+// markers, and ends the run with a two-line template error when the template is faulty.
 
 #include <array>
 #include <cstdint>
@@ -8,7 +8,10 @@
 #include <span>
 #include <string_view>
 
+#include "terminal/terminal.h"
 #include "text/short_text.h"
+
+struct Board;
 
 inline constexpr int16_t TemplateLineCapacity = 50;
 inline constexpr const char* TemplateFileName = "quorvin.frm";
@@ -17,16 +20,21 @@ struct TemplateLines {
     std::array<ShortText, TemplateLineCapacity> lines;  // line i of the file at index i - 1
 };
 
+// Line number 1..lineCount.
+inline const ShortText& TemplateLine(const TemplateLines& lines, int16_t number) {
+    return lines.lines[static_cast<size_t>(number - 1)];
+}
+
 struct TemplateLayout {
-    int16_t lineCount;
-    int16_t headerBeginLine;  // -1 while none was found
-    int16_t userLine;
-    int16_t headerEndLine;
-    int16_t skipLine;  // lineCount + 1 when the file has none
-    int16_t showValue;
+    int16_t lineCount = 0;
+    int16_t headerBeginLine = -1;  // -1 while none was found
+    int16_t userLine = -1;
+    int16_t headerEndLine = -1;
+    int16_t skipLine = -1;  // lineCount + 1 when the file has none
+    int16_t showValue = 0;
     ShortText bulletinValue;
-    ShortText onlineLine;      // the line printed for callers who are on line
-    int16_t onlineLineNumber;  // the template line it came from, 0 without one
+    ShortText onlineLine;          // the line printed for callers who are on line
+    int16_t onlineLineNumber = 0;  // the template line it came from, 0 without one
 };
 
 enum class DirectiveKind : uint8_t { None, Show, Bull, Online };
@@ -65,16 +73,10 @@ struct LayoutReading {
 // Lines 1..lines.size() (at most TemplateLineCapacity) as LoadTemplate reads them.
 LayoutReading ReadTemplateLayout(std::span<const ShortText> lines);
 
-extern TemplateLines templateLines;
-extern TemplateLayout templateLayout;
-
-void ResetTemplate();
-// Closes a template file that a stop left open; the loaded table and layout stay readable.
-void CloseTemplateFile();
-// Line number 1..lineCount.
-const ShortText& TemplateLine(int16_t number);
-
-void LoadTemplate(const char* path = TemplateFileName);
+// Reads the board's template source into its lines and layout; a faulty template ends the run.
+void LoadTemplate(Board& board);
+// Closes a template file that a stop left open; the loaded lines and layout stay readable.
+void CloseTemplateFile(Board& board);
 // column NoColumn: "Error in quorvin.frm in line N."; otherwise "Error in quorvin.frm in N:C.".
 // Then "Please inform sysop." and the run ends with exit code 0.
-[[noreturn]] void ReportTemplateError(int16_t line, int16_t column);
+[[noreturn]] void ReportTemplateError(Terminal& terminal, TemplateErrorPlace place);

@@ -11,8 +11,6 @@ using ControlByte::Escape;
 using ControlByte::FormFeed;
 using ControlByte::Tab;
 
-EscapeCollector collector{};
-
 // SequenceTerminators as a table by character, looked up once per collected character.
 constexpr std::array<bool, 256> TerminatorTable = [] {
     std::array<bool, 256> table{};
@@ -51,14 +49,15 @@ int32_t NextActedOn(const ShortText& line, int32_t from) {
 }
 
 // ESC followed by anything but "[" shows ESC's picture and drops that character.
-void AbandonAfterEscape() {
-    ClearBoldAndBlink();
-    collector.state = CollectorState::Idle;
-    collector.sequence.length = 0;
-    ConsoleWriteChar(Escape);
+void AbandonAfterEscape(Terminal& terminal) {
+    ClearBoldAndBlink(terminal.graphics);
+    terminal.collector.state = CollectorState::Idle;
+    terminal.collector.sequence.length = 0;
+    ConsoleWriteChar(terminal.console, Escape);
 }
 
-void Collect(uint8_t ch) {
+void Collect(Terminal& terminal, uint8_t ch) {
+    EscapeCollector& collector = terminal.collector;
     collector.state = CollectorState::Collecting;
     collector.sequence.Append(ch);
     if (ch == CarriageReturn) {
@@ -66,51 +65,51 @@ void Collect(uint8_t ch) {
         collector.sequence.length = 0;
     } else if (IsTerminator(ch)) {
         collector.state = CollectorState::Idle;
-        NoteRunEvent(RunEventKind::SequenceExecuted, 0, collector.sequence);
-        ExecuteEscape(collector.sequence);
+        NoteRunEvent(terminal.console.record, RunEventKind::SequenceExecuted, 0, collector.sequence);
+        ExecuteEscape(terminal, collector.sequence);
         collector.sequence.length = 0;
     }
 }
 
 // Up to the next character the writer acts on, the console takes the run as it is; returns
 // the index of the run's last character.
-int32_t WriteRun(const ShortText& line, int32_t from) {
+int32_t WriteRun(Console& console, const ShortText& line, int32_t from) {
     const int32_t end = NextActedOn(line, from + 1);
-    ConsoleWriteChars(line.chars + from, end - from);
+    ConsoleWriteChars(console, line.chars + from, end - from);
     return end - 1;
 }
 }  // namespace
 
-void ResetEscapeCollector() { collector = {}; }
-
-const EscapeCollector& CurrentEscapeCollector() { return collector; }
-
-void WriteAnsiLine(ShortText line) {
+void WriteAnsiLine(Terminal& terminal, ShortText line) {
+    Console& console = terminal.console;
+    EscapeCollector& collector = terminal.collector;
     for (int32_t i = 0; i < line.length; ++i) {
         const uint8_t ch = line.chars[i];
         if (ch == FormFeed) {
-            ConsoleClear();
+            ConsoleClear(console);
         } else if (ch == Tab) {
             // The column is read back after every blank: the console may wrap or scroll.
-            do ConsoleWriteChar(' ');
-            while (ConsoleColumn() % TabStopSpacing != 0);
+            do ConsoleWriteChar(console, ' ');
+            while (ConsoleColumn(console) % TabStopSpacing != 0);
         } else if (ch == Escape) {
             collector.state = CollectorState::AfterEscape;
         } else {
             switch (collector.state) {
-                case CollectorState::Idle: i = WriteRun(line, i); break;
+                case CollectorState::Idle: i = WriteRun(console, line, i); break;
                 case CollectorState::AfterEscape:
                     if (ch == '[') {
-                        Collect(ch);
+                        Collect(terminal, ch);
                     } else {
-                        NoteRunEvent(RunEventKind::EscapeWithoutBracket, ch);
-                        AbandonAfterEscape();
+                        NoteRunEvent(console.record, RunEventKind::EscapeWithoutBracket, ch);
+                        AbandonAfterEscape(terminal);
                     }
                     break;
-                case CollectorState::Collecting: Collect(ch); break;
+                case CollectorState::Collecting: Collect(terminal, ch); break;
             }
         }
     }
-    if (collector.state != CollectorState::Idle) NoteRunEvent(RunEventKind::SequenceOpen, 0, collector.sequence);
-    ConsoleNewLine();
+    if (collector.state != CollectorState::Idle) {
+        NoteRunEvent(console.record, RunEventKind::SequenceOpen, 0, collector.sequence);
+    }
+    ConsoleNewLine(console);
 }

@@ -6,18 +6,8 @@
 #include <cstdint>
 
 #include "terminal/escape_interpreter.h"
+#include "terminal/terminal.h"
 #include "text/short_text.h"
-
-enum class CollectorState : uint8_t {
-    Idle,         // characters go to the console
-    AfterEscape,  // the previous character was ESC, so "[" must follow
-    Collecting,   // up to a final character of the interpreter, or a carriage return
-};
-
-struct EscapeCollector {
-    CollectorState state;
-    ShortText sequence;  // from the "[" to the final character; the ESC is never stored
-};
 
 // The characters that end a sequence: the interpreter's final characters, and no other.
 inline constexpr std::array<uint8_t, FinalCharacters.size()> SequenceTerminators = [] {
@@ -28,7 +18,4 @@ inline constexpr std::array<uint8_t, FinalCharacters.size()> SequenceTerminators
 
 inline constexpr uint8_t TabStopSpacing = 8;
 
-void ResetEscapeCollector();
-const EscapeCollector& CurrentEscapeCollector();
-
-void WriteAnsiLine(ShortText line);
+void WriteAnsiLine(Terminal& terminal, ShortText line);

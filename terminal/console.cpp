@@ -1,13 +1,10 @@
 #include "terminal/console.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstring>
 
 #include "text/break_key.h"
 #include "text/byte_scan.h"
-#include "text/run_record.h"
-#include "text/run_stop.h"
 
 namespace {
 using ControlByte::Backspace;
@@ -15,31 +12,26 @@ using ControlByte::Bell;
 using ControlByte::CarriageReturn;
 using ControlByte::LineFeed;
 
-ConsoleScreen screen;
-uint32_t breakCountdown = 0;
-// Set by a wrap at column 80 until the next glyph (the line went on: Wrapped) or the next line
-// end (the line filled the row exactly: FilledRow); a move or a clearing forgets it.
-bool wrapPending = false;
-
-void SettleWrap(RunEventKind kind) {
-    wrapPending = false;
-    NoteRunEvent(kind);
+void SettleWrap(Console& console, RunEventKind kind) {
+    console.wrapPending = false;
+    NoteRunEvent(console.record, kind);
 }
 
-void BlankRow(uint8_t row, uint8_t fromColumn) {
+void BlankRow(ConsoleScreen& screen, uint8_t row, uint8_t fromColumn) {
     for (uint8_t column = fromColumn; column <= ScreenColumns; ++column) {
         screen.cells[row - 1][column - 1] = {BlankGlyph, screen.attribute};
     }
 }
 
-void LineDown() {
+void LineDown(Console& console) {
+    ConsoleScreen& screen = console.screen;
     if (screen.row < ScreenRows) {
         ++screen.row;
         return;
     }
-    NoteRunEvent(RunEventKind::Scrolled);
+    NoteRunEvent(console.record, RunEventKind::Scrolled);
     std::memmove(screen.cells[0], screen.cells[1], sizeof screen.cells[0] * (ScreenRows - 1));
-    BlankRow(ScreenRows, 1);
+    BlankRow(screen, ScreenRows, 1);
 }
 
 // How many of the count characters come before the first control code, found a word at a time:
@@ -55,14 +47,15 @@ int32_t GlyphRun(const uint8_t* chars, int32_t count) {
     return run;
 }
 
-inline void PutChar(uint8_t ch) {
+inline void PutChar(Console& console, uint8_t ch) {
+    ConsoleScreen& screen = console.screen;
     if (!IsConsoleControlCode(ch)) {
-        if (wrapPending) SettleWrap(RunEventKind::Wrapped);
+        if (console.wrapPending) SettleWrap(console, RunEventKind::Wrapped);
         screen.cells[screen.row - 1][screen.column - 1] = {ch, screen.attribute};
         if (++screen.column > ScreenColumns) {
             screen.column = 1;
-            wrapPending = true;
-            LineDown();
+            console.wrapPending = true;
+            LineDown(console);
         }
         return;
     }
@@ -71,53 +64,42 @@ inline void PutChar(uint8_t ch) {
         case Backspace:
             if (screen.column > 1) --screen.column;
             return;
-        case LineFeed: LineDown(); return;
+        case LineFeed: LineDown(console); return;
         case CarriageReturn: screen.column = 1; return;
     }
 }
 }  // namespace
 
-void ConsoleReset() {
-    screen.attribute = StartAttribute;
-    for (uint8_t row = 1; row <= ScreenRows; ++row) BlankRow(row, 1);
-    screen.column = 1;
-    screen.row = 1;
-    screen.bellRang = false;
-    ClearBreak();
-    breakCountdown = 0;
-    wrapPending = false;
-}
-
-const ConsoleScreen& ConsoleState() { return screen; }
-
-void ConsoleOpen() {
+void ConsoleOpen(Console& console) {
+    ConsoleScreen& screen = console.screen;
     screen.attribute = screen.cells[screen.row - 1][screen.column - 1].attribute & (BackgroundBits | ForegroundBits);
 }
 
-void ConsoleWriteChar(uint8_t ch) {
-    if (breakCountdown != 0 && --breakCountdown == 0) RaiseBreak();
-    if (BreakPending()) {
+void ConsoleWriteChar(Console& console, uint8_t ch) {
+    const bool countedOut = console.breakCountdown != 0 && --console.breakCountdown == 0;
+    if (countedOut || BreakPending()) {
         ClearBreak();
-        PutChar('^');
-        PutChar('C');
-        PutChar(CarriageReturn);
-        PutChar(LineFeed);
+        PutChar(console, '^');
+        PutChar(console, 'C');
+        PutChar(console, CarriageReturn);
+        PutChar(console, LineFeed);
         EndRun(ExitBreak);
     }
-    PutChar(ch);
+    PutChar(console, ch);
 }
 
-void ConsoleWriteText(const ShortText& text) { ConsoleWriteChars(text.chars, text.length); }
+void ConsoleWriteText(Console& console, const ShortText& text) { ConsoleWriteChars(console, text.chars, text.length); }
 
-void ConsoleWriteChars(const uint8_t* chars, int32_t count) {
+void ConsoleWriteChars(Console& console, const uint8_t* chars, int32_t count) {
+    ConsoleScreen& screen = console.screen;
     for (int32_t i = 0; i < count;) {
         // A glyph with no break pending is drawn at once; the control codes and a break take
         // the whole way through ConsoleWriteChar.
-        if (IsConsoleControlCode(chars[i]) || breakCountdown != 0 || BreakPending()) {
-            ConsoleWriteChar(chars[i++]);
+        if (IsConsoleControlCode(chars[i]) || console.breakCountdown != 0 || BreakPending()) {
+            ConsoleWriteChar(console, chars[i++]);
             continue;
         }
-        if (wrapPending) SettleWrap(RunEventKind::Wrapped);
+        if (console.wrapPending) SettleWrap(console, RunEventKind::Wrapped);
         // The glyphs up to a control code or the end of the cursor's row, in the current attribute.
         const int32_t room = ScreenColumns - screen.column + 1;
         const int32_t glyphs = GlyphRun(chars + i, std::min(room, count - i));
@@ -127,49 +109,55 @@ void ConsoleWriteChars(const uint8_t* chars, int32_t count) {
         i += glyphs;
         if (glyphs == room) {
             screen.column = 1;
-            wrapPending = true;
-            LineDown();
+            console.wrapPending = true;
+            LineDown(console);
         } else {
             screen.column = static_cast<uint8_t>(screen.column + glyphs);
         }
     }
 }
 
-void ConsoleNewLine() {
-    if (wrapPending) SettleWrap(RunEventKind::FilledRow);
-    ConsoleWriteChar(CarriageReturn);
-    ConsoleWriteChar(LineFeed);
+void ConsoleNewLine(Console& console) {
+    if (console.wrapPending) SettleWrap(console, RunEventKind::FilledRow);
+    ConsoleWriteChar(console, CarriageReturn);
+    ConsoleWriteChar(console, LineFeed);
 }
 
-void ConsoleClear() {
-    wrapPending = false;
-    for (uint8_t row = 1; row <= ScreenRows; ++row) BlankRow(row, 1);
-    screen.column = 1;
-    screen.row = 1;
+void ConsoleClear(Console& console) {
+    console.wrapPending = false;
+    for (uint8_t row = 1; row <= ScreenRows; ++row) BlankRow(console.screen, row, 1);
+    console.screen.column = 1;
+    console.screen.row = 1;
 }
 
-void ConsoleClearToEndOfLine() { BlankRow(screen.row, screen.column); }
+void ConsoleClearToEndOfLine(Console& console) { BlankRow(console.screen, console.screen.row, console.screen.column); }
 
-void ConsoleGoto(uint8_t column, uint8_t row) {
+void ConsoleGoto(Console& console, uint8_t column, uint8_t row) {
     if (column < 1 || column > ScreenColumns || row < 1 || row > ScreenRows) return;
-    wrapPending = false;
-    screen.column = column;
-    screen.row = row;
+    console.wrapPending = false;
+    console.screen.column = column;
+    console.screen.row = row;
 }
 
-uint8_t ConsoleColumn() { return screen.column; }
-uint8_t ConsoleRow() { return screen.row; }
-
-void ConsoleSetForeground(uint8_t colour) {
-    const TextAttribute background = screen.attribute & BackgroundBits;
-    screen.attribute = colour > BrightestColour
-                           ? static_cast<TextAttribute>(background | (colour & ForegroundBits) | BlinkBit)
-                           : static_cast<TextAttribute>(background | colour);
+void ConsoleSetForeground(Console& console, uint8_t colour) {
+    TextAttribute& attribute = console.screen.attribute;
+    const TextAttribute background = attribute & BackgroundBits;
+    attribute = colour > BrightestColour ? static_cast<TextAttribute>(background | (colour & ForegroundBits) | BlinkBit)
+                                         : static_cast<TextAttribute>(background | colour);
 }
 
-void ConsoleSetBackground(uint8_t colour) {
-    const TextAttribute kept = screen.attribute & (BlinkBit | ForegroundBits);
-    screen.attribute = static_cast<TextAttribute>(kept | ((colour << BackgroundShift) & BackgroundBits));
+void ConsoleSetBackground(Console& console, uint8_t colour) {
+    TextAttribute& attribute = console.screen.attribute;
+    const TextAttribute kept = attribute & (BlinkBit | ForegroundBits);
+    attribute = static_cast<TextAttribute>(kept | ((colour << BackgroundShift) & BackgroundBits));
 }
 
-void ConsoleScheduleBreak(uint32_t charactersFromNow) { breakCountdown = charactersFromNow; }
+RunEnded FinishRun(Console& console, const RunEnded& ended) {
+    try {
+        ConsoleWriteText(console, ended.standardOutput);
+    } catch (const RunEnded& broken) {
+        return broken;
+    }
+    if (ended.runTimeStop) NoteRunEvent(console.record, RunEventKind::RunTimeStop, ended.exitCode);
+    return ended;
+}

@@ -1,11 +1,14 @@
 #pragma once
-// The 80x25 text screen the program draws on: cells of a glyph byte and an attribute byte, a
-// cursor and a current attribute. It stands in for the DOS text screen and is presented at the end.
+// The 80x25 text screen a run draws on: cells of a glyph byte and an attribute byte, a cursor and
+// a current attribute. It stands in for the DOS text screen and is presented at the end; it is
+// also the run's standard output.
 
 #include <array>
 #include <cstdint>
 
 #include "text/control_bytes.h"
+#include "text/run_record.h"
+#include "text/run_stop.h"
 #include "text/short_text.h"
 
 inline constexpr uint8_t ScreenColumns = 80;
@@ -60,25 +63,44 @@ struct ConsoleScreen {
 };
 
 // The screen as found at start: 2000 blanks in light grey on black, cursor at column 1, row 1.
-void ConsoleReset();
-const ConsoleScreen& ConsoleState();
+inline constexpr ConsoleScreen StartScreen = [] {
+    ConsoleScreen screen{};
+    for (auto& row : screen.cells)
+        for (ScreenCell& cell : row) cell = {BlankGlyph, StartAttribute};
+    screen.column = 1;
+    screen.row = 1;
+    screen.attribute = StartAttribute;
+    return screen;
+}();
 
-void ConsoleOpen();
-void ConsoleWriteChar(uint8_t ch);
-void ConsoleWriteText(const ShortText& text);
+// One run's console: the screen, the wrap it owes, and the break key as this run sees it.
+struct Console {
+    ConsoleScreen screen = StartScreen;
+    // Set by a wrap at column 80 until the next glyph (the line went on: Wrapped) or the next line
+    // end (the line filled the row exactly: FilledRow); a move or a clearing forgets it.
+    bool wrapPending = false;
+    // The run's own break key: pressed just before this many further ConsoleWriteChar calls have
+    // run, so that a test can break a run at a known point; 0 never.
+    uint32_t breakCountdown = 0;
+    RunRecord* record = nullptr;  // where the run notes what it did; nullptr notes nothing
+};
+
+void ConsoleOpen(Console& console);
+// Break key: once the process-wide flag is raised (or the countdown runs out), the next
+// ConsoleWriteChar acts on it, writes "^C" and a line end and ends the run with 255.
+void ConsoleWriteChar(Console& console, uint8_t ch);
+void ConsoleWriteText(Console& console, const ShortText& text);
 // ConsoleWriteChar for each of `count` characters in turn.
-void ConsoleWriteChars(const uint8_t* chars, int32_t count);
-void ConsoleNewLine();
-void ConsoleClear();
-void ConsoleClearToEndOfLine();
-void ConsoleGoto(uint8_t column, uint8_t row);
-uint8_t ConsoleColumn();
-uint8_t ConsoleRow();
-void ConsoleSetForeground(uint8_t colour);
-void ConsoleSetBackground(uint8_t colour);
+void ConsoleWriteChars(Console& console, const uint8_t* chars, int32_t count);
+void ConsoleNewLine(Console& console);
+void ConsoleClear(Console& console);
+void ConsoleClearToEndOfLine(Console& console);
+void ConsoleGoto(Console& console, uint8_t column, uint8_t row);
+inline uint8_t ConsoleColumn(const Console& console) { return console.screen.column; }
+inline uint8_t ConsoleRow(const Console& console) { return console.screen.row; }
+void ConsoleSetForeground(Console& console, uint8_t colour);
+void ConsoleSetBackground(Console& console, uint8_t colour);
 
-// Break key: once RaiseBreak has set the flag, the next ConsoleWriteChar acts on it, writes "^C"
-// and a line end and ends the run with 255.
-// Raises the break just before the given number of further ConsoleWriteChar calls have run,
-// so that a test can break a run at a known point. 0 cancels.
-void ConsoleScheduleBreak(uint32_t charactersFromNow);
+// The end of a run: what its stop left for standard output written on the console, a run-time
+// stop noted. A break while it is written ends the run there instead: returns how the run ended.
+RunEnded FinishRun(Console& console, const RunEnded& ended);

@@ -30,19 +30,17 @@ struct WriterCase {
 
 void RunCase(const WriterCase& c) {
     SCOPED_TRACE(c.name);
-    ConsoleReset();
-    ResetGraphicsState();
-    ResetEscapeCollector();
-    ConsoleWriteText(ShortText::From(c.prelude));
-    ConsoleGoto(c.startColumn, c.startRow);
+    Terminal terminal;
+    ConsoleWriteText(terminal.console, ShortText::From(c.prelude));
+    ConsoleGoto(terminal.console, c.startColumn, c.startRow);
     for (const std::string& line : c.lines) {
         ASSERT_LE(line.size(), size_t{ShortTextCapacity});
         const ShortText text = ShortText::From(line);
-        WriteAnsiLine(text);
+        WriteAnsiLine(terminal, text);
         EXPECT_EQ(text.View(), line) << "the caller's text is left unchanged";
     }
 
-    const ConsoleScreen& screen = ConsoleState();
+    const ConsoleScreen& screen = terminal.console.screen;
     ExpectScreenRows(screen, c.rows);
     EXPECT_EQ(screen.column, c.column);
     EXPECT_EQ(screen.row, c.row);

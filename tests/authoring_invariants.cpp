@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "check/template_check.h"
-#include "driver/program_run.h"
+#include "run/program_run.h"
 #include "fuzz_invariants.h"
 #include "text/run_record.h"
 

@@ -11,11 +11,11 @@
 #include "text/run_stop.h"
 
 namespace {
-void Write(std::string_view text) { ConsoleWriteText(ShortText::From(text)); }
+void Write(Console& console, std::string_view text) { ConsoleWriteText(console, ShortText::From(text)); }
 
 struct ConsoleCase {
     const char* name;
-    std::function<void()> act;
+    std::function<void(Console&)> act;
     std::map<int, std::string> rows;  // every row not listed must be empty
     uint8_t column;
     uint8_t row;
@@ -27,19 +27,19 @@ struct ConsoleCase {
 
 void RunCase(const ConsoleCase& c) {
     SCOPED_TRACE(c.name);
-    ConsoleReset();
+    Console console;
     int exitCode = -1;
     try {
-        c.act();
+        c.act(console);
     } catch (const RunEnded& ended) {
         exitCode = ended.exitCode;
     }
-    const ConsoleScreen& screen = ConsoleState();
+    const ConsoleScreen& screen = console.screen;
     ExpectScreenRows(screen, c.rows);
     EXPECT_EQ(screen.column, c.column);
     EXPECT_EQ(screen.row, c.row);
-    EXPECT_EQ(ConsoleColumn(), c.column);
-    EXPECT_EQ(ConsoleRow(), c.row);
+    EXPECT_EQ(ConsoleColumn(console), c.column);
+    EXPECT_EQ(ConsoleRow(console), c.row);
     EXPECT_EQ(screen.attribute, c.attribute);
     EXPECT_EQ(screen.bellRang, c.bellRang);
     EXPECT_EQ(exitCode, c.exitCode);
@@ -49,7 +49,7 @@ void RunCase(const ConsoleCase& c) {
 
 TEST(Console, StartsBlankLightGreyOnBlack) {
     RunCase({.name = "reset",
-             .act = [] {},
+             .act = [](Console&) {},
              .rows = {},
              .column = 1,
              .row = 1,
@@ -60,54 +60,54 @@ TEST(Console, CursorMovesWrapAndScroll) {
     const std::string full(80, 'x');
     // clang-format off
     const std::vector<ConsoleCase> cases = {
-        {.name = "80 characters wrap to the next row", .act = [&] { Write(full); },
+        {.name = "80 characters wrap to the next row", .act = [&](Console& on) { Write(on, full); },
          .rows = {{1, full}}, .column = 1, .row = 2},
-        {.name = "80 characters and a line end leave an empty row", .act = [&] { Write(full); ConsoleNewLine(); },
+        {.name = "80 characters and a line end leave an empty row", .act = [&](Console& on) { Write(on, full); ConsoleNewLine(on); },
          .rows = {{1, full}}, .column = 1, .row = 3},
-        {.name = "79 characters and a line end", .act = [&] { Write(full.substr(1)); ConsoleNewLine(); },
+        {.name = "79 characters and a line end", .act = [&](Console& on) { Write(on, full.substr(1)); ConsoleNewLine(on); },
          .rows = {{1, full.substr(1)}}, .column = 1, .row = 2},
         {.name = "line end on row 25 scrolls and clears the new row with the current attribute",
-         .act = [] {
-             Write("top");
-             ConsoleGoto(1, 2);
-             Write("second");
-             ConsoleGoto(1, 25);
-             Write("last");
-             ConsoleSetBackground(4);
-             ConsoleNewLine();
+         .act = [](Console& on) {
+             Write(on, "top");
+             ConsoleGoto(on, 1, 2);
+             Write(on, "second");
+             ConsoleGoto(on, 1, 25);
+             Write(on, "last");
+             ConsoleSetBackground(on, 4);
+             ConsoleNewLine(on);
          },
          .rows = {{1, "second"}, {24, "last"}}, .column = 1, .row = 25, .attribute = 0x47,
          .cells = {{1, 24, 0x07, 'l'}, {5, 24, 0x07, ' '}, {1, 25, 0x47, ' '}, {80, 25, 0x47, ' '}}},
         {.name = "writing column 80 of row 25 wraps and scrolls",
-         .act = [] { ConsoleGoto(80, 25); Write("z"); },
+         .act = [](Console& on) { ConsoleGoto(on, 80, 25); Write(on, "z"); },
          .rows = {{24, std::string(79, ' ') + "z"}}, .column = 1, .row = 25},
-        {.name = "line feed keeps the column", .act = [] { Write("abc\n"); },
+        {.name = "line feed keeps the column", .act = [](Console& on) { Write(on, "abc\n"); },
          .rows = {{1, "abc"}}, .column = 4, .row = 2},
-        {.name = "carriage return keeps the row", .act = [] { Write("abc\rX"); },
+        {.name = "carriage return keeps the row", .act = [](Console& on) { Write(on, "abc\rX"); },
          .rows = {{1, "Xbc"}}, .column = 2, .row = 1},
-        {.name = "backspace at column 1 does nothing", .act = [] { Write("\b\bX"); },
+        {.name = "backspace at column 1 does nothing", .act = [](Console& on) { Write(on, "\b\bX"); },
          .rows = {{1, "X"}}, .column = 2, .row = 1},
-        {.name = "backspace erases nothing", .act = [] { Write("ab\b"); },
+        {.name = "backspace erases nothing", .act = [](Console& on) { Write(on, "ab\b"); },
          .rows = {{1, "ab"}}, .column = 2, .row = 1},
-        {.name = "backspace at column 1 does not go to the row above", .act = [] { ConsoleGoto(1, 3); Write("\bX"); },
+        {.name = "backspace at column 1 does not go to the row above", .act = [](Console& on) { ConsoleGoto(on, 1, 3); Write(on, "\bX"); },
          .rows = {{3, "X"}}, .column = 2, .row = 3},
-        {.name = "bell rings and does not move", .act = [] { Write("a\a"); },
+        {.name = "bell rings and does not move", .act = [](Console& on) { Write(on, "a\a"); },
          .rows = {{1, "a"}}, .column = 2, .row = 1, .bellRang = true},
         {.name = "other control codes are drawn as glyphs",
-         .act = [] { Write(std::string("\0\t\f\x0e\x1b", 5)); },
+         .act = [](Console& on) { Write(on, std::string("\0\t\f\x0e\x1b", 5)); },
          .rows = {{1, std::string("\0\t\f\x0e\x1b", 5)}}, .column = 6, .row = 1},
         {.name = "goto off the screen is ignored",
-         .act = [] {
-             ConsoleGoto(5, 5);
-             ConsoleGoto(0, 0);
-             ConsoleGoto(81, 1);
-             ConsoleGoto(1, 26);
-             ConsoleGoto(0, 1);
-             ConsoleGoto(1, 0);
-             ConsoleGoto(255, 255);
+         .act = [](Console& on) {
+             ConsoleGoto(on, 5, 5);
+             ConsoleGoto(on, 0, 0);
+             ConsoleGoto(on, 81, 1);
+             ConsoleGoto(on, 1, 26);
+             ConsoleGoto(on, 0, 1);
+             ConsoleGoto(on, 1, 0);
+             ConsoleGoto(on, 255, 255);
          },
          .rows = {}, .column = 5, .row = 5},
-        {.name = "goto the far corner", .act = [] { ConsoleGoto(80, 25); }, .rows = {}, .column = 80, .row = 25},
+        {.name = "goto the far corner", .act = [](Console& on) { ConsoleGoto(on, 80, 25); }, .rows = {}, .column = 80, .row = 25},
     };
     // clang-format on
     for (const ConsoleCase& c : cases) RunCase(c);
@@ -116,67 +116,67 @@ TEST(Console, CursorMovesWrapAndScroll) {
 TEST(Console, Attributes) {
     // clang-format off
     const std::vector<ConsoleCase> cases = {
-        {.name = "foreground above 15 blinks", .act = [] { ConsoleSetBackground(1); ConsoleSetForeground(47); },
+        {.name = "foreground above 15 blinks", .act = [](Console& on) { ConsoleSetBackground(on, 1); ConsoleSetForeground(on, 47); },
          .rows = {}, .column = 1, .row = 1, .attribute = 0x9F},
-        {.name = "foreground 15 clears the blink", .act = [] { ConsoleSetForeground(47); ConsoleSetForeground(15); },
+        {.name = "foreground 15 clears the blink", .act = [](Console& on) { ConsoleSetForeground(on, 47); ConsoleSetForeground(on, 15); },
          .rows = {}, .column = 1, .row = 1, .attribute = 0x0F},
-        {.name = "background 9 is blue and sets no blink", .act = [] { ConsoleSetBackground(9); },
+        {.name = "background 9 is blue and sets no blink", .act = [](Console& on) { ConsoleSetBackground(on, 9); },
          .rows = {}, .column = 1, .row = 1, .attribute = 0x17},
-        {.name = "background 15 is light grey and sets no blink", .act = [] { ConsoleSetBackground(15); },
+        {.name = "background 15 is light grey and sets no blink", .act = [](Console& on) { ConsoleSetBackground(on, 15); },
          .rows = {}, .column = 1, .row = 1, .attribute = 0x77},
         {.name = "background 9 is blue and keeps foreground and blink",
-         .act = [] { ConsoleSetForeground(47); ConsoleSetBackground(9); },
+         .act = [](Console& on) { ConsoleSetForeground(on, 47); ConsoleSetBackground(on, 9); },
          .rows = {}, .column = 1, .row = 1, .attribute = 0x9F},
         {.name = "characters carry the attribute of their moment",
-         .act = [] {
-             Write("a");
-             ConsoleSetForeground(12);
-             Write("b");
-             ConsoleSetBackground(2);
-             Write("c");
+         .act = [](Console& on) {
+             Write(on, "a");
+             ConsoleSetForeground(on, 12);
+             Write(on, "b");
+             ConsoleSetBackground(on, 2);
+             Write(on, "c");
          },
          .rows = {{1, "abc"}}, .column = 4, .row = 1, .attribute = 0x2C,
          .cells = {{1, 1, 0x07, 'a'}, {2, 1, 0x0C, 'b'}, {3, 1, 0x2C, 'c'}}},
         {.name = "open takes the attribute under the cursor without blink",
-         .act = [] {
-             ConsoleSetForeground(14 + 16);
-             ConsoleSetBackground(4);
-             ConsoleGoto(3, 2);
-             Write("a");
-             ConsoleSetForeground(7);
-             ConsoleSetBackground(0);
-             ConsoleGoto(3, 2);
-             ConsoleOpen();
+         .act = [](Console& on) {
+             ConsoleSetForeground(on, 14 + 16);
+             ConsoleSetBackground(on, 4);
+             ConsoleGoto(on, 3, 2);
+             Write(on, "a");
+             ConsoleSetForeground(on, 7);
+             ConsoleSetBackground(on, 0);
+             ConsoleGoto(on, 3, 2);
+             ConsoleOpen(on);
          },
          .rows = {{2, "  a"}}, .column = 3, .row = 2, .attribute = 0x4E, .cells = {{3, 2, 0xCE, 'a'}}},
         {.name = "clear blanks every cell with the current attribute and homes",
-         .act = [] {
-             Write("abc");
-             ConsoleGoto(10, 20);
-             Write("def");
-             ConsoleSetBackground(1);
-             ConsoleClear();
+         .act = [](Console& on) {
+             Write(on, "abc");
+             ConsoleGoto(on, 10, 20);
+             Write(on, "def");
+             ConsoleSetBackground(on, 1);
+             ConsoleClear(on);
          },
          .rows = {}, .column = 1, .row = 1, .attribute = 0x17,
          .cells = {{1, 1, 0x17, ' '}, {11, 20, 0x17, ' '}, {80, 25, 0x17, ' '}}},
         {.name = "clear to end of line blanks from the cursor with the current attribute",
-         .act = [] {
-             ConsoleGoto(1, 3);
-             Write("abcdef");
-             ConsoleGoto(1, 4);
-             Write("ghi");
-             ConsoleGoto(3, 3);
-             ConsoleSetBackground(2);
-             ConsoleClearToEndOfLine();
+         .act = [](Console& on) {
+             ConsoleGoto(on, 1, 3);
+             Write(on, "abcdef");
+             ConsoleGoto(on, 1, 4);
+             Write(on, "ghi");
+             ConsoleGoto(on, 3, 3);
+             ConsoleSetBackground(on, 2);
+             ConsoleClearToEndOfLine(on);
          },
          .rows = {{3, "ab"}, {4, "ghi"}}, .column = 3, .row = 3, .attribute = 0x27,
          .cells = {{2, 3, 0x07, 'b'}, {3, 3, 0x27, ' '}, {80, 3, 0x27, ' '}, {1, 4, 0x07, 'g'}}},
         {.name = "clear to end of line at column 80",
-         .act = [] {
-             ConsoleGoto(79, 1);
-             Write("yz");
-             ConsoleGoto(80, 1);
-             ConsoleClearToEndOfLine();
+         .act = [](Console& on) {
+             ConsoleGoto(on, 79, 1);
+             Write(on, "yz");
+             ConsoleGoto(on, 80, 1);
+             ConsoleClearToEndOfLine(on);
          },
          .rows = {{1, std::string(78, ' ') + "y"}}, .column = 80, .row = 1},
     };
@@ -188,40 +188,40 @@ TEST(Console, BreakKey) {
     // clang-format off
     const std::vector<ConsoleCase> cases = {
         {.name = "a raised break acts at the next write",
-         .act = [] {
-             Write("ab");
+         .act = [](Console& on) {
+             Write(on, "ab");
              RaiseBreak();
-             Write("c");
+             Write(on, "c");
          },
          .rows = {{1, "ab^C"}}, .column = 1, .row = 2, .exitCode = ExitBreak},
         {.name = "a scheduled break replaces the n-th write",
-         .act = [] {
-             ConsoleScheduleBreak(3);
-             Write("abcdef");
+         .act = [](Console& on) {
+             on.breakCountdown = 3;
+             Write(on, "abcdef");
          },
          .rows = {{1, "ab^C"}}, .column = 1, .row = 2, .exitCode = ExitBreak},
         {.name = "a break scheduled for the first write",
-         .act = [] {
-             ConsoleGoto(5, 25);
-             ConsoleScheduleBreak(1);
-             Write("a");
+         .act = [](Console& on) {
+             ConsoleGoto(on, 5, 25);
+             on.breakCountdown = 1;
+             Write(on, "a");
          },
          .rows = {{24, "    ^C"}}, .column = 1, .row = 25, .exitCode = ExitBreak},
         {.name = "scheduling 0 cancels",
-         .act = [] {
-             ConsoleScheduleBreak(2);
-             ConsoleScheduleBreak(0);
-             Write("abc");
+         .act = [](Console& on) {
+             on.breakCountdown = 2;
+             on.breakCountdown = 0;
+             Write(on, "abc");
          },
          .rows = {{1, "abc"}}, .column = 4, .row = 1},
         {.name = "a break acts once",
-         .act = [] {
+         .act = [](Console& on) {
              RaiseBreak();
              try {
-                 Write("a");
+                 Write(on, "a");
              } catch (const RunEnded&) {
              }
-             Write("b");
+             Write(on, "b");
          },
          .rows = {{1, "^C"}, {2, "b"}}, .column = 2, .row = 2},
     };

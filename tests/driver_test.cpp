@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -7,13 +8,15 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "driver/sample_callers.h"
+#include "run/sample_callers.h"
 #include "macros/run_records.h"
 #include "test_support.h"
 
@@ -46,13 +49,6 @@ void ExpectSameCaller(const CallerRecord& actual, const CallerRecord& expected) 
 // Console writes of the banner: each line is its characters and CR LF.
 uint32_t BannerWrites() { return 2 + static_cast<uint32_t>(ProgramTitle.size() + 2 + ProgramRights.size() + 2) + 2; }
 
-// A record with every number and text set, so that an untouched field keeps a visible value.
-CallerRecord Scribbled() {
-    CallerRecord caller;
-    std::memset(static_cast<void*>(&caller), 0x5A, sizeof caller);
-    return caller;
-}
-
 CallerRecord Caller(const char* fullName, const char* whoText, int16_t timesOn, int16_t onlineMinutes,
                     int16_t onlineRestMinutes, int16_t loginHour, int16_t loginMinute, int16_t logoutHour,
                     int16_t logoutMinute, uint16_t loginDate, int16_t node, const char* speed) {
@@ -74,23 +70,18 @@ CallerRecord Caller(const char* fullName, const char* whoText, int16_t timesOn, 
 }  // namespace
 
 TEST(Driver, SampleCallers) {
-    ResetProgramState();
-    ComputeClockValues(FixedClock);  // 21 March 2024
-    currentCaller = Scribbled();
-    FillSampleCaller(0);
-    ExpectSameCaller(currentCaller,
-                     Caller("Test Luser", "test 'new' luser", 0, 21, 21, 12, 0, 12, 21, 22645, 2, "28800"));
-    EXPECT_EQ(currentCaller.loginDate, 0x5875);
-
-    FillSampleCaller(7);  // every past caller is the same
-    ExpectSameCaller(currentCaller,
-                     Caller("Test Luser", "test 'new' luser", 0, 21, 21, 12, 0, 12, 21, 22645, 2, "28800"));
-
-    currentCaller = Scribbled();
-    currentCaller.loginDate = 12345;
-    FillSampleOnlineCaller(0);
-    ExpectSameCaller(currentCaller,
-                     Caller("Testos Luseros", "Testos the Conqueror", 7, 0, 0, 12, 10, 0, 0, 12345, 1, "local"));
+    const CallerDay& day = SampleCallerDay();
+    ASSERT_EQ(day.past.size(), 1u);
+    ASSERT_EQ(day.online.size(), 1u);
+    EXPECT_EQ(day.totalMinutes, BuiltInTotalMinutes);
+    EXPECT_EQ(day.newUsers, BuiltInNewUsers);
+    const ClockValues clock = ClockValuesOf(FixedClock);  // 21 March 2024
+    const CallerRecord past = LoadedCaller(day.past[0], clock);
+    ExpectSameCaller(past, Caller("Test Luser", "test 'new' luser", 0, 21, 21, 12, 0, 12, 21, 22645, 2, "28800"));
+    EXPECT_EQ(past.loginDate, 0x5875);
+    // The caller on line shows today's date as well.
+    ExpectSameCaller(LoadedCaller(day.online[0], clock),
+                     Caller("Testos Luseros", "Testos the Conqueror", 7, 0, 0, 12, 10, 0, 0, 22645, 1, "local"));
 }
 
 TEST(Driver, LoginDatePackedIn16Bits) {
@@ -105,10 +96,8 @@ TEST(Driver, LoginDatePackedIn16Bits) {
         {{2108, 1, 1, 0, 0}, 33},  // the year's bits run over and are lost
     };
     for (const DateCase& c : cases) {
-        ResetProgramState();
-        ComputeClockValues(c.clock);
-        FillSampleCaller(0);
-        EXPECT_EQ(currentCaller.loginDate, c.loginDate) << c.clock.year;
+        const CallerRecord caller = LoadedCaller(SampleCallerDay().past[0], ClockValuesOf(c.clock));
+        EXPECT_EQ(caller.loginDate, c.loginDate) << c.clock.year;
     }
 }
 
@@ -120,17 +109,18 @@ TEST(Driver, ClockValuesAndTotalTimeSplit) {
     };
     const SplitCase cases[] = {{21, 0, 21}, {59, 0, 59}, {60, 1, 0}, {150, 2, 30}, {0, 0, 0}, {32767, 546, 7}};
     for (const SplitCase& c : cases) {
-        ResetProgramState();
-        runTotals.totalMinutes = c.totalMinutes;
-        ComputeClockValues(FixedClock);
-        EXPECT_EQ(runTotals.totalHours, c.hours) << c.totalMinutes;
-        EXPECT_EQ(runTotals.totalRestMinutes, c.restMinutes) << c.totalMinutes;
+        CallerDay day;
+        day.totalMinutes = c.totalMinutes;
+        const BoardRecords records = RecordsOfDay(day, FixedClock);
+        EXPECT_EQ(records.totals.totalHours, c.hours) << c.totalMinutes;
+        EXPECT_EQ(records.totals.totalRestMinutes, c.restMinutes) << c.totalMinutes;
     }
-    EXPECT_EQ(clockValues.day, 21);
-    EXPECT_EQ(clockValues.month, 3);
-    EXPECT_EQ(clockValues.year, 2024);
-    EXPECT_EQ(clockValues.hour, 9);
-    EXPECT_EQ(clockValues.minute, 5);
+    const ClockValues clock = RecordsOfDay(SampleCallerDay(), FixedClock).clock;
+    EXPECT_EQ(clock.day, 21);
+    EXPECT_EQ(clock.month, 3);
+    EXPECT_EQ(clock.year, 2024);
+    EXPECT_EQ(clock.hour, 9);
+    EXPECT_EQ(clock.minute, 5);
 }
 
 namespace {
@@ -273,6 +263,50 @@ TEST(Driver, EveryRunStartsFromZero) {
     EXPECT_EQ(std::memcmp(&again.screen, &first.screen, sizeof(ConsoleScreen)), 0);
     EXPECT_EQ(ScreenRow(again.screen, 5), "[2J   |");
     EXPECT_EQ(ScreenRow(again.screen, 6), "21");
+}
+
+// Boards share nothing: runs on threads side by side, one stopped by its own break key, one by
+// a run-time stop, one recorded, each give exactly what they give alone.
+TEST(Driver, RunsSideBySideOnBoardsOfTheirOwn) {
+    const std::string bytes[] = {
+        CrLf({"[HEADER_BEGIN]", "\x1b[1;5;31m@NAME(20)\x1b[s", "[USER]", "@NAME(9) @LOGIN_TIME(:)", "[HEADER_END]",
+              "\x1b[5;5H\x1b[u$PERCENT(3,1) \x1b[2"}),
+        CrLf({"[HEADER_BEGIN]", "$PERCENT(0,1,219,176,0)", "[USER]", "[HEADER_END]"}),
+        CrLf({"show=x", "[HEADER_BEGIN]", "[USER]", "[HEADER_END]"}),
+        CrLf({"[HEADER_BEGIN]", std::string(200, 'w'), "[USER]", "@NODE(3)", "[HEADER_END]", "\x1b[10Afoot"}),
+    };
+    auto run = [&](size_t k) {
+        RunInput input;
+        input.templateBytes = bytes[k];
+        input.clock = FixedClock;
+        input.mode = PresentationMode::Terminal;
+        input.breakAfterCharacters = k == 0 ? BannerWrites() + 30 : 0;
+        RunRecord record;
+        RunOutput output = k == 3 ? RunQuorvin(input, record) : RunQuorvin(input);
+        return std::tuple{std::move(output), record.events.size()};
+    };
+    std::vector<std::tuple<RunOutput, size_t>> alone;
+    for (size_t k = 0; k < std::size(bytes); ++k) alone.push_back(run(k));
+    EXPECT_EQ(std::get<0>(alone[0]).exitCode, ExitBreak);
+    EXPECT_EQ(std::get<0>(alone[1]).exitCode, ExitDivisionByZero);
+    EXPECT_EQ(std::get<0>(alone[2]).exitCode, ExitNormal);
+    EXPECT_GT(std::get<1>(alone[3]), 0u);
+
+    std::vector<std::thread> threads;
+    std::atomic<int> differing{0};
+    for (size_t k = 0; k < 8; ++k) {
+        threads.emplace_back([&, k] {
+            for (int round = 0; round < 40; ++round) {
+                const auto [output, events] = run(k % std::size(bytes));
+                const auto& [expected, expectedEvents] = alone[k % std::size(bytes)];
+                if (output.exitCode != expected.exitCode || output.presented != expected.presented ||
+                    events != expectedEvents)
+                    ++differing;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(differing.load(), 0);
 }
 
 namespace {

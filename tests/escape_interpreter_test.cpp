@@ -29,13 +29,12 @@ void RunCase(const EscapeCase& c) {
     std::string name;
     for (const std::string& sequence : c.sequences) name += "ESC" + sequence + " ";
     SCOPED_TRACE(name + "from " + std::to_string(c.startColumn) + "," + std::to_string(c.startRow));
-    ConsoleReset();
-    ResetGraphicsState();
-    ConsoleWriteText(ShortText::From(c.prelude));
-    ConsoleGoto(c.startColumn, c.startRow);
-    for (const std::string& sequence : c.sequences) ExecuteEscape(ShortText::From(sequence));
+    Terminal terminal;
+    ConsoleWriteText(terminal.console, ShortText::From(c.prelude));
+    ConsoleGoto(terminal.console, c.startColumn, c.startRow);
+    for (const std::string& sequence : c.sequences) ExecuteEscape(terminal, ShortText::From(sequence));
 
-    const ConsoleScreen& screen = ConsoleState();
+    const ConsoleScreen& screen = terminal.console.screen;
     for (int row = 1; row <= ScreenRows; ++row) {
         const auto expected = c.rows.find(row);
         const std::string unchanged = row == 1 ? c.prelude : "";
@@ -44,8 +43,8 @@ void RunCase(const EscapeCase& c) {
     EXPECT_EQ(screen.column, c.column);
     EXPECT_EQ(screen.row, c.row);
     EXPECT_EQ(screen.attribute, c.attribute);
-    EXPECT_EQ(CurrentGraphicsState().boldOn, c.bold);
-    EXPECT_EQ(CurrentGraphicsState().blinkOn, c.blink);
+    EXPECT_EQ(terminal.graphics.boldOn, c.bold);
+    EXPECT_EQ(terminal.graphics.blinkOn, c.blink);
     ExpectCells(screen, c.cells);
 }
 }  // namespace

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "driver/sample_callers.h"
+#include "run/sample_callers.h"
 #include "macros/expansion_engine.h"
 #include "macros/fatal_error.h"
 #include "macros/run_records.h"
@@ -26,10 +26,10 @@ struct ExpansionCase {
 };
 
 std::string Expand(const ExpansionCase& c) {
-    LoadCaller(c.caller);
-    if (!c.whoText.empty()) currentCaller.whoText = ShortText::From(c.whoText);
+    const auto board = BoardWithCaller(c.caller);
+    if (!c.whoText.empty()) board->records.caller.whoText = ShortText::From(c.whoText);
     ShortText line = ShortText::From(c.line);
-    ExpandMacros(line);
+    ExpandOn(*board, line);
     return std::string(line.View());
 }
 
@@ -100,15 +100,17 @@ TEST(ExpansionEngine, ExpandsLinesForEachCaller) {
 TEST(ExpansionEngine, PercentErrorWritesItsLineAndEndsTheRun) {
     const std::string lines[] = {"$PERCENT(1)", "x$PERCENT(1,2", "a $percent() b"};
     for (const std::string& text : lines) {
-        LoadCaller(SampleCaller::Past);
+        const auto board = BoardWithCaller(SampleCaller::Past);
         ShortText line = ShortText::From(text);
         try {
-            ExpandMacros(line);
+            ExpandOn(*board, line);
             ADD_FAILURE() << "no stop for " << text;
         } catch (const RunEnded& ended) {
             EXPECT_EQ(ended.exitCode, 11) << text;
         }
-        EXPECT_EQ(ScreenRow(ConsoleState(), 1), "Error #11: Invalid number of parameters in function $percent") << text;
+        EXPECT_EQ(ScreenRow(board->terminal.console.screen, 1),
+                  "Error #11: Invalid number of parameters in function $percent")
+            << text;
     }
 }
 
@@ -159,26 +161,26 @@ TEST(WidthRules, FitAlignAndTwoDigits) {
 }
 
 TEST(FatalError, RingsWritesTheNumberedLineAndEndsWithTheCode) {
-    ResetProgramState();
-    ConsoleWriteText(ShortText::From("before"));
+    Console console;
+    ConsoleWriteText(console, ShortText::From("before"));
     try {
-        FatalError(11, ShortText::From("Invalid number of parameters in function $percent"));
+        FatalError(console, 11, ShortText::From("Invalid number of parameters in function $percent"));
     } catch (const RunEnded& ended) {
         EXPECT_EQ(ended.exitCode, 11);
     }
-    const ConsoleScreen& screen = ConsoleState();
+    const ConsoleScreen& screen = console.screen;
     EXPECT_TRUE(screen.bellRang);
     EXPECT_EQ(ScreenRow(screen, 1), "beforeError #11: Invalid number of parameters in function $percent");
     EXPECT_EQ(screen.row, 2);
     EXPECT_EQ(screen.column, 1);
 
-    ResetProgramState();
+    Console other;
     try {
-        FatalError(7, ShortText::From("x"));
+        FatalError(other, 7, ShortText::From("x"));
     } catch (const RunEnded& ended) {
         EXPECT_EQ(ended.exitCode, 7);
     }
-    EXPECT_EQ(ScreenRow(ConsoleState(), 1), "Error #7: x");
+    EXPECT_EQ(ScreenRow(other.screen, 1), "Error #7: x");
 }
 
 // The expander keeps an index of the line's tokens through every edit; on lines dense with tokens,
@@ -192,12 +194,13 @@ TEST(ExpandMacros, AgreesWithThePlainExpansionOnRandomDenseLines) {
           "name(", "$percent(", "$PERCENT(", "100,", "50)", "1,2)", "219,176,20)", "$", "\t", "\x1b[31m"}) {
         pieces.emplace_back(piece);
     }
-    auto run = [](void (*expand)(ShortText&), SampleCaller caller, const std::string& text) {
-        LoadCaller(caller);
+    using Expander = void (*)(Terminal&, const BoardRecords&, ShortText&);
+    auto run = [](Expander expand, SampleCaller caller, const std::string& text) {
+        const auto board = BoardWithCaller(caller);
         ShortText line = ShortText::From(text);
         uint8_t exitCode = 0;
         try {
-            expand(line);
+            expand(board->terminal, board->records, line);
         } catch (const RunEnded& ended) {
             exitCode = ended.exitCode;
         }

@@ -5,7 +5,7 @@
 #include "art_import/import_command.h"
 #include "callers_file/callers_file.h"
 #include "check/template_check.h"
-#include "driver/program_run.h"
+#include "run/program_run.h"
 #include "template/template_loader.h"
 #include "terminal/ansi_writer.h"
 #include "text/control_bytes.h"

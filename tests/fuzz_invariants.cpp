@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "driver/program_run.h"
-#include "driver/sample_callers.h"
+#include "run/program_run.h"
+#include "run/sample_callers.h"
 #include "heavy_lines.h"
 #include "macros/expansion_engine.h"
 #include "macros/percent_bar.h"
@@ -69,13 +69,12 @@ std::string CheckExitCode(uint8_t code) {
     return IsKnownExitCode(code) ? std::string{} : "unknown exit code " + std::to_string(code);
 }
 
-// The records that a run has in place when the report expands its lines.
-void PrepareRunRecords(bool onlineCaller) {
-    ResetProgramState();
-    runTotals = {2, 21, 0, 0, 1, 1, true};
-    ComputeClockValues(FuzzClock);
-    FillSampleCaller(0);
-    if (onlineCaller) FillSampleOnlineCaller(0);
+// The board that a run has when the report expands its lines.
+std::unique_ptr<Board> PreparedBoard(bool onlineCaller) {
+    std::unique_ptr<Board> board = ExpansionBoard(FuzzClock);
+    const CallerDay& samples = SampleCallerDay();
+    board->records.caller = LoadedCaller(onlineCaller ? samples.online[0] : samples.past[0], board->records.clock);
+    return board;
 }
 
 struct ExpansionResult {
@@ -84,18 +83,18 @@ struct ExpansionResult {
     ConsoleScreen screen;
 };
 
-using Expander = void (*)(ShortText& line);
+using Expander = void (*)(Terminal& terminal, const BoardRecords& records, ShortText& line);
 
 ExpansionResult ExpandOnce(bool onlineCaller, const ShortText& line, Expander expand = ExpandMacros) {
-    PrepareRunRecords(onlineCaller);
+    const std::unique_ptr<Board> board = PreparedBoard(onlineCaller);
     ExpansionResult result{line, 0, {}};
     try {
-        expand(result.line);
-        WriteAnsiLine(result.line);
+        expand(board->terminal, board->records, result.line);
+        WriteAnsiLine(board->terminal, result.line);
     } catch (const RunEnded& ended) {
-        result.exitCode = ended.exitCode;
+        result.exitCode = FinishRun(board->terminal.console, ended).exitCode;
     }
-    result.screen = ConsoleState();
+    result.screen = board->terminal.console.screen;
     return result;
 }
 
@@ -106,15 +105,15 @@ struct ChunkResult {
 };
 
 ChunkResult WriteChunks(FuzzInput input) {
-    ResetProgramState();
+    const auto terminal = std::make_unique<Terminal>();
     ChunkResult result{};
     try {
         for (size_t at = 0; at < input.size() && result.fault.empty();) {
             const size_t length = std::min<size_t>(input[at], input.size() - at - 1);
-            WriteAnsiLine(TextOf(input.subspan(at + 1, length)));
+            WriteAnsiLine(*terminal, TextOf(input.subspan(at + 1, length)));
             at += 1 + length;
-            result.fault = CheckCursor(ConsoleState());
-            const EscapeCollector& collector = CurrentEscapeCollector();
+            result.fault = CheckCursor(terminal->console.screen);
+            const EscapeCollector& collector = terminal->collector;
             if (collector.state == CollectorState::Idle && collector.sequence.length != 0) {
                 result.fault = "sequence kept while idle";
             }
@@ -122,8 +121,8 @@ ChunkResult WriteChunks(FuzzInput input) {
     } catch (const RunEnded& ended) {
         result.fault = "the writer stopped the run with " + std::to_string(ended.exitCode);
     }
-    result.screen = ConsoleState();
-    result.collector = CurrentEscapeCollector();
+    result.screen = terminal->console.screen;
+    result.collector = terminal->collector;
     return result;
 }
 
@@ -330,21 +329,18 @@ std::string CheckAnsiChunks(FuzzInput input) {
 std::string CheckPercentAndReals(FuzzInput input) {
     if (input.empty()) return {};
     const ShortText argument = TextOf(input.subspan(1));
-    if ((input[0] & 1) != 0) {
-        ResetProgramState();
-        return CheckRealOperations(argument);
-    }
+    if ((input[0] & 1) != 0) return CheckRealOperations(argument);
     ShortText results[2];
     uint8_t codes[2] = {0, 0};
+    Console consoles[2];
     for (int round = 0; round < 2; ++round) {
-        ResetProgramState();
         try {
-            results[round] = EvaluatePercent(argument);
+            results[round] = EvaluatePercent(consoles[round], argument);
         } catch (const RunEnded& ended) {
-            codes[round] = ended.exitCode;
+            codes[round] = FinishRun(consoles[round], ended).exitCode;
         }
     }
     if (!(results[0] == results[1]) || codes[0] != codes[1]) return "a second evaluation of the same argument differs";
-    if (std::string fault = CheckCursor(ConsoleState()); !fault.empty()) return fault;
+    if (std::string fault = CheckCursor(consoles[1].screen); !fault.empty()) return fault;
     return CheckPercentResult(argument, results[0], codes[0]);
 }

@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/sample_callers.h"
+#include "run/sample_callers.h"
 #include "macros/expansion_engine.h"
 #include "macros/macro_catalogue.h"
 #include "macros/run_records.h"
 #include "test_support.h"
 
 namespace {
-using Adjust = void (*)();
+using Adjust = void (*)(BoardRecords& records);
 
 constexpr uint16_t PackDate(int year, int month, int day) {
     return static_cast<uint16_t>((year - 1980) * 512 + month * 32 + day);
@@ -19,10 +19,10 @@ constexpr uint16_t PackDate(int year, int month, int day) {
 // Expands the line with the built-in figures, the fixed clock and the caller loaded, after the
 // adjustment has changed whatever the case is about.
 std::string ExpandFor(SampleCaller caller, std::string_view text, Adjust adjust = nullptr) {
-    LoadCaller(caller);
-    if (adjust) adjust();
+    const auto board = BoardWithCaller(caller);
+    if (adjust) adjust(board->records);
     ShortText line = ShortText::From(text);
-    ExpandMacros(line);
+    ExpandOn(*board, line);
     return std::string(line.View());
 }
 }  // namespace
@@ -90,89 +90,89 @@ TEST(MacroCatalogue, ValueRulesAtTheirEdges) {
         {"@NAME @LOGIN_TIME", SampleCaller::Past, nullptr, "@NAME @LOGIN_TIME"},
         {"@LOGIN_TIME()|@LOGIN_TIME( h )", SampleCaller::Past, nullptr, "1200|12 h 00"},
         // Speed: "0" exactly reads as local; at least five columns, blanks in front.
-        {"@SPEED|", SampleCaller::Past, [] { currentCaller.speed = ShortText::From("0"); }, "local|"},
-        {"@SPEED|", SampleCaller::Past, [] { currentCaller.speed = ShortText::From("2400"); }, " 2400|"},
-        {"@SPEED|", SampleCaller::Past, [] { currentCaller.speed = ShortText::From("115200"); }, "115200|"},
-        {"@SPEED|", SampleCaller::Past, [] { currentCaller.speed = ShortText::From("00"); }, "   00|"},
+        {"@SPEED|", SampleCaller::Past, [](BoardRecords& r) { r.caller.speed = ShortText::From("0"); }, "local|"},
+        {"@SPEED|", SampleCaller::Past, [](BoardRecords& r) { r.caller.speed = ShortText::From("2400"); }, " 2400|"},
+        {"@SPEED|", SampleCaller::Past, [](BoardRecords& r) { r.caller.speed = ShortText::From("115200"); }, "115200|"},
+        {"@SPEED|", SampleCaller::Past, [](BoardRecords& r) { r.caller.speed = ShortText::From("00"); }, "   00|"},
         // New-user mark: first code for a new user, second for anyone else.
         {"@NEWU(42,32)|@NEWU(42)|@NEWU(x,300)", SampleCaller::Past, nullptr, std::string("*|*|\0", 5)},
         {"@NEWU(42,32)|@NEWU(42)|@NEWU(x,300)", SampleCaller::Online, nullptr, " |*|,"},
         {"@NEWU(65,66,67)", SampleCaller::Online, nullptr, std::string(1, '\0')},
         // Year: a switch of 0 (or no number) keeps two digits, any other value all four.
-        {"@YEAR(0) @YEAR() @YEAR(x) @YEAR(4) @YEAR(2)", SampleCaller::Past, [] { clockValues.year = 1999; },
-         "99 99 99 1999 1999"},
-        {"@YEAR(-1) @LOGIN_YEAR(2)", SampleCaller::Past, [] { clockValues.year = 1999; }, "1999 2024"},
-        {"@LOGIN_MONTH/@LOGIN_DAY", SampleCaller::Past, [] { currentCaller.loginDate = PackDate(2024, 12, 5); },
-         "12/05"},
-        {"@LOGIN_MONTH/@LOGIN_DAY", SampleCaller::Past, [] { currentCaller.loginDate = PackDate(2024, 5, 31); },
-         "05/31"},
+        {"@YEAR(0) @YEAR() @YEAR(x) @YEAR(4) @YEAR(2)", SampleCaller::Past,
+         [](BoardRecords& r) { r.clock.year = 1999; }, "99 99 99 1999 1999"},
+        {"@YEAR(-1) @LOGIN_YEAR(2)", SampleCaller::Past, [](BoardRecords& r) { r.clock.year = 1999; }, "1999 2024"},
+        {"@LOGIN_MONTH/@LOGIN_DAY", SampleCaller::Past,
+         [](BoardRecords& r) { r.caller.loginDate = PackDate(2024, 12, 5); }, "12/05"},
+        {"@LOGIN_MONTH/@LOGIN_DAY", SampleCaller::Past,
+         [](BoardRecords& r) { r.caller.loginDate = PackDate(2024, 5, 31); }, "05/31"},
         {"@LOGIN_DAY.@LOGIN_MONTH.@LOGIN_YEAR(4) @LOGIN_YEAR()", SampleCaller::Past,
-         [] { currentCaller.loginDate = 0xFFFF; }, "31.15.2107 07"},
+         [](BoardRecords& r) { r.caller.loginDate = 0xFFFF; }, "31.15.2107 07"},
         {"@NODE(3)|@NODE(0)|@NODE(-1)", SampleCaller::Past, nullptr, "  2|2|2"},
-        {"@NODE(3)", SampleCaller::Past, [] { currentCaller.node = -1234; }, "-1234"},
+        {"@NODE(3)", SampleCaller::Past, [](BoardRecords& r) { r.caller.node = -1234; }, "-1234"},
         // Total users: a 32-bit sum of the unsigned on-line count and the signed slots.
-        {"@TOTAL_USERS(3)", SampleCaller::Empty, [] { runTotals.onlineInSlots = false; }, "  3"},
+        {"@TOTAL_USERS(3)", SampleCaller::Empty, [](BoardRecords& r) { r.totals.onlineInSlots = false; }, "  3"},
         {"@TOTAL_USERS(0)", SampleCaller::Empty,
-         [] {
-             runTotals.onlineCount = 65535;
-             runTotals.callerSlots = 32767;
-             runTotals.onlineInSlots = false;
+         [](BoardRecords& r) {
+             r.totals.onlineCount = 65535;
+             r.totals.callerSlots = 32767;
+             r.totals.onlineInSlots = false;
          },
          "98302"},
         {"@TOTAL_USERS(0)", SampleCaller::Empty,
-         [] {
-             runTotals.onlineCount = 0;
-             runTotals.callerSlots = -32768;
+         [](BoardRecords& r) {
+             r.totals.onlineCount = 0;
+             r.totals.callerSlots = -32768;
          },
          "-32769"},
         // Totals compare with 10 as unsigned numbers, caller fields as signed ones.
-        {"@TOTAL_TIME(:)", SampleCaller::Empty, [] { runTotals.totalHours = 40000; }, "40000:21"},
-        {"@LOGIN_TIME(:)", SampleCaller::Past, [] { currentCaller.loginHour = -1; }, "0-1:00"},
+        {"@TOTAL_TIME(:)", SampleCaller::Empty, [](BoardRecords& r) { r.totals.totalHours = 40000; }, "40000:21"},
+        {"@LOGIN_TIME(:)", SampleCaller::Past, [](BoardRecords& r) { r.caller.loginHour = -1; }, "0-1:00"},
         // Names: only the first blank splits; a one-word name is first and last name at once.
-        {"@FIRST_NAME(0)|@LAST_NAME(0)", SampleCaller::Past, [] { currentCaller.fullName = ShortText::From("A B C"); },
-         "A..|B C.."},
+        {"@FIRST_NAME(0)|@LAST_NAME(0)", SampleCaller::Past,
+         [](BoardRecords& r) { r.caller.fullName = ShortText::From("A B C"); }, "A..|B C.."},
         {"[@FIRST_NAME(6)|@LAST_NAME(6)|@NAME(3)]", SampleCaller::Past,
-         [] { currentCaller.fullName = ShortText::From("Sysop"); }, "[Sysop |Sysop |S  ]"},
+         [](BoardRecords& r) { r.caller.fullName = ShortText::From("Sysop"); }, "[Sysop |Sysop |S  ]"},
         {"[@NAME(10)|@NAME(8)|@NAME(7)|@NAME(5)|@NAME(0)]", SampleCaller::Past, nullptr,
          "[Test Luser|T Luser |T Luser|T L..|T Luser..]"},
         {"[@WHOTEXT(4)]", SampleCaller::Past, nullptr, "[te..]"},
         // Every field reaches its own macro.
         {"@MSG_READ|@MSG_WRITE|@FILES_UP|@FILES_DOWN|@PFILES_UP|@PFILES_DOWN|@BYTES_UP|@BYTES_DOWN",
          SampleCaller::Empty,
-         [] {
-             currentCaller.messagesRead = 1;
-             currentCaller.messagesWritten = 2;
-             currentCaller.filesUp = 3;
-             currentCaller.filesDown = -4;
-             currentCaller.pfilesUp = 5;
-             currentCaller.pfilesDown = 6;
-             currentCaller.bytesUp = 2147483647;
-             currentCaller.bytesDown = -2147483647 - 1;
+         [](BoardRecords& r) {
+             r.caller.messagesRead = 1;
+             r.caller.messagesWritten = 2;
+             r.caller.filesUp = 3;
+             r.caller.filesDown = -4;
+             r.caller.pfilesUp = 5;
+             r.caller.pfilesDown = 6;
+             r.caller.bytesUp = 2147483647;
+             r.caller.bytesDown = -2147483647 - 1;
          },
          "1|2|3|-4|5|6|2147483647|-2147483648"},
         {"@TIMES_ON|@ONLINE_MIN|@ONLINE_TIME(:)|@LOGIN_TIME(:)|@LOGOUT_TIME(:)", SampleCaller::Empty,
-         [] {
-             currentCaller.timesOn = 9;
-             currentCaller.onlineMinutes = 100;
-             currentCaller.onlineHours = 1;
-             currentCaller.onlineRestMinutes = 40;
-             currentCaller.loginHour = 13;
-             currentCaller.loginMinute = 14;
-             currentCaller.logoutHour = 15;
-             currentCaller.logoutMinute = 16;
+         [](BoardRecords& r) {
+             r.caller.timesOn = 9;
+             r.caller.onlineMinutes = 100;
+             r.caller.onlineHours = 1;
+             r.caller.onlineRestMinutes = 40;
+             r.caller.loginHour = 13;
+             r.caller.loginMinute = 14;
+             r.caller.logoutHour = 15;
+             r.caller.logoutMinute = 16;
          },
          "9|100|01:40|13:14|15:16"},
         {"@TOTAL_MIN(5)|@TOTAL_TIME(-)|@NEW_USERS(3)", SampleCaller::Empty,
-         [] {
-             runTotals.totalMinutes = -7;
-             runTotals.totalHours = 2;
-             runTotals.totalRestMinutes = 3;
-             runTotals.newUsers = 65535;
+         [](BoardRecords& r) {
+             r.totals.totalMinutes = -7;
+             r.totals.totalHours = 2;
+             r.totals.totalRestMinutes = 3;
+             r.totals.newUsers = 65535;
          },
          "   -7|02-03|65535"},
         {"@DAY.@MONTH.@YEAR(1) @HOUR:@MIN", SampleCaller::Empty,
-         [] {
-             clockValues = {1, 12, 2099, 23, 59};
+         [](BoardRecords& r) {
+             r.clock = {1, 12, 2099, 23, 59};
          },
          "01.12.2099 23:59"},
     };

@@ -23,7 +23,7 @@ struct CheckerCase {
     bool passes;
 };
 
-constexpr PresentationMode Terminal = PresentationMode::Terminal;
+constexpr PresentationMode Frame = PresentationMode::Terminal;
 constexpr PresentationMode Plain = PresentationMode::PlainText;
 
 void ExpectVerdict(const CheckerCase& c) {
@@ -35,24 +35,24 @@ void ExpectVerdict(const CheckerCase& c) {
 TEST(OutputChecker, TellsSafeFramesFromUnsafeOnes) {
     using namespace std::string_literals;
     const CheckerCase cases[] = {
-        {"SGR and glyphs", "\x1b[0;38;2;170;170;170m\xe2\x96\x88x\x1b[0m\n", Terminal, true},
-        {"bell as the last byte", "ab\n\a", Terminal, true},
-        {"bell inside the frame", "a\ab\n", Terminal, false},
-        {"OSC title", "\x1b]0;x\a", Terminal, false},
-        {"CSI that is no SGR", "\x1b[6n", Terminal, false},
-        {"SGR without its final m", "\x1b[31", Terminal, false},
-        {"SGR with a private marker", "\x1b[?25m", Terminal, false},
-        {"ESC Z", "\x1bZ", Terminal, false},
-        {"ENQ", "\x05", Terminal, false},
-        {"NUL", "a\0b"s, Terminal, false},
-        {"carriage return", "a\rb", Terminal, false},
-        {"tab", "a\tb", Terminal, false},
-        {"DEL", "\x7f", Terminal, false},
-        {"C1 CSI encoded", "\xc2\x9b", Terminal, false},
-        {"lone byte 0x9B", "\x9b", Terminal, false},
-        {"overlong slash", "\xc0\xaf", Terminal, false},
-        {"surrogate", "\xed\xa0\x80", Terminal, false},
-        {"cut character", "\xe2\x96", Terminal, false},
+        {"SGR and glyphs", "\x1b[0;38;2;170;170;170m\xe2\x96\x88x\x1b[0m\n", Frame, true},
+        {"bell as the last byte", "ab\n\a", Frame, true},
+        {"bell inside the frame", "a\ab\n", Frame, false},
+        {"OSC title", "\x1b]0;x\a", Frame, false},
+        {"CSI that is no SGR", "\x1b[6n", Frame, false},
+        {"SGR without its final m", "\x1b[31", Frame, false},
+        {"SGR with a private marker", "\x1b[?25m", Frame, false},
+        {"ESC Z", "\x1bZ", Frame, false},
+        {"ENQ", "\x05", Frame, false},
+        {"NUL", "a\0b"s, Frame, false},
+        {"carriage return", "a\rb", Frame, false},
+        {"tab", "a\tb", Frame, false},
+        {"DEL", "\x7f", Frame, false},
+        {"C1 CSI encoded", "\xc2\x9b", Frame, false},
+        {"lone byte 0x9B", "\x9b", Frame, false},
+        {"overlong slash", "\xc0\xaf", Frame, false},
+        {"surrogate", "\xed\xa0\x80", Frame, false},
+        {"cut character", "\xe2\x96", Frame, false},
         {"25 rows of 80 glyphs", Rows(25, Repeat(80, "\xe2\x96\x88")), Plain, true},
         {"25 empty rows", Rows(25, ""), Plain, true},
         {"24 rows", Rows(24, "x"), Plain, false},
@@ -69,7 +69,7 @@ TEST(OutputChecker, TellsSafeFramesFromUnsafeOnes) {
 TEST(OutputChecker, PassesWhatThePresenterBuildsForARun) {
     const std::string frame =
         CrLf({"[HEADER_BEGIN]", "\x1b[1;5;44;33m\x07@NAME(30)\x01\xdb\xff", "[USER]", "[HEADER_END]"});
-    for (const PresentationMode mode : {Terminal, Plain}) {
+    for (const PresentationMode mode : {Frame, Plain}) {
         const RunOutput out = RunTemplate(frame, mode);
         EXPECT_EQ(FindOutputFault(out.presented, mode), "");
     }

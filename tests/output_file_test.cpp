@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "driver/output_file.h"
+#include "process/output_file.h"
 #include "test_support.h"
 
 namespace {

@@ -22,11 +22,12 @@ struct Outcome {
 };
 
 Outcome Evaluate(std::string_view argument) {
-    ResetProgramState();
+    Console console;
     try {
-        return {std::string(EvaluatePercent(ShortText::From(argument)).View())};
+        return {std::string(EvaluatePercent(console, ShortText::From(argument)).View())};
     } catch (const RunEnded& ended) {
-        return {ScreenRow(ConsoleState(), 1), ended.exitCode};
+        const int exitCode = FinishRun(console, ended).exitCode;
+        return {ScreenRow(console.screen, 1), exitCode};
     }
 }
 }  // namespace
@@ -109,10 +110,10 @@ TEST(PercentBar, FilledLengthFollowsTheRealRounding) {
         {50, 25, 13}, {50, 21, 10},  {50, 23, 11}, {25, 42, 10}, {75, 42, 31}, {25, 46, 11},
     };
     for (const auto& c : cases) {
-        ResetProgramState();
+        const auto board = BoardWithCaller(SampleCaller::Empty);
         ShortText line = ShortText::From("$PERCENT(100," + std::to_string(c.percentage) + ",219,176," +
                                          std::to_string(c.width) + ")");
-        ExpandMacros(line);
+        ExpandOn(*board, line);
         const std::string bar(line.View());
         EXPECT_EQ(std::count(bar.begin(), bar.end(), Full), c.filled) << c.percentage << " of " << c.width;
         EXPECT_EQ(bar, Bar(static_cast<size_t>(c.filled), static_cast<size_t>(c.width - c.filled)))

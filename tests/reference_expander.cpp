@@ -17,7 +17,7 @@ ShortText TakeArgument(ShortText& working, int32_t p) {
 }
 }  // namespace
 
-void ReferenceExpandMacros(ShortText& line) {
+void ReferenceExpandMacros(Terminal& terminal, const BoardRecords& records, ShortText& line) {
     ShortText working = line;
     ShortText settled = working;
     uint8_t passes = 0;
@@ -30,7 +30,7 @@ void ReferenceExpandMacros(ShortText& line) {
             MacroArgument argument{};
             if (entry.argument != ArgumentKind::None) argument.text = TakeArgument(working, p);
             if (entry.argument == ArgumentKind::Width) argument.width = TextToInteger(argument.text).value;
-            TextInsert(entry.value(argument), working, p);
+            TextInsert(entry.value(records, argument), working, p);
             settled = working;
         }
         ++passes;
@@ -43,7 +43,7 @@ void ReferenceExpandMacros(ShortText& line) {
         if (p != 0) {
             TextDelete(working, p, percentToken.length);
             const ShortText argument = TakeArgument(working, p);
-            TextInsert(EvaluatePercent(argument), working, p);
+            TextInsert(EvaluatePercent(terminal.console, argument), working, p);
             settled = working;
         }
         ++passes;

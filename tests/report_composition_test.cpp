@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "driver/sample_callers.h"
+#include "run/sample_callers.h"
 #include "macros/run_records.h"
 #include "template/report_composition.h"
 #include "template/template_loader.h"
@@ -115,25 +116,26 @@ TEST(ReportComposition, SectionsEndToEnd) {
 }
 
 namespace {
-// Past caller k logs in at pastLogins[k] (12:00 beyond it) and shows k as its node; callers on
+// Past caller k logs in at logins[k] (12:00 beyond it) and shows k as its node; callers on
 // line log in at 00:00 and show 900 + k.
 struct LoginTime {
     int16_t hour;
     int16_t minute;
 };
-std::span<const LoginTime> pastLogins;
 
-void FillNumberedPastCaller(int16_t index) {
-    currentCaller = {};
-    currentCaller.node = index;
-    const auto k = static_cast<size_t>(index);
-    currentCaller.loginHour = k < pastLogins.size() ? pastLogins[k].hour : int16_t{12};
-    currentCaller.loginMinute = k < pastLogins.size() ? pastLogins[k].minute : int16_t{0};
-}
-
-void FillNumberedOnlineCaller(int16_t index) {
-    currentCaller = {};
-    currentCaller.node = static_cast<int16_t>(900 + index);
+CallerDay NumberedDay(int16_t pastCount, uint16_t onlineCount, std::span<const LoginTime> logins) {
+    CallerDay day;
+    for (int16_t index = 0; index < pastCount; ++index) {
+        DayCaller& caller = day.past.emplace_back();
+        caller.record.node = index;
+        const auto k = static_cast<size_t>(index);
+        caller.record.loginHour = k < logins.size() ? logins[k].hour : int16_t{12};
+        caller.record.loginMinute = k < logins.size() ? logins[k].minute : int16_t{0};
+    }
+    for (uint16_t index = 0; index < onlineCount; ++index) {
+        day.online.emplace_back().record.node = static_cast<int16_t>(900 + index);
+    }
+    return day;
 }
 
 struct Rendered {
@@ -143,33 +145,31 @@ struct Rendered {
 
 // Loads the template from memory and composes the report for the given caller counts,
 // without the banner: the report starts in row 1.
-std::unique_ptr<Rendered> RenderNumbered(std::string_view bytes, int16_t callerSlots, uint16_t onlineCount) {
-    ResetProgramState();
-    UseMemoryImageForTextFiles(bytes);
-    ComputeClockValues(FixedClock);
-    runTotals.callerSlots = callerSlots;
-    runTotals.onlineCount = onlineCount;
+std::unique_ptr<Rendered> RenderNumbered(std::string_view bytes, int16_t callerSlots, uint16_t onlineCount,
+                                         std::span<const LoginTime> logins = {}) {
+    const CallerDay day = NumberedDay(std::max<int16_t>(0, static_cast<int16_t>(callerSlots - 1)), onlineCount, logins);
+    const std::unique_ptr<Board> board = ExpansionBoard(FixedClock, &day);
+    board->records.totals.callerSlots = callerSlots;  // also the counts no day gives: below 1
+    board->source.bytes = bytes;
     auto rendered = std::make_unique<Rendered>();
     try {
-        ConsoleOpen();
-        LoadTemplate();
-        RenderReport({FillNumberedPastCaller, FillNumberedOnlineCaller});
+        ConsoleOpen(board->terminal.console);
+        LoadTemplate(*board);
+        RenderReport(*board, day);
         rendered->exitCode = 0;
     } catch (const RunEnded& ended) {
-        rendered->exitCode = ended.exitCode;
+        rendered->exitCode = FinishRun(board->terminal.console, ended).exitCode;
     }
-    UseFileSystemForTextFiles();
-    rendered->screen = ConsoleState();
+    rendered->screen = board->terminal.console.screen;
     return rendered;
 }
 }  // namespace
 
 TEST(ReportComposition, PastCallersSortedOnlineCallersInOrder) {
     constexpr LoginTime logins[] = {{15, 0}, {9, 0}, {12, 0}};
-    pastLogins = logins;
     const auto out = RenderNumbered(
-        CrLf({"ONLINE=o@NODE(0)", "[HEADER_BEGIN]", "[USER]", "p@NODE(0) @LOGIN_TIME(:)", "[HEADER_END]"}), 4, 2);
-    pastLogins = {};
+        CrLf({"ONLINE=o@NODE(0)", "[HEADER_BEGIN]", "[USER]", "p@NODE(0) @LOGIN_TIME(:)", "[HEADER_END]"}), 4, 2,
+        logins);
     EXPECT_EQ(out->exitCode, 0);
     const char* expected[] = {"p1 09:00", "p2 12:00", "p0 15:00", "o900", "o901", ""};
     for (int row = 1; row <= 6; ++row) EXPECT_EQ(ScreenRow(out->screen, row), expected[row - 1]) << row;
@@ -222,10 +222,8 @@ TEST(ReportComposition, SortKeysOfFiveDigitTimesAreCutToFour) {
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.what);
-        pastLogins = c.logins;
         const auto out = RenderNumbered(CrLf({"[HEADER_BEGIN]", "[USER]", "p@NODE(0)", "[HEADER_END]"}),
-                                        static_cast<int16_t>(c.logins.size() + 1), 0);
-        pastLogins = {};
+                                        static_cast<int16_t>(c.logins.size() + 1), 0, c.logins);
         EXPECT_EQ(out->exitCode, 0);
         for (size_t i = 0; i < c.rows.size(); ++i)
             EXPECT_EQ(ScreenRow(out->screen, static_cast<int>(i) + 1), c.rows[i]);

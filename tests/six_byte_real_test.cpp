@@ -54,26 +54,21 @@ uint64_t Magnitude(int32_t n) {
                                          << expected.significand << " * 2^" << expected.exponent << ")";
 }
 
-std::string captured;
-void CaptureOutput(const ShortText& text) { captured.append(text.View()); }
-
 class RealStop : public ::testing::Test {
 protected:
-    void SetUp() override {
-        captured.clear();
-        SetStandardOutput(CaptureOutput);
-    }
-    void TearDown() override { SetStandardOutput(nullptr); }
-
-    // Runs the step and returns the exit code it stopped with, or -1 when it did not stop.
-    static int StopCode(const std::function<void()>& step) {
+    // Runs the step and returns the exit code it stopped with, or -1 when it did not stop; what
+    // the stop writes to standard output is added to `captured`.
+    int StopCode(const std::function<void()>& step) {
         try {
             step();
         } catch (const RunEnded& ended) {
+            captured.append(ended.standardOutput.View());
             return ended.exitCode;
         }
         return -1;
     }
+
+    std::string captured;
 };
 
 bool IsUpperHex(char ch) { return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F'); }

@@ -216,9 +216,10 @@ struct PreviewFacts {
 
 PreviewFacts Preview(std::string_view bytes) {
     RunRecord record;
-    AttachRunRecord(&record);
-    const RunOutput output = RunTemplate(bytes);
-    AttachRunRecord(nullptr);
+    RunInput input;
+    input.templateBytes = bytes;
+    input.clock = FixedClock;
+    const RunOutput output = RunQuorvin(input, record);
     PreviewFacts facts;
     for (const RunEvent& event : record.events) {
         if (IsRunStop(event.kind)) facts.stopLine = event.line;

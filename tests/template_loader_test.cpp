@@ -119,20 +119,23 @@ TEST(TemplateLoader, DirectiveValues) {
     };
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(c.lines);
-        const RunOutput out = RunTemplate(std::string(c.lines) + std::string(Markers));
+        const std::string bytes = std::string(c.lines) + std::string(Markers);
+        const RunOutput out = RunTemplate(bytes);
         ASSERT_EQ(ScreenRow(out.screen, 5), "");
-        EXPECT_EQ(templateLayout.showValue, c.showValue);
-        EXPECT_EQ(templateLayout.bulletinValue.View(), c.bulletinValue);
-        EXPECT_EQ(templateLayout.onlineLine.View(), c.onlineLine);
+        const TemplateLayout layout = LoadedBoard(bytes)->layout;
+        EXPECT_EQ(layout.showValue, c.showValue);
+        EXPECT_EQ(layout.bulletinValue.View(), c.bulletinValue);
+        EXPECT_EQ(layout.onlineLine.View(), c.onlineLine);
     }
 }
 
 TEST(TemplateLoader, MarkerLinesAndSections) {
     // The later of two markers counts, so an earlier "[SKIP]" is printed as a footer line.
-    RunOutput out = RunTemplate(CrLf({"[HEADER_BEGIN]", "early", "[header_begin]", "late", "[USER]", "[HEADER_END]",
-                                      "foot", "[SKIP]", "hidden", "[ SKIP ]"}));
-    EXPECT_EQ(templateLayout.headerBeginLine, 3);
-    EXPECT_EQ(templateLayout.skipLine, 10);
+    const std::string twice = CrLf({"[HEADER_BEGIN]", "early", "[header_begin]", "late", "[USER]", "[HEADER_END]",
+                                    "foot", "[SKIP]", "hidden", "[ SKIP ]"});
+    RunOutput out = RunTemplate(twice);
+    EXPECT_EQ(LoadedBoard(twice)->layout.headerBeginLine, 3);
+    EXPECT_EQ(LoadedBoard(twice)->layout.skipLine, 10);
     EXPECT_EQ(ScreenRow(out.screen, 5), "late");
     EXPECT_EQ(ScreenRow(out.screen, 6), "foot");
     EXPECT_EQ(ScreenRow(out.screen, 7), "[SKIP]");
@@ -141,13 +144,15 @@ TEST(TemplateLoader, MarkerLinesAndSections) {
 
     // A section line that is also a directive is printed with its section; a blanks-only line
     // is stored unchanged.
-    out = RunTemplate(CrLf({"[HEADER_BEGIN]", "online users", "   ", "[USER]", "[HEADER_END]"}));
+    const std::string directiveInSection = CrLf({"[HEADER_BEGIN]", "online users", "   ", "[USER]", "[HEADER_END]"});
+    out = RunTemplate(directiveInSection);
     EXPECT_EQ(out.exitCode, 0);
     EXPECT_EQ(ScreenRow(out.screen, 5), "online users");
     EXPECT_EQ(ScreenRow(out.screen, 6), "");
     EXPECT_EQ(out.screen.row, 7);
-    EXPECT_EQ(templateLayout.onlineLine.View(), "users");
-    EXPECT_EQ(TemplateLine(3).View(), "   ");
-    EXPECT_EQ(templateLayout.lineCount, 5);
-    EXPECT_EQ(templateLayout.skipLine, 6);
+    const auto board = LoadedBoard(directiveInSection);
+    EXPECT_EQ(board->layout.onlineLine.View(), "users");
+    EXPECT_EQ(TemplateLine(board->lines, 3).View(), "   ");
+    EXPECT_EQ(board->layout.lineCount, 5);
+    EXPECT_EQ(board->layout.skipLine, 6);
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/terminal_presentation.h"
+#include "process/terminal_presentation.h"
 
 TEST(TerminalPresentation, FromTheEnvironment) {
     struct EnvironmentCase {

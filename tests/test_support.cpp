@@ -14,8 +14,11 @@
 #include <system_error>
 #include <thread>
 
-#include "driver/sample_callers.h"
+#include "run/sample_callers.h"
+#include "macros/expansion_engine.h"
 #include "macros/run_records.h"
+#include "template/template_loader.h"
+#include "text/run_stop.h"
 
 RunOutput RunTemplate(std::string_view templateBytes, PresentationMode mode) {
     RunInput input;
@@ -41,21 +44,25 @@ std::string CrLf(std::initializer_list<std::string_view> lines) {
     return text;
 }
 
-void LoadCaller(SampleCaller caller) {
-    PrepareExpansionState(FixedClock);
-    if (caller != SampleCaller::Empty) FillSampleCaller(0);
-    if (caller == SampleCaller::Online) FillSampleOnlineCaller(0);
+std::unique_ptr<Board> BoardWithCaller(SampleCaller caller) {
+    std::unique_ptr<Board> board = ExpansionBoard(FixedClock);
+    BoardRecords& records = board->records;
+    if (caller == SampleCaller::Past) records.caller = LoadedCaller(SampleCallerDay().past[0], records.clock);
+    if (caller == SampleCaller::Online) records.caller = LoadedCaller(SampleCallerDay().online[0], records.clock);
+    return board;
 }
 
-ConsoleScreen BlankScreen() {
-    ConsoleScreen screen{};
-    for (auto& row : screen.cells)
-        for (ScreenCell& cell : row) cell = {BlankGlyph, StartAttribute};
-    screen.column = 1;
-    screen.row = 1;
-    screen.attribute = StartAttribute;
-    return screen;
+std::unique_ptr<Board> LoadedBoard(std::string_view templateBytes) {
+    std::unique_ptr<Board> board = ExpansionBoard(FixedClock);
+    board->source.bytes = templateBytes;
+    try {
+        LoadTemplate(*board);
+    } catch (const RunEnded&) {}
+    CloseTemplateFile(*board);
+    return board;
 }
+
+void ExpandOn(Board& board, ShortText& line) { ExpandMacros(board.terminal, board.records, line); }
 
 void ExpectScreenRows(const ConsoleScreen& screen, const std::map<int, std::string>& rows) {
     for (int row = 1; row <= ScreenRows; ++row) {

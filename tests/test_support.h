@@ -5,12 +5,13 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "driver/program_run.h"
+#include "run/program_run.h"
 #include "text/exit_codes.h"
 
 inline constexpr ClockReading FixedClock{2024, 3, 21, 9, 5};
@@ -21,13 +22,17 @@ inline constexpr const char* FixedAt = "2024-03-21 09:05";
 RunOutput RunTemplate(std::string_view templateBytes, PresentationMode mode = PresentationMode::PlainText);
 // Row 1..25 of a screen as its glyph bytes, trailing blanks removed.
 std::string ScreenRow(const ConsoleScreen& screen, int row);
-// Which sample caller currentCaller holds: none (the empty record of the header), the past one or the one on line.
+// Which sample caller the records hold: none (the empty record of the header), the past one or the one on line.
 enum class SampleCaller { Empty, Past, Online };
-// The state a line is expanded in during a run: zero state, built-in figures (onlineInSlots set),
-// the fixed clock, and the caller loaded as report composition loads it.
-void LoadCaller(SampleCaller caller);
+// The board a line is expanded on during a run: a fresh screen, the built-in figures
+// (onlineInSlots set), the fixed clock, and the caller loaded as report composition loads it.
+std::unique_ptr<Board> BoardWithCaller(SampleCaller caller);
+// A board with the template loaded from the bytes; a template error leaves what was read by then.
+std::unique_ptr<Board> LoadedBoard(std::string_view templateBytes);
+// The line expanded on the board, as the report expands it.
+void ExpandOn(Board& board, ShortText& line);
 // A screen as found at start: blanks in light grey on black, cursor at column 1, row 1.
-ConsoleScreen BlankScreen();
+inline ConsoleScreen BlankScreen() { return StartScreen; }
 // Expects every row of the screen to read as given, rows not listed empty.
 void ExpectScreenRows(const ConsoleScreen& screen, const std::map<int, std::string>& rows);
 // One cell to check: its attribute, and its glyph when one is given.

@@ -30,15 +30,16 @@ std::string Digits(size_t count) {
 
 struct Reading {
     std::vector<std::string> lines;
-    int exitCode = -1;  // -1 when the reading did not stop
+    int exitCode = -1;   // -1 when the reading did not stop
+    std::string output;  // what the stop writes to standard output
 };
 
 // Opens the file, reads lines while it is not at its end, closes it; a stop ends the reading.
-Reading ReadAllLines(const char* name) {
+Reading ReadAllLines(const TextSource& source) {
     Reading reading;
     auto file = std::make_unique<InputTextFile>();
     try {
-        OpenTextFile(*file, name);
+        OpenTextFile(*file, source);
         while (!TextFileAtEnd(*file) && reading.lines.size() < LineLimit) {
             reading.lines.emplace_back(ReadTextLine(*file).View());
         }
@@ -48,21 +49,17 @@ Reading ReadAllLines(const char* name) {
         CloseTextFile(*file);
     } catch (const RunEnded& ended) {
         reading.exitCode = ended.exitCode;
+        reading.output = ended.standardOutput.View();
         AbandonTextFile(*file);
     }
     return reading;
 }
 
 std::vector<std::string> ReadImage(const std::string& bytes) {
-    UseMemoryImageForTextFiles(bytes);
-    const Reading reading = ReadAllLines("ignored");
-    UseFileSystemForTextFiles();
+    const Reading reading = ReadAllLines(TextSource::Image(bytes));
     EXPECT_EQ(reading.exitCode, -1);
     return reading.lines;
 }
-
-std::string captured;
-void CaptureOutput(const ShortText& text) { captured.append(text.View()); }
 
 // A fresh folder per test, removed with its contents afterwards.
 class TextFileOnDisk : public ::testing::Test {
@@ -71,11 +68,8 @@ protected:
         char pattern[] = "/tmp/quorvin-text-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
-        captured.clear();
-        SetStandardOutput(CaptureOutput);
     }
     void TearDown() override {
-        SetStandardOutput(nullptr);
         std::error_code error;
         std::filesystem::remove_all(folder, error);
         EXPECT_FALSE(error) << error.message();
@@ -173,12 +167,12 @@ TEST(TextFile, LineEndsAcrossBufferRefills) {
 TEST_F(TextFileOnDisk, ReadsAFileAsFromMemory) {
     const std::string bytes = MixedImage();
     const std::string path = Write("quorvin.frm", bytes);
-    const Reading disk = ReadAllLines(path.c_str());
+    const Reading disk = ReadAllLines(TextSource::Named(path.c_str()));
     EXPECT_EQ(disk.exitCode, -1);
     EXPECT_EQ(disk.lines, ReadImage(bytes));
     EXPECT_EQ(disk.lines.size(), 9u);
     EXPECT_EQ(disk.lines.back(), "last");
-    EXPECT_TRUE(captured.empty());
+    EXPECT_TRUE(disk.output.empty());
 }
 
 TEST_F(TextFileOnDisk, OpenAndReadFailuresStopWithTheirCode) {
@@ -196,8 +190,9 @@ TEST_F(TextFileOnDisk, OpenAndReadFailuresStopWithTheirCode) {
         {"/folder.frm", 5, "005"},  // opening a directory succeeds; reading it fails
     };
     for (const Case& c : cases) {
-        captured.clear();
-        const Reading reading = ReadAllLines((folder + c.name).c_str());
+        const std::string path = folder + c.name;
+        const Reading reading = ReadAllLines(TextSource::Named(path.c_str()));
+        const std::string& captured = reading.output;
         EXPECT_EQ(reading.exitCode, c.exitCode) << c.name;
         EXPECT_TRUE(reading.lines.empty()) << c.name;
         EXPECT_EQ(captured.substr(0, 17), "Runtime error " + c.number) << c.name;
@@ -210,8 +205,9 @@ TEST_F(TextFileOnDisk, PermissionDeniedStops5) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
     const std::string path = Write("quorvin.frm", "A\r\n");
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
-    EXPECT_EQ(ReadAllLines(path.c_str()).exitCode, 5);
-    EXPECT_EQ(captured.substr(0, 17), "Runtime error 005");
+    const Reading reading = ReadAllLines(TextSource::Named(path.c_str()));
+    EXPECT_EQ(reading.exitCode, 5);
+    EXPECT_EQ(reading.output.substr(0, 17), "Runtime error 005");
 }
 
 TEST_F(TextFileOnDisk, NoFreeDescriptorStops4) {
@@ -224,12 +220,12 @@ TEST_F(TextFileOnDisk, NoFreeDescriptorStops4) {
     std::vector<int> held;
     for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held.push_back(fd);
     const int filler = errno;
-    const Reading reading = ReadAllLines(path.c_str());
+    const Reading reading = ReadAllLines(TextSource::Named(path.c_str()));
     for (const int fd : held) close(fd);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
     ASSERT_EQ(filler, EMFILE);
     EXPECT_EQ(reading.exitCode, 4);
-    EXPECT_EQ(captured.substr(0, 17), "Runtime error 004");
+    EXPECT_EQ(reading.output.substr(0, 17), "Runtime error 004");
 }
 
 TEST(TextFile, SystemErrorCodes) {
@@ -253,24 +249,25 @@ TEST_F(TextFileOnDisk, ReadingStopsBeyondTheBound) {
     const std::string beyond = std::string(TextFileReadLimit, 'x') + "\r\n";
     for (const bool fromDescriptor : {false, true}) {
         SCOPED_TRACE(fromDescriptor ? "descriptor" : "memory");
-        captured.clear();
+        std::string captured;
         const int descriptor = open(Write("big.frm", beyond).c_str(), O_RDONLY);
+        TextSource source;
         if (fromDescriptor) {
-            UseDescriptorForTextFiles(descriptor);
+            source.descriptor = descriptor;
         } else {
-            UseMemoryImageForTextFiles(beyond);
+            source.bytes = beyond;
         }
         auto file = std::make_unique<InputTextFile>();
         try {
-            OpenTextFile(*file, "ignored");
+            OpenTextFile(*file, source);
             while (!TextFileAtEnd(*file)) ReadTextLine(*file);
             ADD_FAILURE() << "no stop";
         } catch (const RunEnded& ended) {
             EXPECT_EQ(ended.exitCode, ReadLimitStopCode);
             EXPECT_EQ(ended.reason, ReadLimitReason);
+            captured = ended.standardOutput.View();
         }
         AbandonTextFile(*file);
-        UseFileSystemForTextFiles();
         EXPECT_EQ(captured, "Runtime error 005 at 0001:0050.\r\n");
         EXPECT_EQ(fcntl(descriptor, F_GETFD), 0) << "the caller's descriptor stays open";
         close(descriptor);

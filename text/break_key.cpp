@@ -6,6 +6,5 @@ volatile std::sig_atomic_t breakKeyRaised = 0;
 
 void StopOnBreak() {
     ClearBreak();
-    WriteStandardOutput(ShortText::From("^C\r\n"));
-    EndRun(BreakExitCode);
+    throw RunEnded{BreakExitCode, nullptr, ShortText::From("^C\r\n")};
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The break key's flag, shared by every layer: the signal handler only raises it, the console
-// acts on it at its next character, and the file reader and the drivers' writes check it around
-// every call that can wait.
+// The break key's flag, the one piece of process-wide state: a signal handler can reach nothing
+// else. The handler only raises it; a run's console acts on it at its next character, and the
+// file reader and the drivers' writes check it around every call that can wait.
 
 #include <csignal>
 #include <cstdint>
@@ -16,6 +16,6 @@ extern volatile std::sig_atomic_t breakKeyRaised;
 inline void RaiseBreak() { breakKeyRaised = 1; }
 inline bool BreakPending() { return breakKeyRaised != 0; }
 inline void ClearBreak() { breakKeyRaised = 0; }
-// Clears the flag, writes "^C" and a line end to the program's standard output and ends the run
-// with BreakExitCode.
+
+// Clears the flag and ends the run with BreakExitCode, "^C" and a line end for standard output.
 [[noreturn]] void StopOnBreak();

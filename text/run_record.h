@@ -1,6 +1,6 @@
 #pragma once
-// What a run did, for the authoring checks: the layers that act note it here while a record is
-// attached, and do nothing else with it. quorvin-output never attaches one.
+// What a run did, for the authoring checks: the layers that act note it in the record their run
+// carries, when it carries one, and do nothing else with it. quorvin-output never carries one.
 
 #include <cstdint>
 #include <vector>
@@ -39,13 +39,20 @@ struct RunRecord {
     std::vector<RunEvent> events;
 };
 
-// nullptr detaches. The record must outlive the runs it is attached to.
-void AttachRunRecord(RunRecord* record);
+// Every note takes the run's record, nullptr when it carries none: then the note does nothing.
 // Sets the template line that the next events belong to.
-void NoteRunLine(int16_t line);
-// Without a text, so that a caller builds no empty one when no record is attached (as in
+inline void NoteRunLine(RunRecord* record, int16_t line) {
+    if (record) record->currentLine = line;
+}
+// Without a text, so that a caller builds no empty one when no record is carried (as in
 // quorvin-output, where scrolls and wraps note events all the time).
-void NoteRunEvent(RunEventKind kind, int32_t value = 0);
-void NoteRunEvent(RunEventKind kind, int32_t value, const ShortText& text);
+inline void NoteRunEvent(RunRecord* record, RunEventKind kind, int32_t value = 0) {
+    if (record) record->events.push_back({kind, record->currentLine, value, ShortText{}});
+}
+inline void NoteRunEvent(RunRecord* record, RunEventKind kind, int32_t value, const ShortText& text) {
+    if (record) record->events.push_back({kind, record->currentLine, value, text});
+}
 // The same, for an event that names its own line.
-void NoteRunEventAt(RunEventKind kind, int16_t line, int32_t value);
+inline void NoteRunEventAt(RunRecord* record, RunEventKind kind, int16_t line, int32_t value) {
+    if (record) record->events.push_back({kind, line, value, ShortText{}});
+}

@@ -1,10 +1,6 @@
 #include "text/run_stop.h"
 
-#include "text/run_record.h"
-
 namespace {
-StandardOutputWriter standardOutput = nullptr;
-
 void AppendHex4(ShortText& text, uint16_t value) {
     constexpr char HexDigits[] = "0123456789ABCDEF";
     for (int shift = 12; shift >= 0; shift -= 4) text.Append(static_cast<uint8_t>(HexDigits[(value >> shift) & 0xF]));
@@ -12,12 +8,6 @@ void AppendHex4(ShortText& text, uint16_t value) {
 }  // namespace
 
 void EndRun(uint8_t exitCode) { throw RunEnded{exitCode}; }
-
-void SetStandardOutput(StandardOutputWriter writer) { standardOutput = writer; }
-
-void WriteStandardOutput(const ShortText& text) {
-    if (standardOutput) standardOutput(text);
-}
 
 void RunTimeStop(uint8_t code, StopLocation location, const char* reason) {
     ShortText message = ShortText::From("Runtime error ");
@@ -29,7 +19,5 @@ void RunTimeStop(uint8_t code, StopLocation location, const char* reason) {
     message.Append(':');
     AppendHex4(message, location.offset);
     message = TextConcat(message, ShortText::From(".\r\n"));
-    WriteStandardOutput(message);
-    NoteRunEvent(RunEventKind::RunTimeStop, code);
-    throw RunEnded{code, reason};
+    throw RunEnded{code, reason, message, true};
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The one way a run ends. Every stop (normal end, template error, numbered error, run-time stop,
-// break) calls EndRun, which unwinds to the run's entry; the entry presents the screen once.
+// break) throws RunEnded, which unwinds to the run's entry; the entry presents the screen once.
 
 #include <cstdint>
 
@@ -10,6 +10,10 @@
 struct RunEnded {
     uint8_t exitCode;
     const char* reason = nullptr;  // a run-time stop's explanation for the user, when it has one
+    // A stop raised below the console leaves what it writes to the program's standard output
+    // (the screen) here; the run's entry writes it before the run is over.
+    ShortText standardOutput{};
+    bool runTimeStop = false;  // "Runtime error NNN at XXXX:YYYY.", noted as a run-time stop
 };
 
 [[noreturn]] void EndRun(uint8_t exitCode);
@@ -20,11 +24,6 @@ struct StopLocation {
     uint16_t offset;
 };
 
-// The program's standard output device; the driver points it at the console.
-using StandardOutputWriter = void (*)(const ShortText& text);
-void SetStandardOutput(StandardOutputWriter writer);
-void WriteStandardOutput(const ShortText& text);
-
-// Writes "Runtime error NNN at XXXX:YYYY." and a line end to standard output, then ends the run.
+// Ends the run with "Runtime error NNN at XXXX:YYYY." and a line end for standard output.
 // `reason`, when given, travels with the end of the run for the driver to tell the user why.
 [[noreturn]] void RunTimeStop(uint8_t code, StopLocation location, const char* reason = nullptr);

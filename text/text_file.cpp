@@ -21,10 +21,6 @@ constexpr StopLocation ReadLineSite{0x0001, 0x0030};
 constexpr StopLocation CloseSite{0x0001, 0x0040};
 constexpr StopLocation ReadLimitSite{0x0001, 0x0050};
 
-const uint8_t* memoryImage = nullptr;
-size_t memoryImageSize = 0;
-int sourceDescriptor = -1;
-
 [[noreturn]] void StopReading(InputTextFile& file, uint8_t code, StopLocation site, const char* reason = nullptr) {
     AbandonTextFile(file);
     RunTimeStop(code, site, reason);
@@ -82,36 +78,21 @@ uint8_t RunTimeCodeForSystemError(int error) {
     }
 }
 
-void UseFileSystemForTextFiles() {
-    memoryImage = nullptr;
-    memoryImageSize = 0;
-    sourceDescriptor = -1;
-}
-
-void UseDescriptorForTextFiles(int descriptor) {
-    UseFileSystemForTextFiles();
-    sourceDescriptor = descriptor;
-}
-
-void UseMemoryImageForTextFiles(std::string_view bytes) {
-    // A non-null pointer marks the image as in use, also for an empty file.
-    static const uint8_t emptyImage = 0;
-    memoryImage = bytes.empty() ? &emptyImage : reinterpret_cast<const uint8_t*>(bytes.data());
-    memoryImageSize = bytes.size();
-    sourceDescriptor = -1;
-}
-
-void OpenTextFile(InputTextFile& file, const char* name) {
+void OpenTextFile(InputTextFile& file, const TextSource& source) {
     file.bufferStart = file.bufferEnd = 0;
     file.exhausted = false;
-    file.memory = memoryImage;
-    file.memorySize = memoryImageSize;
+    // A non-null pointer marks the image as in use, also for an empty file.
+    static constexpr uint8_t EmptyImage = 0;
+    file.memory = !source.bytes           ? nullptr
+                  : source.bytes->empty() ? &EmptyImage
+                                          : reinterpret_cast<const uint8_t*>(source.bytes->data());
+    file.memorySize = source.bytes ? source.bytes->size() : 0;
     file.memoryOffset = 0;
     file.bytesRead = 0;
     file.descriptor = -1;
     if (file.memory) return;
-    if (sourceDescriptor >= 0) {
-        file.descriptor = fcntl(sourceDescriptor, F_DUPFD_CLOEXEC, 0);
+    if (source.descriptor >= 0) {
+        file.descriptor = fcntl(source.descriptor, F_DUPFD_CLOEXEC, 0);
         if (file.descriptor < 0) RunTimeStop(RunTimeCodeForSystemError(errno), OpenSite);
         return;
     }
@@ -120,7 +101,7 @@ void OpenTextFile(InputTextFile& file, const char* name) {
     // block again, and such a pipe reads as an empty file.
     do {
         if (BreakPending()) StopOnBreak();
-        descriptor = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        descriptor = open(source.path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) RunTimeStop(RunTimeCodeForSystemError(errno), OpenSite);
     file.descriptor = descriptor;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "text/exit_codes.h"
@@ -30,18 +31,23 @@ struct InputTextFile {
     bool exhausted = false;
 };
 
-// Where OpenTextFile takes its bytes from. Without a memory image or a descriptor it opens the
-// named file. A descriptor stays the caller's: the file reads from a duplicate of it.
-void UseFileSystemForTextFiles();
-void UseMemoryImageForTextFiles(std::string_view bytes);
-void UseDescriptorForTextFiles(int descriptor);
+// Where OpenTextFile takes its bytes from: a memory image, else a descriptor, else the named file.
+// A descriptor stays the caller's: the file reads from a duplicate of it.
+struct TextSource {
+    const char* path = nullptr;
+    std::optional<std::string_view> bytes;
+    int descriptor = -1;
+
+    static TextSource Named(const char* path) { return {path, std::nullopt, -1}; }
+    static TextSource Image(std::string_view bytes) { return {nullptr, bytes, -1}; }
+};
 
 // Bytes of a memory image consumed so far: where the next line begins.
 inline size_t TextFileImageOffset(const InputTextFile& file) {
     return file.memoryOffset - (file.bufferEnd - file.bufferStart);
 }
 
-void OpenTextFile(InputTextFile& file, const char* name);
+void OpenTextFile(InputTextFile& file, const TextSource& source);
 bool TextFileAtEnd(InputTextFile& file);
 ShortText ReadTextLine(InputTextFile& file);
 void CloseTextFile(InputTextFile& file);

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/signalfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,8 +18,8 @@
 
 #include "check/check_command.h"
 #include "check/template_check.h"
-#include "driver/process_io.h"
-#include "driver/terminal_presentation.h"
+#include "process/process_io.h"
+#include "process/terminal_presentation.h"
 #include "watch/watch_frame.h"
 
 namespace {
@@ -29,14 +30,50 @@ constexpr std::string_view LeaveAlternateScreen = "\x1b[0m\x1b[?25h\x1b[?1049l";
 constexpr char QuitKey = 'q';
 constexpr char InterruptByte = 3;  // Ctrl-C, when the terminal hands it over as a byte
 
-int signalPipe[2] = {-1, -1};
+constexpr int WatchedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP};
 
-extern "C" void OnWatchSignal(int number) {
-    const auto byte = static_cast<char>(number);
-    const int saved = errno;
-    [[maybe_unused]] const ssize_t ignored = write(signalPipe[1], &byte, 1);
-    errno = saved;
-}
+// The watched signals are blocked and read from a descriptor instead, so that no handler (and no
+// state a handler could reach) is needed; the mask is put back however the mode ends.
+class SignalReader {
+public:
+    SignalReader() {
+        sigemptyset(&watched);
+        for (const int number : WatchedSignals) sigaddset(&watched, number);
+        if (sigprocmask(SIG_BLOCK, &watched, &saved) != 0) return;
+        blocked = true;
+        descriptor = signalfd(-1, &watched, SFD_NONBLOCK | SFD_CLOEXEC);
+    }
+    ~SignalReader() {
+        if (descriptor >= 0) close(descriptor);
+        if (blocked) sigprocmask(SIG_SETMASK, &saved, nullptr);
+    }
+    SignalReader(const SignalReader&) = delete;
+    SignalReader& operator=(const SignalReader&) = delete;
+
+    int Descriptor() const { return descriptor; }
+    // The next signal that came, 0 when none is waiting.
+    int Next() const {
+        signalfd_siginfo info{};
+        return read(descriptor, &info, sizeof info) == sizeof info ? static_cast<int>(info.ssi_signo) : 0;
+    }
+    // Ctrl-Z as the terminal means it: the process stops until SIGCONT.
+    void StopHere() const {
+        sigset_t stop;
+        sigemptyset(&stop);
+        sigaddset(&stop, SIGTSTP);
+        signal(SIGTSTP, SIG_DFL);
+        sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+        raise(SIGTSTP);
+        // Execution goes on here after SIGCONT.
+        sigprocmask(SIG_BLOCK, &stop, nullptr);
+    }
+
+private:
+    sigset_t watched{};
+    sigset_t saved{};
+    bool blocked = false;
+    int descriptor = -1;
+};
 
 bool WriteAllTo(int descriptor, std::string_view bytes) {
     int error = 0;
@@ -75,11 +112,9 @@ public:
     TerminalGuard& operator=(const TerminalGuard&) = delete;
 
     // Ctrl-Z: the shell gets its terminal back while the mode is stopped, and the frame on return.
-    void Suspend() {
+    void Suspend(const SignalReader& signals) {
         Give();
-        signal(SIGTSTP, SIG_DFL);
-        raise(SIGTSTP);
-        // Execution goes on here after SIGCONT.
+        signals.StopHere();
         Take();
     }
 
@@ -119,13 +154,8 @@ int RunWatchCommand(const RenderOptions& options, const CallerDay* callers) {
     if (watcher < 0 || inotify_add_watch(watcher, folder.c_str(), SaveEvents) < 0) {
         return Refuse("cannot watch " + QuotedArgument(folder) + ": " + std::strerror(errno), NoInputExitCode);
     }
-    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return Refuse(std::string("cannot watch: ") + std::strerror(errno), NoInputExitCode);
-    struct sigaction action {};
-    action.sa_handler = OnWatchSignal;
-    sigemptyset(&action.sa_mask);
-    constexpr int WatchedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP};
-    for (const int number : WatchedSignals) sigaction(number, &action, nullptr);
+    const SignalReader signals;
+    if (signals.Descriptor() < 0) return Refuse(std::string("cannot watch: ") + std::strerror(errno), NoInputExitCode);
 
     // The colours the preview would use in this terminal; plain rows when NO_COLOR asks for them.
     const TerminalPresentation presentation =
@@ -136,25 +166,23 @@ int RunWatchCommand(const RenderOptions& options, const CallerDay* callers) {
 
     bool keyboardOpen = true;
     for (;;) {
-        pollfd waits[3] = {{watcher, POLLIN, 0}, {signalPipe[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        pollfd waits[3] = {{watcher, POLLIN, 0}, {signals.Descriptor(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
         if (poll(waits, keyboardOpen ? 3 : 2, -1) < 0) {
             if (errno == EINTR) continue;
             break;
         }
         bool redraw = false;
         if (waits[1].revents & POLLIN) {
-            char number = 0;
             bool end = false;
             bool suspend = false;
-            while (read(signalPipe[0], &number, 1) == 1) {
+            for (int number; (number = signals.Next()) != 0;) {
                 if (number == SIGWINCH) redraw = true;
                 else if (number == SIGTSTP) suspend = true;
                 else end = true;
             }
             if (end) break;
             if (suspend) {
-                terminal.Suspend();
-                sigaction(SIGTSTP, &action, nullptr);
+                terminal.Suspend(signals);
                 redraw = true;
             }
         }

@@ -2,7 +2,7 @@
 // quorvin-render --watch: the preview in the terminal, redrawn in place each time the template is
 // saved, with the findings of --check under it.
 
-#include "driver/caller_day.h"
+#include "run/caller_day.h"
 #include "driver/render_options.h"
 
 // `callers` (from --callers) stand in for the samples, in the preview and the checks.

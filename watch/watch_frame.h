@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/caller_day.h"
+#include "run/caller_day.h"
 #include "driver/render_options.h"
 
 struct TerminalSize {

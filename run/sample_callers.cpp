@@ -1,13 +1,10 @@
-#include "driver/sample_callers.h"
+#include "run/sample_callers.h"
 
 #include <string_view>
 
-#include "driver/caller_day.h"
-#include "macros/run_records.h"
-
 namespace {
 // One sample caller as data. Every counter not listed (messages, files, bytes, whole hours on
-// line) is 0 for both; loginDate is no field of theirs (see FillSampleOnlineCaller).
+// line) is 0 for both; both logged in today.
 struct SampleCaller {
     std::string_view fullName;
     std::string_view whoText;
@@ -50,17 +47,14 @@ constexpr SampleCaller OnlineCaller = {
     .speed = "local",
 };
 
-// Every field of currentCaller but loginDate.
-void Load(const SampleCaller& sample) {
-    CallerRecord& caller = currentCaller;
+// Every counter not listed is 0; both logged in today.
+DayCaller Loaded(const SampleCaller& sample) {
+    DayCaller loaded;
+    CallerRecord& caller = loaded.record;
     caller.fullName = ShortText::From(sample.fullName);
     caller.whoText = ShortText::From(sample.whoText);
-    caller.messagesRead = caller.messagesWritten = 0;
-    caller.filesUp = caller.filesDown = caller.pfilesUp = caller.pfilesDown = 0;
-    caller.bytesUp = caller.bytesDown = 0;
     caller.timesOn = sample.timesOn;
     caller.onlineMinutes = sample.onlineMinutes;
-    caller.onlineHours = 0;
     caller.onlineRestMinutes = sample.onlineRestMinutes;
     caller.loginHour = sample.loginHour;
     caller.loginMinute = sample.loginMinute;
@@ -68,16 +62,21 @@ void Load(const SampleCaller& sample) {
     caller.logoutMinute = sample.logoutMinute;
     caller.node = sample.node;
     caller.speed = ShortText::From(sample.speed);
+    loaded.loginToday = true;
+    return loaded;
+}
+
+CallerDay BuildSampleDay() {
+    CallerDay day;
+    day.past.push_back(Loaded(PastCaller));
+    day.online.push_back(Loaded(OnlineCaller));
+    day.totalMinutes = BuiltInTotalMinutes;
+    day.newUsers = BuiltInNewUsers;
+    return day;
 }
 }  // namespace
 
-void FillSampleCaller(int16_t) {
-    Load(PastCaller);
-    // Computed in 16 bits, as the packed date is: a year beyond 2107 wraps.
-    currentCaller.loginDate = PackLoginDate(clockValues.year, clockValues.month, clockValues.day);
-}
-
-void FillSampleOnlineCaller(int16_t) {
-    // loginDate stays: a past caller is always loaded first, so the caller on line shows its date, today's.
-    Load(OnlineCaller);
+const CallerDay& SampleCallerDay() {
+    static const CallerDay day = BuildSampleDay();
+    return day;
 }

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "driver/output_file.h"
+#include "process/output_file.h"
 
 struct ToolResult {
     uint8_t exitCode = 0;

@@ -1,4 +1,4 @@
-#include "driver/tool_input.h"
+#include "process/tool_input.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "driver/output_file.h"
+#include "process/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <utility>
 
-#include "driver/process_io.h"
+#include "process/process_io.h"
 #include "text/break_key.h"
 
 namespace {

@@ -1,8 +1,7 @@
-#include "driver/clock_values.h"
+#include "run/clock_values.h"
 
 #include <ctime>
 
-#include "macros/run_records.h"
 #include "text/six_byte_real.h"
 
 ClockReading ReadSystemClock() {
@@ -14,11 +13,10 @@ ClockReading ReadSystemClock() {
             static_cast<uint16_t>(local.tm_min)};
 }
 
-void ComputeClockValues(const ClockReading& now) {
-    clockValues = {now.day, now.month, now.year, now.hour, now.minute};
+void SplitTotalMinutes(RunTotals& totals) {
     constexpr int32_t MinutesPerHour = 60;
     const SixByteReal hours =
-        RealIntegralPart(RealDivide(RealFromInteger(runTotals.totalMinutes), RealFromInteger(MinutesPerHour)));
-    runTotals.totalHours = static_cast<uint16_t>(RealRound(hours));
-    runTotals.totalRestMinutes = static_cast<uint16_t>(runTotals.totalMinutes - MinutesPerHour * runTotals.totalHours);
+        RealIntegralPart(RealDivide(RealFromInteger(totals.totalMinutes), RealFromInteger(MinutesPerHour)));
+    totals.totalHours = static_cast<uint16_t>(RealRound(hours));
+    totals.totalRestMinutes = static_cast<uint16_t>(totals.totalMinutes - MinutesPerHour * totals.totalHours);
 }

@@ -1,6 +1,6 @@
-#include "driver/widest_callers.h"
+#include "run/widest_callers.h"
 
-#include "driver/program_run.h"
+#include "run/sample_callers.h"
 
 namespace {
 // A board keeps names and who-texts of up to 35 characters, counts of calls, messages and files

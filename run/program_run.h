@@ -2,13 +2,16 @@
 // One whole run in-process: template bytes or path and a clock in; the final screen, the bytes
 // presented for it and the exit code out. The executable's main and every test go through it.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "driver/caller_day.h"
-#include "driver/clock_values.h"
-#include "driver/program_version.h"
+#include "run/caller_day.h"
+#include "run/clock_values.h"
+#include "run/program_version.h"
+#include "run/sample_callers.h"
+#include "template/board.h"
 #include "terminal/console.h"
 #include "terminal/presenter.h"
 #include "text/run_record.h"
@@ -22,9 +25,10 @@ struct RunInput {
     int templateDescriptor = -1;                    // when set, read instead of the path (stays open)
     std::optional<ClockReading> clock;              // when empty, the system clock of the moment
     PresentationMode mode = PresentationMode::PlainText;
-    uint32_t breakAfterCharacters = 0;   // raises the break key at that console write; 0 never
+    uint32_t breakAfterCharacters = 0;   // the run's own break key at that console write; 0 never
     bool present = true;                 // false: the final screen only, `presented` stays empty
     const CallerDay* callers = nullptr;  // nullptr: the two built-in sample callers and figures
+    bool keepLoadedTemplate = false;     // true: `loadedTemplate` holds the lines the run loaded
 };
 
 struct RunOutput {
@@ -32,20 +36,16 @@ struct RunOutput {
     const char* stopReason = nullptr;  // why a run-time stop happened, for standard error; mostly none
     ConsoleScreen screen{};
     std::string presented;
+    // With keepLoadedTemplate: the template's lines as the run loaded them, each with CR LF.
+    std::optional<std::string> loadedTemplate;
 };
 
-// Every program-wide record back to its zero state, as at the start of a process.
-void ResetProgramState();
-// The day's built-in figures that the report and the totals macros show: one past caller, one on
-// line, and these.
-inline constexpr int16_t BuiltInTotalMinutes = 21;
-inline constexpr uint16_t BuiltInNewUsers = 1;
-void SetRunFigures();
+// Each run has a board of its own: runs never see each other, nor need a reset.
 RunOutput RunQuorvin(const RunInput& input);
-// The same run with `record` attached for its length, detached again after it.
+// The same run noting what it did in `record`.
 RunOutput RunQuorvin(const RunInput& input, RunRecord& record);
 // What a run of these bytes at this clock did, the screen left unpresented: the facts the checks read.
 RunRecord RecordRun(std::string_view templateBytes, const ClockReading& clock, const CallerDay* callers = nullptr);
-// The records as a run has them when the report begins: zero state, the built-in figures and the
-// clock; currentCaller still empty, as the header sees it.
-void PrepareExpansionState(const ClockReading& clock);
+// A board as a run has it when the report begins: a fresh screen, the day's figures (the built-in
+// samples without `callers`) and the clock; no caller yet, as the header sees it.
+std::unique_ptr<Board> ExpansionBoard(const ClockReading& clock, const CallerDay* callers = nullptr);

@@ -1,4 +1,4 @@
-#include "driver/process_io.h"
+#include "process/process_io.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,9 +1,12 @@
 #pragma once
-// Reads the date and time once at start-up into clockValues and splits the day's total minutes
-// into hours and minutes through the real arithmetic.
+// The clock of a run: read once when the run starts (or given), turned into the values the
+// macros print; and the day's total minutes split into hours and minutes through the real
+// arithmetic.
 
 #include <cstdint>
 #include <optional>
+
+#include "macros/run_records.h"
 
 struct ClockReading {
     uint16_t year;
@@ -20,4 +23,8 @@ inline ClockReading GivenClockOrNow(const std::optional<ClockReading>& given) {
     return given ? *given : ReadSystemClock();
 }
 
-void ComputeClockValues(const ClockReading& now);
+constexpr ClockValues ClockValuesOf(const ClockReading& now) {
+    return {now.day, now.month, now.year, now.hour, now.minute};
+}
+// totalHours and totalRestMinutes from totalMinutes.
+void SplitTotalMinutes(RunTotals& totals);

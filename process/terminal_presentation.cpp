@@ -1,4 +1,4 @@
-#include "driver/terminal_presentation.h"
+#include "process/terminal_presentation.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

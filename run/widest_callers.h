@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "driver/caller_day.h"
+#include "run/caller_day.h"
 
 // What the widest data hold, for the check's message.
 inline constexpr std::string_view WidestCallersSummary =

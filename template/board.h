@@ -1,0 +1,20 @@
+#pragma once
+// The board of one run: everything a run reads and changes, from the template's source to the
+// screen. A run owns one and passes it by reference; two boards never share anything, so runs
+// side by side cannot see each other and a fresh board needs no reset.
+
+#include "macros/run_records.h"
+#include "template/report_composition.h"
+#include "template/template_loader.h"
+#include "terminal/terminal.h"
+#include "text/text_file.h"
+
+struct Board {
+    Terminal terminal;     // the console, the graphics state and the escape collector
+    BoardRecords records;  // the totals, the clock and the caller the macros print
+    TextSource source;     // where the template is read from
+    InputTextFile templateFile;
+    TemplateLines lines;
+    TemplateLayout layout;
+    CallerLineTable callerLines;  // the report's caller lines, sorted before they are printed
+};
