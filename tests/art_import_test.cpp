@@ -410,4 +410,11 @@ TEST(KeepMacros, OnlyWhenAsked) {
     const ArtImport imported = ImportArt("@NAME(20) @DAY", std::nullopt);
     ExpectScreenRows(RunTemplate(imported.templateBytes).screen, {{1, "@NAME(20) @DAY"}});
 }
+// The example's template is what --import-art --keep-macros writes from the example's art, and
+// --check finds nothing in it.
+TEST(KeepMacros, TheExampleIsItsArtImported) {
+    const std::string examples = std::string(QUORVIN_SOURCE_DIR) + "/examples/";
+    EXPECT_EQ(ImportLive(ReadWholeFile(examples + "recent-callers.ans")),
+              ReadWholeFile(examples + "recent-callers.frm"));
+}
 }  // namespace
