@@ -16,7 +16,7 @@ constexpr std::string_view Esc = "\x1B[";
 
 std::string Csi(std::string_view text) { return std::string(Esc) + std::string(text); }
 
-std::string Sauce(uint16_t columns, bool ice, int comments) {
+std::string Sauce(uint16_t columns, bool ice, int comments, uint8_t letterSpacing = 0) {
     std::string record = "SAUCE00" + std::string(83, ' ');
     record += '\0' + std::string(4 - 1, '\0');  // the file size: no one reads it
     record.resize(94);
@@ -26,7 +26,7 @@ std::string Sauce(uint16_t columns, bool ice, int comments) {
     record += static_cast<char>(columns >> 8);
     record += std::string(6, '\0');
     record += static_cast<char>(comments);
-    record += static_cast<char>(ice ? 1 : 0);
+    record += static_cast<char>((ice ? 1 : 0) | letterSpacing << 1);
     record += std::string(22, '\0');
     std::string block = comments > 0 ? "COMNT" + std::string(static_cast<size_t>(64 * comments), 'c') : "";
     return "\x1A" + block + record;
@@ -217,6 +217,25 @@ TEST(ArtImport, RowsLeftOutAndWhy) {
             EXPECT_EQ(ArtTemplateShapeFault(imported.templateBytes), "") << c.art;
         }
     }
+}
+
+// A window of a tall art comes in from its first row; the SAUCE record's letter spacing is named
+// with the option that previews it.
+TEST(ArtImport, WindowAndLetterSpacing) {
+    std::string tall;
+    for (int row = 1; row <= 40; ++row) tall += "row " + std::to_string(row) + "\r\n";
+    ImportRequest request;
+    request.rows = ArtRowWindow{17, 40};
+    const ArtImport window = ImportArt(tall + Sauce(80, false, 0, 1), request);
+    ASSERT_EQ(window.rows, 24);
+    EXPECT_EQ(window.messages,
+              "the SAUCE record asks for letters 8 pixels apart; the board's screen uses its terminal's font: preview "
+              "the template with --cell-width 8 to see it so\n");
+    ExpectScreenRows(RunTemplate(window.templateBytes).screen, [] {
+        std::map<int, std::string> rows;
+        for (int row = 1; row <= 24; ++row) rows[row] = "row " + std::to_string(row + 16);
+        return rows;
+    }());
 }
 
 // Text the board would take for a macro, a directive or a marker prints as drawn, and the
