@@ -336,6 +336,67 @@ std::string Explain(const std::vector<Line>& lines, int32_t firstLineNumber, siz
 }
 
 bool StartsUnsafely(const std::string& text) { return !text.empty() && !SafeFirstByte(static_cast<uint8_t>(text[0])); }
+
+// The template's sections as lines: the header, the caller block's line, the footer after the
+// line that clears below the list area.
+struct Sections {
+    std::vector<Line> header;
+    std::optional<Line> block;
+    std::optional<Line> clearing;
+    std::vector<Line> footer;
+    size_t needed = 0;  // drawing lines at one row a line
+};
+
+// The header's and footer's lines within `budget`: as few rows packed as fit, the header's last
+// ones first, then the footer's. `toBlock` ends the header.
+bool LayWithin(const std::vector<RowPieces>& headerRows, const std::vector<RowPieces>& footerRows, size_t budget,
+               const std::string& toBlock, Sections& sections) {
+    std::vector<Line>& header = sections.header;
+    std::vector<Line>& footer = sections.footer;
+    header = Lay(headerRows, headerRows.size());
+    footer = Lay(footerRows, footerRows.size());
+    sections.needed = header.size() + footer.size();
+    for (size_t from = headerRows.size(); header.size() + footer.size() > budget && from-- > 0;)
+        header = Lay(headerRows, from);
+    for (size_t from = footerRows.size(); header.size() + footer.size() > budget && from-- > 0;)
+        footer = Lay(footerRows, from);
+    if (header.back().cost + toBlock.size() > LineLimit) header.push_back(Line{"", 0, 0, 0});
+    header.back().text += toBlock;
+    return header.size() + footer.size() <= budget;
+}
+
+// The whole template: the notes, the ONLINE line, the markers and the sections.
+WrittenTemplate Assemble(const Sections& sections, const ArtLayout& layout, int32_t rowCount, size_t budget) {
+    const bool packed = sections.needed > budget;
+    std::vector<std::string> notes;
+    const int32_t firstDrawingLine = (layout.block ? 2 : 1) + (sections.block ? 1 : 0) + 2;
+    notes.push_back("drawn " + RowsText(1, rowCount) + ": one screen row a template line from line " +
+                    std::to_string(firstDrawingLine) + (packed ? ", some rows packed" : ""));
+    if (layout.block) {
+        const CallerBlock& b = *layout.block;
+        notes.push_back(WriteListAreaNote({b.firstRow, b.AreaEnd(), b.capacity, b.height}));
+    }
+    std::string packing;
+    if (packed) {
+        // The footer's lines follow [USER], the block's line, [HEADER_END] and the clearing line.
+        const auto footerStart = firstDrawingLine + static_cast<int32_t>(sections.header.size()) + 4;
+        packing = Explain(sections.header, firstDrawingLine, sections.needed, budget) +
+                  Explain(sections.footer, footerStart, sections.needed, budget);
+    }
+    std::string text;
+    const auto raw = [&](const std::string& line) { text += line + std::string(LineEnd); };
+    const auto add = [&](const std::string& line) { raw(StartsUnsafely(line) ? NoMove + line : line); };
+    for (const std::string& note : notes) raw(note);
+    if (sections.block) raw("ONLINE=" + sections.block->text);
+    raw("[HEADER_BEGIN]");
+    for (const Line& line : sections.header) add(line.text);
+    raw("[USER]");
+    if (sections.block) add(sections.block->text);
+    raw("[HEADER_END]");
+    if (sections.clearing) add(sections.clearing->text);
+    for (const Line& line : sections.footer) add(line.text);
+    return WrittenTemplate{std::move(text), std::move(packing)};
+}
 }  // namespace
 
 bool BoardDrawsGlyph(uint8_t glyph) {
@@ -352,68 +413,27 @@ std::optional<WrittenTemplate> WriteArtTemplate(std::span<const BoardRow> rows, 
     const std::string setUp = graphics.Reset() + ClearScreen;
     std::vector<RowPieces> headerRows = DrawScreenRows(graphics, rows, layout, 1, headerEnd, OutsideBlock);
     headerRows.front().pieces.insert(headerRows.front().pieces.begin(), Piece{setUp, setUp.size(), ""});
-    std::optional<Line> block;
-    std::optional<Line> clearing;
+    Sections sections;
     std::vector<RowPieces> footerRows;
     if (layout.block) {
-        block = BlockLine(graphics, rows, layout);
-        if (!block) {
+        sections.block = BlockLine(graphics, rows, layout);
+        if (!sections.block) {
             why = "the caller block's line would pass the board's 255 characters once its macros are filled";
             return std::nullopt;
         }
         // Callers past the area may have drawn anywhere below it: it is cleared and drawn again.
-        clearing = Line{graphics.Reset(), 0, 0, 0};  // draws no row of the art
-        for (int32_t r = headerEnd + 1; r <= ScreenRows; ++r) clearing->text += Absolute(r, 1) + ClearRow;
-        clearing->text += Absolute(std::max(headerEnd, 1), 1);
+        Line clearing{graphics.Reset(), 0, 0, 0};  // draws no row of the art
+        for (int32_t r = headerEnd + 1; r <= ScreenRows; ++r) clearing.text += Absolute(r, 1) + ClearRow;
+        clearing.text += Absolute(std::max(headerEnd, 1), 1);
+        sections.clearing = clearing;
         footerRows = DrawScreenRows(graphics, rows, layout, headerEnd + 1, rowCount, Always);
     }
-    const int32_t noteLines = layout.block ? 2 : 1;  // the rows' note, and the list area's
-    const std::string toBlock = layout.block ? Absolute(layout.block->firstRow, 1) + Save : "";
-    const int32_t fixedLines = MarkerLines + noteLines + (block ? 2 : 0) + (clearing ? 1 : 0);
+    const int32_t fixedLines = MarkerLines + (layout.block ? 2 : 1) + (layout.block ? 3 : 0);
     const size_t budget = static_cast<size_t>(TemplateLineCapacity - fixedLines);
-    // As few rows packed as fit: the header's last ones first, then the footer's.
-    std::vector<Line> header = Lay(headerRows, headerRows.size());
-    std::vector<Line> footer = Lay(footerRows, footerRows.size());
-    const size_t needed = header.size() + footer.size();
-    for (size_t from = headerRows.size(); header.size() + footer.size() > budget && from-- > 0;)
-        header = Lay(headerRows, from);
-    for (size_t from = footerRows.size(); header.size() + footer.size() > budget && from-- > 0;)
-        footer = Lay(footerRows, from);
-    if (header.size() + footer.size() > budget) {
+    const std::string toBlock = layout.block ? Absolute(layout.block->firstRow, 1) + Save : "";
+    if (!LayWithin(headerRows, footerRows, budget, toBlock, sections)) {
         why = "drawing them would take more than the template's 50 lines of 255 characters";
         return std::nullopt;
     }
-    if (header.back().cost + toBlock.size() > LineLimit) header.push_back(Line{"", 0, 0, 0});
-    header.back().text += toBlock;
-    if (header.size() + footer.size() > budget) {
-        why = "drawing them would take more than the template's 50 lines of 255 characters";
-        return std::nullopt;
-    }
-    if (clearing) footer.insert(footer.begin(), *clearing);
-    std::vector<std::string> notes;
-    const int32_t firstDrawingLine = noteLines + (block ? 1 : 0) + 2;
-    notes.push_back("drawn " + RowsText(1, rowCount) + ": one screen row a template line from line " +
-                    std::to_string(firstDrawingLine) + (needed > budget ? ", some rows packed" : ""));
-    if (layout.block) {
-        const CallerBlock& b = *layout.block;
-        notes.push_back(WriteListAreaNote({b.firstRow, b.AreaEnd(), b.capacity, b.height}));
-    }
-    std::string packing;
-    if (needed > budget) {
-        packing = Explain(header, firstDrawingLine, needed, budget) +
-                  Explain(footer, firstDrawingLine + static_cast<int32_t>(header.size()) + 3, needed, budget);
-    }
-
-    std::string text;
-    const auto raw = [&](const std::string& line) { text += line + std::string(LineEnd); };
-    const auto add = [&](const std::string& line) { raw(StartsUnsafely(line) ? NoMove + line : line); };
-    for (const std::string& note : notes) raw(note);
-    if (block) raw("ONLINE=" + block->text);
-    raw("[HEADER_BEGIN]");
-    for (const Line& line : header) add(line.text);
-    raw("[USER]");
-    if (block) add(block->text);
-    raw("[HEADER_END]");
-    for (const Line& line : footer) add(line.text);
-    return WrittenTemplate{std::move(text), std::move(packing)};
+    return Assemble(sections, layout, rowCount, budget);
 }
