@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 BUILD_DIR := $(abspath $(BUILD))
 
-.PHONY: all build run test clean install package format format-check
+.PHONY: all build run test studio clean install package format format-check
 
 all: build
 
@@ -24,6 +24,10 @@ run:
 
 test: build
 	cd "$(BUILD_DIR)" && ctest --output-on-failure -j $(JOBS)
+
+# The browser studio, one page: $(BUILD_DIR)/studio/quorvin-studio.html (needs emscripten).
+studio: $(BUILD_DIR)/CMakeCache.txt
+	cmake --build "$(BUILD_DIR)" -j $(JOBS) --target studio
 
 install: build
 	cmake --install "$(BUILD_DIR)"

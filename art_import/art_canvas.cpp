@@ -10,6 +10,9 @@
 namespace {
 constexpr int32_t TabStopSpacing = 8;
 constexpr int32_t NumberLimit = 1'000'000;  // parameters and rows saturate here
+// No editor writes more parameters into one sequence; further ones are read and dropped, so that
+// a sequence of millions of ";" costs no memory.
+constexpr size_t ParameterLimit = 64;
 
 // Select Graphic Rendition codes the viewer acts on.
 enum SgrCode : int32_t {
@@ -311,7 +314,7 @@ ArtCanvas DrawArt(std::string_view bytes, int32_t rowsKept) {
                 value = std::min(NumberLimit, value * 10 + (c - '0'));
                 digits = true;
             } else if (c == ';') {
-                parameters.push_back(digits ? value : 0);
+                if (parameters.size() < ParameterLimit) parameters.push_back(digits ? value : 0);
                 value = 0;
                 digits = false;
             } else {
@@ -319,7 +322,8 @@ ArtCanvas DrawArt(std::string_view bytes, int32_t rowsKept) {
             }
             ++at;
         }
-        if (digits || !parameters.empty()) parameters.push_back(digits ? value : 0);
+        if ((digits || !parameters.empty()) && parameters.size() < ParameterLimit)
+            parameters.push_back(digits ? value : 0);
         while (at < art.size() && static_cast<uint8_t>(art[at]) >= 0x20 && static_cast<uint8_t>(art[at]) <= 0x2F) ++at;
         if (at < art.size() && static_cast<uint8_t>(art[at]) >= 0x40 && static_cast<uint8_t>(art[at]) <= 0x7E) {
             painter.Sequence(marker, parameters, static_cast<uint8_t>(art[at]));

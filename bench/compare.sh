@@ -2,20 +2,26 @@
 # The whole process of quorvin-output beside `cat quorvin.frm` and `/bin/true` on the same
 # template: instructions under callgrind (deterministic) and wall time under hyperfine (when
 # installed), each with the ratio quorvin-output / reference; then the png picture of quorvin-render
-# beside ansilove drawing the same cells.
+# beside ansilove drawing the same cells; then the authoring paths beside what a user would use
+# instead. A summary table of every figure and its goal ends the run.
 #
 #   bench/compare.sh [executable [template]]
 #
-# Defaults: build/quorvin-output and examples/quorvin.frm. Two generated templates are measured
-# as well: the worst-case line in every place a line is printed, and the heaviest template there
-# can be (50 lines of 255 characters, every printed line that worst-case line). Every
+# Defaults: build/quorvin-output and examples/quorvin.frm (the showcase). Generated templates are
+# measured as well: the worst-case line in every place a line is printed, the heaviest template
+# (50 lines of 255 characters, every printed line that worst-case line), and the heavy shapes of
+# bench/heavy_shapes.sh (percent calls at the front of every line, one macro repeated past the
+# five passes, names at small widths, escape-dense lines, a 46-line caller section). Every
 # command runs in a temporary folder that holds the template as quorvin.frm, with stdout on
 # /dev/null (pipe mode); terminal mode is measured under `script` when that is installed.
 #
 # The other parts of quorvin-render (RENDER, default: beside the executable) run once its
-# `--help` lists their option: --check of the heaviest template against its plain preview, the
-# --watch redraw delay (build/bench/watch_delay_bench, WATCH_BENCH=path), --import-art of a
-# generated 24-row art file against ansilove rendering that file.
+# `--help` lists their option, and are skipped with the reason otherwise: --check of every heavy
+# template against its plain preview, the --watch redraw delay (build/bench/watch_delay_bench,
+# WATCH_BENCH=path), the editor server's didChange-to-diagnostics delay (--lsp, through
+# bench/lsp_latency.py), --import-art of a generated 24-row art file (with live macros under
+# --keep-macros when offered) against ansilove rendering that file. The studio's keystroke-to-
+# preview delay runs through STUDIO_BENCH (default bench/studio_latency.sh) when that exists.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,6 +36,10 @@ command -v valgrind >/dev/null || { echo "valgrind is not installed (apt-get ins
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+summary="$work/summary"
+: >"$summary"
+# One row of the closing table: what, figure, goal.
+note() { printf '| %s | %s | %s |\n' "$1" "$2" "$3" >>"$summary"; }
 
 # The same worst case as the benchmark binary builds: five percent functions with macro arguments,
 # then a filler of eight macros, cut at 255 characters.
@@ -98,6 +108,7 @@ measure() {
   printf '  instructions (callgrind, pipe mode)\n'
   printf '    %-22s %10d\n' quorvin-output "$q" "cat quorvin.frm" "$c" /bin/true "$t"
   printf '    ratio to cat:  %s\n    ratio to true: %s\n' "$(ratio "$q" "$c")" "$(ratio "$q" "$t")"
+  note "$name / cat, instructions" "$(ratio "$q" "$c") ($q against $c)" "${3:-}"
 
   if command -v script >/dev/null; then
     local qt ct
@@ -135,7 +146,7 @@ skip() { echo "  $1 skipped: $2"; }
 
 # Median wall time of two commands under hyperfine, and their ratio first / second.
 wall_pair() {
-  local title=$1 first=$2 second=$3 csv="$work/pair.csv"
+  local title=$1 first=$2 second=$3 goal=${4:-} csv="$work/pair.csv" figure
   if ! command -v hyperfine >/dev/null; then skip "$title" "hyperfine is not installed"; return; fi
   hyperfine -N -i --style none --warmup 5 --runs "$((runs < 50 ? runs : 50))" --export-csv "$csv" "$first" "$second" >/dev/null 2>&1 ||
     { skip "$title" "a command failed: $first | $second"; return; }
@@ -146,15 +157,18 @@ wall_pair() {
       for (i = 1; i <= 2; ++i) printf "    %-60s %9.1f us\n", name[i], median[i] * 1e6
       printf "    ratio: %.3f\n", median[1] / median[2]
     }' "$csv"
+  figure=$(awk -F, 'NR > 1 { m[NR - 1] = $4 } END { printf "%.3f (%.2f ms against %.2f ms)", m[1] / m[2], m[1] * 1e3, m[2] * 1e3 }' "$csv")
+  note "$title, wall time" "$figure" "$goal"
 }
 
-# A 24-row art file of code-page-437 blocks in the sixteen colours, 75 columns, CR LF line ends.
+# A 24-row art file of code-page-437 blocks in the sixteen colours, CR LF line ends: COLUMNS
+# (default 75, a multiple of 5) wide.
 make_art() {
-  local row column line
+  local row column line groups=$((${2:-75} / 5))
   {
     for row in $(seq 0 23); do
       line=""
-      for column in $(seq 0 14); do
+      for column in $(seq 0 $((groups - 1))); do
         line+=$(printf '\033[%d;%d;%dm\xdb\xb2\xb1\xb0\xdc' $(((row + column) % 2)) $((30 + (row + column) % 8)) $((40 + (row * 3 + column) % 8)))
       done
       printf '%s\033[0m\r\n' "$line"
@@ -162,22 +176,41 @@ make_art() {
   } >"$1"
 }
 
+# 45 columns of the same art, then live macros in every row (the clock, the date and a caller's
+# name, 32 characters), as --keep-macros keeps them.
+make_art_with_macros() {
+  local row
+  make_art "$work/plain-art.ans" 45
+  {
+    for row in $(seq 0 23); do
+      sed -n "$((row + 1))p" "$work/plain-art.ans" | tr -d '\r\n'
+      printf '\033[1;37m@HOUR:@MIN @DAY.@MONTH @NAME(9)\033[0m\r\n'
+    done
+  } >"$1"
+}
+
+# --check of a template against its plain preview, in instructions; both in the current folder.
+check_against_preview() {
+  local name=$1 file=$2 at=$3 plain checked
+  plain=$(instructions "$render" --at "$at" --format text "$file")
+  checked=$(instructions "$render" --check "$file")
+  printf '    %-18s --check %10d  --format text %10d  ratio %s\n' "$name" "$checked" "$plain" "$(ratio "$checked" "$plain")"
+  note "--check / preview, $name, instructions" "$(ratio "$checked" "$plain") ($checked against $plain)" "at most 3"
+}
+
 measure_render() {
   echo "== quorvin-render: $render"
   if [ ! -x "$render" ]; then skip "every quorvin-render part" "no executable at $render"; return; fi
-  local dir="$work/render" at="2024-03-21 09:05"
+  local dir="$work/render" at="2024-03-21 09:05" shape
   mkdir -p "$dir"
-  cp "$work/heaviest.frm" "$dir/heaviest.frm"
+  cp "$work/heaviest.frm" "$work"/shapes/*.frm "$dir/"
+  cp "$showcase" "$dir/showcase.frm"
   cd "$dir"
 
   if render_has --check; then
-    local plain checked
-    plain=$(instructions "$render" --at "$at" --format text heaviest.frm)
-    checked=$(instructions "$render" --check heaviest.frm)
-    printf '  --check of the heaviest template against its plain preview (callgrind)\n'
-    printf '    %-22s %10d\n' "--check" "$checked" "--format text" "$plain"
-    printf '    ratio: %s (goal: at most 3)\n' "$(ratio "$checked" "$plain")"
-    wall_pair "--check against the plain preview, wall time" "$render --check heaviest.frm" \
+    printf '  --check of each heavy template against its plain preview (callgrind; goal: at most 3)\n'
+    for shape in heaviest "${shapes[@]}"; do check_against_preview "$shape" "$shape.frm" "$at"; done
+    wall_pair "--check against the plain preview, heaviest" "$render --check heaviest.frm" \
       "$render --at '$at' --format text heaviest.frm"
   else
     skip "--check" "quorvin-render has no --check yet"
@@ -197,10 +230,45 @@ measure_render() {
     skip "--watch" "quorvin-render has no --watch yet"
   fi
 
+  if render_has --lsp && command -v python3 >/dev/null; then
+    local lsp
+    echo "  editor server, didChange to publishDiagnostics on the showcase (goal: under 5 ms)"
+    if lsp=$(python3 "$root/bench/lsp_latency.py" "$render" showcase.frm 100); then
+      echo "    $lsp"
+      note "editor server, didChange to diagnostics, showcase" "${lsp#*: }" "under 5 ms"
+    else
+      skip "the editor server" "bench/lsp_latency.py failed"
+    fi
+  else
+    skip "the editor server" "quorvin-render has no --lsp yet, or python3 is missing"
+  fi
+
+  local studio=${STUDIO_BENCH:-$root/bench/studio_latency.sh}
+  if [ -x "$studio" ]; then
+    local figure
+    echo "  studio, keystroke to redrawn preview in headless Chromium (goal: median under 16 ms): $studio"
+    if figure=$("$studio" "$showcase"); then
+      echo "$figure" | sed 's/^/    /'
+      note "studio, keystroke to preview, showcase" "$(echo "$figure" | tail -1)" "median under 16 ms"
+    else
+      skip "the studio" "$studio failed"
+    fi
+  else
+    skip "the studio" "no $studio (the studio's own latency script, STUDIO_BENCH=path)"
+  fi
+
   if render_has --import-art && command -v ansilove >/dev/null; then
     make_art art.ans
     wall_pair "--import-art of a 24-row art file against ansilove rendering it" \
       "$render --import-art art.ans --output imported.frm" "ansilove -q -o art.png art.ans"
+    if render_has --keep-macros; then
+      make_art_with_macros live.ans
+      wall_pair "--import-art --keep-macros of a 24-row art with live macros against ansilove" \
+        "$render --import-art live.ans --keep-macros --output live.frm" "ansilove -q -o live.png live.ans" \
+        "the import under 50 ms"
+    else
+      skip "--import-art --keep-macros" "quorvin-render has no --keep-macros yet"
+    fi
   else
     skip "--import-art" "quorvin-render has no --import-art yet, or ansilove is missing"
   fi
@@ -209,10 +277,13 @@ measure_render() {
 
 make_worst_line "$work/worst-case-line.frm"
 make_worst_case "$work/heaviest.frm"
+"$root/bench/heavy_shapes.sh" "$work/shapes"
+shapes=(percent-front repeated-macro narrow-names escape-dense caller-section)
 echo "executable: $exe"
-measure showcase "$showcase"
+measure showcase "$showcase" "at most 0.85"
 measure worst-case-line "$work/worst-case-line.frm"
-measure heaviest "$work/heaviest.frm"
+measure heaviest "$work/heaviest.frm" "at most 2.5"
+for shape in "${shapes[@]}"; do measure "$shape" "$work/shapes/$shape.frm" "at most 2.5"; done
 
 # The png picture of the showcase beside ansilove drawing the same cells from a .bin screen
 # (character and attribute a cell, 160 bytes a row, made here from the cell dump). Goal: at most
@@ -261,3 +332,8 @@ Path(sys.argv[1]).write_bytes(out)
 }
 measure_png
 measure_render
+
+echo "== summary"
+echo "| figure | value | goal |"
+echo "|---|---|---|"
+cat "$summary"

@@ -10,8 +10,10 @@
 
 struct CallersReading {
     std::optional<CallerDay> day;
-    std::string error;  // without a day: one line naming the file and the field's path
+    std::string error;    // without a day: one line naming the file and the field's path
+    bool broken = false;  // the break key ended the reading: no day and no error
 };
 
-// The bytes of a callers file; `fileName` only names it in the error.
+// The bytes of a callers file, read in one pass in time and memory linear in them; `fileName`
+// only names it in the error.
 CallersReading ParseCallersFile(std::string_view bytes, std::string_view fileName);

@@ -1,5 +1,7 @@
 #include "check/check_catalogue.h"
 
+#include "text/utf8.h"
+
 std::optional<CheckId> CheckNamed(std::string_view name) {
     for (const CheckEntry& entry : CheckCatalogue)
         if (entry.name == name) return entry.id;
@@ -34,5 +36,6 @@ std::string FormatDiagnostic(std::string_view file, const Diagnostic& diagnostic
     text += " [";
     text += CheckName(diagnostic.check);
     text += ']';
-    return text;
+    // The file's name and the quoted bytes stand in a line that an editor reads and a terminal shows.
+    return ShownText(text);
 }

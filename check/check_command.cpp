@@ -1,6 +1,7 @@
 #include "check/check_command.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -126,10 +127,16 @@ std::string DiffFor(const std::string& path, std::string_view before, std::strin
 }
 }  // namespace
 
-std::optional<std::string> ReadTemplateBytes(const std::string& path, std::string& error) {
+std::optional<std::string> ReadTemplateBytes(const std::string& path, std::string& error, TemplateKinds kinds) {
     TemplateSource source = OpenTemplateSource(path);
     if (source.descriptor < 0) {
         error = std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat status {};
+    if (kinds == TemplateKinds::FileOnly && (fstat(source.descriptor, &status) != 0 || !S_ISREG(status.st_mode))) {
+        CloseTemplateSource(source);
+        error = NotAFileReason;
         return std::nullopt;
     }
     std::string bytes = ReadDescriptor(source.descriptor, error);

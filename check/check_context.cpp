@@ -29,6 +29,8 @@ void ReadAllLines(std::string_view bytes, InputTextFile& reader, FileLines& file
     }
 }
 
+}  // namespace
+
 FileLines ReadLines(std::string_view bytes) {
     FileLines file{{}, 0, false};
     const auto reader = std::make_unique<InputTextFile>();
@@ -43,14 +45,17 @@ FileLines ReadLines(std::string_view bytes) {
     return file;
 }
 
-Expansion ExpandAsPrinted(const ShortText& line, LineState state, const ClockReading& clock) {
-    const std::unique_ptr<Board> board = ExpansionBoard(clock);
+const DayCaller* CallerOfState(LineState state, const CallerDay& day) {
+    if ((state == LineState::OnlineLine || state == LineState::Footer) && !day.online.empty()) return &day.online[0];
+    if (state != LineState::Header && !day.past.empty()) return &day.past[0];
+    return nullptr;
+}
+
+Expansion ExpandAsPrinted(const ShortText& line, LineState state, const ClockReading& clock, const CallerDay* callers) {
+    const std::unique_ptr<Board> board = ExpansionBoard(clock, callers);
     BoardRecords& records = board->records;
-    const CallerDay& samples = SampleCallerDay();
-    if (state != LineState::Header) records.caller = LoadedCaller(samples.past[0], records.clock);
-    if (state == LineState::OnlineLine || state == LineState::Footer) {
-        records.caller = LoadedCaller(samples.online[0], records.clock);
-    }
+    const DayCaller* caller = CallerOfState(state, callers != nullptr ? *callers : SampleCallerDay());
+    if (caller != nullptr) records.caller = LoadedCaller(*caller, records.clock);
     Expansion expansion{line, std::nullopt};
     try {
         ExpandMacros(board->terminal, records, expansion.text);
@@ -59,7 +64,6 @@ Expansion ExpandAsPrinted(const ShortText& line, LineState state, const ClockRea
     }
     return expansion;
 }
-}  // namespace
 
 LineState Sections::StateOf(int16_t line) const {
     if (!valid) return LineState::NotPrinted;

@@ -28,6 +28,9 @@ struct FileLines {
     bool overReadLimit;          // the board stops reading before the end, past TextFileReadLimit
 };
 
+// Every line of the bytes as the board's reader delivers it, also past the 50th.
+FileLines ReadLines(std::string_view bytes);
+
 // Which record the expander sees when it expands a printed line.
 enum class LineState : uint8_t { NotPrinted, Header, PastCaller, OnlineLine, Footer };
 
@@ -50,6 +53,14 @@ struct Expansion {
     ShortText text;
     std::optional<uint8_t> stop;  // the exit code when the expansion ended the run
 };
+
+// The caller whose record a line in the state expands with: the day's first caller on line for
+// the ONLINE line and the footer, its first past caller elsewhere; none in the header.
+const DayCaller* CallerOfState(LineState state, const CallerDay& day);
+// A printed line as the board expands it in the state: the day's figures and callers, the
+// built-in samples without `callers`.
+Expansion ExpandAsPrinted(const ShortText& line, LineState state, const ClockReading& clock,
+                          const CallerDay* callers = nullptr);
 
 class CheckContext {
 public:

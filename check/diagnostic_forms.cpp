@@ -157,9 +157,21 @@ std::string Sarif(const std::vector<FileFindings>& files) {
 }
 
 // A workflow command's data escapes %, CR and LF; a property value also ":" and ",".
+// Line ends escaped as the annotations want them; any other control (C1 too) and invalid byte as '?'.
+std::string ShownTextKeepingLineEnds(std::string_view text) {
+    std::string out;
+    for (size_t from = 0; from <= text.size();) {
+        const size_t end = std::min(text.find_first_of("\r\n", from), text.size());
+        out += ShownText(text.substr(from, end - from));
+        if (end < text.size()) out += text[end];
+        from = end + 1;
+    }
+    return out;
+}
+
 std::string GithubEscaped(std::string_view text, bool property) {
     std::string out;
-    for (const char ch : text) {
+    for (const char ch : ShownTextKeepingLineEnds(text)) {
         if (ch == '%') out += "%25";
         else if (ch == '\r') out += "%0D";
         else if (ch == '\n') out += "%0A";
@@ -189,18 +201,19 @@ std::optional<CheckForm> CheckFormNamed(std::string_view name) {
 
 std::string JsonString(std::string_view bytes) {
     constexpr char Hex[] = "0123456789abcdef";
+    constexpr char32_t LastC1Control = 0x9F;
     std::string out = "\"";
     for (size_t i = 0; i < bytes.size();) {
         const auto byte = static_cast<uint8_t>(bytes[i]);
         if (byte >= 0x80) {
+            // A byte that starts no character stands for itself; a C1 control is escaped, so that
+            // the text never acts on a terminal that shows it.
             const Utf8Character character = DecodeUtf8(bytes, i);
-            if (character.length > 0) {
-                out.append(bytes.substr(i, character.length));
-                i += character.length;
-            } else {
-                AppendUtf8(out, byte);
-                ++i;
-            }
+            const char32_t code = character.length > 0 ? character.code : byte;
+            if (code <= LastC1Control) out += std::string("\\u00") + Hex[code >> 4] + Hex[code & 15];
+            else if (character.length > 0) out.append(bytes.substr(i, character.length));
+            else AppendUtf8(out, code);
+            i += character.length > 0 ? character.length : 1;
             continue;
         }
         if (byte == '"' || byte == '\\') out += std::string("\\") + static_cast<char>(byte);

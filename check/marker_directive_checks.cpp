@@ -67,7 +67,9 @@ void MendLayout(CheckContext& context) {
 // The line mended into `marker`, 0 for none.
 int16_t MendedInto(const CheckContext& context, size_t marker) {
     const int16_t line = MarkerLine(context.sections.layout, marker);
-    return line > 0 && ReadMarker(context.Text(line)) == MarkerKind::None ? line : 0;
+    // The layout may name a line past the ones the reader kept.
+    const bool kept = line > 0 && static_cast<size_t>(line) <= context.file.lines.size();
+    return kept && ReadMarker(context.Text(line)) == MarkerKind::None ? line : 0;
 }
 
 void CheckMissingMarkers(CheckContext& context) {

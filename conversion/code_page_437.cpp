@@ -1,5 +1,6 @@
 #include "conversion/code_page_437.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -129,6 +130,9 @@ Cp437Conversion Convert(std::string_view utf8, bool lineEnds) {
     size_t at = 0;
     bool afterCarriageReturn = false;  // the character before was a CR itself, not its picture
     if (lineEnds && utf8.starts_with(ByteOrderMark)) at = ByteOrderMark.size();
+    // At most a byte per byte, and a CR before each line feed: one allocation, never a doubling.
+    result.bytes.reserve(utf8.size() +
+                         (lineEnds ? static_cast<size_t>(std::count(utf8.begin(), utf8.end(), '\n')) : 0));
     while (at < utf8.size()) {
         const Utf8Character decoded = DecodeUtf8(utf8, at);
         if (decoded.length == 0) {
@@ -160,13 +164,23 @@ Cp437Conversion Convert(std::string_view utf8, bool lineEnds) {
 }
 }  // namespace
 
+std::optional<uint8_t> Cp437ByteOfCharacter(char32_t character) { return ByteOfCharacter(character); }
+
 Cp437Conversion Utf8ToTemplate(std::string_view utf8) { return Convert(utf8, true); }
 
 Cp437Conversion Utf8TextToCp437(std::string_view utf8) { return Convert(utf8, false); }
 
 std::string TemplateToUtf8(std::string_view template437) {
+    // The exact length first, so that the text takes one allocation of its size.
+    size_t length = 0;
+    for (const char ch : template437) {
+        const auto byte = static_cast<uint8_t>(ch);
+        const char32_t character =
+            byte == LineFeed || byte == CarriageReturn ? Cp437Glyphs[byte] : CharacterOfByte(byte);
+        length += character < 0x80 ? 1 : character < 0x800 ? 2 : 3;
+    }
     std::string out;
-    out.reserve(template437.size() + template437.size() / 2);
+    out.reserve(length);
     for (size_t i = 0; i < template437.size(); ++i) {
         const auto byte = static_cast<uint8_t>(template437[i]);
         if (byte == CarriageReturn && i + 1 < template437.size() && template437[i + 1] == '\n') {

@@ -1,10 +1,12 @@
 // quorvin-render: the preview of quorvin-output for scripts, reviews and the web. It chooses the
 // template, the clock and the form of the screen; the run itself is the same.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "process/output_file.h"
 #include "driver/render_options.h"
 #include "process/tool_input.h"
+#include "lsp/language_server.h"
 #include "text/break_key.h"
 #include "watch/watch_command.h"
 
@@ -24,9 +27,10 @@ int Complain(std::string_view message, int exitCode) {
     return exitCode;
 }
 
-// The break key while the screen goes out: it can no longer show "^C", so standard error does.
+// The break key while the screen goes out: it can no longer show "^C", so standard error does;
+// an end signal says nothing, and ends the process once everything is cleaned up.
 int Broken() {
-    ReportBreakOnStandardError();
+    if (!EndSignalCaught()) ReportBreakOnStandardError();
     return BreakExitCode;
 }
 
@@ -74,17 +78,16 @@ int PrepareOutput(const RenderOptions& options, const ProtectedTemplate& guard, 
     return 0;
 }
 
-// The output never takes the place of the callers file either; 0 when it does not.
+// The screen or the findings never take the place of the callers file either.
 int GuardCallersFile(const RenderOptions& options, const std::optional<FileIdentity>& callersFile) {
-    if (!callersFile || !options.outputPath) return 0;
+    if (!callersFile) return 0;
+    const std::string refusal = "refusing to write over the callers file " + QuotedArgument(*options.callersPath);
+    if (!options.outputPath) return WritesToTemplate(STDOUT_FILENO, callersFile) ? Complain(refusal, UsageExitCode) : 0;
     ProtectedTemplate callersGuard;
     callersGuard.file = callersFile;
-    callersGuard.displayName = QuotedArgument(*options.callersPath);
     OutputFile probe;
-    if (probe.Prepare(*options.outputPath, callersGuard).status == OutputStatus::IsTemplate) {
-        return Complain("refusing to write over the callers file " + callersGuard.displayName, UsageExitCode);
-    }
-    return 0;
+    const bool isCallersFile = probe.Prepare(*options.outputPath, callersGuard).status == OutputStatus::IsTemplate;
+    return isCallersFile ? Complain(refusal, UsageExitCode) : 0;
 }
 
 // A file tool from its input to its output: the input read whole, the tool's messages, then its
@@ -108,6 +111,11 @@ int RunFileTool(RenderCommand command, const RenderOptions& options, const Calle
     OutputFile outputFile;
     if (const int refused = PrepareOutput(options, guard, outputFile); refused != 0) return refused;
     if (const int refused = GuardCallersFile(options, callersFile); refused != 0) return refused;
+    if (outputFile.IsTerminal()) {
+        return Complain(
+            QuotedArgument(*options.outputPath) + " is a terminal: write the template into a file or a pipe",
+            UsageExitCode);
+    }
 
     const ToolResult result = command == RenderCommand::ImportArt ? RunImportArtCommand(options, input->bytes, day)
                                                                   : RunConvertCommand(options, input->bytes);
@@ -126,10 +134,25 @@ int ReadCallerDay(const std::string& path, std::optional<CallerDay>& day, std::o
     const std::optional<ToolInput> input = ReadWholeInput(path, failure);
     if (!input) return Refuse(failure);
     CallersReading reading = ParseCallersFile(input->bytes, ShownName(path));
+    if (reading.broken) return Broken();
     if (!reading.day) return Complain(reading.error, DataErrorExitCode);
     day = std::move(reading.day);
     file = input->file;
     return 0;
+}
+
+// The findings of --check go to standard output, which must be neither the template nor the callers file.
+int RunCheck(const RenderOptions& options, const CallerDay* day, const std::optional<FileIdentity>& callersFile) {
+    std::vector<std::string> templates = {options.templatePath};
+    templates.insert(templates.end(), options.moreTemplates.begin(), options.moreTemplates.end());
+    for (const std::string& path : templates) {
+        struct stat status {};
+        const bool found = path != StandardInputName && stat(path.c_str(), &status) == 0;
+        if (found && WritesToTemplate(STDOUT_FILENO, FileIdentity{status.st_dev, status.st_ino}))
+            return Complain("refusing to write over the template " + QuotedArgument(path), UsageExitCode);
+    }
+    if (const int refused = GuardCallersFile(options, callersFile); refused != 0) return refused;
+    return RunCheckCommand(options, day);
 }
 
 // The preview itself: the template opened first and held until the output is written, so that the
@@ -149,7 +172,7 @@ int RunPreview(const RenderOptions& options, const CallerDay* day, const std::op
 
     const TerminalPresentation terminal = ChoosePresentation(
         options.outputPath ? TerminalEnvironment{} : ReadTerminalEnvironment(STDOUT_FILENO), RenderProgramName);
-    const bool toTerminal = terminal.isTerminal;
+    const bool toTerminal = terminal.isTerminal || (options.outputPath && outputFile.IsTerminal());
     const RenderFormat format = FormatFor(options.format, terminal);
     const std::string formatRefusal = CheckFormatTarget(format, toTerminal);
     if (!formatRefusal.empty()) return Complain(formatRefusal, UsageExitCode);
@@ -178,11 +201,7 @@ int RunPreview(const RenderOptions& options, const CallerDay* day, const std::op
     return failure != 0 ? failure : output.exitCode;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    InstallBreakHandler();
-    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+int RenderMain(const std::vector<std::string_view>& arguments) {
     const ParsedArguments parsed = ParseRenderArguments(arguments);
     switch (parsed.command) {
         case RenderCommand::ShowHelp: return WriteScreen(RenderUsage);
@@ -192,6 +211,7 @@ int main(int argc, char** argv) {
         case RenderCommand::Render:
         case RenderCommand::Check:
         case RenderCommand::Watch:
+        case RenderCommand::Lsp:
         case RenderCommand::ImportArt:
         case RenderCommand::Convert: break;
     }
@@ -207,8 +227,25 @@ int main(int argc, char** argv) {
     if (parsed.command == RenderCommand::ImportArt || parsed.command == RenderCommand::Convert) {
         return RunFileTool(parsed.command, options, day, callersFile);
     }
-    if (parsed.command == RenderCommand::Check) return RunCheckCommand(options, day);
+    if (parsed.command == RenderCommand::Check) return RunCheck(options, day, callersFile);
     if (parsed.command == RenderCommand::Watch) return RunWatchCommand(options, day);
+    if (parsed.command == RenderCommand::Lsp)
+        return RunLanguageServer(STDIN_FILENO, STDOUT_FILENO, {options.clock, day});
 
     return RunPreview(options, day, callersFile);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    InstallBreakHandler();
+    InstallEndSignalHandlers();
+    int exitCode = 0;
+    try {
+        exitCode = RenderMain(std::vector<std::string_view>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    } catch (const std::bad_alloc&) {
+        exitCode = Complain("out of memory", OutOfMemoryExitCode);
+    }
+    EndByCaughtSignal();
+    return exitCode;
 }

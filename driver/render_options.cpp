@@ -34,17 +34,23 @@ const std::string_view RenderUsage =
     "                           FILE:LINE:COLUMN: SEVERITY: MESSAGE [CHECK] line per finding\n"
     "  --watch                  in a terminal: show the preview and redraw it each time TEMPLATE\n"
     "                           is saved, with the findings of --check under it; q ends\n"
+    "  --lsp                    serve an editor over standard input and output (Language Server\n"
+    "                           Protocol): the findings of --check as the templates are typed,\n"
+    "                           hover on a macro, completion, fixes; no TEMPLATE; --at and\n"
+    "                           --callers apply\n"
     "  -h, --help               show this help and exit\n"
     "  -V, --version            show the version and exit\n"
     "  --                       ends the options: the next argument is the TEMPLATE\n"
     "\n"
     "Every option with a value also takes the form --option=value (-oFILE for a short one).\n"
     "Exit status: the run's own exit code (0, 2, 5, 11, 200, ..., 255 for the break key);\n"
-    "64 for a bad option or value or an output that is the template, 65 when the art, the\n"
-    "template to convert or the callers file is refused, 66 when it cannot be read, 73 when\n"
-    "FILE cannot be created, 74 when writing FILE or the screen fails. With --check: 0 when\n"
-    "nothing but notes was found, 1 for an error or a warning in any TEMPLATE, 64 for an\n"
-    "unknown check or form.\n";
+    "64 for a bad option or value or an output that is an input, 65 when the art, the\n"
+    "template to convert or the callers file is refused, 66 when it cannot be read, 71 when\n"
+    "memory runs out, 73 when FILE cannot be created, 74 when writing FILE or the screen\n"
+    "fails; SIGTERM and SIGHUP end it as they would, nothing left behind. With --check: 0\n"
+    "when nothing but notes was found, 1 for an error or a warning in any TEMPLATE, 64 for\n"
+    "an unknown check or form. With --lsp: 0 after the editor's \"shutdown\" and \"exit\", 1\n"
+    "when it ends the server without \"shutdown\".\n";
 
 namespace {
 struct FormatName {
@@ -71,6 +77,7 @@ enum class OptionKind : uint8_t {
     To,
     Check,
     Watch,
+    Lsp,
     Ignore,
     Fix,
     Diff,
@@ -99,6 +106,7 @@ constexpr OptionName OptionNames[] = {
     {"--to", NoShortName, OptionKind::To, true},
     {"--check", NoShortName, OptionKind::Check, false},
     {"--watch", NoShortName, OptionKind::Watch, false},
+    {"--lsp", NoShortName, OptionKind::Lsp, false},
     {"--ignore", NoShortName, OptionKind::Ignore, true},
     {"--fix", NoShortName, OptionKind::Fix, false},
     {"--diff", NoShortName, OptionKind::Diff, false},
@@ -184,7 +192,8 @@ std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view
             return {};
         case OptionKind::Output:
             if (value.empty()) return "option '--output' needs a file name";
-            options.outputPath = std::string(value);
+            if (value == StandardOutputName) options.outputPath.reset();  // "-" is standard output, as everywhere
+            else options.outputPath = std::string(value);
             return {};
         case OptionKind::CellWidth:
             if (value != "8" && value != "9")
@@ -234,10 +243,15 @@ std::optional<std::string> ApplyFlag(ParsedArguments& parsed, OptionKind kind) {
         case OptionKind::Fix: options.fix = true; return "";
         case OptionKind::Diff: options.diff = true; return "";
         case OptionKind::Check:
-        case OptionKind::Watch: {
-            const RenderCommand mode = kind == OptionKind::Check ? RenderCommand::Check : RenderCommand::Watch;
+        case OptionKind::Watch:
+        case OptionKind::Lsp: {
+            const RenderCommand mode = kind == OptionKind::Check   ? RenderCommand::Check
+                                       : kind == OptionKind::Watch ? RenderCommand::Watch
+                                                                   : RenderCommand::Lsp;
             if (parsed.command != RenderCommand::Render && parsed.command != mode)
-                return "options '--check' and '--watch' exclude each other";
+                return mode == RenderCommand::Lsp || parsed.command == RenderCommand::Lsp
+                           ? "option '--lsp' excludes '--check' and '--watch'"
+                           : "options '--check' and '--watch' exclude each other";
             parsed.command = mode;
             return "";
         }
@@ -294,9 +308,12 @@ ParsedArguments CheckCommand(ParsedArguments parsed, bool templateGiven, bool at
         return Refusal("--import-art takes no TEMPLATE: " + QuotedArgument(options.templatePath));
     }
     if (options.convert && !templateGiven) return Refusal("--convert needs a TEMPLATE");
-    if (parsed.command == RenderCommand::Check || parsed.command == RenderCommand::Watch) {
+    if (parsed.command == RenderCommand::Lsp && templateGiven)
+        return Refusal("--lsp takes no TEMPLATE: the editor sends the templates it opens");
+    if (parsed.command == RenderCommand::Check || parsed.command == RenderCommand::Watch ||
+        parsed.command == RenderCommand::Lsp) {
         const bool check = parsed.command == RenderCommand::Check;
-        const std::string mode = parsed.command == RenderCommand::Check ? "'--check'" : "'--watch'";
+        const std::string mode = check ? "'--check'" : parsed.command == RenderCommand::Watch ? "'--watch'" : "'--lsp'";
         if (tool)
             return Refusal(mode + " and " + (options.convert ? "'--convert'" : "'--import-art'") +
                            " exclude each other");

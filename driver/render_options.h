@@ -47,7 +47,18 @@ struct RenderOptions {
     std::string explainCheck;  // --explain CHECK
 };
 
-enum class RenderCommand : uint8_t { Render, Check, Watch, ImportArt, Convert, Explain, ShowHelp, ShowVersion, Refuse };
+enum class RenderCommand : uint8_t {
+    Render,
+    Check,
+    Watch,
+    Lsp,
+    ImportArt,
+    Convert,
+    Explain,
+    ShowHelp,
+    ShowVersion,
+    Refuse
+};
 
 struct ParsedArguments {
     RenderCommand command = RenderCommand::Render;
@@ -62,7 +73,10 @@ inline constexpr uint8_t NoInputExitCode = ExitNoInput;            // an input f
 inline constexpr uint8_t MaxArtRows = 24;                          // the art rows that fit the screen without scrolling
 inline constexpr uint8_t CannotCreateExitCode = ExitCannotCreate;  // the output file cannot be opened
 inline constexpr uint8_t OutputErrorExitCode = ExitOutputError;    // writing the output file or the screen failed
-inline constexpr uint16_t FirstClockYear = LoginDateFirstYear;     // the years a login date packs
+inline constexpr uint8_t OutOfMemoryExitCode = ExitOutOfMemory;    // the input needs more memory than there is
+// The name of --output that means standard output.
+inline constexpr std::string_view StandardOutputName = "-";
+inline constexpr uint16_t FirstClockYear = LoginDateFirstYear;  // the years a login date packs
 inline constexpr uint16_t LastClockYear = LoginDateLastYear;
 
 extern const std::string_view RenderUsage;

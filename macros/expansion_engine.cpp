@@ -1,6 +1,7 @@
 #include "macros/expansion_engine.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <string_view>
@@ -38,17 +39,30 @@ struct WorkingLine {
     bool Holds(uint8_t ch) const { return std::memchr(chars, ch, static_cast<size_t>(length)) != nullptr; }
 };
 
+// A line with the edits of a pass made at once, before the cut to 255 characters: values can
+// make it longer than a line on the way. The bytes behind it are read as behind a WorkingLine.
+struct EditedLine {
+    static constexpr int32_t Capacity = 2 * ShortTextCapacity;
+    int32_t length;
+    uint8_t chars[Capacity + TokenPatternWidth];
+};
+
 uint64_t WordAt(const uint8_t* bytes) {
     uint64_t word;
     std::memcpy(&word, bytes, sizeof word);
     return word;
 }
 
-bool PatternAt(const WorkingLine& line, int32_t q, const TokenPattern& pattern) {
+// Line: a WorkingLine, or the wider line a pass made at once is written into.
+template <typename Line>
+bool PatternAt(const Line& line, int32_t q, const TokenPattern& pattern) {
+    constexpr int32_t WordLength = 8;
     const uint8_t* at = line.chars + q - 1;
-    return q - 1 + pattern.length <= line.length &&
-           ((WordAt(at) | pattern.letterBits[0]) & pattern.inToken[0]) == pattern.folded[0] &&
-           ((WordAt(at + 8) | pattern.letterBits[1]) & pattern.inToken[1]) == pattern.folded[1];
+    // The first word decides most compares; most tokens fit in it.
+    if (((WordAt(at) | pattern.letterBits[0]) & pattern.inToken[0]) != pattern.folded[0]) return false;
+    if (q - 1 + pattern.length > line.length) return false;
+    return pattern.length <= WordLength ||
+           ((WordAt(at + WordLength) | pattern.letterBits[1]) & pattern.inToken[1]) == pattern.folded[1];
 }
 
 // The eight bytes with the first in the lowest bits, whatever the machine's byte order.
@@ -76,10 +90,14 @@ int32_t FindPattern(const WorkingLine& line, int32_t from, const TokenPattern& p
     return 0;
 }
 
-// The entry whose token begins at q, which holds "@"; MacroCount when none does.
-size_t EntryAt(const WorkingLine& line, int32_t q) {
+// The entry whose token begins at q, which holds "@"; MacroCount when none does. Most keys
+// belong to one token, compared at once.
+template <typename Line>
+size_t EntryAt(const Line& line, int32_t q) {
     const TokenIndex& index = MacroTokenIndex;
     const size_t key = TokenKey(line.chars[q], line.chars[q + 1]);
+    const uint8_t only = index.onlyEntry[key];
+    if (only != SharedKey) return only != MacroCount && PatternAt(line, q, index.pattern[only]) ? only : MacroCount;
     for (uint8_t k = index.start[key]; k < index.start[key + 1]; ++k) {
         if (PatternAt(line, q, index.pattern[index.order[k]])) return index.order[k];
     }
@@ -123,10 +141,10 @@ void CopyMostlyShort(uint8_t* to, const uint8_t* from, int32_t count) {
 // it; returns the last position to remove. Without a ")" the argument is empty and only the
 // token goes, except at the start of the line, where the rest of the line is the argument and stays.
 int32_t TakeArgument(const WorkingLine& line, int32_t at, int32_t tokenEnd, ShortText& argument) {
-    const auto restLength = static_cast<size_t>(line.length - tokenEnd);
-    const void* close = std::memchr(line.chars + tokenEnd, ArgumentEnd, restLength);
-    const int32_t end =
-        close == nullptr ? 0 : static_cast<int32_t>(static_cast<const uint8_t*>(close) - line.chars) + 1;
+    // Arguments are a few characters: a walk to the ")" costs less than a call.
+    int32_t close = tokenEnd;
+    while (close < line.length && line.chars[close] != ArgumentEnd) ++close;
+    const int32_t end = close == line.length ? 0 : close + 1;
     if (end == 0 && at != 1) return tokenEnd;
     argument.length = static_cast<uint8_t>(end == 0 ? line.length - tokenEnd : end - 1 - tokenEnd);
     CopyMostlyShort(argument.chars, line.chars + tokenEnd, argument.length);
@@ -138,6 +156,8 @@ int32_t TakeArgument(const WorkingLine& line, int32_t at, int32_t tokenEnd, Shor
 // characters at least).
 class TokenOccurrences {
 public:
+    static constexpr int32_t Capacity = ShortTextCapacity / 2 + 1;
+
     explicit TokenOccurrences(const WorkingLine& line) {
         count_ = Scan(line, 1, line.length, position_, entry_, mayHold_);
     }
@@ -151,6 +171,19 @@ public:
         return hit == nullptr ? -1 : static_cast<int32_t>(static_cast<const uint8_t*>(hit) - entry_);
     }
     int32_t PositionOf(int32_t i) const { return position_[i]; }
+    int32_t Count() const { return count_; }
+    // The entry of occurrence i; Replaced for one already replaced and left in place.
+    uint8_t EntryOf(int32_t i) const { return entry_[i]; }
+    static constexpr uint8_t Replaced = 0xFF;
+
+    // After a pass that replaced some occurrences and kept the others where the edits moved
+    // them, none joined or cut: the kept ones, in order, become the index.
+    void Keep(const uint8_t* positions, const uint8_t* entries, int32_t count, EntrySet held) {
+        std::memcpy(position_, positions, static_cast<size_t>(count));
+        std::memcpy(entry_, entries, static_cast<size_t>(count));
+        count_ = count;
+        mayHold_ = held;
+    }
 
     // After the splice that replaced occurrence i: the occurrences before it stay, as they end
     // before it; those in the kept rest move by the shift; any other begins in the inserted text
@@ -210,9 +243,7 @@ public:
     }
 
 private:
-    static constexpr int32_t Capacity = ShortTextCapacity / 2 + 1;
-    static constexpr int32_t Slack = 8;        // MoveDown works in words and may read and write past the end
-    static constexpr uint8_t Replaced = 0xFF;  // in entry_: an occurrence already replaced
+    static constexpr int32_t Slack = 8;  // MoveDown works in words and may read and write past the end
     static_assert(MacroCount < Replaced);
 
     // Marks occurrence i replaced, in place, and moves the occurrences behind it by the shift.
@@ -259,9 +290,11 @@ private:
         }
     }
 
+public:
     // Writes the occurrences that begin from `from` to `to`, in order, and adds their entries to
     // foundEntries; returns how many.
-    static int32_t Scan(const WorkingLine& line, int32_t from, int32_t to, uint8_t* positions, uint8_t* entries,
+    template <typename Line>
+    static int32_t Scan(const Line& line, int32_t from, int32_t to, uint8_t* positions, uint8_t* entries,
                         EntrySet& foundEntries) {
         int32_t found = 0;
         to = std::min(to, line.length - MacroTokenIndex.shortestToken + 1);
@@ -280,6 +313,7 @@ private:
         return found;
     }
 
+private:
     int32_t count_ = 0;
     EntrySet mayHold_ = 0;
     uint8_t position_[Capacity + Slack] = {};
@@ -311,12 +345,24 @@ void KeepText(A& kept, const B& text) {
 
 // An empty value joins what was before it to what follows it; otherwise a token can reach into the
 // value only through its first character, and begin in it only at an "@".
-bool MayJoinToken(const ShortText& value) {
-    if (value.length == 0 || MacroTokenIndex.inTokenTail[value.chars[0]]) return true;
-    for (int32_t k = 0; k < value.length; ++k) {
-        if (value.chars[k] == MacroLead) return true;
-    }
-    return false;
+bool MayJoinToken(const ShortText& value, bool holdsLead) {
+    return value.length == 0 || MacroTokenIndex.inTokenTail[value.chars[0]] || holdsLead;
+}
+
+// The characters of a value that matter to the edits after it, found in one walk.
+constexpr uint8_t LeadMark = 1;   // "@": a token may begin in it
+constexpr uint8_t CloseMark = 2;  // ")": an argument read through it may end in it
+constexpr std::array<uint8_t, 256> ValueMarks = [] {
+    std::array<uint8_t, 256> marks{};
+    marks[MacroLead] = LeadMark;
+    marks[ArgumentEnd] = CloseMark;
+    return marks;
+}();
+
+uint8_t MarksOf(const ShortText& value) {
+    uint8_t marks = 0;
+    for (int32_t k = 0; k < value.length; ++k) marks |= ValueMarks[value.chars[k]];
+    return marks;
 }
 
 // While a line is expanded a value depends only on its entry and argument (the run's records stay
@@ -326,18 +372,25 @@ public:
     explicit LineValues(const BoardRecords& records) : records_(records) {}
 
     const TextBytes& Of(size_t e, const MacroArgument& argument) {
-        if ((known_ >> e & 1) == 0 || !SameText(argument_[e], argument.text)) {
+        const bool known = (known_ >> e & 1) != 0;
+        // An entry without an argument has one value a line.
+        if (known && MacroCatalogue[e].argument == ArgumentKind::None) return value_[e];
+        if (!known || !SameText(argument_[e], argument.text)) {
             const ShortText value = MacroCatalogue[e].value(records_, argument);
             value_[e].length = value.length;
             CopyMostlyShort(value_[e].chars, value.chars, value.length);
             KeepText(argument_[e], argument.text);
-            mayJoin_[e] = MayJoinToken(value);
+            const uint8_t marks = MarksOf(value);
+            mayJoin_[e] = MayJoinToken(value, (marks & LeadMark) != 0);
+            holdsClose_[e] = (marks & CloseMark) != 0;
             known_ |= EntrySet{1} << e;
         }
         return value_[e];
     }
     // Whether the last value of the entry may continue a token written before it or hold one.
     bool MayJoin(size_t e) const { return mayJoin_[e]; }
+    // Whether the last value of the entry holds a ")", which could end an argument read after it.
+    bool HoldsClose(size_t e) const { return holdsClose_[e]; }
 
 private:
     const BoardRecords& records_;
@@ -345,13 +398,13 @@ private:
     TextBytes argument_[MacroCount];
     TextBytes value_[MacroCount];
     bool mayJoin_[MacroCount];
+    bool holdsClose_[MacroCount];
 };
 
-// Replaces occurrence i, of entry e, by its value; returns the entries the edit brought in.
-EntrySet ReplaceOccurrence(WorkingLine& line, TokenOccurrences& occurrences, int32_t i, size_t e,
-                           MacroArgument& argument, LineValues& values) {
+// The argument of entry e's token at `at`, read into `argument`; returns the last position the
+// replacement removes.
+int32_t ReadArgument(const WorkingLine& line, int32_t at, size_t e, MacroArgument& argument) {
     const MacroEntry& entry = MacroCatalogue[e];
-    const int32_t at = occurrences.PositionOf(i);
     int32_t removedEnd = at + TokenLength(e) - 1;
     argument.width = 0;
     argument.text.length = 0;
@@ -359,32 +412,188 @@ EntrySet ReplaceOccurrence(WorkingLine& line, TokenOccurrences& occurrences, int
         removedEnd = TakeArgument(line, at, removedEnd, argument.text);
         if (entry.argument == ArgumentKind::Width) argument.width = ArgumentValue(argument.text);
     }
+    return removedEnd;
+}
+
+// Replaces occurrence i, of entry e, by its value; returns the entries the edit brought in.
+EntrySet ReplaceOccurrence(WorkingLine& line, TokenOccurrences& occurrences, int32_t i, size_t e,
+                           MacroArgument& argument, LineValues& values) {
+    const int32_t at = occurrences.PositionOf(i);
+    const int32_t removedEnd = ReadArgument(line, at, e, argument);
     const TextBytes& value = values.Of(e, argument);
     return occurrences.Update(line, i, Replace(line, at, removedEnd, value), values.MayJoin(e));
 }
 
+// One pass edit by edit: the first occurrence of every entry in catalogue order, each entry
+// seeing the line as the entries before it left it. Returns whether it replaced any.
+bool ReplaceOneByOne(WorkingLine& line, TokenOccurrences& occurrences, MacroArgument& argument, LineValues& values) {
+    bool replaced = false;
+    EntrySet pending = occurrences.MayHold();
+    while (pending != 0) {
+        const auto e = static_cast<size_t>(std::countr_zero(pending));
+        pending &= pending - 1;
+        const int32_t i = occurrences.FirstOf(e);
+        if (i < 0) continue;
+        pending |= ReplaceOccurrence(line, occurrences, i, e, argument, values) & EntriesAfter(e);
+        replaced = true;
+    }
+    return replaced;
+}
+
+// All passes at once: every occurrence among the first five of its entry is replaced in one
+// walk, the k-th in pass k. That gives what the passes give edit by edit wherever no argument
+// holds another occurrence, no value joins a token (found in the line so made: a token that an
+// edit would join on the way is there too, its characters unchanged by the edits made after it),
+// no argument without ")" could be given one by a value, and the 255 limit cuts off only
+// characters behind every occurrence. Returns false, with the line as it was, where that is not so.
+class AllPassesAtOnce {
+public:
+    bool Replace(WorkingLine& line, const TokenOccurrences& occurrences, MacroArgument& argument, LineValues& values);
+
+private:
+    // Where a value that may join a token is searched around in the edited line.
+    struct Window {
+        int32_t from;
+        int32_t to;
+    };
+    // Where the walk over the line is; kept apart from the edited characters, so that it stays
+    // in registers while they are written.
+    struct Walk {
+        int32_t length = 0;    // of the edited line so far
+        int32_t from = 1;      // the first character of the line not yet copied
+        int32_t shift = 0;     // how far the edits so far moved what follows them
+        int32_t pieceEnd = 0;  // where the last occurrence kept or value written ends in the edited line
+        int32_t growth = 0;
+        int32_t windows = 0;
+        bool withoutClose = false;
+        bool closeInValues = false;
+    };
+    bool Edit(Walk& walk, const WorkingLine& line, int32_t at, int32_t removedEnd, size_t e,
+              const MacroArgument& argument, LineValues& values);
+    int32_t CutOneByOne(int32_t length) const;
+    bool JoinsAToken(int32_t windows) const;
+
+    EditedLine edited_;
+    uint8_t rank_[MacroCount] = {};                // by entry: its occurrences replaced so far
+    EntrySet byPass_[MacroPassLimit] = {};         // the entries each pass replaces
+    int16_t change_[MacroPassLimit][MacroCount];   // their length changes, where replaced
+    int32_t growthFrom_[MacroPassLimit + 1] = {};  // the lengthening changes of each pass, then summed from it on
+    Window windows_[TokenOccurrences::Capacity];
+};
+
+// The characters up to the occurrence at `at`, then its value in place of at..removedEnd.
+bool AllPassesAtOnce::Edit(Walk& walk, const WorkingLine& line, int32_t at, int32_t removedEnd, size_t e,
+                           const MacroArgument& argument, LineValues& values) {
+    const uint8_t pass = rank_[e]++;
+    const TextBytes& value = values.Of(e, argument);
+    const int32_t kept = at - walk.from;
+    if (walk.length + kept + value.length > EditedLine::Capacity) return false;
+    CopyMostlyShort(edited_.chars + walk.length, line.chars + walk.from - 1, kept);
+    walk.length += kept;
+    CopyMostlyShort(edited_.chars + walk.length, value.chars, value.length);
+    if (values.MayJoin(e)) {
+        const int32_t valueAt = walk.length + 1;
+        windows_[walk.windows++] = {std::max({1, valueAt - MacroTokenIndex.longestToken + 1, walk.pieceEnd + 1}),
+                                    valueAt + value.length - 1};
+    }
+    walk.closeInValues = walk.closeInValues || values.HoldsClose(e);
+    walk.length += value.length;
+    walk.pieceEnd = walk.length;
+    const int32_t change = value.length - (removedEnd - at + 1);
+    change_[pass][e] = static_cast<int16_t>(change);
+    byPass_[pass] |= EntrySet{1} << e;
+    walk.growth += std::max(change, 0);
+    growthFrom_[pass] += std::max(change, 0);
+    walk.shift += change;
+    walk.from = removedEnd + 1;
+    return true;
+}
+
+bool AllPassesAtOnce::Replace(WorkingLine& line, const TokenOccurrences& occurrences, MacroArgument& argument,
+                              LineValues& values) {
+    const int32_t count = occurrences.Count();
+    if (count == 0) return true;
+    Walk walk;
+    for (int32_t k = 0; k < count; ++k) {
+        const auto e = static_cast<size_t>(occurrences.EntryOf(k));
+        const int32_t at = occurrences.PositionOf(k);
+        if (rank_[e] == MacroPassLimit) {
+            walk.pieceEnd = at + walk.shift + TokenLength(e) - 1;
+            continue;
+        }
+        const int32_t removedEnd = ReadArgument(line, at, e, argument);
+        if (MacroCatalogue[e].argument != ArgumentKind::None) {
+            if (removedEnd == at + TokenLength(e) - 1) {
+                // Without ")": at the line's start the argument is the rest of the line as the
+                // edits behind it leave it; elsewhere it is empty unless a value brings a ")" in.
+                if (at == 1) return false;
+                walk.withoutClose = true;
+            } else if (k + 1 < count && occurrences.PositionOf(k + 1) <= removedEnd) {
+                return false;
+            }
+        }
+        if (!Edit(walk, line, at, removedEnd, e, argument, values)) return false;
+    }
+    const int32_t rest = line.length - walk.from + 1;
+    if (walk.length + rest > EditedLine::Capacity || (walk.withoutClose && walk.closeInValues)) return false;
+    // Only the characters behind every occurrence may be cut.
+    int32_t cut = 0;
+    if (line.length + walk.growth > ShortTextCapacity) {
+        for (int32_t pass = MacroPassLimit - 1; pass >= 0; --pass) growthFrom_[pass] += growthFrom_[pass + 1];
+        cut = CutOneByOne(line.length);
+    }
+    if (cut > rest - std::max(0, walk.pieceEnd - walk.length)) return false;
+    std::memcpy(edited_.chars + walk.length, line.chars + walk.from - 1, static_cast<size_t>(rest));
+    edited_.length = walk.length + rest;
+    if (JoinsAToken(walk.windows)) return false;
+    line.length = edited_.length - cut;
+    std::memcpy(line.chars, edited_.chars, static_cast<size_t>(line.length));
+    return true;
+}
+
+// How many characters the edits, pass by pass in catalogue order, cut off the line's end in all;
+// no more once the growth the passes left could bring keeps within 255 characters.
+int32_t AllPassesAtOnce::CutOneByOne(int32_t length) const {
+    int32_t cut = 0;
+    for (uint8_t pass = 0; pass < MacroPassLimit; ++pass) {
+        if (length + growthFrom_[pass] <= ShortTextCapacity) break;
+        for (EntrySet rest = byPass_[pass]; rest != 0; rest &= rest - 1) {
+            length += change_[pass][std::countr_zero(rest)];
+            if (length > ShortTextCapacity) {
+                cut += length - ShortTextCapacity;
+                length = ShortTextCapacity;
+            }
+        }
+    }
+    return cut;
+}
+
+// A token found in a window is a new one: the piece before the value ends before the window.
+bool AllPassesAtOnce::JoinsAToken(int32_t windows) const {
+    uint8_t positions[TokenOccurrences::Capacity];
+    uint8_t entries[TokenOccurrences::Capacity];
+    for (int32_t w = 0; w < windows; ++w) {
+        EntrySet found = 0;
+        if (TokenOccurrences::Scan(edited_, windows_[w].from, windows_[w].to, positions, entries, found) != 0)
+            return true;
+    }
+    return false;
+}
+
 // Each pass replaces the first occurrence of every entry in catalogue order; an entry sees the
-// line as the entries before it left it.
+// line as the entries before it left it. All at once where that gives the same line.
 void ReplaceMacros(const BoardRecords& records, WorkingLine& line) {
     TokenOccurrences occurrences(line);
     MacroArgument argument;
     LineValues values(records);
+    AllPassesAtOnce atOnce;  // default-initialised: only the members that say so are set
+    if (atOnce.Replace(line, occurrences, argument, values)) return;
     uint8_t passes = 0;
     do {
-        bool replaced = false;
-        EntrySet pending = occurrences.MayHold();
-        while (pending != 0) {
-            const auto e = static_cast<size_t>(std::countr_zero(pending));
-            pending &= pending - 1;
-            const int32_t i = occurrences.FirstOf(e);
-            if (i < 0) continue;
-            pending |= ReplaceOccurrence(line, occurrences, i, e, argument, values) & EntriesAfter(e);
-            replaced = true;
-        }
         ++passes;
         // The line stays as it is through every later pass as well; so does a line left without
         // "@", whose next pass replaces nothing.
-        if (!replaced) return;
+        if (!ReplaceOneByOne(line, occurrences, argument, values)) return;
     } while (passes != MacroPassLimit);
 }
 

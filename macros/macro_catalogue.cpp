@@ -133,6 +133,10 @@ constexpr TokenIndex BuildTokenIndex() {
     uint8_t next[TokenKeyCount] = {};
     for (size_t k = 0; k < TokenKeyCount; ++k) next[k] = built.start[k];
     for (size_t e = 0; e < MacroCount; ++e) built.order[next[key(e)]++] = static_cast<uint8_t>(e);
+    for (size_t k = 0; k < TokenKeyCount; ++k) {
+        const int32_t candidates = built.start[k + 1] - built.start[k];
+        built.onlyEntry[k] = candidates == 0 ? MacroCount : candidates == 1 ? built.order[built.start[k]] : SharedKey;
+    }
     built.shortestToken = ShortTextCapacity;
     for (size_t e = 0; e < MacroCount; ++e) {
         const std::string_view token = MacroCatalogue[e].token;

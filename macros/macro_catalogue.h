@@ -77,9 +77,13 @@ constexpr size_t TokenKey(uint8_t second, uint8_t third) { return size_t{second 
 struct TokenIndex {
     uint8_t start[TokenKeyCount + 1];  // entries for key k: order[start[k]] .. order[start[k + 1] - 1]
     uint8_t order[MacroCount];
+    // For each key the one entry whose token has it, MacroCount for none, SharedKey for several.
+    uint8_t onlyEntry[TokenKeyCount];
     TokenPattern pattern[MacroCount];
     int32_t longestToken;
     int32_t shortestToken;
     bool inTokenTail[256];  // the character follows the "@" in some token, in either case for a letter
 };
+inline constexpr uint8_t SharedKey = 0xFF;
+static_assert(MacroCount < SharedKey);
 extern const TokenIndex MacroTokenIndex;

@@ -3,6 +3,7 @@
 // the run's assembly and only read here.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "text/short_text.h"
@@ -29,9 +30,8 @@ struct ClockValues {
     uint16_t minute;
 };
 
-struct CallerRecord {
-    ShortText fullName;
-    ShortText whoText;
+// A caller's figures: every field of the record but its texts.
+struct CallerFigures {
     int16_t messagesRead;
     int16_t messagesWritten;
     int16_t filesUp;
@@ -50,6 +50,11 @@ struct CallerRecord {
     int16_t logoutMinute;
     uint16_t loginDate;  // bits 0-4 day, 5-8 month, 9-15 year - LoginDateFirstYear
     int16_t node;
+};
+
+struct CallerRecord : CallerFigures {
+    ShortText fullName;
+    ShortText whoText;
     ShortText speed;
 };
 
@@ -60,9 +65,14 @@ struct BoardRecords {
     CallerRecord caller{};  // empty while the header is printed
 };
 
-// A caller of the day as the report loads it.
+// A caller of the day as the report loads it: the figures, and the texts only as long as they
+// are, so that a day of many callers costs about what its file does (a record holds three
+// 256-byte texts).
 struct DayCaller {
-    CallerRecord record{};
+    CallerFigures figures{};
+    std::string fullName;  // the board's bytes, at most ShortTextCapacity each
+    std::string whoText;
+    std::string speed;
     bool loginToday = false;  // loginDate is packed from the run's clock when the caller is loaded
 };
 
@@ -88,7 +98,11 @@ constexpr uint16_t PackLoginDate(uint16_t year, uint16_t month, uint16_t day) {
 
 // The record the report prints for `caller`, dated by `clock` when the caller logged in today.
 inline CallerRecord LoadedCaller(const DayCaller& caller, const ClockValues& clock) {
-    CallerRecord record = caller.record;
+    CallerRecord record{};
+    static_cast<CallerFigures&>(record) = caller.figures;
+    record.fullName = ShortText::From(caller.fullName);
+    record.whoText = ShortText::From(caller.whoText);
+    record.speed = ShortText::From(caller.speed);
     if (caller.loginToday) record.loginDate = PackLoginDate(clock.year, clock.month, clock.day);
     return record;
 }

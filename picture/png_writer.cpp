@@ -12,6 +12,11 @@ void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
 
 void FlushNothing(png_structp) {}
 
+// libpng's own messages would stand beside the program's: an error only ends the encoding (the
+// caller reports it once), a warning is dropped.
+extern "C" void EndOnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+extern "C" void IgnorePngWarning(png_structp, png_const_charp) {}
+
 // Runs the libpng calls; false on a libpng error. Kept apart so that no C++ object with a
 // destructor lives in the frame that longjmp returns to.
 bool WritePng(png_structp png, png_infop info, const IndexedImage& image, std::span<const png_color> colours,
@@ -40,7 +45,7 @@ std::string EncodeIndexedPng(const IndexedImage& image, std::span<const uint32_t
                            static_cast<png_byte>(rgb & 0xFF)});
     std::string out;
     out.reserve(image.rows.size() / 16 + 1024);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, EndOnPngError, IgnorePngWarning);
     if (png == nullptr) return {};
     png_infop info = png_create_info_struct(png);
     const bool written = info != nullptr && WritePng(png, info, image, colours, alpha, compression, &out);

@@ -3,16 +3,9 @@
 #include <array>
 #include <cstring>
 
-#include "terminal/glyphs.h"
-
 namespace {
 constexpr uint8_t ScreenDepth = 4;  // the 16 VGA colours
 constexpr uint8_t StripDepth = 1;   // ink or paper
-constexpr uint32_t StripInk = 0x000000;
-constexpr uint32_t StripPaper = 0xFFFFFF;
-constexpr uint8_t StripAlpha[] = {0x00};  // entry 0, the paper, is transparent
-// Stored, not deflated: the strip's bytes then depend on no zlib version, and the page stays the same.
-constexpr int StripCompression = 0;
 
 struct CellColours {
     uint8_t glyph;
@@ -82,15 +75,10 @@ IndexedImage DrawScreen(const ConsoleScreen& screen, PictureOptions options) {
     return image;
 }
 
-std::string PresentPng(const ConsoleScreen& screen, PictureOptions options) {
-    return EncodeIndexedPng(DrawScreen(screen, options), VgaPalette);
-}
-
-std::string GlyphStripPng(PictureOptions options) {
+IndexedImage DrawGlyphStrip(PictureOptions options) {
     IndexedImage image(256 * CellPixelWidth(options), CellPixelHeight(options), StripDepth);
     DrawCellRow<StripDepth>(image, 0, 256, options, [](uint32_t glyph) {
         return CellColours{static_cast<uint8_t>(glyph), 1, 0};
     });
-    const uint32_t palette[] = {StripPaper, StripInk};
-    return EncodeIndexedPng(image, palette, StripAlpha, StripCompression);
+    return image;
 }

@@ -37,7 +37,11 @@ constexpr uint16_t GlyphCellRow(uint8_t glyph, int y, uint8_t cellWidth) {
 
 // The 80x25 screen as palette indices of VgaPalette, (cellWidth x 16) x scale pixels a cell.
 IndexedImage DrawScreen(const ConsoleScreen& screen, PictureOptions options);
+// The 256 glyph cells side by side in byte order, 1 bit a pixel: 1 ink, 0 paper.
+IndexedImage DrawGlyphStrip(PictureOptions options);
+
+// The drawings as PNG files (picture/screen_png.cpp, the one part that needs libpng).
 // The PNG file of DrawScreen: 640x400 at the default options.
 std::string PresentPng(const ConsoleScreen& screen, PictureOptions options);
-// The 256 glyph cells side by side in byte order as a PNG mask: ink opaque, the rest transparent.
+// DrawGlyphStrip as a PNG mask: ink opaque, the rest transparent.
 std::string GlyphStripPng(PictureOptions options);

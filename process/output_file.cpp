@@ -25,6 +25,18 @@ struct ResolvedEntry {
     int error = 0;
 };
 
+// The kernel's rule for links in a sticky folder that everyone may write (as /tmp): one is
+// followed only when it belongs to the one who follows it or to the folder's owner, so that no
+// other user can plant one there that leads the output onto a file of ours.
+bool MayFollowLink(int folder, const std::string& name) {
+    struct stat folderStatus {};
+    struct stat linkStatus {};
+    if (fstat(folder, &folderStatus) != 0 || fstatat(folder, name.c_str(), &linkStatus, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    const bool sharedSticky = (folderStatus.st_mode & S_ISVTX) != 0 && (folderStatus.st_mode & S_IWOTH) != 0;
+    return !sharedSticky || linkStatus.st_uid == geteuid() || linkStatus.st_uid == folderStatus.st_uid;
+}
+
 // `path` as a folder held open and the last entry of it, every link of the last entry followed.
 ResolvedEntry ResolveEntry(std::string path) {
     ResolvedEntry entry;
@@ -55,9 +67,9 @@ ResolvedEntry ResolveEntry(std::string path) {
             entry.folder = folder;
             return entry;
         }
-        if (hop == MaxLinkHops) {
+        if (hop == MaxLinkHops || !MayFollowLink(folder, entry.name)) {
             close(folder);
-            entry.error = ELOOP;
+            entry.error = hop == MaxLinkHops ? ELOOP : EACCES;
             return entry;
         }
         path.assign(target, static_cast<size_t>(length));
@@ -81,6 +93,14 @@ bool IsTemplateEntry(int folder, const std::string& name, const ProtectedTemplat
         templateEntry.name == name && IdentityOfDescriptor(templateEntry.folder) == IdentityOfDescriptor(folder);
     close(templateEntry.folder);
     return same;
+}
+
+bool IsTerminalDevice(const std::string& path) {
+    const int descriptor = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    const bool terminal = isatty(descriptor) != 0;
+    close(descriptor);
+    return terminal;
 }
 
 std::string TemporaryName(const std::string& name, unsigned attempt) {
@@ -133,17 +153,29 @@ OutputResult OutputFile::Prepare(const std::string& path, const ProtectedTemplat
     // A pipe, a terminal or a device, also through the kernel's own links such as /dev/stdout
     // (whose targets name no file): opened by its name as the kernel resolves it.
     struct stat followed {};
-    if (!path.ends_with('/') && stat(path.c_str(), &followed) == 0 && !S_ISREG(followed.st_mode) &&
-        !S_ISDIR(followed.st_mode)) {
+    const bool found = !path.ends_with('/') && stat(path.c_str(), &followed) == 0;
+    if (found && !S_ISREG(followed.st_mode) && !S_ISDIR(followed.st_mode)) {
         if (FileIdentity{followed.st_dev, followed.st_ino} == guard.file) return Refusal();
         special = true;
+        terminal = S_ISCHR(followed.st_mode) && IsTerminalDevice(path);
         return {};
     }
-    return ResolveFile();
+    OutputResult resolved = ResolveFile();
+    // A descriptor's link (/dev/fd/N) to a file that no name leads to (deleted, or in memory): the
+    // link's text is no path, so the file is written through the descriptor's link itself.
+    if (resolved.status == OutputStatus::Done && found && S_ISREG(followed.st_mode) &&
+        IdentityOfEntry(folder, name) != FileIdentity{followed.st_dev, followed.st_ino}) {
+        if (FileIdentity{followed.st_dev, followed.st_ino} == guard.file) return Refusal();
+        special = true;
+        unnamed = true;
+    }
+    return resolved;
 }
 
 OutputResult OutputFile::ResolveFile() {
     special = false;
+    unnamed = false;
+    terminal = false;
     if (folder >= 0) close(std::exchange(folder, -1));
     ResolvedEntry entry = ResolveEntry(shownPath);
     if (entry.folder < 0) return Failure(OutputStatus::CannotCreate, "cannot create", entry.error);
@@ -154,6 +186,10 @@ OutputResult OutputFile::ResolveFile() {
     const bool exists = fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists && S_ISDIR(status.st_mode)) return Failure(OutputStatus::CannotCreate, "cannot create", EISDIR);
     if (entry.folderForm) return Failure(OutputStatus::CannotCreate, "cannot create", exists ? ENOTDIR : ENOENT);
+    // Refused before anything is written, not when the finished file is renamed.
+    const long longestName = fpathconf(folder, _PC_NAME_MAX);
+    if (longestName > 0 && name.size() > static_cast<size_t>(longestName))
+        return Failure(OutputStatus::CannotCreate, "cannot create", ENAMETOOLONG);
     return {};
 }
 
@@ -172,7 +208,12 @@ OutputResult OutputFile::WriteDirectly(std::string_view bytes) {
         close(descriptor);
         return Refusal();
     }
-    if (S_ISREG(status.st_mode)) {  // a file took the device's place meanwhile: replace it as a file
+    if (S_ISREG(status.st_mode) && unnamed && ftruncate(descriptor, 0) != 0) {
+        const int error = errno;
+        close(descriptor);
+        return Failure(OutputStatus::WriteFailed, "cannot write", error);
+    }
+    if (S_ISREG(status.st_mode) && !unnamed) {  // a file took the device's place meanwhile: replace it as a file
         close(descriptor);
         OutputResult resolved = ResolveFile();
         return resolved.status == OutputStatus::Done ? Replace(bytes) : resolved;

@@ -5,7 +5,8 @@
 // is replaced whole: a new temporary file in the same folder (O_CREAT|O_EXCL|O_NOFOLLOW, mode from
 // the umask) is written, flushed to the disk, compared once more and renamed into place, so that a
 // failed write leaves the old file and a link swapped in meanwhile is replaced, never followed. A
-// named pipe or a device is written directly, and is never the template either.
+// named pipe or a device is written directly, and is never the template either. A link in a
+// sticky folder that everyone may write is followed only as the kernel would follow it.
 
 #include <sys/types.h>
 
@@ -47,6 +48,9 @@ public:
 
     // Resolves `path` and checks it against the template; creates and writes nothing.
     OutputResult Prepare(const std::string& path, const ProtectedTemplate& guard);
+    // After a Done from Prepare: true when the output is a terminal, where no escape sequence or
+    // picture may go.
+    bool IsTerminal() const { return terminal; }
     // After a Done from Prepare: writes `bytes` whole in place of the file, or into the pipe or device.
     OutputResult Write(std::string_view bytes);
 
@@ -61,6 +65,8 @@ private:
     std::string name;  // the entry in `folder`, never a link; unused for a pipe or device
     std::string shownPath;
     bool special = false;  // a pipe, terminal or device: written in place through its name
+    bool unnamed = false;  // special too: a regular file no name leads to, emptied and written
+    bool terminal = false;
     ProtectedTemplate guard;
 };
 

@@ -5,30 +5,16 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdint>
 
 #include "text/break_key.h"
 #include "text/utf8.h"
 
 namespace {
+volatile std::sig_atomic_t caughtEndSignal = 0;
+
 extern "C" void OnBreak(int) { RaiseBreak(); }
+extern "C" void OnEndSignal(int number) { NoteEndSignal(number); }
 
-constexpr uint8_t Delete = 0x7F;
-constexpr uint32_t FirstC1 = 0x80;
-constexpr uint32_t LastC1 = 0x9F;
-
-struct Sequence {
-    size_t length;   // 1 for a byte that starts no valid UTF-8 sequence
-    bool printable;  // valid UTF-8 of a character that is no control
-};
-
-Sequence SequenceAt(std::string_view text, size_t at) {
-    const auto lead = static_cast<uint8_t>(text[at]);
-    if (lead < 0x20 || lead == Delete) return {1, false};
-    const Utf8Character character = DecodeUtf8(text, at);
-    if (character.length == 0) return {1, false};
-    return {character.length, character.code < FirstC1 || character.code > LastC1};  // a C1 control: one '?'
-}
 }  // namespace
 
 void InstallBreakHandler() {
@@ -39,6 +25,32 @@ void InstallBreakHandler() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: a waiting read or write returns with EINTR
     sigaction(SIGINT, &action, nullptr);
+}
+
+void NoteEndSignal(int number) {
+    caughtEndSignal = number;
+    RaiseBreak();
+}
+
+void InstallEndSignalHandlers() {
+    struct sigaction action {};
+    action.sa_handler = OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    for (const int number : EndSignals) {
+        struct sigaction previous {};
+        if (sigaction(number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+        sigaction(number, &action, nullptr);
+    }
+}
+
+bool EndSignalCaught() { return caughtEndSignal != 0; }
+
+void EndByCaughtSignal() {
+    const int number = caughtEndSignal;
+    if (number == 0) return;
+    signal(number, SIG_DFL);
+    raise(number);
 }
 
 WriteOutcome WriteAllBytes(int descriptor, std::string_view bytes, int& error) {
@@ -103,15 +115,9 @@ void CloseTemplateSource(TemplateSource& source) {
 }
 
 std::string QuotedArgument(std::string_view text) {
-    std::string out = "'";
-    for (size_t at = 0; at < text.size();) {
-        const Sequence sequence = SequenceAt(text, at);
-        if (sequence.printable) {
-            out.append(text.substr(at, sequence.length));
-        } else {
-            out += '?';
-        }
-        at += sequence.length;
-    }
-    return out + "'";
+    // Appended piece by piece: gcc 12 warns falsely (-Wrestrict) on "'" + text + "'".
+    std::string quoted(1, '\'');
+    quoted += ShownText(text);
+    quoted += '\'';
+    return quoted;
 }

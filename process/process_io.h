@@ -3,6 +3,7 @@
 // break can interrupt and that report every failure, the template's source, and file names and
 // arguments made safe to echo.
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,6 +11,18 @@
 // Installs the break handler without SA_RESTART, so that a read or write that waits returns at
 // once; a SIGINT that was ignored at start (a background job) stays ignored.
 void InstallBreakHandler();
+
+// The signals that end a program that has files to clean up and a terminal to restore.
+inline constexpr int EndSignals[] = {SIGTERM, SIGHUP};
+// Catches EndSignals (unless ignored at start) as the break key is caught: every wait ends, the
+// temporary file goes, the terminal is restored; EndByCaughtSignal then ends the process by the
+// signal, as its parent expects.
+void InstallEndSignalHandlers();
+// Safe in a signal handler: notes the signal and raises the break key.
+void NoteEndSignal(int number);
+bool EndSignalCaught();
+// Ends the process by the caught end signal, if there was one; returns otherwise.
+void EndByCaughtSignal();
 
 enum class WriteOutcome : uint8_t { Written, Failed, Broken };
 // Writes all of `bytes`, checking the break flag before every call; on Failed `error` holds the

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -33,6 +34,9 @@ std::optional<ToolInput> ReadWholeInput(const std::string& path, ToolInputFailur
     if (!standardInput) fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     ToolInput input;
     input.file = IdentityOfDescriptor(descriptor);
+    // A file's bytes in one allocation of their size, not in doublings that can take twice as much.
+    if (S_ISREG(status.st_mode) && status.st_size > 0)
+        input.bytes.reserve(std::min(static_cast<size_t>(status.st_size), ToolInputLimit) + 1);
     char buffer[65536];
     for (;;) {
         if (BreakPending()) return fail(BreakExitCode, "");

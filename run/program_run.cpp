@@ -53,7 +53,7 @@ RunOutput RunOnBoard(const RunInput& input, RunRecord* record) {
         output.stopReason = ended.reason;
     }
     CloseTemplateFile(*board);
-    output.screen = console.screen;
+    output.screen = ConsoleInOrder(console);
     if (input.keepLoadedTemplate) output.loadedTemplate = LoadedLines(*board);
     if (input.present) output.presented = PresentScreen(output.screen, input.mode);
     return output;

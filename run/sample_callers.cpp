@@ -50,9 +50,9 @@ constexpr SampleCaller OnlineCaller = {
 // Every counter not listed is 0; both logged in today.
 DayCaller Loaded(const SampleCaller& sample) {
     DayCaller loaded;
-    CallerRecord& caller = loaded.record;
-    caller.fullName = ShortText::From(sample.fullName);
-    caller.whoText = ShortText::From(sample.whoText);
+    CallerFigures& caller = loaded.figures;
+    loaded.fullName = sample.fullName;
+    loaded.whoText = sample.whoText;
     caller.timesOn = sample.timesOn;
     caller.onlineMinutes = sample.onlineMinutes;
     caller.onlineRestMinutes = sample.onlineRestMinutes;
@@ -61,7 +61,7 @@ DayCaller Loaded(const SampleCaller& sample) {
     caller.logoutHour = sample.logoutHour;
     caller.logoutMinute = sample.logoutMinute;
     caller.node = sample.node;
-    caller.speed = ShortText::From(sample.speed);
+    loaded.speed = sample.speed;
     loaded.loginToday = true;
     return loaded;
 }

@@ -12,9 +12,9 @@ constexpr int16_t WidestMinutes = 1439;  // a whole day
 
 DayCaller Widest(const char* fullName, const char* whoText, int16_t timesOn, int16_t loginMinute) {
     DayCaller widest;
-    CallerRecord& caller = widest.record;
-    caller.fullName = ShortText::From(fullName);
-    caller.whoText = ShortText::From(whoText);
+    CallerFigures& caller = widest.figures;
+    widest.fullName = fullName;
+    widest.whoText = whoText;
     caller.messagesRead = caller.messagesWritten = WidestCount;
     caller.filesUp = caller.filesDown = caller.pfilesUp = caller.pfilesDown = WidestCount;
     caller.bytesUp = caller.bytesDown = WidestBytes;
@@ -27,7 +27,7 @@ DayCaller Widest(const char* fullName, const char* whoText, int16_t timesOn, int
     caller.logoutHour = 23;
     caller.logoutMinute = 59;
     caller.node = WidestNode;
-    caller.speed = ShortText::From("115200");
+    widest.speed = "115200";
     widest.loginToday = true;
     return widest;
 }

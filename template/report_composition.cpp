@@ -1,5 +1,6 @@
 #include "template/report_composition.h"
 
+#include <array>
 #include <utility>
 
 #include "macros/expansion_engine.h"
@@ -34,15 +35,56 @@ ShortText MakeTimeKey(int16_t hour, int16_t minute) {
     return TextConcat(FormatTwoDigits(static_cast<uint16_t>(hour)), FormatTwoDigits(static_cast<uint16_t>(minute)));
 }
 
-void SortCallerLines(CallerLineTable& sorted) {
-    const int32_t n = sorted.count;
+namespace {
+// A key of at most seven characters as one number in the order TextCompare gives: its bytes,
+// padded with zeros, then its length, so that a key sorts before the longer ones it begins.
+constexpr int32_t PackedKeyLength = 7;
+
+uint64_t PackedKey(const ShortText& key) {
+    uint64_t packed = 0;
+    for (int32_t k = 0; k < PackedKeyLength; ++k) packed = packed << 8 | (k < key.length ? key.chars[k] : 0u);
+    return packed << 8 | key.length;
+}
+
+// The exchange sort, with sortsAfter(i, j) comparing the keys at 0-based places i and j and
+// swap(i, j) exchanging them.
+template <typename SortsAfter, typename Swap>
+void ExchangeSort(int32_t n, SortsAfter sortsAfter, Swap swap) {
     for (int32_t i = 1; i <= n - 1; ++i) {
         for (int32_t j = n; j >= i; --j) {
-            CallerLineEntry& a = sorted.entries[static_cast<size_t>(i - 1)];
-            CallerLineEntry& b = sorted.entries[static_cast<size_t>(j - 1)];
-            if (TextCompare(a.sortKey, b.sortKey) == TextOrder::Greater) std::swap(a, b);
+            if (sortsAfter(i - 1, j - 1)) swap(i - 1, j - 1);
         }
     }
+}
+}  // namespace
+
+// The keys are compared as numbers, made once, when they are short enough (the login times
+// always are), and as texts otherwise.
+void SortCallerLines(CallerLineTable& sorted) {
+    const int32_t n = sorted.count;
+    auto entry = [&sorted](int32_t k) -> CallerLineEntry& { return sorted.entries[static_cast<size_t>(k)]; };
+    bool packable = true;
+    for (int32_t k = 0; k < n; ++k) packable = packable && entry(k).sortKey.length <= PackedKeyLength;
+    if (!packable) {
+        ExchangeSort(
+            n,
+            [&](int32_t a, int32_t b) { return TextCompare(entry(a).sortKey, entry(b).sortKey) == TextOrder::Greater; },
+            [&](int32_t a, int32_t b) { std::swap(entry(a), entry(b)); });
+        return;
+    }
+    std::array<uint64_t, CallerLineCapacity> keys;
+    for (int32_t k = 0; k < n; ++k) keys[static_cast<size_t>(k)] = PackedKey(entry(k).sortKey);
+    auto key = [&keys](int32_t k) -> uint64_t& { return keys[static_cast<size_t>(k)]; };
+    // Keys already in order are never swapped: each pair compared is in order.
+    bool inOrder = true;
+    for (int32_t k = 1; k < n && inOrder; ++k) inOrder = key(k - 1) <= key(k);
+    if (inOrder) return;
+    ExchangeSort(
+        n, [&](int32_t a, int32_t b) { return key(a) > key(b); },
+        [&](int32_t a, int32_t b) {
+            std::swap(key(a), key(b));
+            std::swap(entry(a), entry(b));
+        });
 }
 
 namespace {
@@ -52,15 +94,27 @@ void AddCallerLines(Board& board, const std::vector<DayCaller>& callers, int32_t
     RunRecord* record = board.terminal.console.record;
     for (int32_t k = 1; k <= count; ++k) {
         board.records.caller = LoadedCaller(callers[static_cast<size_t>(k - 1)], board.records.clock);
+        const CallerRecord& caller = board.records.caller;
+        const ShortText key = online ? ShortText{} : MakeTimeKey(caller.loginHour, caller.loginMinute);
+        // A caller on line gets the ONLINE line once for every caller-section line. Its expansion
+        // depends only on the line and the caller, so it is made at the first and kept for the
+        // rest (a stop, which only the first can meet, ends the run there as it would).
+        ShortText onlineLine;
         for (int16_t j = static_cast<int16_t>(layout.userLine + 1); j <= layout.headerEndLine - 1; ++j) {
             // Without an ONLINE directive the empty line stands in for caller-section line j.
             const int16_t source = !online ? j : layout.onlineLineNumber != 0 ? layout.onlineLineNumber : j;
             NoteRunLine(record, source);
-            ShortText line = online ? layout.onlineLine : TemplateLine(board.lines, j);
+            if (online) {
+                if (j == layout.userLine + 1) {
+                    onlineLine = layout.onlineLine;
+                    ExpandMacros(board.terminal, board.records, onlineLine);
+                }
+                AddEntry(board.callerLines, onlineLine, key, source);
+                continue;
+            }
+            ShortText line = TemplateLine(board.lines, j);
             ExpandMacros(board.terminal, board.records, line);
-            const CallerRecord& caller = board.records.caller;
-            AddEntry(board.callerLines, line, online ? ShortText{} : MakeTimeKey(caller.loginHour, caller.loginMinute),
-                     source);
+            AddEntry(board.callerLines, line, key, source);
         }
     }
 }

@@ -1,5 +1,8 @@
 #include "terminal/ansi_writer.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "terminal/console.h"
 #include "terminal/escape_interpreter.h"
 #include "text/byte_scan.h"
@@ -71,10 +74,63 @@ void Collect(Terminal& terminal, uint8_t ch) {
     }
 }
 
+// The characters that end a run of collected ones: those that end or drop the sequence, and
+// those the writer acts on in every state.
+constexpr std::array<bool, 256> StopsCollectingTable = [] {
+    std::array<bool, 256> table = TerminatorTable;
+    table[CarriageReturn] = true;
+    for (size_t ch = 0; ch < table.size(); ++ch) table[ch] = table[ch] || ActsOnTable[ch];
+    return table;
+}();
+
+// Appends what fits of count characters to the sequence. A short piece (a sequence's parameters
+// are a few characters) is copied as 16 bytes at once where both sides hold them: what lies
+// behind the sequence's length is never read.
+void AppendToSequence(ShortText& sequence, const uint8_t* chars, int32_t count, bool sixteenReadable) {
+    constexpr int32_t AtOnce = 16;
+    const int32_t kept = std::min(count, ShortTextCapacity - sequence.length);
+    if (sixteenReadable && kept <= AtOnce && sequence.length + AtOnce <= ShortTextCapacity) {
+        std::memcpy(sequence.chars + sequence.length, chars, AtOnce);
+    } else {
+        std::memcpy(sequence.chars + sequence.length, chars, static_cast<size_t>(kept));
+    }
+    sequence.length = static_cast<uint8_t>(sequence.length + kept);
+}
+
+// The characters of a sequence up to the next one that ends it or that the writer acts on are
+// collected at once, as Collect would take them one by one; returns the index of the last
+// character taken.
+int32_t CollectRun(Terminal& terminal, const ShortText& line, int32_t from) {
+    int32_t end = from;
+    while (end < line.length && !StopsCollectingTable[line.chars[end]]) ++end;
+    AppendToSequence(terminal.collector.sequence, line.chars + from, end - from, from + 16 <= ShortTextCapacity);
+    if (end == line.length || ActsOn(line.chars[end])) return end - 1;
+    Collect(terminal, line.chars[end]);
+    return end;
+}
+
+// A sequence that starts with an empty collector, from its "[" at `from`: the "[" and what
+// follows it up to the character that ends it or that the writer acts on are collected in one
+// copy, as Collect would take them; returns the index of the last character taken.
+int32_t CollectFresh(Terminal& terminal, const ShortText& line, int32_t from) {
+    int32_t end = from + 1;
+    while (end < line.length && !StopsCollectingTable[line.chars[end]]) ++end;
+    terminal.collector.state = CollectorState::Collecting;
+    AppendToSequence(terminal.collector.sequence, line.chars + from, end - from, from + 16 <= ShortTextCapacity);
+    if (end == line.length || ActsOn(line.chars[end])) return end - 1;
+    Collect(terminal, line.chars[end]);
+    return end;
+}
+
 // Up to the next character the writer acts on, the console takes the run as it is; returns
 // the index of the run's last character.
 int32_t WriteRun(Console& console, const ShortText& line, int32_t from) {
-    const int32_t end = NextActedOn(line, from + 1);
+    // One glyph between two sequences is the common run of art and colour-dense lines.
+    if (from + 1 == line.length || ActsOn(line.chars[from + 1])) {
+        ConsoleWriteChar(console, line.chars[from]);
+        return from;
+    }
+    const int32_t end = NextActedOn(line, from + 2);
     ConsoleWriteChars(console, line.chars + from, end - from);
     return end - 1;
 }
@@ -93,6 +149,15 @@ void WriteAnsiLine(Terminal& terminal, ShortText line) {
             while (ConsoleColumn(console) % TabStopSpacing != 0);
         } else if (ch == Escape) {
             collector.state = CollectorState::AfterEscape;
+            // The usual "[" after it starts the collection here, in the same step.
+            if (i + 1 < line.length && line.chars[i + 1] == '[') {
+                if (collector.sequence.length == 0) {
+                    i = CollectFresh(terminal, line, i + 1);
+                } else {
+                    Collect(terminal, '[');
+                    i = CollectRun(terminal, line, i + 2);
+                }
+            }
         } else {
             switch (collector.state) {
                 case CollectorState::Idle: i = WriteRun(console, line, i); break;
@@ -104,7 +169,7 @@ void WriteAnsiLine(Terminal& terminal, ShortText line) {
                         AbandonAfterEscape(terminal);
                     }
                     break;
-                case CollectorState::Collecting: Collect(terminal, ch); break;
+                case CollectorState::Collecting: i = CollectRun(terminal, line, i); break;
             }
         }
     }

@@ -17,10 +17,20 @@ void SettleWrap(Console& console, RunEventKind kind) {
     NoteRunEvent(console.record, kind);
 }
 
-void BlankRow(ConsoleScreen& screen, uint8_t row, uint8_t fromColumn) {
-    for (uint8_t column = fromColumn; column <= ScreenColumns; ++column) {
-        screen.cells[row - 1][column - 1] = {BlankGlyph, screen.attribute};
-    }
+// The cells of screen row 1..25.
+ScreenCell* RowCells(Console& console, uint8_t row) {
+    const int32_t place = console.topRow + row - 1;
+    return console.screen.cells[place < ScreenRows ? place : place - ScreenRows];
+}
+
+// Four cells at a time: a row is cleared for every scroll and every "ESC[K".
+void BlankRow(Console& console, uint8_t row, uint8_t fromColumn) {
+    const ScreenCell blank = {BlankGlyph, console.screen.attribute};
+    const ScreenCell four[4] = {blank, blank, blank, blank};
+    ScreenCell* cells = RowCells(console, row);
+    int32_t column = fromColumn - 1;
+    for (; column + 4 <= ScreenColumns; column += 4) std::memcpy(cells + column, four, sizeof four);
+    for (; column < ScreenColumns; ++column) cells[column] = blank;
 }
 
 void LineDown(Console& console) {
@@ -30,8 +40,8 @@ void LineDown(Console& console) {
         return;
     }
     NoteRunEvent(console.record, RunEventKind::Scrolled);
-    std::memmove(screen.cells[0], screen.cells[1], sizeof screen.cells[0] * (ScreenRows - 1));
-    BlankRow(screen, ScreenRows, 1);
+    console.topRow = static_cast<uint8_t>(console.topRow + 1 == ScreenRows ? 0 : console.topRow + 1);
+    BlankRow(console, ScreenRows, 1);
 }
 
 // How many of the count characters come before the first control code, found a word at a time:
@@ -51,7 +61,7 @@ inline void PutChar(Console& console, uint8_t ch) {
     ConsoleScreen& screen = console.screen;
     if (!IsConsoleControlCode(ch)) {
         if (console.wrapPending) SettleWrap(console, RunEventKind::Wrapped);
-        screen.cells[screen.row - 1][screen.column - 1] = {ch, screen.attribute};
+        RowCells(console, screen.row)[screen.column - 1] = {ch, screen.attribute};
         if (++screen.column > ScreenColumns) {
             screen.column = 1;
             console.wrapPending = true;
@@ -70,9 +80,22 @@ inline void PutChar(Console& console, uint8_t ch) {
 }
 }  // namespace
 
+const ConsoleScreen& ConsoleInOrder(Console& console) {
+    ConsoleScreen& screen = console.screen;
+    if (console.topRow != 0) {
+        ScreenCell inOrder[ScreenRows][ScreenColumns];
+        const size_t topRows = ScreenRows - console.topRow;
+        std::memcpy(inOrder[0], screen.cells[console.topRow], sizeof screen.cells[0] * topRows);
+        std::memcpy(inOrder[topRows], screen.cells[0], sizeof screen.cells[0] * console.topRow);
+        std::memcpy(screen.cells, inOrder, sizeof screen.cells);
+        console.topRow = 0;
+    }
+    return screen;
+}
+
 void ConsoleOpen(Console& console) {
     ConsoleScreen& screen = console.screen;
-    screen.attribute = screen.cells[screen.row - 1][screen.column - 1].attribute & (BackgroundBits | ForegroundBits);
+    screen.attribute = RowCells(console, screen.row)[screen.column - 1].attribute & (BackgroundBits | ForegroundBits);
 }
 
 void ConsoleWriteChar(Console& console, uint8_t ch) {
@@ -91,6 +114,11 @@ void ConsoleWriteChar(Console& console, uint8_t ch) {
 void ConsoleWriteText(Console& console, const ShortText& text) { ConsoleWriteChars(console, text.chars, text.length); }
 
 void ConsoleWriteChars(Console& console, const uint8_t* chars, int32_t count) {
+    // A single character, as between two escape sequences, costs less the plain way.
+    if (count == 1) {
+        ConsoleWriteChar(console, chars[0]);
+        return;
+    }
     ConsoleScreen& screen = console.screen;
     for (int32_t i = 0; i < count;) {
         // A glyph with no break pending is drawn at once; the control codes and a break take
@@ -103,7 +131,7 @@ void ConsoleWriteChars(Console& console, const uint8_t* chars, int32_t count) {
         // The glyphs up to a control code or the end of the cursor's row, in the current attribute.
         const int32_t room = ScreenColumns - screen.column + 1;
         const int32_t glyphs = GlyphRun(chars + i, std::min(room, count - i));
-        ScreenCell* cell = &screen.cells[screen.row - 1][screen.column - 1];
+        ScreenCell* cell = RowCells(console, screen.row) + screen.column - 1;
         const TextAttribute attribute = screen.attribute;
         for (int32_t k = 0; k < glyphs; ++k) cell[k] = {chars[i + k], attribute};
         i += glyphs;
@@ -125,12 +153,12 @@ void ConsoleNewLine(Console& console) {
 
 void ConsoleClear(Console& console) {
     console.wrapPending = false;
-    for (uint8_t row = 1; row <= ScreenRows; ++row) BlankRow(console.screen, row, 1);
+    for (uint8_t row = 1; row <= ScreenRows; ++row) BlankRow(console, row, 1);
     console.screen.column = 1;
     console.screen.row = 1;
 }
 
-void ConsoleClearToEndOfLine(Console& console) { BlankRow(console.screen, console.screen.row, console.screen.column); }
+void ConsoleClearToEndOfLine(Console& console) { BlankRow(console, console.screen.row, console.screen.column); }
 
 void ConsoleGoto(Console& console, uint8_t column, uint8_t row) {
     if (column < 1 || column > ScreenColumns || row < 1 || row > ScreenRows) return;

@@ -83,8 +83,14 @@ struct Console {
     // run, so that a test can break a run at a known point; 0 never.
     uint32_t breakCountdown = 0;
     RunRecord* record = nullptr;  // where the run notes what it did; nullptr notes nothing
+    // The rows of screen.cells are kept as a ring: a scroll moves where row 1 lies instead of
+    // the other 24 rows (a long template scrolls for every line it prints). ConsoleInOrder puts
+    // them back in order; read the screen through it.
+    uint8_t topRow = 0;
 };
 
+// The screen as it stands, its rows put in order.
+const ConsoleScreen& ConsoleInOrder(Console& console);
 void ConsoleOpen(Console& console);
 // Break key: once the process-wide flag is raised (or the countdown runs out), the next
 // ConsoleWriteChar acts on it, writes "^C" and a line end and ends the run with 255.

@@ -40,7 +40,7 @@ void RunCase(const WriterCase& c) {
         EXPECT_EQ(text.View(), line) << "the caller's text is left unchanged";
     }
 
-    const ConsoleScreen& screen = terminal.console.screen;
+    const ConsoleScreen& screen = ConsoleInOrder(terminal.console);
     ExpectScreenRows(screen, c.rows);
     EXPECT_EQ(screen.column, c.column);
     EXPECT_EQ(screen.row, c.row);

@@ -84,7 +84,7 @@ std::string ManyOnline(int count) {
 TEST(CallersFile, BadFilesAndTheirMessages) {
     struct Case {
         std::string json;
-        std::string_view message;
+        std::string message;
     };
     const Case cases[] = {
         {R"({"callers": [{}, {}, {"login": "25:61"}]})", "callers[2].login: 25:61 is not a time of day"},
@@ -95,7 +95,22 @@ TEST(CallersFile, BadFilesAndTheirMessages) {
         {R"({"callers": [{"times_on": -1}]})", "callers[0].times_on: -1 is out of range 0 to 32767"},
         {R"({"callers": [{"bytes_up": 2147483648}]})",
          "callers[0].bytes_up: 2147483648 is out of range 0 to 2147483647"},
-        {R"({"callers": [{"node": 1.5}]})", "callers[0].node: expected a whole number, found a number with a fraction"},
+        {R"({"callers": [{"node": 1.5}]})",
+         "callers[0].node: expected a whole number, found 1.5, a number with a decimal point"},
+        {R"({"callers": [{"node": 1.0}]})",
+         "callers[0].node: expected a whole number, found 1.0, a number with a decimal point"},
+        {R"({"callers": [{"node": 1e2}]})",
+         "callers[0].node: expected a whole number, found 1e2, a number with an exponent"},
+        {R"({"callers": [{"node": 99999999999999999999999}]})",
+         "callers[0].node: 99999999999999999999999 is out of range 0 to 32767"},
+        {R"({"totals": {"new_users": -99999999999999999999999}})",
+         "totals.new_users: -99999999999999999999999 is out of range 0 to 65535"},
+        {R"({"callers": [{"node": 1e400}]})",
+         "callers[0].node: expected a whole number, found 1e400, a number with an exponent"},
+        {R"({"callers": [{"name": 1e400}]})",
+         "callers[0].name: expected a text, found 1e400, a number with an exponent"},
+        {R"({"callers": [{"login": "24:00"}]})", "callers[0].login: 24:00 is not a time of day"},
+        {R"({"callers": [{"logout": "23:60"}]})", "callers[0].logout: 23:60 is not a time of day"},
         {R"({"callers": [{"name": 7}]})", "callers[0].name: expected a text, found a number"},
         {R"({"callers": [{"name": "Ole Ørsted"}]})",
          "callers[0].name: character 5: U+00D8 'Ø' has no code-page-437 character"},
@@ -111,23 +126,56 @@ TEST(CallersFile, BadFilesAndTheirMessages) {
         {R"({"totals": {"users": 3}})", "totals.users: unknown field"},
         {R"({"sysop": "me"})", "sysop: unknown field"},
         {R"([])", "the file: expected an object, found a list"},
-        {R"({"callers": [{"name": "a", "name": "b"}]})", "name: given twice in one object"},
+        {R"({"callers": [{"name": "a", "name": "b"}]})", "callers[0].name: given twice in one object"},
+        {R"({"totals": {}, "totals": {}})", "totals: given twice in one object"},
+        // Nothing nests deeper than a caller's fields: refused at the first level too many.
+        {R"({"callers": [{"name": [[[[)", "callers[0].name: expected a text, found a list"},
+        {R"({"totals": {"new_users": {"x": [)", "totals.new_users: expected a whole number, found an object"},
+        {R"({"callers": [[)", "callers[0]: expected an object, found a list"},
+        {std::string(1000000, '['), "the file: expected an object, found a list"},
+        {R"({"online": [{}, {"node": 2}, {"node": )" + std::string(1000000, '['),
+         "online[2].node: expected a whole number, found a list"},
         {"{\"callers\": [{\"who\": \"" + std::string(256, 'w') + "\"}]}",
          "callers[0].who: 256 characters, at most 255"},
         {R"({"callers": [)",
          "not JSON: line 1, column 14: syntax error while parsing value - unexpected end of input; "
          "expected '[', '{', or a literal"},
-        {ManyOnline(32768), "online: 32768 callers, at most 32767"},
+        {ManyOnline(32768), "online: more than 32767 callers"},
         {R"({"callers": [{"who\nx": 1}]})", "callers[0].who?x: unknown field"},
+        // No control of the file reaches a terminal, nor half a character.
+        {R"({"callers": [{"\u009b2J": 1}]})", "callers[0].?2J: unknown field"},
+        {"{\"callers\": [{\"\x9b"
+         "2J\": 1}]}",
+         "not JSON: line 1, column 16: syntax error while parsing object key - invalid string: ill-formed UTF-8 byte; "
+         "last read: '\"?'; expected string literal"},
+        {"{\"callers\": [{\"date\": \"" + std::string(36, 'd') + "\xc3\xa4" + std::string(10, 'd') + "\"}]}",
+         "callers[0].date: " + std::string(36, 'd') + "... is not a date \"YYYY-MM-DD\""},
         {"",
          "not JSON: line 1, column 1: syntax error while parsing value - unexpected end of input; expected '[', "
          "'{', or a literal"},
     };
     for (const Case& c : cases) {
         const CallersReading reading = ParseCallersFile(c.json, "day.json");
-        EXPECT_FALSE(reading.day) << c.json;
-        EXPECT_EQ(reading.error, "day.json: " + std::string(c.message)) << c.json;
+        const std::string shown = c.json.substr(0, 80);
+        EXPECT_FALSE(reading.day) << shown;
+        EXPECT_EQ(reading.error, "day.json: " + std::string(c.message)) << shown;
     }
+}
+
+// Each count lands in its own field of the record.
+TEST(CallersFile, EveryCountInItsField) {
+    const CallersReading reading = ParseCallersFile(
+        R"({"callers": [{"files_up": 1, "files_down": 2, "pfiles_up": 3, "pfiles_down": 4, "messages_read": 5,
+            "messages_written": 6, "times_on": 7, "node": 8, "bytes_up": 9, "bytes_down": 10,
+            "online_minutes": 131, "login": "23:59", "logout": "00:00"}]})",
+        "day.json");
+    ASSERT_TRUE(reading.day) << reading.error;
+    const CallerFigures& r = reading.day->past.at(0).figures;
+    EXPECT_EQ(std::vector<int>({r.filesUp, r.filesDown, r.pfilesUp, r.pfilesDown, r.messagesRead, r.messagesWritten,
+                                r.timesOn, r.node, r.bytesUp, r.bytesDown, r.onlineHours, r.onlineRestMinutes}),
+              std::vector<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 2, 11}));
+    EXPECT_EQ(std::vector<int>({r.loginHour, r.loginMinute, r.logoutHour, r.logoutMinute}),
+              std::vector<int>({23, 59, 0, 0}));
 }
 
 // An empty object is an empty day: no callers, no figures.

@@ -34,7 +34,7 @@ void RunCase(const ConsoleCase& c) {
     } catch (const RunEnded& ended) {
         exitCode = ended.exitCode;
     }
-    const ConsoleScreen& screen = console.screen;
+    const ConsoleScreen& screen = ConsoleInOrder(console);
     ExpectScreenRows(screen, c.rows);
     EXPECT_EQ(screen.column, c.column);
     EXPECT_EQ(screen.row, c.row);

@@ -34,7 +34,7 @@ void RunCase(const EscapeCase& c) {
     ConsoleGoto(terminal.console, c.startColumn, c.startRow);
     for (const std::string& sequence : c.sequences) ExecuteEscape(terminal, ShortText::From(sequence));
 
-    const ConsoleScreen& screen = terminal.console.screen;
+    const ConsoleScreen& screen = ConsoleInOrder(terminal.console);
     for (int row = 1; row <= ScreenRows; ++row) {
         const auto expected = c.rows.find(row);
         const std::string unchanged = row == 1 ? c.prelude : "";

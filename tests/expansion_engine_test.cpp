@@ -4,6 +4,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "run/sample_callers.h"
 #include "macros/expansion_engine.h"
@@ -108,7 +109,7 @@ TEST(ExpansionEngine, PercentErrorWritesItsLineAndEndsTheRun) {
         } catch (const RunEnded& ended) {
             EXPECT_EQ(ended.exitCode, 11) << text;
         }
-        EXPECT_EQ(ScreenRow(board->terminal.console.screen, 1),
+        EXPECT_EQ(ScreenRow(ConsoleInOrder(board->terminal.console), 1),
                   "Error #11: Invalid number of parameters in function $percent")
             << text;
     }
@@ -168,7 +169,7 @@ TEST(FatalError, RingsWritesTheNumberedLineAndEndsWithTheCode) {
     } catch (const RunEnded& ended) {
         EXPECT_EQ(ended.exitCode, 11);
     }
-    const ConsoleScreen& screen = console.screen;
+    const ConsoleScreen& screen = ConsoleInOrder(console);
     EXPECT_TRUE(screen.bellRang);
     EXPECT_EQ(ScreenRow(screen, 1), "beforeError #11: Invalid number of parameters in function $percent");
     EXPECT_EQ(screen.row, 2);
@@ -229,5 +230,50 @@ TEST(ExpandMacros, AgreesWithThePlainExpansionOnRandomDenseLines) {
         const auto expected = run(ReferenceExpandMacros, caller, text);
         const auto actual = run(ExpandMacros, caller, text);
         ASSERT_EQ(actual, expected) << "line: " << text;
+    }
+}
+
+// The passes are made all at once unless an argument holds an occurrence or lacks its ")", a
+// value joins a token, or the 255 limit cuts into what the passes still need. Lines at each of
+// those edges, through both ways, against the plain expansion.
+TEST(ExpandMacros, AgreesWithThePlainExpansionAtTheEdgesOfMakingAllPassesAtOnce) {
+    struct Edge {
+        std::string line;
+        std::string_view whoText;
+    };
+    std::vector<Edge> edges = {
+        {"@NAME(30)" + std::string(246, ' '), {}},        // the cut takes only blanks
+        {Repeat("@NAME(30)", 28), {}},                    // the cut takes occurrences
+        {Repeat("@MIN", 8) + Repeat("@NAME(3)", 7), {}},  // more than five of an entry
+        {"@NAME(@HOUR)@HOUR@NAME(5)", {}},                // an argument holds an occurrence
+        {"@NODE(3 @HOUR", {}},                            // no ")": only the token goes
+        {"@NODE(3@HOUR)@NODE(2", {}},                     // no ")" in the second pass
+        {"@NAME(4 x", {}},                                // no ")" at the line's start
+        {"x@WHOTEXT(3)@NODE(2", "a)b"},                   // a value brings a ")" before
+        {"x@NODE(3 @WHOTEXT(", "a)b"},                    // and behind a token without one
+        {"@@WHOTEXT(4)@HOUR", "HOUR"},                    // a value continues a token
+        {"@TI@WHOTEXT(6)S_ON@TIMES_ON", "MES@HO"},        // and begins another
+        {"@WHOTEXT(4)@MIN@MIN", "@MIN"},                  // a value holds a token
+        {"@HO@NAME(0)UR@HOUR", {}},                       // an empty value joins its sides
+        {Repeat("@MIN", 5) + "@@WHOTEXT(4)", "MIN"},      // a join in the sixth place
+    };
+    // The cut of 11 characters against tails of 10 to 12 behind the last occurrence.
+    for (const int tail : {10, 11, 12}) {
+        const std::string occurrences = "@NAME(20)@HOUR";
+        edges.push_back({std::string(255 - occurrences.size() - static_cast<size_t>(tail), 'y') + occurrences +
+                             std::string(static_cast<size_t>(tail), ' '),
+                         {}});
+    }
+    for (const Edge& edge : edges) {
+        for (const SampleCaller caller : {SampleCaller::Empty, SampleCaller::Past, SampleCaller::Online}) {
+            auto run = [&](void (*expand)(Terminal&, const BoardRecords&, ShortText&)) {
+                const auto board = BoardWithCaller(caller);
+                if (!edge.whoText.empty()) board->records.caller.whoText = ShortText::From(edge.whoText);
+                ShortText line = ShortText::From(edge.line);
+                expand(board->terminal, board->records, line);
+                return std::string(line.View());
+            };
+            EXPECT_EQ(run(ExpandMacros), run(ReferenceExpandMacros)) << "line: " << edge.line;
+        }
     }
 }

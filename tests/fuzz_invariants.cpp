@@ -94,7 +94,7 @@ ExpansionResult ExpandOnce(bool onlineCaller, const ShortText& line, Expander ex
     } catch (const RunEnded& ended) {
         result.exitCode = FinishRun(board->terminal.console, ended).exitCode;
     }
-    result.screen = board->terminal.console.screen;
+    result.screen = ConsoleInOrder(board->terminal.console);
     return result;
 }
 
@@ -112,7 +112,7 @@ ChunkResult WriteChunks(FuzzInput input) {
             const size_t length = std::min<size_t>(input[at], input.size() - at - 1);
             WriteAnsiLine(*terminal, TextOf(input.subspan(at + 1, length)));
             at += 1 + length;
-            result.fault = CheckCursor(terminal->console.screen);
+            result.fault = CheckCursor(ConsoleInOrder(terminal->console));
             const EscapeCollector& collector = terminal->collector;
             if (collector.state == CollectorState::Idle && collector.sequence.length != 0) {
                 result.fault = "sequence kept while idle";
@@ -121,7 +121,7 @@ ChunkResult WriteChunks(FuzzInput input) {
     } catch (const RunEnded& ended) {
         result.fault = "the writer stopped the run with " + std::to_string(ended.exitCode);
     }
-    result.screen = terminal->console.screen;
+    result.screen = ConsoleInOrder(terminal->console);
     result.collector = terminal->collector;
     return result;
 }

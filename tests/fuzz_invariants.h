@@ -34,13 +34,16 @@ std::string CheckCallersFile(FuzzInput input);
 // The checks of quorvin-render --check on template bytes: an error at the line where the preview
 // stops, a layout warning where it wraps or scrolls, messages without control bytes, sorted.
 std::string CheckAuthoringAgreement(FuzzInput input);
+// A whole session of the editor server (editor_session_invariants.cpp): framed JSON-RPC out, the
+// session's exit status, published ranges inside the document.
+std::string CheckEditorSession(FuzzInput input);
 
 struct FuzzTarget {
     std::string_view name;  // also the folder of its seed corpus under fuzz/corpus/
     FuzzCheck check;
 };
 
-inline constexpr std::array<FuzzTarget, 8> FuzzTargets = {{
+inline constexpr std::array<FuzzTarget, 9> FuzzTargets = {{
     {"whole_run", CheckWholeRun},
     {"expand_macros", CheckMacroExpansion},
     {"expand_heavy_lines", CheckHeavyLineExpansion},
@@ -49,4 +52,5 @@ inline constexpr std::array<FuzzTarget, 8> FuzzTargets = {{
     {"art_import", CheckArtImport},
     {"callers_file", CheckCallersFile},
     {"authoring", CheckAuthoringAgreement},
+    {"editor_session", CheckEditorSession},
 }};

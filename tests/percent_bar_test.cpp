@@ -27,7 +27,7 @@ Outcome Evaluate(std::string_view argument) {
         return {std::string(EvaluatePercent(console, ShortText::From(argument)).View())};
     } catch (const RunEnded& ended) {
         const int exitCode = FinishRun(console, ended).exitCode;
-        return {ScreenRow(console.screen, 1), exitCode};
+        return {ScreenRow(ConsoleInOrder(console), 1), exitCode};
     }
 }
 }  // namespace

@@ -127,13 +127,13 @@ CallerDay NumberedDay(int16_t pastCount, uint16_t onlineCount, std::span<const L
     CallerDay day;
     for (int16_t index = 0; index < pastCount; ++index) {
         DayCaller& caller = day.past.emplace_back();
-        caller.record.node = index;
+        caller.figures.node = index;
         const auto k = static_cast<size_t>(index);
-        caller.record.loginHour = k < logins.size() ? logins[k].hour : int16_t{12};
-        caller.record.loginMinute = k < logins.size() ? logins[k].minute : int16_t{0};
+        caller.figures.loginHour = k < logins.size() ? logins[k].hour : int16_t{12};
+        caller.figures.loginMinute = k < logins.size() ? logins[k].minute : int16_t{0};
     }
     for (uint16_t index = 0; index < onlineCount; ++index) {
-        day.online.emplace_back().record.node = static_cast<int16_t>(900 + index);
+        day.online.emplace_back().figures.node = static_cast<int16_t>(900 + index);
     }
     return day;
 }
@@ -160,7 +160,7 @@ std::unique_ptr<Rendered> RenderNumbered(std::string_view bytes, int16_t callerS
     } catch (const RunEnded& ended) {
         rendered->exitCode = FinishRun(board->terminal.console, ended).exitCode;
     }
-    rendered->screen = board->terminal.console.screen;
+    rendered->screen = ConsoleInOrder(board->terminal.console);
     return rendered;
 }
 }  // namespace

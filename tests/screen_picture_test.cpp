@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "picture/html_page.h"
+#include "picture/png_writer.h"
 #include "picture/screen_picture.h"
 #include "terminal/glyphs.h"
 #include "test_support.h"
@@ -146,6 +149,26 @@ TEST(GlyphTable, IsUnifontsAndKeepsItsRules) {
             EXPECT_EQ(int{fault.byte}, int{breakage.byte}) << fault.rule;
         }
     }
+}
+
+// libpng says nothing of its own on standard error: a warning (here, more transparency entries
+// than colours) is dropped, the picture still made.
+TEST(ScreenPicture, LibraryWarningsStayQuiet) {
+    const TemporaryFolder temporary;
+    const std::filesystem::path errors = temporary.Path() / "stderr";
+    fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(file, STDERR_FILENO);
+    const uint32_t palette[] = {0x000000, 0xFFFFFF};
+    const uint8_t alpha[] = {0, 255, 255};
+    const std::string png = EncodeIndexedPng(IndexedImage(8, 8, 8), palette, alpha, 9);
+    fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    close(file);
+    EXPECT_FALSE(png.empty());
+    EXPECT_EQ(ReadWholeFile(errors), "");
 }
 
 TEST(ScreenPicture, EveryGlyphInEveryAttributeAtEveryGeometry) {

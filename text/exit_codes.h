@@ -6,7 +6,8 @@
 #include <cstdint>
 
 enum ExitCode : uint8_t {
-    ExitNormal = 0,  // also after a template error, whose two lines are on the screen
+    ExitNormal = 0,      // also after a template error, whose two lines are on the screen
+    ExitNoShutdown = 1,  // quorvin-render --lsp: "exit", or the end of the input, before "shutdown"
     ExitFileNotFound = 2,
     ExitPathNotFound = 3,
     ExitTooManyOpenFiles = 4,
@@ -16,6 +17,7 @@ enum ExitCode : uint8_t {
     ExitDataError = 65,            // quorvin-render: an input file whose content is refused
     ExitNoInput = 66,              // quorvin-render: an input file that cannot be read
     ExitSoftwareFault = 70,        // quorvin-render --import-art: the self-check found a wrongly drawn cell
+    ExitOutOfMemory = 71,          // quorvin-render: an input needs more memory than the system gives
     ExitCannotCreate = 73,         // quorvin-render: the output file cannot be created
     ExitOutputError = 74,          // the screen or the output file could not be written
     ExitDivisionByZero = 200,

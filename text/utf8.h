@@ -57,3 +57,22 @@ inline void AppendUtf8(std::string& out, char32_t code) {
         out += static_cast<char>(0x80 | (code & 0x3F));
     }
 }
+
+// `text` safe to show on a terminal: every C0 control, DEL, C1 control (as a raw byte or as UTF-8)
+// and every byte that starts no well-formed character becomes one '?'.
+inline std::string ShownText(std::string_view text) {
+    constexpr uint8_t Delete = 0x7F;
+    constexpr char32_t FirstC1 = 0x80;
+    constexpr char32_t LastC1 = 0x9F;
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<uint8_t>(text[at]);
+        const Utf8Character character = lead < 0x20 || lead == Delete ? Utf8Character{0, 0} : DecodeUtf8(text, at);
+        const bool printable = character.length > 0 && (character.code < FirstC1 || character.code > LastC1);
+        if (printable) out.append(text.substr(at, character.length));
+        else out += '?';
+        at += character.length > 0 ? character.length : 1;
+    }
+    return out;
+}

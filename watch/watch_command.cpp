@@ -20,6 +20,7 @@
 #include "check/template_check.h"
 #include "process/process_io.h"
 #include "process/terminal_presentation.h"
+#include "text/break_key.h"
 #include "watch/watch_frame.h"
 
 namespace {
@@ -130,6 +131,7 @@ private:
         WriteAllTo(STDOUT_FILENO, EnterAlternateScreen);
     }
     void Give() {
+        ClearBreak();  // a break that ended the mode must not keep the terminal from being restored
         WriteAllTo(STDOUT_FILENO, LeaveAlternateScreen);
         if (keyboard) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     }
@@ -179,6 +181,8 @@ int RunWatchCommand(const RenderOptions& options, const CallerDay* callers) {
                 if (number == SIGWINCH) redraw = true;
                 else if (number == SIGTSTP) suspend = true;
                 else end = true;
+                // SIGTERM and SIGHUP end the process by themselves once the terminal is restored.
+                if (number == SIGTERM || number == SIGHUP) NoteEndSignal(number);
             }
             if (end) break;
             if (suspend) {

@@ -5,6 +5,7 @@
 
 #include "check/check_command.h"
 #include "check/template_check.h"
+#include "text/utf8.h"
 
 namespace {
 constexpr uint16_t PreviewRows = ScreenRows;
@@ -15,17 +16,17 @@ constexpr std::string_view Reverse = "\x1b[7m";
 
 std::string MoveTo(uint16_t row) { return "\x1b[" + std::to_string(row) + ";1H"; }
 
-// At most `columns` characters of UTF-8 text; a control byte shows as "?".
+// At most `columns` characters of UTF-8 text; controls (C1 too) and invalid bytes show as "?".
 std::string Clipped(std::string_view text, uint16_t columns) {
+    const std::string shown = ShownText(text);
     std::string out;
     uint16_t used = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<uint8_t>(text[i]);
-        if ((byte & 0xC0) != 0x80) {
+    for (const char ch : shown) {
+        if ((static_cast<uint8_t>(ch) & 0xC0) != 0x80) {
             if (used == columns) break;
             ++used;
         }
-        out += byte < 0x20 || byte == 0x7F ? '?' : text[i];
+        out += ch;
     }
     return out;
 }
@@ -53,11 +54,13 @@ std::vector<std::string> PresentedRows(const std::string& presented) {
 std::string ComposeWatchFrame(const WatchFrameInput& input) {
     const RenderOptions& options = input.options;
     std::string error;
-    const std::optional<std::string> bytes = ReadTemplateBytes(options.templatePath, error);
+    // Only a file: a pipe or a device would keep the mode waiting on it instead of on its keys.
+    const std::optional<std::string> bytes = ReadTemplateBytes(options.templatePath, error, TemplateKinds::FileOnly);
     const ClockReading clock = GivenClockOrNow(options.clock);
 
     RunInput run;
     if (bytes) run.templateBytes = *bytes;
+    else if (error == NotAFileReason) run.templateBytes = std::string_view();
     else run.templatePath = options.templatePath.c_str();  // the board's own screen for a missing file
     run.clock = clock;
     run.mode = input.mode;

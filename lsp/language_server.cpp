@@ -1,0 +1,432 @@
+#include "lsp/language_server.h"
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "check/check_catalogue.h"
+#include "check/template_check.h"
+#include "conversion/code_page_437.h"
+#include "run/program_version.h"
+#include "driver/render_options.h"
+#include "lsp/editor_document.h"
+#include "lsp/message_framing.h"
+#include "lsp/template_insight.h"
+#include "text/break_key.h"
+#include "text/exit_codes.h"
+
+namespace {
+using Json = nlohmann::json;
+
+// The error codes of JSON-RPC and of the protocol.
+enum RpcError : int32_t {
+    ParseError = -32700,
+    InvalidRequest = -32600,
+    MethodNotFound = -32601,
+    InvalidParams = -32602,
+    InternalError = -32603,
+    ServerNotInitialized = -32002,
+};
+// The protocol's DiagnosticSeverity by Severity: Error, Warning, Information.
+constexpr int32_t ProtocolSeverity[] = {1, 2, 3};
+static_assert(std::size(ProtocolSeverity) == SeverityNames.size());
+// The protocol's CompletionItemKind by WordKind: Constant, Function, Keyword, Keyword.
+constexpr int32_t ProtocolWordKind[] = {21, 3, 14, 14};
+constexpr int32_t FullDocumentSync = 1;
+constexpr int32_t LogWarning = 2;
+constexpr std::string_view ServerName = RenderProgramName;
+
+struct OpenDocument {
+    int64_t version;
+    EditorDocument document;
+    std::vector<Diagnostic> findings;
+};
+
+// A request that cannot be answered with a result.
+struct Refusal {
+    int32_t code;
+    std::string message;
+};
+
+class Server {
+public:
+    Server(int outputDescriptor, const ServerSettings& serverSettings)
+        : output(outputDescriptor), settings(serverSettings) {}
+
+    void Receive(std::string_view body);
+    void RefuseFrame(const Frame& frame) { SendError(nullptr, InvalidRequest, frame.problem); }
+    bool Ended() const { return exited || outputFailed; }
+    int ExitStatus() const { return outputFailed ? ExitOutputError : shutDown ? ExitNormal : ExitNoShutdown; }
+
+private:
+    using Handler = Json (Server::*)(const Json& params);
+    struct Method {
+        std::string_view name;
+        Handler handler;
+    };
+    static const Method Methods[];
+
+    Json Initialize(const Json& params);
+    Json Initialized(const Json&) { return nullptr; }
+    Json Shutdown(const Json&);
+    Json Exit(const Json&);
+    Json DidOpen(const Json& params);
+    Json DidChange(const Json& params);
+    Json DidClose(const Json& params);
+    Json Hover(const Json& params);
+    Json Completion(const Json& params);
+    Json CodeAction(const Json& params);
+
+    void Dispatch(const Json& message, const Json& id, bool isRequest);
+    OpenDocument* Find(const Json& textDocument);
+    size_t ByteAt(const OpenDocument& open, const Json& position) const;
+    Json PositionOf(const EditorDocument& document, size_t byte) const;
+    Json RangeOf(const EditorDocument& document, size_t from, size_t to) const;
+    Json DiagnosticOf(const EditorDocument& document, const Diagnostic& finding) const;
+    void Publish(const std::string& uri, OpenDocument& open);
+    void Send(const Json& message);
+    void SendError(const Json& id, int32_t code, std::string_view message);
+    void Log(std::string_view message);
+
+    int output;
+    ServerSettings settings;
+    PositionEncoding encoding = PositionEncoding::Utf16;
+    std::map<std::string, OpenDocument> documents;
+    bool initialized = false;
+    bool shutDown = false;
+    bool exited = false;
+    bool outputFailed = false;
+};
+
+const Server::Method Server::Methods[] = {
+    {"initialize", &Server::Initialize},
+    {"initialized", &Server::Initialized},
+    {"shutdown", &Server::Shutdown},
+    {"exit", &Server::Exit},
+    {"textDocument/didOpen", &Server::DidOpen},
+    {"textDocument/didChange", &Server::DidChange},
+    {"textDocument/didClose", &Server::DidClose},
+    {"textDocument/hover", &Server::Hover},
+    {"textDocument/completion", &Server::Completion},
+    {"textDocument/codeAction", &Server::CodeAction},
+};
+
+void Server::Send(const Json& message) {
+    // Every text of ours is UTF-8; should one not be, it goes out mended rather than not at all.
+    const std::string body = message.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (!WriteMessage(output, body)) outputFailed = true;
+}
+
+void Server::SendError(const Json& id, int32_t code, std::string_view message) {
+    Send({{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}});
+}
+
+void Server::Log(std::string_view message) {
+    Send({{"jsonrpc", "2.0"},
+          {"method", "window/logMessage"},
+          {"params", {{"type", LogWarning}, {"message", std::string(ServerName) + ": " + std::string(message)}}}});
+}
+
+void Server::Receive(std::string_view body) {
+    const Json message = Json::parse(body, nullptr, false);
+    if (message.is_discarded()) return SendError(nullptr, ParseError, "the message is no JSON");
+    if (!message.is_object() || message.value("jsonrpc", Json()) != "2.0" || !message.contains("method") ||
+        !message["method"].is_string()) {
+        const Json id = message.is_object() && message.contains("id") ? message["id"] : Json();
+        if (message.is_object() && !message.contains("method") &&
+            (message.contains("result") || message.contains("error")))
+            return;  // an answer to a request of ours: the server sends none that wait for one
+        return SendError(id.is_number_integer() || id.is_string() ? id : Json(), InvalidRequest,
+                         "a request needs \"jsonrpc\": \"2.0\" and a \"method\"");
+    }
+    const bool isRequest = message.contains("id");
+    const Json id = isRequest ? message["id"] : Json();
+    if (isRequest && !id.is_number_integer() && !id.is_string())
+        return SendError(nullptr, InvalidRequest, "the id of a request is a number or a string");
+    Dispatch(message, id, isRequest);
+}
+
+void Server::Dispatch(const Json& message, const Json& id, bool isRequest) {
+    const std::string method = message["method"].get<std::string>();
+    const Method* found = nullptr;
+    for (const Method& entry : Methods)
+        if (entry.name == method) found = &entry;
+    const bool lifecycle = method == "initialize" || method == "exit";
+    std::optional<Refusal> refusal;
+    if (found == nullptr) refusal = Refusal{MethodNotFound, "no method " + method};
+    else if (!initialized && !lifecycle) refusal = Refusal{ServerNotInitialized, "the server is not initialized"};
+    else if (initialized && method == "initialize") refusal = Refusal{InvalidRequest, "initialized already"};
+    else if (shutDown && method != "exit") refusal = Refusal{InvalidRequest, "the server is shutting down"};
+    if (refusal) {
+        // A notification gets no answer, and one the server does not serve is none of its business.
+        if (isRequest) SendError(id, refusal->code, refusal->message);
+        return;
+    }
+    const Json params = message.contains("params") ? message["params"] : Json::object();
+    try {
+        Json result = (this->*found->handler)(params);
+        if (isRequest) Send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+    } catch (const Json::exception& fault) {
+        if (isRequest) SendError(id, InvalidParams, std::string("invalid params: ") + fault.what());
+        else Log(method + ": invalid params: " + fault.what());
+    } catch (const std::exception& fault) {
+        if (isRequest) SendError(id, InternalError, fault.what());
+        else Log(method + ": " + fault.what());
+    }
+}
+
+// The first encoding of the client's list that the server knows; UTF-16 when it offers none.
+PositionEncoding ChooseEncoding(const Json& params) {
+    const Json offered = params.value("/capabilities/general/positionEncodings"_json_pointer, Json::array());
+    if (!offered.is_array()) return PositionEncoding::Utf16;
+    for (const Json& name : offered) {
+        for (size_t e = 0; e < PositionEncodingNames.size(); ++e)
+            if (name.is_string() && name.get<std::string>() == PositionEncodingNames[e])
+                return static_cast<PositionEncoding>(e);
+    }
+    return PositionEncoding::Utf16;
+}
+
+Json Server::Initialize(const Json& params) {
+    if (!params.is_object()) throw Json::type_error::create(302, "initialize takes an object", nullptr);
+    encoding = ChooseEncoding(params);
+    initialized = true;
+    Json triggers = Json::array({"@", "$", "["});
+    return {{"capabilities",
+             {{"positionEncoding", PositionEncodingNames[static_cast<size_t>(encoding)]},
+              {"textDocumentSync", {{"openClose", true}, {"change", FullDocumentSync}}},
+              {"hoverProvider", true},
+              {"completionProvider", {{"triggerCharacters", triggers}}},
+              {"codeActionProvider", {{"codeActionKinds", Json::array({"quickfix"})}}}}},
+            {"serverInfo", {{"name", ServerName}, {"version", ProgramVersion}}}};
+}
+
+Json Server::Shutdown(const Json&) {
+    shutDown = true;
+    return nullptr;
+}
+
+Json Server::Exit(const Json&) {
+    exited = true;
+    return nullptr;
+}
+
+Json Server::PositionOf(const EditorDocument& document, size_t byte) const {
+    const EditorPosition position = document.PositionOfByte(byte, encoding);
+    return {{"line", position.line}, {"character", position.character}};
+}
+
+Json Server::RangeOf(const EditorDocument& document, size_t from, size_t to) const {
+    return {{"start", PositionOf(document, from)}, {"end", PositionOf(document, to)}};
+}
+
+size_t Server::ByteAt(const OpenDocument& open, const Json& position) const {
+    const EditorPosition place{position.at("line").get<int64_t>(), position.at("character").get<int64_t>()};
+    return open.document.ByteOf(place, encoding);
+}
+
+// A finding's bytes, as the check gives its range; a column of 0 names the whole line.
+std::pair<size_t, size_t> BytesOf(const EditorDocument& document, const Diagnostic& finding) {
+    const size_t from = document.ByteOfBoardPlace(finding.line, finding.column);
+    const int32_t endLine = finding.endLine > 0 ? finding.endLine : finding.line;
+    const int32_t endColumn = finding.column == 0 || finding.endColumn == 0 ? ShortTextCapacity + 1 : finding.endColumn;
+    const size_t to = document.ByteOfBoardPlace(endLine, endColumn);
+    return {document.CharacterStart(from), document.CharacterEnd(std::max(from, to))};
+}
+
+Json Server::DiagnosticOf(const EditorDocument& document, const Diagnostic& finding) const {
+    const auto [from, to] = BytesOf(document, finding);
+    return {{"range", RangeOf(document, from, to)},
+            {"severity", ProtocolSeverity[static_cast<size_t>(finding.severity)]},
+            {"code", CheckName(finding.check)},
+            {"source", ServerName},
+            {"message", finding.message}};
+}
+
+// The characters of the editor that the board cannot show, where the checks, which see their
+// UTF-8 bytes among code-page-437 text, name none.
+void AddUnmappedCharacters(const EditorDocument& document, std::vector<Diagnostic>& findings) {
+    for (const size_t byte : document.UnmappedCharacters()) {
+        const int32_t line = document.BoardLineOfByte(byte);
+        if (line == 0) continue;
+        const auto column = static_cast<int32_t>(byte - document.BoardLines()[static_cast<size_t>(line) - 1].start + 1);
+        const bool named = std::any_of(findings.begin(), findings.end(), [&](const Diagnostic& found) {
+            return found.check == CheckId::Encoding && found.line == line && found.column == column;
+        });
+        if (named) continue;
+        const size_t length = document.NextCharacterByte(byte) - byte;
+        const std::string_view character = std::string_view(document.TemplateBytes()).substr(byte, length);
+        const std::optional<ConversionFault> fault = Utf8TextToCp437(character).fault;
+        Diagnostic finding;
+        finding.line = finding.endLine = line;
+        finding.column = column;
+        finding.endColumn = column + static_cast<int32_t>(length);
+        finding.severity = Severity::Warning;
+        finding.check = CheckId::Encoding;
+        finding.message = (fault ? fault->message : std::string("no code-page-437 character")) +
+                          ": the board shows its " + std::to_string(length) +
+                          " UTF-8 bytes as as many characters; pick a character of code page 437";
+        findings.push_back(std::move(finding));
+    }
+}
+
+// The last segment of a file URI, its %XX escapes read, for the file-name check.
+std::string FileNameOf(std::string_view uri) {
+    const std::string_view segment = uri.substr(uri.find_last_of('/') + 1);
+    std::string name;
+    for (size_t at = 0; at < segment.size(); ++at) {
+        const auto hex = [](char ch) { return ch >= '0' && ch <= '9' ? ch - '0' : (ch | 0x20) - 'a' + 10; };
+        const bool escape = segment[at] == '%' && at + 2 < segment.size() &&
+                            std::isxdigit(static_cast<unsigned char>(segment[at + 1])) &&
+                            std::isxdigit(static_cast<unsigned char>(segment[at + 2]));
+        if (!escape) {
+            name += segment[at];
+            continue;
+        }
+        name += static_cast<char>(hex(segment[at + 1]) * 16 + hex(segment[at + 2]));
+        at += 2;
+    }
+    return name;
+}
+
+void Server::Publish(const std::string& uri, OpenDocument& open) {
+    const std::string name = FileNameOf(uri);
+    CheckInput input;
+    input.clock = GivenClockOrNow(settings.clock);
+    input.callers = settings.callers;
+    input.fileName = name;
+    open.findings = CheckTemplate(open.document.TemplateBytes(), input);
+    AddUnmappedCharacters(open.document, open.findings);
+    Json diagnostics = Json::array();
+    for (const Diagnostic& finding : open.findings) diagnostics.push_back(DiagnosticOf(open.document, finding));
+    Send({{"jsonrpc", "2.0"},
+          {"method", "textDocument/publishDiagnostics"},
+          {"params", {{"uri", uri}, {"version", open.version}, {"diagnostics", std::move(diagnostics)}}}});
+}
+
+OpenDocument* Server::Find(const Json& textDocument) {
+    const auto found = documents.find(textDocument.at("uri").get<std::string>());
+    return found == documents.end() ? nullptr : &found->second;
+}
+
+Json Server::DidOpen(const Json& params) {
+    const Json& item = params.at("textDocument");
+    const std::string uri = item.at("uri").get<std::string>();
+    OpenDocument open{item.value("version", int64_t{0}), EditorDocument(item.at("text").get<std::string>()), {}};
+    auto [place, added] = documents.insert_or_assign(uri, std::move(open));
+    Publish(uri, place->second);
+    return nullptr;
+}
+
+Json Server::DidChange(const Json& params) {
+    const Json& item = params.at("textDocument");
+    OpenDocument* open = Find(item);
+    if (open == nullptr) throw Json::out_of_range::create(403, "a change of a document that is not open", nullptr);
+    std::string text = open->document.Text();
+    for (const Json& change : params.at("contentChanges")) {
+        if (!change.contains("range")) {
+            text = change.at("text").get<std::string>();
+            continue;
+        }
+        // A client that sends ranges although the server asked for whole texts is served too.
+        const EditorDocument current(text);
+        const Json& range = change.at("range");
+        const auto at = [&](const char* end) {
+            const Json& p = range.at(end);
+            return current.TextOffsetOf({p.at("line").get<int64_t>(), p.at("character").get<int64_t>()}, encoding);
+        };
+        const size_t from = at("start");
+        const size_t to = std::max(from, at("end"));
+        text.replace(from, to - from, change.at("text").get<std::string>());
+    }
+    open->version = item.value("version", open->version);
+    open->document = EditorDocument(std::move(text));
+    Publish(item.at("uri").get<std::string>(), *open);
+    return nullptr;
+}
+
+Json Server::DidClose(const Json& params) {
+    const std::string uri = params.at("textDocument").at("uri").get<std::string>();
+    if (documents.erase(uri) == 0) return nullptr;
+    Send({{"jsonrpc", "2.0"},
+          {"method", "textDocument/publishDiagnostics"},
+          {"params", {{"uri", uri}, {"diagnostics", Json::array()}}}});
+    return nullptr;
+}
+
+Json Server::Hover(const Json& params) {
+    const OpenDocument* open = Find(params.at("textDocument"));
+    if (open == nullptr) return nullptr;
+    const size_t byte = ByteAt(*open, params.at("position"));
+    const std::optional<MacroHover> hover =
+        HoverAt(open->document, byte, GivenClockOrNow(settings.clock), settings.callers);
+    if (!hover) return nullptr;
+    return {{"contents", {{"kind", "markdown"}, {"value", hover->markdown}}},
+            {"range", RangeOf(open->document, hover->from, hover->to)}};
+}
+
+Json Server::Completion(const Json& params) {
+    const OpenDocument* open = Find(params.at("textDocument"));
+    Json items = Json::array();
+    if (open == nullptr) return items;
+    const size_t byte = ByteAt(*open, params.at("position"));
+    const Json range = RangeOf(open->document, WordStartBefore(open->document, byte), byte);
+    for (const TemplateWord& word : TemplateWords()) {
+        items.push_back({{"label", word.text},
+                         {"kind", ProtocolWordKind[static_cast<size_t>(word.kind)]},
+                         {"detail", word.detail},
+                         {"filterText", word.text},
+                         {"textEdit", {{"range", range}, {"newText", word.text}}}});
+    }
+    return {{"isIncomplete", false}, {"items", std::move(items)}};
+}
+
+Json Server::CodeAction(const Json& params) {
+    const OpenDocument* open = Find(params.at("textDocument"));
+    Json actions = Json::array();
+    if (open == nullptr) return actions;
+    const Json& range = params.at("range");
+    const size_t from = ByteAt(*open, range.at("start"));
+    const size_t to = ByteAt(*open, range.at("end"));
+    const std::string uri = params.at("textDocument").at("uri").get<std::string>();
+    for (const Diagnostic& finding : open->findings) {
+        const auto [start, end] = BytesOf(open->document, finding);
+        if (!finding.fix || start > to || end < from) continue;
+        const Fix& fix = *finding.fix;
+        const size_t fixFrom = open->document.CharacterStart(fix.start);
+        const size_t fixTo = open->document.CharacterEnd(std::max(fix.start, fix.end));
+        Json edit = {{"range", RangeOf(open->document, fixFrom, fixTo)},
+                     {"newText", EditorTextOfBytes(fix.replacement)}};
+        actions.push_back({{"title", fix.title},
+                           {"kind", "quickfix"},
+                           {"diagnostics", Json::array({DiagnosticOf(open->document, finding)})},
+                           {"edit", {{"changes", {{uri, Json::array({std::move(edit)})}}}}}});
+    }
+    return actions;
+}
+}  // namespace
+
+int RunLanguageServer(int input, int output, const ServerSettings& settings) {
+    // A closed editor fails the next write instead of ending the process unseen.
+    std::signal(SIGPIPE, SIG_IGN);
+    MessageReader reader(input, MaxMessageBytes);
+    Server server(output, settings);
+    while (!server.Ended()) {
+        const Frame frame = reader.Next();
+        switch (frame.status) {
+            case FrameStatus::Message: server.Receive(frame.body); break;
+            case FrameStatus::Malformed:
+            case FrameStatus::TooLarge: server.RefuseFrame(frame); break;
+            case FrameStatus::End: return server.ExitStatus();
+            case FrameStatus::Broken:
+                if (!BreakPending()) return ExitNoShutdown;
+                ReportBreakOnStandardError();
+                return BreakExitCode;
+        }
+    }
+    return server.ExitStatus();
+}

@@ -1,0 +1,233 @@
+// The studio page's entries into the core, compiled to WebAssembly. The page passes bytes in
+// through memory it takes with malloc and reads every answer back through the accessors below;
+// the run, the checks, the importer, the conversion and the picture are the ones quorvin-render
+// uses. One studio a page: its state lives here, between the page's calls.
+
+#include <emscripten/emscripten.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "art_import/import_command.h"
+#include "callers_file/callers_file.h"
+#include "check/check_command.h"
+#include "check/diagnostic_forms.h"
+#include "check/template_check.h"
+#include "conversion/code_page_437.h"
+#include "run/program_run.h"
+#include "driver/render_options.h"
+#include "picture/screen_picture.h"
+#include "terminal/glyphs.h"
+
+namespace {
+
+// The name the findings give the template, as --check names the board's own file.
+constexpr std::string_view StudioFileName = "quorvin.frm";
+
+// The picture of one screen as the canvas takes it: RGBA bytes, 4 a pixel, row after row.
+struct CanvasPicture {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint32_t> pixels;  // each 0xAABBGGRR, so that its bytes in memory are R, G, B, A
+};
+
+struct StudioState {
+    std::string templateBytes;  // the template the last run read
+    std::optional<CallerDay> callers;
+    ClockReading clock{2024, 3, 21, 9, 5};  // until the page sets its clock field's
+    RunOutput run;
+    std::array<CanvasPicture, 2> pictures;  // shown, and blinking cells dark; the second empty without blink
+    std::vector<Diagnostic> findings;
+    std::optional<ConversionFault> fault;
+    std::array<std::string, 2> answers;  // the texts an entry leaves: the main one, then messages
+};
+
+StudioState& Studio() {
+    static StudioState state;
+    return state;
+}
+
+std::string_view Bytes(const uint8_t* data, uint32_t size) { return {reinterpret_cast<const char*>(data), size}; }
+
+constexpr uint32_t CanvasColour(uint32_t rgb) {
+    return 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
+}
+
+// DrawScreen's palette indices, 4 bits a pixel (the 16 colours), as the canvas's colours.
+CanvasPicture ToCanvas(const IndexedImage& image) {
+    if (image.bitDepth != 4) return {};
+    CanvasPicture picture{image.width, image.height, std::vector<uint32_t>(size_t{image.width} * image.height)};
+    uint32_t* out = picture.pixels.data();
+    for (uint32_t y = 0; y < image.height; ++y) {
+        const uint8_t* row = image.rows.data() + y * image.stride;
+        for (uint32_t x = 0; x < image.width; ++x) {
+            const uint8_t index = static_cast<uint8_t>(row[x / 2] >> (x % 2 == 0 ? 4 : 0) & 0xF);
+            *out++ = CanvasColour(VgaPalette[index]);
+        }
+    }
+    return picture;
+}
+
+// The screen in the phase where blinking cells show only their background; nullopt without any.
+std::optional<ConsoleScreen> DarkPhase(const ConsoleScreen& screen) {
+    ConsoleScreen dark = screen;
+    bool blinks = false;
+    for (auto& row : dark.cells) {
+        for (ScreenCell& cell : row) {
+            if (!(cell.attribute & BlinkBit)) continue;
+            blinks = true;
+            cell.attribute =
+                static_cast<TextAttribute>((cell.attribute & ~ForegroundBits) | BackgroundOf(cell.attribute));
+        }
+    }
+    return blinks ? std::optional(dark) : std::nullopt;
+}
+
+void DrawPictures(StudioState& studio, PictureOptions options) {
+    studio.pictures[0] = ToCanvas(DrawScreen(studio.run.screen, options));
+    const std::optional<ConsoleScreen> dark = DarkPhase(studio.run.screen);
+    studio.pictures[1] = dark ? ToCanvas(DrawScreen(*dark, options)) : CanvasPicture{};
+}
+
+uint8_t RunAndDraw(StudioState& studio, PictureOptions options) {
+    RunInput input;
+    input.templateBytes = studio.templateBytes;
+    input.clock = studio.clock;
+    input.present = false;
+    input.callers = studio.callers ? &*studio.callers : nullptr;
+    studio.run = RunQuorvin(input);
+    DrawPictures(studio, options);
+    return studio.run.exitCode;
+}
+
+PictureOptions Geometry(uint32_t cellWidth, uint32_t scale) {
+    PictureOptions options;
+    options.cellWidth = cellWidth == VgaCellWidth ? VgaCellWidth : GlyphWidth;
+    options.scale = static_cast<uint8_t>(scale >= 1 && scale <= MaxPictureScale ? scale : 1);
+    return options;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The text an entry left: 0 the main one, 1 its messages.
+EMSCRIPTEN_KEEPALIVE const char* studio_answer(uint32_t which) { return Studio().answers[which % 2].data(); }
+EMSCRIPTEN_KEEPALIVE uint32_t studio_answer_size(uint32_t which) {
+    return static_cast<uint32_t>(Studio().answers[which % 2].size());
+}
+
+// The clock as the address gives it, YYYY-MM-DDTHH:MM, or as --at takes it; 0 and the reason
+// as the answer when it is no clock.
+EMSCRIPTEN_KEEPALIVE int studio_set_clock(const uint8_t* text, uint32_t size) {
+    std::string clockText(Bytes(text, size));
+    if (clockText.size() > 10 && clockText[10] == 'T') clockText[10] = ' ';
+    std::string error;
+    const std::optional<ClockReading> clock = ParseClockText(clockText, error);
+    Studio().answers[0] = error;
+    if (clock) Studio().clock = *clock;
+    return clock ? 1 : 0;
+}
+
+// A callers file in place of the samples; 0 and the reading's error as the answer when refused.
+EMSCRIPTEN_KEEPALIVE int studio_set_callers(const uint8_t* name, uint32_t nameSize, const uint8_t* bytes,
+                                            uint32_t size) {
+    CallersReading reading = ParseCallersFile(Bytes(bytes, size), Bytes(name, nameSize));
+    Studio().answers[0] = reading.error;
+    if (!reading.day) return 0;
+    Studio().callers = std::move(reading.day);
+    return 1;
+}
+EMSCRIPTEN_KEEPALIVE void studio_use_samples() { Studio().callers.reset(); }
+
+// Template bytes to the editor's UTF-8, as --convert --to utf-8 writes them.
+EMSCRIPTEN_KEEPALIVE void studio_to_utf8(const uint8_t* bytes, uint32_t size) {
+    Studio().answers[0] = TemplateToUtf8(Bytes(bytes, size));
+}
+
+// The editor's text as the template and its preview: 1 when it converts, and the run's exit
+// code in studio_exit_code; 0 when a character has no byte (studio_fault_*; the preview stays).
+EMSCRIPTEN_KEEPALIVE int studio_run_text(const uint8_t* utf8, uint32_t size, uint32_t cellWidth, uint32_t scale) {
+    StudioState& studio = Studio();
+    Cp437Conversion conversion = Utf8ToTemplate(Bytes(utf8, size));
+    studio.fault = conversion.fault;
+    if (conversion.fault) {
+        studio.answers[0] = conversion.fault->message;
+        return 0;
+    }
+    studio.templateBytes = std::move(conversion.bytes);
+    RunAndDraw(studio, Geometry(cellWidth, scale));
+    return 1;
+}
+EMSCRIPTEN_KEEPALIVE int32_t studio_fault_line() { return Studio().fault ? Studio().fault->line : 0; }
+EMSCRIPTEN_KEEPALIVE int32_t studio_fault_column() { return Studio().fault ? Studio().fault->column : 0; }
+
+// Template bytes as they are (the address's template) and their preview; the run's exit code.
+EMSCRIPTEN_KEEPALIVE int studio_run_bytes(const uint8_t* bytes, uint32_t size, uint32_t cellWidth, uint32_t scale) {
+    StudioState& studio = Studio();
+    studio.fault.reset();
+    studio.templateBytes = std::string(Bytes(bytes, size));
+    return RunAndDraw(studio, Geometry(cellWidth, scale));
+}
+
+// The same screen again at another geometry, without a new run.
+EMSCRIPTEN_KEEPALIVE void studio_redraw(uint32_t cellWidth, uint32_t scale) {
+    DrawPictures(Studio(), Geometry(cellWidth, scale));
+}
+
+EMSCRIPTEN_KEEPALIVE uint32_t studio_exit_code() { return Studio().run.exitCode; }
+EMSCRIPTEN_KEEPALIVE const char* studio_stop_reason() { return Studio().run.stopReason ? Studio().run.stopReason : ""; }
+// The last run's picture: phase 0 as shown, phase 1 with blinking cells dark (width 0 without).
+EMSCRIPTEN_KEEPALIVE const uint32_t* studio_picture(uint32_t phase) {
+    return Studio().pictures[phase % 2].pixels.data();
+}
+EMSCRIPTEN_KEEPALIVE uint32_t studio_picture_width(uint32_t phase) { return Studio().pictures[phase % 2].width; }
+EMSCRIPTEN_KEEPALIVE uint32_t studio_picture_height(uint32_t phase) { return Studio().pictures[phase % 2].height; }
+
+// The template of the last run, as the board reads it and as it is saved.
+EMSCRIPTEN_KEEPALIVE void studio_template() { Studio().answers[0] = Studio().templateBytes; }
+
+// --check over the last run's template, for a file named quorvin.frm: the number of findings,
+// their lines as --check writes them as the answer, and each one's place.
+EMSCRIPTEN_KEEPALIVE uint32_t studio_check() {
+    StudioState& studio = Studio();
+    // As much of the template as --check reads of a file, checked as --check checks a file of that name.
+    const std::string_view read = std::string_view(studio.templateBytes).substr(0, TemplateReadLimit);
+    CheckInput input;
+    input.clock = studio.clock;
+    input.callers = studio.callers ? &*studio.callers : nullptr;
+    input.fileName = StudioFileName;
+    studio.findings = CheckTemplate(read, input);
+    studio.answers[0] =
+        FormatFindings(CheckForm::Gcc, {FileFindings{std::string(StudioFileName), std::string(read), studio.findings}});
+    return static_cast<uint32_t>(studio.findings.size());
+}
+EMSCRIPTEN_KEEPALIVE int32_t studio_finding_line(uint32_t index) {
+    return index < Studio().findings.size() ? Studio().findings[index].line : 0;
+}
+EMSCRIPTEN_KEEPALIVE int32_t studio_finding_column(uint32_t index) {
+    return index < Studio().findings.size() ? Studio().findings[index].column : 0;
+}
+EMSCRIPTEN_KEEPALIVE uint32_t studio_finding_severity(uint32_t index) {
+    return index < Studio().findings.size() ? static_cast<uint32_t>(Studio().findings[index].severity) : 0;
+}
+
+// ANSI art as --import-art imports it: the rows imported, 0 when none could be; the template as
+// the answer and what was left out as the messages.
+EMSCRIPTEN_KEEPALIVE int32_t studio_import_art(const uint8_t* art, uint32_t size) {
+    StudioState& studio = Studio();
+    ArtImport imported = ImportArt(Bytes(art, size), std::nullopt);
+    studio.answers[1] = imported.messages;
+    if (!imported.selfCheck.empty()) {
+        // As --import-art: a template whose preview differs from the art is not handed on.
+        studio.answers[1] += "internal error, nothing imported: " + imported.selfCheck + '\n';
+        imported.rows = 0;
+    }
+    studio.answers[0] = imported.rows > 0 ? std::move(imported.templateBytes) : std::string();
+    return imported.rows;
+}
+}

@@ -1,0 +1,514 @@
+// quorvin-render --lsp as an editor drives it: the executable on two pipes, requests and
+// notifications in, answers and published findings out, read as they come; the malformed
+// messages, the position encodings and the ways a session ends.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lsp/editor_document.h"
+#include "test_support.h"
+
+namespace {
+using Json = nlohmann::json;
+using namespace std::chrono_literals;
+
+std::string Framed(std::string_view body) {
+    return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + std::string(body);
+}
+
+// The server as a child process: its standard input and output are pipes of this test.
+class ServerProcess {
+public:
+    explicit ServerProcess(std::vector<std::string> extraArguments = {}) {
+        int in[2];
+        int out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) return;
+        child = fork();
+        if (child == 0) {
+            dup2(in[0], STDIN_FILENO);
+            dup2(out[1], STDOUT_FILENO);
+            close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+            std::vector<std::string> arguments = {QUORVIN_RENDER_BINARY, "--lsp"};
+            arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+            std::vector<char*> argv;
+            for (std::string& argument : arguments) argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(in[0]), close(out[1]);
+        toServer = in[1];
+        fromServer = out[0];
+        signal(SIGPIPE, SIG_IGN);
+    }
+    ~ServerProcess() {
+        if (toServer >= 0) close(toServer);
+        if (child > 0 && status == Running) Finish();
+        if (fromServer >= 0) close(fromServer);
+    }
+
+    void SendRaw(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t put = write(toServer, bytes.data(), bytes.size());
+            if (put <= 0) return;
+            bytes.remove_prefix(static_cast<size_t>(put));
+        }
+    }
+    void Send(const Json& message) { SendRaw(Framed(message.dump())); }
+    void Request(int id, std::string_view method, const Json& params = Json::object()) {
+        Send({{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}});
+    }
+    void Notify(std::string_view method, const Json& params = Json::object()) {
+        Send({{"jsonrpc", "2.0"}, {"method", method}, {"params", params}});
+    }
+
+    // The next message of the server, empty when none comes within the time.
+    std::optional<Json> Receive(std::chrono::milliseconds wait = 10s) {
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        for (;;) {
+            const size_t headerEnd = buffer.find("\r\n\r\n");
+            if (headerEnd != std::string::npos) {
+                const size_t length = std::stoul(buffer.substr(buffer.find(':') + 1, headerEnd));
+                if (buffer.size() >= headerEnd + 4 + length) {
+                    Json message = Json::parse(buffer.substr(headerEnd + 4, length));
+                    buffer.erase(0, headerEnd + 4 + length);
+                    return message;
+                }
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd ready{fromServer, POLLIN, 0};
+            if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
+            char chunk[65536];
+            const ssize_t got = read(fromServer, chunk, sizeof chunk);
+            if (got <= 0) return std::nullopt;
+            buffer.append(chunk, static_cast<size_t>(got));
+        }
+    }
+    // Messages up to the answer with this id (or the first of a method), which is returned; the
+    // others stay in `seen`.
+    Json Await(const Json& key) {
+        while (std::optional<Json> message = Receive()) {
+            const bool match =
+                key.is_string() ? message->value("method", "") == key : message->value("id", Json()) == key;
+            if (match) return *message;
+            seen.push_back(*message);
+        }
+        ADD_FAILURE() << "no message " << key.dump() << " came";
+        return Json();
+    }
+    void Initialize(const Json& capabilities = Json::object()) {
+        Request(0, "initialize", {{"processId", nullptr}, {"rootUri", nullptr}, {"capabilities", capabilities}});
+        initializeAnswer = Await(0);
+        Notify("initialized");
+    }
+    // The exit status once the input is closed, -1 when the server does not end within 10 s.
+    int Finish() {
+        if (toServer >= 0) close(toServer);
+        toServer = -1;
+        int waited = 0;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (waitpid(child, &waited, WNOHANG) != child) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(child, SIGKILL);
+                waitpid(child, &waited, 0);
+                return status = -1;
+            }
+            usleep(2000);
+        }
+        return status = WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
+    }
+
+    Json initializeAnswer;
+    std::vector<Json> seen;
+
+private:
+    static constexpr int Running = -2;
+    pid_t child = -1;
+    int toServer = -1;
+    int fromServer = -1;
+    int status = Running;
+    std::string buffer;
+};
+
+constexpr std::string_view Uri = "file:///work/broken.frm";
+
+// A template with a fault in each part; the caller section prints @NAME(20) for the past caller.
+const std::string BrokenTemplate =
+    "; notes\r\n"
+    "[HEADER_BEGIN]\r\n"
+    "Callers of @DAY.@MONTH @NAME(20) @HOUER\r\n"
+    "[USER]\r\n"
+    " @NAME(20) @LOGIN_TIME(:) $PERCENT(3\r\n"
+    "[HEADER_END]\r\n"
+    "Last: @NAME(20) @SPEDD\r\n";
+
+Json Open(ServerProcess& server, const std::string& text, int version = 1) {
+    server.Notify("textDocument/didOpen",
+                  {{"textDocument", {{"uri", Uri}, {"languageId", "quorvin"}, {"version", version}, {"text", text}}}});
+    return server.Await("textDocument/publishDiagnostics")["params"];
+}
+
+Json At(int line, int character) {
+    return {{"textDocument", {{"uri", Uri}}}, {"position", {{"line", line}, {"character", character}}}};
+}
+
+TEST(LanguageServerTest, InitializeAnnouncesWhatItServes) {
+    ServerProcess server;
+    server.Initialize();
+    const Json& capabilities = server.initializeAnswer["result"]["capabilities"];
+    EXPECT_EQ(capabilities["positionEncoding"], "utf-16");
+    EXPECT_EQ(capabilities["textDocumentSync"]["change"], 1);
+    EXPECT_EQ(capabilities["hoverProvider"], true);
+    EXPECT_EQ(capabilities["completionProvider"]["triggerCharacters"], Json::array({"@", "$", "["}));
+    EXPECT_EQ(server.initializeAnswer["result"]["serverInfo"]["name"], "quorvin-render");
+}
+
+TEST(LanguageServerTest, PublishesTheFindingsOfEveryPartOnOpenAndOnChange) {
+    ServerProcess server;
+    server.Initialize();
+    const Json published = Open(server, BrokenTemplate);
+    EXPECT_EQ(published["uri"], Uri);
+    EXPECT_EQ(published["version"], 1);
+    // Each finding as --check words it, at its own line, named by its check.
+    std::vector<std::tuple<int, std::string, int>> found;  // line, check, severity
+    for (const Json& diagnostic : published["diagnostics"]) {
+        found.emplace_back(diagnostic["range"]["start"]["line"], diagnostic["code"], diagnostic["severity"]);
+        EXPECT_EQ(diagnostic["source"], "quorvin-render");
+        EXPECT_FALSE(diagnostic["message"].get<std::string>().empty());
+    }
+    const std::vector<std::tuple<int, std::string, int>> expected = {{2, "macro", 2},
+                                                                     {4, "percent", 1},
+                                                                     {6, "macro", 2}};
+    for (const auto& finding : expected)
+        EXPECT_NE(std::find(found.begin(), found.end(), finding), found.end()) << std::get<0>(finding);
+    // The range starts at the finding's column: "@HOUER" is the 34th byte of its line.
+    for (const Json& diagnostic : published["diagnostics"])
+        if (diagnostic["range"]["start"]["line"] == 2) {
+            EXPECT_EQ(diagnostic["range"]["start"]["character"], 33);
+        }
+
+    std::string mended = BrokenTemplate;
+    mended.replace(mended.find("@HOUER"), 6, "@HOUR");
+    mended.replace(mended.find("$PERCENT(3"), 10, "$PERCENT(3,1)");
+    mended.replace(mended.find("@SPEDD"), 6, "@SPEED");
+    server.Notify("textDocument/didChange", {{"textDocument", {{"uri", Uri}, {"version", 2}}},
+                                             {"contentChanges", Json::array({{{"text", mended}}})}});
+    const Json republished = server.Await("textDocument/publishDiagnostics")["params"];
+    EXPECT_EQ(republished["version"], 2);
+    EXPECT_EQ(republished["diagnostics"], Json::array()) << republished.dump();
+
+    // A ranged change, which a client may send although the server asks for whole texts.
+    server.Notify(
+        "textDocument/didChange",
+        {{"textDocument", {{"uri", Uri}, {"version", 3}}},
+         {"contentChanges",
+          Json::array(
+              {{{"range", {{"start", {{"line", 6}, {"character", 17}}}, {"end", {{"line", 6}, {"character", 22}}}}},
+                {"text", "SPEDD"}}})}});
+    const Json ranged = server.Await("textDocument/publishDiagnostics")["params"];
+    ASSERT_EQ(ranged["diagnostics"].size(), 1u) << ranged.dump();
+    EXPECT_EQ(ranged["diagnostics"][0]["range"]["start"]["line"], 6);
+
+    server.Notify("textDocument/didClose", {{"textDocument", {{"uri", Uri}}}});
+    EXPECT_EQ(server.Await("textDocument/publishDiagnostics")["params"]["diagnostics"], Json::array());
+}
+
+// A box character (one byte of the board, 3 UTF-8 bytes, 1 UTF-16 unit) and a character code page
+// 437 lacks (4 UTF-8 bytes, 2 UTF-16 units) before two macros: their columns in each encoding.
+TEST(LanguageServerTest, PositionsFollowTheNegotiatedEncoding) {
+    const std::string line = "\xE2\x94\x80\xF0\x9F\x98\x80 @HOUR @HOUER";  // "─😀 @HOUR @HOUER"
+    const std::string text = "[HEADER_BEGIN]\r\n" + line + "\r\n[USER]\r\n[HEADER_END]\r\n";
+    struct EncodingCase {
+        Json offered;
+        std::string chosen;
+        int unmapped;  // where the character without a byte begins
+        int hour;      // where "@HOUR" begins; "@HOUER" begins 6 further
+    };
+    const EncodingCase cases[] = {
+        {Json(), "utf-16", 1, 4},
+        {Json::array({"utf-8"}), "utf-8", 3, 8},
+        {Json::array({"utf-32", "utf-16"}), "utf-32", 1, 3},
+        {Json::array({"latin-1", "utf-8"}), "utf-8", 3, 8},
+    };
+    for (const EncodingCase& encoding : cases) {
+        SCOPED_TRACE(encoding.chosen);
+        ServerProcess server;
+        server.Initialize(encoding.offered.is_null() ? Json::object()
+                                                     : Json{{"general", {{"positionEncodings", encoding.offered}}}});
+        EXPECT_EQ(server.initializeAnswer["result"]["capabilities"]["positionEncoding"], encoding.chosen);
+        const Json published = Open(server, text);
+        const auto start = [&](std::string_view check) {
+            for (const Json& diagnostic : published["diagnostics"])
+                if (diagnostic["code"] == check) return diagnostic["range"]["start"];
+            ADD_FAILURE() << "no " << check << " finding in " << published.dump();
+            return Json();
+        };
+        EXPECT_EQ(start("encoding"), (Json{{"line", 1}, {"character", encoding.unmapped}}));
+        EXPECT_EQ(start("macro"), (Json{{"line", 1}, {"character", encoding.hour + 6}}));
+        // Inside "@HOUR": the hover's range is the macro's, in the same encoding.
+        server.Request(1, "textDocument/hover", At(1, encoding.hour + 4));
+        EXPECT_EQ(server.Await(1)["result"]["range"], (Json{{"start", {{"line", 1}, {"character", encoding.hour}}},
+                                                            {"end", {{"line", 1}, {"character", encoding.hour + 5}}}}));
+    }
+}
+
+TEST(LanguageServerTest, HoverShowsWhatAMacroPrintsForTheSectionsCaller) {
+    ServerProcess server;
+    server.Initialize();
+    Open(server, BrokenTemplate);
+    struct HoverCase {
+        int line;
+        int character;
+        std::string shows;  // empty: no hover
+    };
+    const HoverCase cases[] = {
+        {4, 1, "the sample caller Test Luser: `\"Test Luser          \"` (20 characters)"},
+        {4, 9, "Test Luser"},                        // on ")": still the macro
+        {4, 13, "`\"12:00\"`"},                      // @LOGIN_TIME(:) of the past caller
+        {2, 25, "In the header, with no caller"},    // @NAME(20) before any caller is loaded
+        {6, 8, "the sample caller Testos Luseros"},  // the footer: the caller on line
+        {2, 13, "today's day of the month"},
+        {0, 3, ""},  // a note
+        {4, 0, ""},  // the blank before the macro
+    };
+    int id = 1;
+    for (const HoverCase& hover : cases) {
+        SCOPED_TRACE(std::to_string(hover.line) + ":" + std::to_string(hover.character));
+        server.Request(id, "textDocument/hover", At(hover.line, hover.character));
+        const Json answer = server.Await(id++)["result"];
+        if (hover.shows.empty()) {
+            EXPECT_EQ(answer, nullptr);
+            continue;
+        }
+        ASSERT_TRUE(answer.is_object()) << answer.dump();
+        EXPECT_EQ(answer["contents"]["kind"], "markdown");
+        EXPECT_NE(answer["contents"]["value"].get<std::string>().find(hover.shows), std::string::npos)
+            << answer["contents"]["value"].get<std::string>();
+    }
+    server.Request(id, "textDocument/hover", At(4, 3));
+    const Json answer = server.Await(id)["result"];
+    EXPECT_EQ(answer["range"],
+              (Json{{"start", {{"line", 4}, {"character", 1}}}, {"end", {{"line", 4}, {"character", 10}}}}));
+    EXPECT_NE(answer["contents"]["value"].get<std::string>().find("Width rule: the argument is a width"),
+              std::string::npos);
+}
+
+TEST(LanguageServerTest, HoverTakesTheCallersFile) {
+    ServerProcess server({"--callers", std::string(QUORVIN_SOURCE_DIR) + "/examples/callers.json"});
+    server.Initialize();
+    Open(server, BrokenTemplate);
+    server.Request(1, "textDocument/hover", At(4, 2));
+    const std::string shown = server.Await(1)["result"]["contents"]["value"];
+    EXPECT_NE(shown.find("the first caller of the callers file"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Test Luser"), std::string::npos) << shown;
+}
+
+// The findings of --check, line, check and message, for the same bytes at the same clock: for a
+// broken template and for every example (the showcase has none).
+TEST(LanguageServerTest, PublishesWhatCheckFinds) {
+    TemporaryFolder folder;
+    std::vector<std::filesystem::path> templates = {folder.Path() / "broken.frm"};
+    { std::ofstream(templates[0], std::ios::binary) << BrokenTemplate; }
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(QUORVIN_SOURCE_DIR) / "examples"))
+        if (entry.path().extension() == ".frm") templates.push_back(entry.path());
+    ServerProcess server({"--at", "2024-03-21 09:05"});
+    server.Initialize();
+    for (const std::filesystem::path& path : templates) {
+        SCOPED_TRACE(path.string());
+        const ProcessResult check = RunProcess(
+            {.program = QUORVIN_RENDER_BINARY, .arguments = {"--check", "--at", "2024-03-21 09:05", path.string()}});
+        std::multiset<std::string> expected;
+        for (size_t start = 0; start < check.output.size();) {
+            const size_t end = check.output.find('\n', start);
+            const std::string line =
+                check.output.substr(start + path.string().size() + 1, end - start - path.string().size() - 1);
+            expected.insert(line.substr(0, line.find(':')) + " " + line.substr(line.find(": ") + 2));
+            start = end + 1;
+        }
+        // The editor holds the bytes in their code-page-437 reading, CR LF kept.
+        const Json published = Open(server, EditorTextOfBytes(ReadWholeFile(path)));
+        std::multiset<std::string> found;
+        for (const Json& diagnostic : published["diagnostics"]) {
+            constexpr const char* Severities[] = {"", "error", "warning", "note"};
+            found.insert(std::to_string(diagnostic["range"]["start"]["line"].get<int>() + 1) + " " +
+                         Severities[diagnostic["severity"].get<int>()] + ": " +
+                         diagnostic["message"].get<std::string>() + " [" + diagnostic["code"].get<std::string>() + "]");
+        }
+        EXPECT_EQ(found, expected);
+        if (path == templates[0] || path.filename() == "quorvin.frm") {
+            EXPECT_EQ(expected.empty(), path != templates[0]);
+        }
+    }
+}
+
+TEST(LanguageServerTest, CompletionOffersMacrosMarkersAndDirectivesFromTheWordStart) {
+    ServerProcess server;
+    server.Initialize();
+    Open(server, BrokenTemplate + "x @NA");
+    server.Request(1, "textDocument/completion", At(7, 5));
+    const Json answer = server.Await(1)["result"];
+    std::vector<std::string> labels;
+    for (const Json& item : answer["items"]) {
+        labels.push_back(item["label"]);
+        EXPECT_EQ(item["textEdit"]["range"]["start"], (Json{{"line", 7}, {"character", 2}}));
+        EXPECT_EQ(item["textEdit"]["range"]["end"], (Json{{"line", 7}, {"character", 5}}));
+    }
+    for (const char* expected :
+         {"@NAME(", "@SPEED", "@TOTAL_USERS(", "$PERCENT(", "[USER]", "[SKIP]", "ONLINE=", "SHOW="})
+        EXPECT_NE(std::find(labels.begin(), labels.end(), expected), labels.end()) << expected;
+    EXPECT_EQ(labels.size(), 32u + 1 + 4 + 3);
+}
+
+TEST(LanguageServerTest, CodeActionsAreTheFixesOfTheFindingsInTheRange) {
+    ServerProcess server;
+    server.Initialize();
+    // A box character before the marker's trailing comment, so that bytes and positions differ.
+    const std::string text = "[HEADER_BEGIN]\r\n\xE2\x95\x94\r\n[USER] ;callers\r\n @NAME(20)\r\n[HEADER_END]\r\nbye\n";
+    Open(server, text);
+    const auto actions = [&](int id, int fromLine, int toLine) {
+        server.Request(
+            id, "textDocument/codeAction",
+            {{"textDocument", {{"uri", Uri}}},
+             {"range",
+              {{"start", {{"line", fromLine}, {"character", 0}}}, {"end", {{"line", toLine}, {"character", 0}}}}},
+             {"context", {{"diagnostics", Json::array()}}}});
+        return server.Await(id)["result"];
+    };
+    const Json all = actions(1, 0, 7);
+    ASSERT_EQ(all.size(), 2u) << all.dump();
+    EXPECT_EQ(all[0]["title"], "remove the text after [USER]");
+    EXPECT_EQ(all[0]["kind"], "quickfix");
+    EXPECT_EQ(all[0]["diagnostics"][0]["code"], "marker");
+    const Json edit = all[0]["edit"]["changes"][Uri][0];
+    EXPECT_EQ(edit["range"],
+              (Json{{"start", {{"line", 2}, {"character", 6}}}, {"end", {{"line", 2}, {"character", 15}}}}));
+    EXPECT_EQ(edit["newText"], "");
+    EXPECT_EQ(all[1]["title"], "end every line with CR LF");
+    EXPECT_EQ(all[1]["edit"]["changes"][Uri][0]["newText"], "\r\n");
+    EXPECT_EQ(actions(2, 3, 4), Json::array());  // no finding with a fix there
+
+    // The mended text, as the editor applies the edit: the marker's findings are gone.
+    std::string mended = text;
+    mended.erase(mended.find(" ;callers"), 9);
+    server.Notify("textDocument/didChange", {{"textDocument", {{"uri", Uri}, {"version", 2}}},
+                                             {"contentChanges", Json::array({{{"text", mended}}})}});
+    for (const Json& diagnostic : server.Await("textDocument/publishDiagnostics")["params"]["diagnostics"])
+        EXPECT_NE(diagnostic["code"], "marker") << diagnostic.dump();
+}
+
+// Every fault of a message gets its error, and the server goes on answering after it.
+TEST(LanguageServerTest, MalformedMessagesGetAnErrorAndTheSessionGoesOn) {
+    struct FaultCase {
+        std::string name;
+        std::string bytes;
+        int code;
+        bool answeredById;  // the error carries the request's id rather than null
+    };
+    const std::string huge(size_t{8} << 20 | 1, ' ');
+    const FaultCase cases[] = {
+        {"no JSON", Framed("{\"jsonrpc\":\"2.0\",\"id\":7,"), -32700, false},
+        {"no JSON object", Framed("[1,2]"), -32600, false},
+        {"no method", Framed(R"({"jsonrpc":"2.0","id":7})"), -32600, true},
+        {"no jsonrpc", Framed(R"({"id":7,"method":"shutdown"})"), -32600, true},
+        {"an id of an object", Framed(R"({"jsonrpc":"2.0","id":{},"method":"shutdown"})"), -32600, false},
+        {"an unknown method", Framed(R"({"jsonrpc":"2.0","id":7,"method":"textDocument/rename"})"), -32601, true},
+        {"params of the wrong type",
+         Framed(R"({"jsonrpc":"2.0","id":7,"method":"textDocument/hover",)"
+                R"("params":{"textDocument":{"uri":"file:///work/broken.frm"},)"
+                R"("position":{"line":"two","character":1}}})"),
+         -32602, true},
+        {"no params", Framed(R"({"jsonrpc":"2.0","id":7,"method":"textDocument/hover"})"), -32602, true},
+        {"no Content-Length", "Content-Type: application/json\r\n\r\n", -32600, false},
+        {"a Content-Length of letters", "Content-Length: ten\r\n\r\n", -32600, false},
+        {"an overlong header", std::string(10000, 'x') + "\r\n\r\n", -32600, false},
+        {"a message over the limit", Framed(huge), -32600, false},
+        {"invalid UTF-8", Framed("{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"\xFF\"}"), -32700, false},
+    };
+    ServerProcess server;
+    server.Initialize();
+    Open(server, BrokenTemplate);
+    int id = 100;
+    for (const FaultCase& fault : cases) {
+        SCOPED_TRACE(fault.name);
+        server.SendRaw(fault.bytes);
+        const std::optional<Json> error = server.Receive();
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ((*error)["error"]["code"], fault.code) << error->dump();
+        EXPECT_EQ((*error)["id"], fault.answeredById ? Json(7) : Json()) << error->dump();
+        server.Request(++id, "textDocument/hover", At(4, 2));
+        EXPECT_TRUE(server.Await(id)["result"].is_object());
+    }
+    // A header that never ends is answered while it goes on; LF alone ends header lines too.
+    server.SendRaw(std::string(5000, 'x'));
+    EXPECT_EQ(server.Await(Json())["error"]["code"], -32600);
+    const std::string body = R"({"jsonrpc":"2.0","id":555,"method":"x/y"})";
+    server.SendRaw(std::string(50000, 'y') + "\r\n\r\nContent-Length: " + std::to_string(body.size()) + "\n\n" + body);
+    EXPECT_EQ(server.Await(555)["error"]["code"], -32601);
+    // A notification the server does not serve goes unanswered; a served one with bad params is logged.
+    server.Notify("workspace/didChangeWatchedFiles");
+    server.Notify("$/setTrace");
+    server.Notify("textDocument/didOpen", {{"textDocument", {{"uri", 5}}}});
+    EXPECT_EQ(server.Await("window/logMessage")["params"]["type"], 2);
+    // Nesting as deep as the message allows.
+    server.SendRaw(Framed(std::string(1000000, '[') + std::string(1000000, ']')));
+    EXPECT_EQ(server.Await(Json())["error"]["code"], -32600);
+    server.Request(++id, "shutdown");
+    EXPECT_EQ(server.Await(id)["result"], nullptr);
+    EXPECT_TRUE(server.seen.empty()) << server.seen.front().dump();
+}
+
+TEST(LanguageServerTest, RequestsWaitForInitializeAndStopAfterShutdown) {
+    ServerProcess server;
+    server.Request(1, "textDocument/hover", At(0, 0));
+    EXPECT_EQ(server.Await(1)["error"]["code"], -32002);
+    server.Initialize();
+    server.Request(2, "initialize", {{"capabilities", Json::object()}});
+    EXPECT_EQ(server.Await(2)["error"]["code"], -32600);
+    server.Request(3, "shutdown");
+    EXPECT_EQ(server.Await(3)["result"], nullptr);
+    server.Request(4, "textDocument/hover", At(0, 0));
+    EXPECT_EQ(server.Await(4)["error"]["code"], -32600);
+    server.Notify("exit");
+    EXPECT_EQ(server.Finish(), 0);
+}
+
+// How a session ends, and its exit status: never a hang, not even inside a message.
+TEST(LanguageServerTest, EndsWithZeroOnlyAfterShutdown) {
+    struct EndCase {
+        std::string name;
+        std::vector<std::string> bytes;
+        int status;
+    };
+    const std::string shutdown = Framed(R"({"jsonrpc":"2.0","id":9,"method":"shutdown"})");
+    const std::string exit = Framed(R"({"jsonrpc":"2.0","method":"exit"})");
+    const EndCase cases[] = {
+        {"shutdown, then exit", {shutdown, exit}, 0},
+        {"shutdown, then the end of the input", {shutdown}, 0},
+        {"exit without shutdown", {exit}, 1},
+        {"the end of the input", {}, 1},
+        {"the end inside a header", {"Content-Len"}, 1},
+        {"the end inside a body", {"Content-Length: 100\r\n\r\n{\"jsonrpc\""}, 1},
+    };
+    for (const EndCase& end : cases) {
+        SCOPED_TRACE(end.name);
+        ServerProcess server;
+        server.Initialize();
+        for (const std::string& bytes : end.bytes) server.SendRaw(bytes);
+        EXPECT_EQ(server.Finish(), end.status);
+    }
+}
+}  // namespace

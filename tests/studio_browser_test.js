@@ -1,0 +1,326 @@
+#!/usr/bin/env node
+// The studio page in headless Chromium against quorvin-render: the view=preview screenshot pixel
+// for pixel against --format png (the examples and an imported art), view=check against
+// --check's lines, typing that redraws the preview (and a character refused), a dropped .ans and
+// callers file, the saved template's bytes and picture, a finding that leads to its line,
+// blinking, the sample link, bad links, and nothing fetched.
+// Exits 77 (skipped) when the page is not built or Chromium or puppeteer-core is missing.
+//
+// Usage: studio_browser_test.js <quorvin-render> <quorvin-studio.html> <examples folder>
+"use strict";
+
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const { SKIP, AT, RENDER_AT, loadPuppeteer, launch, base64Url, openStudio, render } = require("./studio_support");
+
+const [renderPath, pagePath, examplesDir] = process.argv.slice(2).map((argument) => path.resolve(argument));
+
+// Art of our own: a framed title in colours, a blinking word, a cursor move and a shade row.
+const ART = Buffer.concat([
+  Buffer.from("\x1b[0;1;33;44m"), Buffer.from([0xC9]), Buffer.alloc(20, 0xCD), Buffer.from([0xBB]), Buffer.from("\x1b[0m\r\n"),
+  Buffer.from("\x1b[1;33;44m"), Buffer.from([0xBA]), Buffer.from(" Studio \x1b[5;31mart\x1b[25;33m   \x1b[3C  "),
+  Buffer.from([0xBA]), Buffer.from("\x1b[0m\r\n"),
+  Buffer.from("\x1b[1;33;44m"), Buffer.from([0xC8]), Buffer.alloc(20, 0xCD), Buffer.from([0xBC]), Buffer.from("\x1b[0m\r\n"),
+  Buffer.from("\x1b[32m"), Buffer.from([0xB0, 0xB0, 0xB1, 0xB1, 0xB2, 0xB2, 0xDB, 0xDB]), Buffer.from("\x1b[0m\r\n"),
+]);
+
+const failures = [];
+function check(condition, what) {
+  if (!condition) failures.push(what);
+  console.log(`${condition ? "ok  " : "FAIL"} ${what}`);
+}
+
+// The pixels of two PNG files decoded by the browser: the first difference, or "" when equal.
+async function comparePngs(page, first, second) {
+  return page.evaluate(async (a, b) => {
+    const decode = async (base64) => {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }),
+        { colorSpaceConversion: "none", premultiplyAlpha: "none" });
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const context = canvas.getContext("2d");
+      context.drawImage(bitmap, 0, 0);
+      return { width: bitmap.width, height: bitmap.height, data: context.getImageData(0, 0, bitmap.width, bitmap.height).data };
+    };
+    const [x, y] = [await decode(a), await decode(b)];
+    if (x.width !== y.width || x.height !== y.height) return `${x.width}x${x.height} against ${y.width}x${y.height}`;
+    for (let i = 0; i < x.data.length; i += 4) {
+      for (let c = 0; c < 3; ++c) {
+        if (x.data[i + c] !== y.data[i + c]) {
+          const pixel = i / 4;
+          return `pixel (${pixel % x.width}, ${Math.floor(pixel / x.width)}) differs`;
+        }
+      }
+    }
+    return "";
+  }, Buffer.from(first).toString("base64"), Buffer.from(second).toString("base64"));
+}
+
+function renderPng(templatePath, extra = []) {
+  const result = render(renderPath, ["--at", RENDER_AT, "--format", "png", ...extra, templatePath]);
+  return result.stdout;
+}
+
+// --check's lines for the bytes as a file named quorvin.frm.
+function checkLines(bytes, folder) {
+  fs.writeFileSync(path.join(folder, "quorvin.frm"), bytes);
+  return render(renderPath, ["--check", "--at", RENDER_AT, "quorvin.frm"], { cwd: folder }).stdout.toString();
+}
+
+async function canvasPng(page, selector) {
+  const dataUrl = await page.$eval(selector, (canvas) => canvas.toDataURL("image/png"));
+  return Buffer.from(dataUrl.replace(/^data:image\/png;base64,/, ""), "base64");
+}
+
+async function linkTemplate(page) {
+  const link = await page.$eval("#link", (input) => input.value);
+  const t = new URLSearchParams(link.replace(/^[^#]*#/, "")).get("t");
+  return Buffer.from(t.replace(/-/g, "+").replace(/_/g, "/"), "base64");
+}
+
+async function generation(page) {
+  return page.evaluate(() => Number(document.body.dataset.generation || 0));
+}
+async function waitForRun(page, after) {
+  await page.waitForFunction((n) => Number(document.body.dataset.generation || 0) > n, { timeout: 10000 }, after);
+}
+
+async function dropFile(page, name, bytes) {
+  await page.evaluate((fileName, base64) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], fileName));
+    document.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, name, Buffer.from(bytes).toString("base64"));
+}
+
+// A full studio on `bytes` at the tests' clock, its blinking stopped so that the canvas holds
+// the shown phase as the png does.
+async function openEditor(browser, bytes) {
+  const page = await openStudio(browser, pagePath, `t=${base64Url(bytes)}&at=${AT}`, { width: 1500, height: 1000 });
+  await page.evaluate(() => { window.studio.blink = () => {}; });
+  return page;
+}
+
+async function waitForDownload(folder, name) {
+  const file = path.join(folder, name);
+  for (let i = 0; i < 100; ++i) {
+    if (fs.existsSync(file)) return fs.readFileSync(file);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  return null;
+}
+
+async function previewCases(browser, templates) {
+  for (const [name, file] of templates) {
+    const page = await openStudio(browser, pagePath, `t=${base64Url(fs.readFileSync(file))}&at=${AT}&view=preview`);
+    const shot = await page.screenshot({ type: "png", clip: { x: 0, y: 0, width: 640, height: 400 } });
+    check((await comparePngs(page, shot, renderPng(file))) === "", `view=preview of ${name} equals --format png`);
+    check(page.foreignRequests.length === 0 && page.errors.length === 0,
+      `view=preview of ${name}: nothing fetched, no script error ${[...page.foreignRequests, ...page.errors]}`);
+    await page.close();
+  }
+}
+
+async function checkCases(browser, templates, folder) {
+  for (const [name, file] of templates) {
+    const bytes = fs.readFileSync(file);
+    const page = await openStudio(browser, pagePath, `t=${base64Url(bytes)}&at=${AT}&view=check`);
+    const shown = await page.$eval("#findings", (element) => element.textContent);
+    const expected = checkLines(bytes, folder);
+    check(shown === expected, `view=check of ${name} lists --check's ${expected.split("\n").length - 1} lines`);
+    if (shown !== expected) console.log(`  page:\n${shown}\n  --check:\n${expected}`);
+    await page.close();
+  }
+}
+
+async function typingCase(browser, folder) {
+  const original = fs.readFileSync(path.join(examplesDir, "sections.frm"));
+  const page = await openEditor(browser, original);
+  const before = await canvasPng(page, "#screen");
+  const started = await generation(page);
+  await page.focus("#editor");
+  // Into the header, the first line the screen shows.
+  await page.evaluate(() => {
+    const editor = document.getElementById("editor");
+    const at = editor.value.indexOf("Header:");
+    editor.setSelectionRange(at, at);
+  });
+  await page.keyboard.type("Typed ");
+  await page.keyboard.press("Enter");
+  await waitForRun(page, started + 6);
+  const at = original.indexOf("Header:");
+  const typed = Buffer.concat([original.subarray(0, at), Buffer.from("Typed \r\n"), original.subarray(at)]);
+  check((await linkTemplate(page)).equals(typed), "typing: the template is the text typed, its line end CR LF");
+  const after = await canvasPng(page, "#screen");
+  check((await comparePngs(page, before, after)) !== "", "typing changes the preview");
+  fs.writeFileSync(path.join(folder, "typed.frm"), typed);
+  check((await comparePngs(page, after, renderPng(path.join(folder, "typed.frm")))) === "",
+    "typing: the redrawn preview equals --format png of the typed template");
+  const position = await page.$eval("#position", (element) => element.textContent);
+  check(position === "Line 6, column 1", `typing: the cursor's place is shown (${position})`);
+
+  // Save gives the bytes exactly; the png saved is the preview.
+  const session = await page.createCDPSession();
+  await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: folder });
+  await page.keyboard.down("Control");
+  await page.keyboard.press("s");
+  await page.keyboard.up("Control");
+  const saved = await waitForDownload(folder, "quorvin.frm");
+  check(saved !== null && saved.equals(typed), "Ctrl+S saves the template: the code-page-437 bytes with CR LF");
+  await page.click("#save-png");
+  const picture = await waitForDownload(folder, "quorvin.png");
+  check(picture !== null && (await comparePngs(page, picture, renderPng(path.join(folder, "typed.frm")))) === "",
+    "Save PNG writes the preview's pixels");
+
+  // The other geometry: the same screen in 9-pixel cells at scale 2.
+  await page.select("#cell-width", "9");
+  await page.select("#scale", "2");
+  check((await comparePngs(page, await canvasPng(page, "#screen"),
+    renderPng(path.join(folder, "typed.frm"), ["--cell-width", "9", "--scale", "2"]))) === "",
+    "9-pixel cells at scale 2 equal --cell-width 9 --scale 2");
+  await page.select("#cell-width", "8");
+  await page.select("#scale", "1");
+
+  // A character without a byte is refused at its place; the last preview stays.
+  await page.keyboard.type("\u20ac");
+  const fault = await page.$eval("#run-status", (element) => element.textContent);
+  check(fault.startsWith("line 6, column 1: U+20AC"), `a character without a byte is refused at its place (${fault})`);
+  check((await comparePngs(page, await canvasPng(page, "#screen"), after)) === "", "the refused text leaves the preview");
+  await page.close();
+}
+
+async function dropCases(browser, folder) {
+  const artPath = path.join(folder, "studio.ans");
+  fs.writeFileSync(artPath, ART);
+  const imported = render(renderPath, ["--import-art", artPath]).stdout;
+  const page = await openEditor(browser, fs.readFileSync(path.join(examplesDir, "quorvin.frm")));
+  let started = await generation(page);
+  await dropFile(page, "studio.ans", ART);
+  await waitForRun(page, started);
+  check((await linkTemplate(page)).equals(imported), "a dropped .ans becomes the template --import-art writes");
+  const message = await page.$eval("#messages", (element) => element.textContent);
+  check(/studio\.ans: 4 rows imported/.test(message), `the import says what it did (${message.split("\n")[0]})`);
+
+  const callers = path.join(examplesDir, "callers.json");
+  const showcase = path.join(examplesDir, "quorvin.frm");
+  const again = await openEditor(browser, fs.readFileSync(showcase));
+  started = await generation(again);
+  await dropFile(again, "callers.json", fs.readFileSync(callers));
+  await waitForRun(again, started);
+  check((await comparePngs(again, await canvasPng(again, "#screen"), renderPng(showcase, ["--callers", callers]))) === "",
+    "a dropped callers file: the preview equals --callers' png");
+  await dropFile(again, "broken.json", Buffer.from("{\"past\": 3}"));
+  await again.waitForFunction(() => document.getElementById("messages").classList.contains("bad"), { timeout: 5000 });
+  const refusal = await again.$eval("#messages", (element) => element.textContent);
+  check(refusal.startsWith("broken.json"), `a bad callers file is refused with its reading's error (${refusal})`);
+  check(page.errors.length === 0 && again.errors.length === 0, `no script error ${[...page.errors, ...again.errors]}`);
+  await page.close();
+  await again.close();
+  return imported;
+}
+
+async function findingCase(browser) {
+  const page = await openEditor(browser, fs.readFileSync(path.join(examplesDir, "template-error.frm")));
+  await page.waitForFunction(() => document.body.dataset.checked === document.body.dataset.generation, { timeout: 10000 });
+  const first = await page.$("#finding-list button");
+  check(first !== null, "the findings are listed");
+  if (first) {
+    await first.focus();
+    await page.keyboard.press("Enter");
+    const place = await page.evaluate(() => {
+      const editor = document.getElementById("editor");
+      return [document.activeElement === editor, document.getElementById("position").textContent];
+    });
+    check(place[0] && place[1] === "Line 5, column 7", `Enter on a finding leads to its line and column (${place[1]})`);
+  }
+  await page.close();
+}
+
+// The sample link of examples/ carries colours-and-boxes.frm, and the studio opens on it.
+async function sampleLinkCase(browser) {
+  const sample = fs.readFileSync(path.join(examplesDir, "studio-sample.html"), "utf8");
+  const hash = sample.match(/quorvin-studio\.html#([^"]*)"/)[1].replace(/&amp;/g, "&");
+  const page = await openStudio(browser, pagePath, hash, { width: 1500, height: 1000 });
+  const expected = fs.readFileSync(path.join(examplesDir, "colours-and-boxes.frm"));
+  check((await linkTemplate(page)).equals(expected), "the sample link of examples/ opens colours-and-boxes.frm");
+  await page.close();
+}
+
+// The showcase's blinking cells blink: over 1.2 seconds the canvas shows the png's picture and
+// another one.
+async function blinkCase(browser) {
+  const showcase = path.join(examplesDir, "quorvin.frm");
+  const page = await openStudio(browser, pagePath, `t=${base64Url(fs.readFileSync(showcase))}&at=${AT}`,
+    { width: 1500, height: 1000 });
+  const png = renderPng(showcase);
+  const seen = new Set();
+  for (let i = 0; i < 12; ++i) {
+    seen.add((await comparePngs(page, await canvasPng(page, "#screen"), png)) === "" ? "lit" : "dark");
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  check(seen.size === 2, `blinking cells blink (${[...seen].join(" and ")} in 1.2 seconds)`);
+  await page.close();
+}
+
+// Links that cannot be read: the single views say why in the findings' place.
+async function badLinkCases(browser) {
+  for (const [hash, expected] of [
+    ["t=QUJD&at=2024-02-30T09:05&view=check", /^quorvin-studio: invalid at value "2024-02-30T09:05": there is no such day/],
+    ["t=%%%&at=2024-03-21T09:05&view=preview", /^quorvin-studio: the link's template is not base64url/],
+  ]) {
+    const page = await openStudio(browser, pagePath, hash);
+    const shown = await page.$eval("#findings", (element) => element.textContent);
+    check(expected.test(shown), `a bad link answers in #findings (${shown.trim()})`);
+    await page.close();
+  }
+}
+
+async function main() {
+  if (!fs.existsSync(pagePath)) {
+    console.log(`skipped: ${pagePath} is not built (make studio)`);
+    process.exit(SKIP);
+  }
+  const { puppeteer, chromium, skip } = loadPuppeteer();
+  if (skip) {
+    console.log(`skipped: ${skip}`);
+    process.exit(SKIP);
+  }
+  const size = fs.statSync(pagePath).size;
+  check(size <= 2 * 1024 * 1024, `the page is one file of at most 2 MB (${size} bytes)`);
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "quorvin-studio-"));
+  const browser = await launch(puppeteer, chromium);
+  try {
+    const examples = fs.readdirSync(examplesDir).filter((name) => name.endsWith(".frm")).sort()
+      .map((name) => [name, path.join(examplesDir, name)]);
+    await typingCase(browser, folder);
+    const imported = await dropCases(browser, folder);
+    const importedPath = path.join(folder, "imported.frm");
+    fs.writeFileSync(importedPath, imported);
+    const faults = path.join(folder, "faults.frm");
+    fs.writeFileSync(faults, "@NAMEE@ and @CALLER(9\r\nESC\x1b[99X text\nONLINE:x\r\n");
+    await previewCases(browser, [...examples, ["the imported art", importedPath]]);
+    // 50 lines, most of 255 characters dense with macros and percent calls: findings by the hundred.
+    const dense = "$percent(@HOUR,@MIN)".repeat(3) + "@MIN@DAY@HOUR@NODE(3)@MONTH@NAME(99)@TIMES_ON".repeat(6);
+    const heavy = path.join(folder, "heavy.frm");
+    fs.writeFileSync(heavy, ["[HEADER_BEGIN]", ...Array(46).fill(dense.slice(0, 255)), "[USER]", "[HEADER_END]",
+      `ONLINE=${dense}`.slice(0, 255), ""].join("\r\n"));
+    await checkCases(browser, [...examples, ["a template of faults", faults], ["a heavy template", heavy]], folder);
+    await findingCase(browser);
+    await sampleLinkCase(browser);
+    await badLinkCases(browser);
+    await blinkCase(browser);
+  } finally {
+    await browser.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+  if (failures.length) {
+    console.log(`${failures.length} failed`);
+    process.exit(1);
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
