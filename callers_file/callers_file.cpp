@@ -123,9 +123,8 @@ int64_t WholeNumber(const FieldValue& field, int64_t limit) {
 std::string BoardText(const FieldValue& field) {
     ExpectType(field, field.value.is_string(), "a text");
     const Cp437Conversion converted = Utf8TextToCp437(field.value.get_ref<const std::string&>());
-    if (converted.fault) {
-        throw Refusal{field.path,
-                      "character " + std::to_string(converted.fault->column) + ": " + converted.fault->message};
+    if (const std::optional<ConversionFault> first = converted.FirstFault()) {
+        throw Refusal{field.path, "character " + std::to_string(first->column) + ": " + first->message};
     }
     if (converted.bytes.size() > static_cast<size_t>(ShortTextCapacity)) {
         throw Refusal{field.path, std::to_string(converted.bytes.size()) + " characters, at most " +

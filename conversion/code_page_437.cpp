@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 
 #include "terminal/glyphs.h"
 #include "text/control_bytes.h"
@@ -123,6 +124,11 @@ std::string NoByteMessage(char32_t character) {
     return CharacterName(character) + " has no code-page-437 character";
 }
 
+void AddFault(Cp437Conversion& result, ConversionFault fault) {
+    if (result.faults.size() < KeptConversionFaults) result.faults.push_back(std::move(fault));
+    else ++result.faultsLeftOut;
+}
+
 Cp437Conversion Convert(std::string_view utf8, bool lineEnds) {
     Cp437Conversion result;
     int32_t line = 1;
@@ -138,8 +144,10 @@ Cp437Conversion Convert(std::string_view utf8, bool lineEnds) {
         if (decoded.length == 0) {
             char byte[8];
             std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(static_cast<uint8_t>(utf8[at])));
-            result.fault = ConversionFault{line, column, "not UTF-8 (byte " + std::string(byte) + ")"};
-            return result;
+            AddFault(result, {line, column, "not UTF-8 (byte " + std::string(byte) + ")"});
+            ++at, ++column;
+            afterCarriageReturn = false;
+            continue;
         }
         const char32_t character = decoded.code;
         at += decoded.length;
@@ -153,11 +161,8 @@ Cp437Conversion Convert(std::string_view utf8, bool lineEnds) {
         }
         afterCarriageReturn = character == CarriageReturn;
         const std::optional<uint8_t> byte = ByteOfCharacter(character);
-        if (!byte) {
-            result.fault = ConversionFault{line, column, NoByteMessage(character)};
-            return result;
-        }
-        result.bytes += static_cast<char>(*byte);
+        if (byte) result.bytes += static_cast<char>(*byte);
+        else AddFault(result, {line, column, NoByteMessage(character)});
         ++column;
     }
     return result;

@@ -9,10 +9,17 @@ ToolResult RunConvertCommand(const RenderOptions& options, std::string_view byte
         return result;
     }
     Cp437Conversion converted = Utf8ToTemplate(bytes);
-    if (converted.fault) {
+    if (!converted.faults.empty()) {
+        // Every place at once, so that one round of edits fixes them all.
         result.exitCode = DataErrorExitCode;
-        result.messages = ShownName(options.templatePath) + ":" + std::to_string(converted.fault->line) + ":" +
-                          std::to_string(converted.fault->column) + ": " + converted.fault->message + "\n";
+        const std::string name = ShownName(options.templatePath);
+        for (const ConversionFault& fault : converted.faults) {
+            result.messages += name + ":" + std::to_string(fault.line) + ":" + std::to_string(fault.column) + ": " +
+                               fault.message + "\n";
+        }
+        if (converted.faultsLeftOut > 0) {
+            result.messages += name + ": " + std::to_string(converted.faultsLeftOut) + " more faults not listed\n";
+        }
         return result;
     }
     result.bytes = std::move(converted.bytes);

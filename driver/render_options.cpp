@@ -21,7 +21,10 @@ const std::string_view RenderUsage =
     "  --cell-width 8|9         png and html: cells 9 pixels wide as a VGA card draws them\n"
     "                           (default: 8)\n"
     "  --scale N                png and html: every pixel N by N, 1 to 4 (default: 1)\n"
-    "  -o, --output FILE        write to FILE instead of standard output; never the template\n"
+    "  --font vga|unifont       png and html: the VGA card's own font, or GNU Unifont's thinner\n"
+    "                           strokes (default: vga)\n"
+    "  -o, --output FILE        write to FILE instead of standard output (- is standard output);\n"
+    "                           never the template\n"
     "  --callers FILE.json      the day's callers and totals from FILE.json instead of the samples\n"
     "  --import-art ART         write a template that draws the ANSI art ART (no TEMPLATE)\n"
     "  --rows N | A-B           with --import-art: the art's first N rows, 1 to 24, or its rows\n"
@@ -69,6 +72,7 @@ enum class OptionKind : uint8_t {
     Output,
     CellWidth,
     Scale,
+    Font,
     Callers,
     ImportArt,
     Rows,
@@ -98,6 +102,7 @@ constexpr OptionName OptionNames[] = {
     {"--output", 'o', OptionKind::Output, true},
     {"--cell-width", NoShortName, OptionKind::CellWidth, true},
     {"--scale", NoShortName, OptionKind::Scale, true},
+    {"--font", NoShortName, OptionKind::Font, true},
     {"--callers", NoShortName, OptionKind::Callers, true},
     {"--import-art", NoShortName, OptionKind::ImportArt, true},
     {"--rows", NoShortName, OptionKind::Rows, true},
@@ -206,6 +211,13 @@ std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view
                        std::to_string(MaxPictureScale);
             options.picture.scale = static_cast<uint8_t>(value[0] - '0');
             return {};
+        case OptionKind::Font:
+            for (const GlyphFontName& entry : GlyphFontNames) {
+                if (entry.name != value) continue;
+                options.picture.font = entry.font;
+                return {};
+            }
+            return "invalid --font value " + QuotedArgument(value) + ": use vga or unifont";
         case OptionKind::Callers:
             if (value.empty()) return "option '--callers' needs a file name";
             options.callersPath = std::string(value);
@@ -328,8 +340,15 @@ ParsedArguments CheckCommand(ParsedArguments parsed, bool templateGiven, bool at
 }
 }  // namespace
 
+// The terms the programs are under. The board's banner keeps its own rights line: it is part of
+// the screen the board shows.
+constexpr std::string_view ProgramLicence =
+    "Copyright (c) the QuorvinOutput developers.\n"
+    "License GPL-2.0-or-later: the GNU General Public License, version 2 or any later version.\n"
+    "There is NO WARRANTY, to the extent permitted by law.";
+
 std::string RenderVersionText() {
-    return std::string(RenderProgramName) + " (QuorvinOutput) " QUORVIN_VERSION "\n" + std::string(ProgramRights) +
+    return std::string(RenderProgramName) + " (QuorvinOutput) " QUORVIN_VERSION "\n" + std::string(ProgramLicence) +
            "\n";
 }
 
@@ -360,6 +379,12 @@ std::optional<ClockReading> ParseClockText(std::string_view text, std::string& e
     }
     return std::nullopt;
 }
+
+namespace {
+bool IsPictureOption(OptionKind kind) {
+    return kind == OptionKind::CellWidth || kind == OptionKind::Scale || kind == OptionKind::Font;
+}
+}  // namespace
 
 ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments) {
     ParsedArguments parsed;
@@ -413,7 +438,7 @@ ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments
         std::string error = ApplyValue(parsed.options, option->kind, value);
         if (!error.empty()) return Refusal(std::move(error));
         atGiven = atGiven || option->kind == OptionKind::At;
-        if (option->kind == OptionKind::CellWidth || option->kind == OptionKind::Scale) pictureOption = name;
+        if (IsPictureOption(option->kind)) pictureOption = name;
     }
     const std::optional<RenderFormat> format = parsed.options.format;
     if (!pictureOption.empty() && format != RenderFormat::Png && format != RenderFormat::Html)

@@ -35,7 +35,7 @@ struct RenderOptions {
     bool keepMacros = false;                      // --keep-macros: the macros typed into the art stay live
     bool convert = false;                         // --convert: TEMPLATE between UTF-8 and code page 437
     bool toUtf8 = false;                          // --to utf-8
-    PictureOptions picture;                       // --cell-width and --scale, for png and html
+    PictureOptions picture;                       // --cell-width, --scale and --font, for png and html
     // --check only: the form (gcc, full, json, sarif or github; empty: full on a terminal, else
     // gcc), the templates after the first, the checks to leave out, and whether to mend the files
     // in place or show the mends as a diff. The check names and forms are checked by --check.

@@ -260,7 +260,7 @@ void AddUnmappedCharacters(const EditorDocument& document, std::vector<Diagnosti
         if (named) continue;
         const size_t length = document.NextCharacterByte(byte) - byte;
         const std::string_view character = std::string_view(document.TemplateBytes()).substr(byte, length);
-        const std::optional<ConversionFault> fault = Utf8TextToCp437(character).fault;
+        const std::optional<ConversionFault> fault = Utf8TextToCp437(character).FirstFault();
         Diagnostic finding;
         finding.line = finding.endLine = line;
         finding.column = column;

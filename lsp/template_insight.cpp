@@ -33,43 +33,64 @@ std::string ValueLine(std::string_view macroBytes, LineState state, const ClockR
 }
 }  // namespace
 
+namespace {
+// A call under the cursor: a macro of the catalogue (entry set) or "$PERCENT(" (entry nullptr),
+// from its first byte to after its ")" when it has one.
+struct CallAt {
+    const MacroEntry* entry;
+    size_t from;
+    size_t to;
+};
+
+// The nearest call that begins at or before the cursor and holds it; one further back may hold
+// it in its argument.
+std::optional<CallAt> FindCall(std::string_view upper, size_t cursor) {
+    for (size_t at = cursor + 1; at-- > 0;) {
+        const MacroEntry* entry = upper[at] == '@' ? MacroTokenAt(upper, at) : nullptr;
+        const bool percent = upper.substr(at).starts_with(PercentCall);
+        if (entry == nullptr && !percent) continue;
+        size_t end = at + (percent ? PercentCall.size() : entry->token.size());
+        if (percent || entry->argument != ArgumentKind::None) {
+            const size_t close = ArgumentClose(upper, end);
+            if (close != std::string::npos) end = close + 1;
+        }
+        if (cursor < end) return CallAt{entry, at, end};
+    }
+    return std::nullopt;
+}
+
+std::string CallTexts(const MacroEntry* entry) {
+    if (entry == nullptr)
+        return "**" + std::string(PercentCall) + "…)**: " + std::string(PercentDetail) +
+               "; the macros in its arguments are expanded first.\n\n";
+    return "**" + std::string(entry->token) + (entry->argument == ArgumentKind::None ? "" : "…)") + "** prints " +
+           std::string(PrintsOf(*entry)) + ".\n\nWidth rule: " + std::string(ArgumentUseText(entry->use)) + ".\n\n";
+}
+}  // namespace
+
 std::optional<MacroHover> HoverAt(const EditorDocument& document, size_t byte, const ClockReading& clock,
                                   const CallerDay* callers) {
     const int32_t lineNumber = document.BoardLineOfByte(byte);
     if (lineNumber == 0) return std::nullopt;
     const RawLine& line = document.BoardLines()[static_cast<size_t>(lineNumber) - 1];
-    if (byte >= line.contentEnd) return std::nullopt;
-    // The board keeps the first 255 bytes of a line; macros behind them are never expanded.
+    // The board keeps the first 255 bytes of a line; calls behind them are never expanded.
     const size_t kept = std::min<size_t>(line.contentEnd - line.start, ShortTextCapacity);
     const std::string_view text = std::string_view(document.TemplateBytes()).substr(line.start, kept);
     const size_t cursor = byte - line.start;
-    if (cursor >= kept) return std::nullopt;
+    if (byte < line.start || cursor >= kept) return std::nullopt;
     const std::string upper(UpperCasedText(ShortText::From(text)).View());
-    // The nearest macro that begins at or before the cursor, and the cursor within it.
-    for (size_t at = cursor + 1; at-- > 0;) {
-        if (upper[at] != '@') continue;
-        const MacroEntry* entry = MacroTokenAt(upper, at);
-        if (entry == nullptr) continue;
-        size_t end = at + entry->token.size();
-        if (entry->argument != ArgumentKind::None) {
-            const size_t close = ArgumentClose(upper, end);
-            if (close != std::string::npos) end = close + 1;
-        }
-        if (cursor >= end) continue;  // a macro before the cursor; one further back may hold it in its argument
-        CheckInput input;
-        input.clock = clock;
-        input.callers = callers;
-        CheckContext context(document.TemplateBytes(), input);
-        const LineState state = lineNumber <= context.LineCount()
-                                    ? context.sections.StateOf(static_cast<int16_t>(lineNumber))
-                                    : LineState::NotPrinted;
-        std::string markdown = "**" + std::string(entry->token) + (entry->argument == ArgumentKind::None ? "" : "…)") +
-                               "** prints " + std::string(PrintsOf(*entry)) + ".\n\n";
-        markdown += "Width rule: " + std::string(ArgumentUseText(entry->use)) + ".\n\n";
-        markdown += ValueLine(text.substr(at, end - at), state, clock, callers) + ".";
-        return MacroHover{line.start + at, line.start + end, std::move(markdown)};
-    }
-    return std::nullopt;
+    const std::optional<CallAt> call = FindCall(upper, cursor);
+    if (!call) return std::nullopt;
+    CheckInput input;
+    input.clock = clock;
+    input.callers = callers;
+    CheckContext context(document.TemplateBytes(), input);
+    const LineState state = lineNumber <= context.LineCount()
+                                ? context.sections.StateOf(static_cast<int16_t>(lineNumber))
+                                : LineState::NotPrinted;
+    std::string markdown = CallTexts(call->entry);
+    markdown += ValueLine(text.substr(call->from, call->to - call->from), state, clock, callers) + ".";
+    return MacroHover{line.start + call->from, line.start + call->to, std::move(markdown)};
 }
 
 const std::vector<TemplateWord>& TemplateWords() {

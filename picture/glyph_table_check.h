@@ -38,15 +38,16 @@ inline constexpr LineGlyph LineGlyphs[] = {
 // The glyphs whose strokes define the edges: a single and a double line across and down.
 inline constexpr uint8_t SingleAcross = 0xC4, DoubleAcross = 0xCD, SingleDown = 0xB3, DoubleDown = 0xBA;
 
-// Blocks: the exact bitmap rows of the full, lower, left, right and upper block.
+// Blocks: the exact bitmap row of the full, left and right block, the same in every row.
 struct BlockGlyph {
     uint8_t byte;
-    uint8_t top;     // each of rows 0..7
-    uint8_t bottom;  // each of rows 8..15
+    uint8_t row;
 };
-inline constexpr BlockGlyph BlockGlyphs[] = {
-    {0xDB, 0xFF, 0xFF}, {0xDC, 0x00, 0xFF}, {0xDD, 0xF0, 0xF0}, {0xDE, 0x0F, 0x0F}, {0xDF, 0xFF, 0x00},
-};
+inline constexpr BlockGlyph BlockGlyphs[] = {{0xDB, 0xFF}, {0xDD, 0xF0}, {0xDE, 0x0F}};
+// The upper and the lower half block share the cell between them, full rows above and below one
+// split: row 8 in Unifont, row 7 in the VGA font, whose lower half is one row taller.
+inline constexpr uint8_t UpperHalfBlock = 0xDF, LowerHalfBlock = 0xDC;
+inline constexpr int FirstHalfBlockSplit = 7, LastHalfBlockSplit = 8;
 // Light, medium and dark shade: a quarter, a half and three quarters of the cell, in every row
 // pair (so the pattern is even across the cell).
 struct ShadeGlyph {
@@ -81,9 +82,19 @@ constexpr GlyphTableFault FindGlyphTableFault(const GlyphTable& table) {
         for (uint8_t row : table[byte])
             if (row != 0) return {"a blank byte has ink", byte};
     for (const BlockGlyph& block : BlockGlyphs)
-        for (int y = 0; y < GlyphHeight; ++y)
-            if (table[block.byte][static_cast<size_t>(y)] != (y < GlyphHeight / 2 ? block.top : block.bottom))
-                return {"a block glyph does not fill exactly its part of the cell", block.byte};
+        for (uint8_t row : table[block.byte])
+            if (row != block.row) return {"a block glyph does not fill exactly its part of the cell", block.byte};
+    int split = 0;  // the upper half's rows
+    while (split < GlyphHeight && table[UpperHalfBlock][static_cast<size_t>(split)] == 0xFF) ++split;
+    if (split < FirstHalfBlockSplit || split > LastHalfBlockSplit)
+        return {"a block glyph does not fill exactly its part of the cell", UpperHalfBlock};
+    for (int y = 0; y < GlyphHeight; ++y) {
+        const bool upper = y < split;
+        if (table[UpperHalfBlock][static_cast<size_t>(y)] != (upper ? 0xFF : 0x00))
+            return {"a block glyph does not fill exactly its part of the cell", UpperHalfBlock};
+        if (table[LowerHalfBlock][static_cast<size_t>(y)] != (upper ? 0x00 : 0xFF))
+            return {"a block glyph does not fill exactly its part of the cell", LowerHalfBlock};
+    }
     for (const ShadeGlyph& shade : ShadeGlyphs)
         for (int y = 0; y < GlyphHeight; y += 2)
             if (std::popcount(table[shade.byte][static_cast<size_t>(y)]) +

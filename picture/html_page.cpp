@@ -94,7 +94,7 @@ void AppendLayoutRules(std::string& out, PictureOptions options) {
     AppendPixels(out, ";height", ScreenRows * cellHeight);
     out += ";overflow:hidden;--glyphs:url(\"data:image/png;base64,";
     AppendBase64(out, GlyphStripPng(options));
-    out += "\")}\n.screen>div{display:flex;";
+    out += "\")}\n.screen>div{display:flex;position:relative;";
     AppendPixels(out, "height", cellHeight);
     out += "}\n.screen>div>span{display:flex}\n.screen>div>span>span{flex:none;";
     AppendPixels(out, "width", cellWidth);
@@ -104,6 +104,14 @@ void AppendLayoutRules(std::string& out, PictureOptions options) {
     out += ';';
     out += CellRule;
     out += "}\n";
+    // The row's text over its cells, unseen, each character one cell wide: what selection, copy
+    // and search see. The look is the cells' alone.
+    out += ".screen>div>p{position:absolute;left:0;top:0;margin:0;white-space:pre;color:transparent;";
+    AppendPixels(out, "font-size", cellHeight);
+    AppendPixels(out, ";line-height", cellHeight);
+    out += ";font-family:monospace;letter-spacing:calc(";
+    out += std::to_string(cellWidth);
+    out += "px - 1ch)}\n";
     out += BlinkRules;
 }
 
@@ -156,7 +164,8 @@ void AppendHtmlGlyph(std::string& out, uint8_t glyph) {
     }
 }
 
-// A row is a run of spans, one per stretch of equal attribute, each holding one span per cell.
+// A row is a run of spans, one per stretch of equal attribute, each holding one empty span per
+// cell, and then the row's text as one run, its trailing blanks left out.
 void AppendHtmlRow(std::string& out, const ScreenCell (&row)[ScreenColumns]) {
     out += "<div>";
     for (int column = 0; column < ScreenColumns; ++column) {
@@ -169,11 +178,14 @@ void AppendHtmlRow(std::string& out, const ScreenCell (&row)[ScreenColumns]) {
         }
         out += "<span class=\"g";
         AppendHex(out, cell.glyph);
-        out += "\">";
-        AppendHtmlGlyph(out, cell.glyph);
-        out += "</span>";
+        out += "\"></span>";
     }
-    out += "</span></div>\n";
+    out += "</span><p>";
+    int end = ScreenColumns;
+    while (end > 0 && Cp437Glyphs[row[end - 1].glyph] == ' ') --end;
+    for (int column = 0; column < end; ++column) AppendHtmlGlyph(out, row[column].glyph);
+    if (end == 0) out += "<br>";  // a blank row is still a line of the text
+    out += "</p></div>\n";
 }
 }  // namespace
 

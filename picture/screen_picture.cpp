@@ -24,10 +24,10 @@ constexpr std::array<uint32_t, 256> NibbleMasks = [] {
 
 // The usual picture, 8x16 cells of 4-bit pixels at scale 1: a cell's row is four whole bytes.
 template <typename CellAt>
-void DrawEightPixelCells(uint8_t* scanline, int y, uint32_t count, CellAt cellAt) {
+void DrawEightPixelCells(const GlyphTable& font, uint8_t* scanline, int y, uint32_t count, CellAt cellAt) {
     for (uint32_t cell = 0; cell < count; ++cell, scanline += 4) {
         const CellColours colours = cellAt(cell);
-        const uint32_t mask = NibbleMasks[Cp437Bitmaps[colours.glyph][static_cast<size_t>(y)]];
+        const uint32_t mask = NibbleMasks[font[colours.glyph][static_cast<size_t>(y)]];
         const uint32_t word = (mask & colours.ink * 0x11111111u) | (~mask & colours.paper * 0x11111111u);
         for (int at = 0; at < 4; ++at) scanline[at] = static_cast<uint8_t>(word >> (24 - 8 * at));
     }
@@ -39,17 +39,18 @@ template <uint8_t Depth, typename CellAt>
 void DrawCellRow(IndexedImage& image, uint32_t cellRow, uint32_t count, PictureOptions options, CellAt cellAt) {
     constexpr uint32_t PixelsPerByte = 8 / Depth;
     const uint32_t scale = options.scale;
+    const GlyphTable& font = FontBitmaps(options.font);
     for (int y = 0; y < GlyphHeight; ++y) {
         const size_t first = (static_cast<size_t>(cellRow) * GlyphHeight + static_cast<size_t>(y)) * scale;
         uint8_t* scanline = image.rows.data() + first * image.stride;
         if (Depth == 4 && options.cellWidth == GlyphWidth && scale == 1) {
-            DrawEightPixelCells(scanline, y, count, cellAt);
+            DrawEightPixelCells(font, scanline, y, count, cellAt);
             continue;
         }
         uint32_t x = 0;
         for (uint32_t cell = 0; cell < count; ++cell) {
             const CellColours colours = cellAt(cell);
-            const uint16_t bits = GlyphCellRow(colours.glyph, y, options.cellWidth);
+            const uint16_t bits = GlyphCellRow(font, colours.glyph, y, options.cellWidth);
             for (int bit = options.cellWidth - 1; bit >= 0; --bit) {
                 const uint32_t colour = (bits >> bit & 1) ? colours.ink : colours.paper;
                 for (uint32_t repeat = 0; repeat < scale; ++repeat, ++x) {

@@ -13,8 +13,9 @@ inline constexpr uint8_t VgaCellWidth = 9;  // the VGA's ninth pixel column
 inline constexpr uint8_t MaxPictureScale = 4;
 
 struct PictureOptions {
-    uint8_t cellWidth = GlyphWidth;  // 8, or VgaCellWidth
-    uint8_t scale = 1;               // 1..MaxPictureScale, whole pixels
+    uint8_t cellWidth = GlyphWidth;   // 8, or VgaCellWidth
+    uint8_t scale = 1;                // 1..MaxPictureScale, whole pixels
+    GlyphFont font = GlyphFont::Vga;  // the glyph bitmaps drawn
 };
 
 // A cell's size in the picture's pixels.
@@ -29,8 +30,8 @@ constexpr uint32_t CellPixelHeight(PictureOptions options) {
 constexpr bool RepeatsEighthColumn(uint8_t glyph) { return glyph >= 0xC0 && glyph <= 0xDF; }
 
 // Pixel row y (0..15) of the glyph's cell as `cellWidth` bits, the leftmost pixel highest.
-constexpr uint16_t GlyphCellRow(uint8_t glyph, int y, uint8_t cellWidth) {
-    const uint8_t bits = Cp437Bitmaps[glyph][static_cast<size_t>(y)];
+constexpr uint16_t GlyphCellRow(const GlyphTable& font, uint8_t glyph, int y, uint8_t cellWidth) {
+    const uint8_t bits = font[glyph][static_cast<size_t>(y)];
     if (cellWidth == GlyphWidth) return bits;
     return static_cast<uint16_t>(bits << 1 | (RepeatsEighthColumn(glyph) ? bits & 1 : 0));
 }

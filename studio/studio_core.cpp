@@ -154,9 +154,9 @@ EMSCRIPTEN_KEEPALIVE void studio_to_utf8(const uint8_t* bytes, uint32_t size) {
 EMSCRIPTEN_KEEPALIVE int studio_run_text(const uint8_t* utf8, uint32_t size, uint32_t cellWidth, uint32_t scale) {
     StudioState& studio = Studio();
     Cp437Conversion conversion = Utf8ToTemplate(Bytes(utf8, size));
-    studio.fault = conversion.fault;
-    if (conversion.fault) {
-        studio.answers[0] = conversion.fault->message;
+    studio.fault = conversion.FirstFault();
+    if (studio.fault) {
+        studio.answers[0] = studio.fault->message;
         return 0;
     }
     studio.templateBytes = std::move(conversion.bytes);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The bash completion of quorvin-render: option names, option values (also as --option=value),
-# templates and folders; and every option that `quorvin-render --help` names is offered.
+# the files of each kind first (in any case) and folders, every file where there is none of the
+# kind; and every option that `quorvin-render --help` names is offered.
 # Usage: bash_completion_test.sh <completion script> <quorvin-render binary>
 set -u
 completion=$(realpath "$1")
@@ -13,7 +14,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 mkdir folder
-touch quorvin.frm other.frm notes.txt callers.json
+touch quorvin.frm other.frm BOARD.FRM notes.txt callers.json DAY.JSON logo.ans
 
 # complete_line <words...>: COMPREPLY, sorted, one line, for the cursor at the end of the last word.
 complete_line() {
@@ -43,11 +44,23 @@ expect 'encoding end-of-file escape' quorvin-render --check --explain e
 expect 'macro,layout macro,line-count macro,line-ends macro,line-length' quorvin-render --check --ignore macro,l
 expect '8 9' quorvin-render --cell-width ''
 expect '1 2 3 4' quorvin-render --scale ''
+expect 'unifont vga' quorvin-render --font ''
 expect 'utf-8' quorvin-render --to u
-expect 'callers.json folder' quorvin-render --callers ''
-expect 'folder other.frm quorvin.frm' quorvin-render --at '"2024-03-21 09:05"' ''
-expect 'notes.txt' quorvin-render --output n
+expect 'DAY.JSON callers.json folder' quorvin-render --callers ''
+expect 'BOARD.FRM folder other.frm quorvin.frm' quorvin-render --at '"2024-03-21 09:05"' ''
+expect 'BOARD.FRM' quorvin-render B
+expect 'logo.ans' quorvin-render --import-art l
+expect 'notes.txt' quorvin-render --convert n
+expect 'BOARD.FRM folder notes.txt other.frm quorvin.frm' quorvin-render --convert ''
 expect '' quorvin-render --rows ''
+# No file of the kind, or any file at all: nothing here, and bash offers every file.
+expect '' quorvin-render n
+expect '' quorvin-render --output n
+expect '' quorvin-render --callers n
+[[ $(complete -p quorvin-render) == *"-o default"* ]] || {
+  echo "FAIL: the completion does not fall back to every file: $(complete -p quorvin-render)"
+  failures=$((failures + 1))
+}
 
 offered=$(complete_line quorvin-render -)
 # The options at the start of the help's lines (the words "--option=value" of its prose aside).

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "conversion/code_page_437.h"
 #include "test_support.h"
@@ -12,7 +13,7 @@ namespace {
 void ExpectRoundTrip(const std::string& template437, const std::string& what) {
     const std::string utf8 = TemplateToUtf8(template437);
     const Cp437Conversion back = Utf8ToTemplate(utf8);
-    EXPECT_FALSE(back.fault) << what << ": " << (back.fault ? back.fault->message : "");
+    EXPECT_TRUE(back.faults.empty()) << what << ": " << (back.faults.empty() ? "" : back.faults[0].message);
     EXPECT_EQ(back.bytes, template437) << what;
 }
 
@@ -33,7 +34,7 @@ TEST(Conversion, Utf8ToTemplate) {
     };
     for (const Case& c : cases) {
         const Cp437Conversion converted = Utf8ToTemplate(c.utf8);
-        EXPECT_FALSE(converted.fault) << c.utf8;
+        EXPECT_TRUE(converted.faults.empty()) << c.utf8;
         EXPECT_EQ(converted.bytes, c.bytes) << c.utf8;
     }
 }
@@ -58,11 +59,32 @@ TEST(Conversion, FaultsNameLineAndColumn) {
     };
     for (const Case& c : cases) {
         const Cp437Conversion converted = Utf8ToTemplate(c.utf8);
-        ASSERT_TRUE(converted.fault) << c.utf8;
-        EXPECT_EQ(converted.fault->line, c.line) << c.utf8;
-        EXPECT_EQ(converted.fault->column, c.column) << c.utf8;
-        EXPECT_EQ(converted.fault->message, c.message) << c.utf8;
+        ASSERT_FALSE(converted.faults.empty()) << c.utf8;  // the first; a bad byte may leave more bad ones
+        EXPECT_EQ(converted.faults[0].line, c.line) << c.utf8;
+        EXPECT_EQ(converted.faults[0].column, c.column) << c.utf8;
+        EXPECT_EQ(converted.faults[0].message, c.message) << c.utf8;
     }
+}
+
+// Every fault of a text, in order, each at its own place; the count past the kept ones.
+TEST(Conversion, EveryFaultWithItsPlace) {
+    const Cp437Conversion converted = Utf8ToTemplate("€a€\nok\n\xC3x→\n");
+    const std::vector<std::tuple<int32_t, int32_t, std::string>> expected = {{1, 1, "U+20AC"},
+                                                                             {1, 3, "U+20AC"},
+                                                                             {3, 1, "not UTF-8 (byte 0xC3)"},
+                                                                             {3, 3, "U+2192"}};
+    ASSERT_EQ(converted.faults.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(converted.faults[i].line, std::get<0>(expected[i])) << i;
+        EXPECT_EQ(converted.faults[i].column, std::get<1>(expected[i])) << i;
+        EXPECT_TRUE(converted.faults[i].message.starts_with(std::get<2>(expected[i]))) << converted.faults[i].message;
+    }
+    std::string many;
+    for (size_t i = 0; i < KeptConversionFaults + 5; ++i) many += "€";
+    const Cp437Conversion lots = Utf8ToTemplate(many);
+    EXPECT_EQ(lots.faults.size(), KeptConversionFaults);
+    EXPECT_EQ(lots.faultsLeftOut, 5u);
+    EXPECT_EQ(lots.faults.back().column, static_cast<int32_t>(KeptConversionFaults));
 }
 
 TEST(Conversion, TemplateToUtf8) {
@@ -98,7 +120,7 @@ TEST(Conversion, RoundTripOfTheExamples) {
 TEST(Conversion, TextsWithoutLineEnds) {
     EXPECT_EQ(Utf8TextToCp437("Jürgen ☺\n").bytes, "J\x81rgen \x01\n");
     const Cp437Conversion converted = Utf8TextToCp437("Łukasz");
-    ASSERT_TRUE(converted.fault);
-    EXPECT_EQ(converted.fault->column, 1);
+    ASSERT_FALSE(converted.faults.empty());
+    EXPECT_EQ(converted.faults[0].column, 1);
 }
 }  // namespace

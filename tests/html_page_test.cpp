@@ -1,4 +1,5 @@
-// The web page of a screen: structure, the embedded glyph strip, colours, blink, escaping.
+// The web page of a screen: structure, the embedded glyph strip, colours, blink, escaping, and
+// each row's text as one run over its cells.
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,13 @@ TEST(HtmlPage, StructureColoursAndEscaping) {
     EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n"));
     EXPECT_TRUE(page.ends_with("</html>\n"));
     EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
-    for (std::string_view outside : {"<script", "<link", "<img", "http:", "https:", "@import", "src=", "font-family"})
+    for (std::string_view outside : {"<script", "<link", "<img", "http:", "https:", "@import", "src=", "@font-face"})
         EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+    // The one font is the viewer's own monospace, for the text that is never drawn.
+    EXPECT_EQ(Count(page, "font-family:"), 1u);
+    EXPECT_NE(page.find("color:transparent;font-size:16px;line-height:16px;font-family:monospace;"
+                        "letter-spacing:calc(8px - 1ch)}"),
+              std::string::npos);
     // The one resource is the glyph strip, inside the page.
     EXPECT_EQ(Count(page, "url("), 1u);
     EXPECT_NE(page.find("--glyphs:url(\"data:image/png;base64,iVBORw0KGgo"), std::string::npos);
@@ -48,16 +54,21 @@ TEST(HtmlPage, StructureColoursAndEscaping) {
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(Count(HtmlRow(page, row), "<span class=\"g"), 80u) << "row " << row;
     EXPECT_EQ(HtmlRow(page, 26), "");
     EXPECT_TRUE(HtmlRow(page, 1).starts_with(
-        "<div><span class=\"a1E\"><span class=\"g3C\">&lt;</span><span class=\"g61\">a</span><span class=\"g20\"> "
-        "</span><span class=\"g68\">h</span>"));
-    EXPECT_NE(HtmlRow(page, 1).find("<span class=\"g22\">&quot;</span><span class=\"g3E\">&gt;</span>"
-                                    "<span class=\"g26\">&amp;</span><span class=\"g27\">&#39;</span></span>"
-                                    "<span class=\"a07\"><span class=\"g20\"> </span>"),
+        "<div><span class=\"a1E\"><span class=\"g3C\"></span><span class=\"g61\"></span><span class=\"g20\">"
+        "</span><span class=\"g68\"></span>"));
+    EXPECT_NE(HtmlRow(page, 1).find("<span class=\"g22\"></span><span class=\"g3E\"></span>"
+                                    "<span class=\"g26\"></span><span class=\"g27\"></span></span>"
+                                    "<span class=\"a07\"><span class=\"g20\"></span>"),
               std::string::npos);
     EXPECT_TRUE(HtmlRow(page, 2).starts_with(
-        "<div><span class=\"a9A\"><span class=\"g4F\">O</span><span class=\"g4E\">N</span></span>"
-        "<span class=\"aF0\"><span class=\"g00\"> </span><span class=\"g1B\">\u2190</span>"
-        "<span class=\"gDB\">\u2588</span></span>"));
+        "<div><span class=\"a9A\"><span class=\"g4F\"></span><span class=\"g4E\"></span></span>"
+        "<span class=\"aF0\"><span class=\"g00\"></span><span class=\"g1B\"></span>"
+        "<span class=\"gDB\"></span></span>"));
+    // Each row's text, escaped, as one run after its cells; trailing blanks left out, a blank row
+    // still a line.
+    EXPECT_TRUE(HtmlRow(page, 1).ends_with("</span><p>&lt;a href=&quot;x&quot;&gt;&amp;&#39;</p>"));
+    EXPECT_TRUE(HtmlRow(page, 2).ends_with("</span><p>ON \u2190\u2588</p>"));
+    EXPECT_TRUE(HtmlRow(page, 3).ends_with("</span><p><br></p>"));
 
     // Only the attributes on the screen get a rule: the ink of bits 0-3, the background of bits
     // 4-6, and for bit 7 a blinking ink.
@@ -78,5 +89,7 @@ TEST(HtmlPage, CellsTakeThePictureGeometry) {
     const std::string page = PresentHtml(BlankScreen(), {VgaCellWidth, 2});
     EXPECT_NE(page.find(".screen{width:1440px;height:800px;"), std::string::npos);
     EXPECT_NE(page.find("{flex:none;width:18px;height:32px;"), std::string::npos);
+    EXPECT_NE(page.find("font-size:32px;line-height:32px;font-family:monospace;letter-spacing:calc(18px - 1ch)}"),
+              std::string::npos);
     EXPECT_NE(page.find(".g20{-webkit-mask-position:-576px 0;"), std::string::npos);
 }

@@ -406,7 +406,9 @@ TEST(LanguageServerTest, CodeActionsAreTheFixesOfTheFindingsInTheRange) {
     mended.erase(mended.find(" ;callers"), 9);
     server.Notify("textDocument/didChange", {{"textDocument", {{"uri", Uri}, {"version", 2}}},
                                              {"contentChanges", Json::array({{{"text", mended}}})}});
-    for (const Json& diagnostic : server.Await("textDocument/publishDiagnostics")["params"]["diagnostics"])
+    // Held by name: a range-for over a part of the temporary answer would outlive it.
+    const Json published = server.Await("textDocument/publishDiagnostics");
+    for (const Json& diagnostic : published["params"]["diagnostics"])
         EXPECT_NE(diagnostic["code"], "marker") << diagnostic.dump();
 }
 

@@ -6,12 +6,17 @@ Chromium take a screenshot of the page and checks it pixel by pixel against the 
 draws the same glyph bitmaps in the same colours, so every pixel of the 80x25 cells matches (a
 blinking cell may also be caught in its dark phase, showing its background only), and the rest of
 the window is the page's surround. Checked at the default geometry and at --cell-width 9
---scale 2. Exits 77 (skipped) when Chromium is not installed.
+--scale 2. The page's text is what a reader selects and searches: in a copy of the page with a
+probe script, the browser finds a word of the screen, and selecting the whole screen gives the 25
+rows of the text form. Exits 77 (skipped) when Chromium is not installed.
 
-Usage: render_html_browser_test.py <quorvin-render> <template>
+Usage: render_html_browser_test.py [--text-only] <quorvin-render> <template>
 """
 
+import json
+import html
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -61,23 +66,66 @@ def read_cells(dump):
 
 
 def screenshot(chromium, page, folder, window_width, window_height):
-    profile = os.path.join(folder, "profile")
-    os.makedirs(profile, exist_ok=True)
     shot = os.path.join(folder, "shot.png")
     if os.path.exists(shot):
         os.remove(shot)
-    command = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-               "--disable-background-networking", "--disable-component-update", "--disable-sync",
-               "--hide-scrollbars", "--force-device-scale-factor=1", f"--user-data-dir={profile}",
-               f"--screenshot={shot}", f"--window-size={window_width},{window_height}"]
-    if os.geteuid() == 0:
-        command.append("--no-sandbox")
-    command.append("file://" + page)
+    command = [*browser_command(chromium, folder), "--hide-scrollbars", "--force-device-scale-factor=1",
+               f"--screenshot={shot}", f"--window-size={window_width},{window_height}", "file://" + page]
     browser = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=90)
     if browser.returncode != 0 or not os.path.exists(shot):
         sys.exit(f"FAIL: chromium ended with {browser.returncode} and no screenshot:\n{browser.stdout.decode(errors='replace')[-2000:]}")
     with open(shot, "rb") as file:
         return decode_png(file.read())
+
+
+# Searches the page for a word, selects the whole screen and leaves what it found on the body.
+PROBE = """<script>
+const found = window.find(%s);
+const range = document.createRange();
+range.selectNodeContents(document.querySelector(".screen"));
+const selection = window.getSelection();
+selection.removeAllRanges();
+selection.addRange(range);
+document.body.setAttribute("data-probe", JSON.stringify({found: found, text: selection.toString()}));
+</script>"""
+
+
+def browser_command(chromium, folder):
+    profile = os.path.join(folder, "profile")
+    os.makedirs(profile, exist_ok=True)
+    command = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+               "--disable-background-networking", "--disable-component-update", "--disable-sync",
+               f"--user-data-dir={profile}"]
+    if os.geteuid() == 0:
+        command.append("--no-sandbox")
+    return command
+
+
+def check_text(render, template, chromium):
+    """The failures of the page's text: search and selection against the text form."""
+    rows = run_render(render, ["--format", "text", template]).decode("utf-8").split("\n")[:ROWS]
+    word = next(part for row in rows for part in row.split("  ") if len(part.strip()) > 8).strip()
+    page = run_render(render, ["--format", "html", template]).decode("utf-8")
+    with tempfile.TemporaryDirectory(prefix="quorvin-browser-") as folder:
+        probed = os.path.join(folder, "probe.html")
+        with open(probed, "w", encoding="utf-8") as file:
+            file.write(page.replace("</body>", PROBE % json.dumps(word) + "</body>"))
+        browser = subprocess.run([*browser_command(chromium, folder), "--dump-dom", "file://" + probed],
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=90)
+    found = re.search(r'data-probe="([^"]*)"', browser.stdout.decode("utf-8", errors="replace"))
+    if not found:
+        return ["the probe left no result in the page"]
+    probe = json.loads(html.unescape(found.group(1)))
+    failures = []
+    if not probe["found"]:
+        failures.append(f"searching the page for {word!r} finds nothing")
+    # Blank rows at the top and the bottom aside, which selection leaves or adds at its edges.
+    selected = probe["text"].strip("\n").split("\n")
+    rows = "\n".join(rows).strip("\n").split("\n")
+    if selected != rows:
+        failures.append(f"the selected screen is {len(selected)} lines, starting {selected[:3]!r}, "
+                        f"not the text form's rows {rows[:3]!r}")
+    return failures
 
 
 def check_geometry(render, template, chromium, attributes, cell_width, scale, window_width, window_height):
@@ -120,17 +168,20 @@ def check_geometry(render, template, chromium, attributes, cell_width, scale, wi
 
 
 def main():
-    if len(sys.argv) != 3:
+    arguments = sys.argv[1:]
+    text_only = arguments[:1] == ["--text-only"]
+    arguments = arguments[1:] if text_only else arguments
+    if len(arguments) != 2:
         sys.exit(__doc__)
-    render, template = sys.argv[1], sys.argv[2]
+    render, template = arguments
     chromium = find_chromium()
     if chromium is None:
         print("SKIP: chromium is not installed (Debian package chromium)")
         return SKIP
 
     _, attributes = read_cells(run_render(render, ["--format", "cells", template]))
-    failures, compared = [], 0
-    for cell_width, scale, window_width, window_height in GEOMETRIES:
+    failures, compared = check_text(render, template, chromium), 0
+    for cell_width, scale, window_width, window_height in [] if text_only else GEOMETRIES:
         found, count = check_geometry(render, template, chromium, attributes, cell_width, scale,
                                       window_width, window_height)
         failures += found
@@ -138,7 +189,7 @@ def main():
     if failures:
         print("FAIL:\n  " + "\n  ".join(failures))
         return 1
-    print(f"PASS: {compared} pixels of the page match the png picture in {len(GEOMETRIES)} geometries")
+    print(f"PASS: search and selection see the rows; {compared} pixels of the page match the png picture")
     return 0
 
 

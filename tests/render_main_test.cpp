@@ -103,9 +103,7 @@ TEST_F(RenderExecutableTest, ExitCodeIsTheRunsOwn) {
     WriteTemplate("nouser.frm", CrLf({"[HEADER_BEGIN]", "no caller section"}));
     const ProcessResult templateError = Run({"--at", FixedAt, "--format", "html", "nouser.frm"});
     EXPECT_EQ(templateError.exitStatus, 0);
-    EXPECT_NE(templateError.output.find("<span class=\"g50\">P</span><span class=\"g6C\">l</span><span "
-                                        "class=\"g65\">e</span><span class=\"g61\">a</span>"),
-              std::string::npos);
+    EXPECT_NE(templateError.output.find("<p>Please inform sysop.</p>"), std::string::npos);
     EXPECT_EQ(templateError.errors.rfind("nouser.frm:3: error: [USER] is missing: the board stops with \"Error in "
                                          "quorvin.frm in line 3.\"",
                                          0),

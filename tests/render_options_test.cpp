@@ -234,6 +234,10 @@ TEST(RenderOptions, PictureOptions) {
         {{"--scale", "2"}, {}, "option '--scale' needs --format png or --format html"},
         {{"--cell-width", "9", "--format", "ansi"}, {}, "option '--cell-width' needs --format png or --format html"},
         {{"--format", "gif"}, {}, "invalid --format value 'gif': use text, ansi, html, cells or png"},
+        {{"--format", "png", "--font", "unifont"}, {8, 1, GlyphFont::Unifont}},
+        {{"--font=unifont", "--format=html", "--font", "vga"}, {8, 1, GlyphFont::Vga}},
+        {{"--format", "png", "--font", "VGA"}, {}, "invalid --font value 'VGA': use vga or unifont"},
+        {{"--font", "vga"}, {}, "option '--font' needs --format png or --format html"},
     };
     for (const PictureCase& c : cases) {
         SCOPED_TRACE(Joined(c.arguments));
@@ -242,6 +246,7 @@ TEST(RenderOptions, PictureOptions) {
         if (!c.error.empty()) continue;
         EXPECT_EQ(parsed.options.picture.cellWidth, c.picture.cellWidth);
         EXPECT_EQ(parsed.options.picture.scale, c.picture.scale);
+        EXPECT_EQ(parsed.options.picture.font, c.picture.font);
     }
     EXPECT_EQ(CheckFormatTarget(RenderFormat::Png, false), "");
     EXPECT_EQ(CheckFormatTarget(RenderFormat::Html, true), "");

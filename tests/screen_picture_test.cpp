@@ -1,4 +1,4 @@
-// The picture forms: the glyph table against GNU Unifont and its rules, the PNG picture decoded
+// The picture forms: the glyph tables against the VGA font and GNU Unifont and their rules, the PNG picture decoded
 // cell by cell against the screen (colours, bitmaps, the ninth column, scale), end to end through
 // quorvin-render against its own cell dump, and the colours against the peer renderer ansilove.
 
@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <png.h>
+#include <zlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -62,6 +63,27 @@ GlyphTable UnifontTable() {
     return table;
 }
 
+// The glyph table as default8x16.psf.gz has it, read here on its own: the VGA font keeps its
+// glyphs in the order of code page 437, so glyph i is byte i.
+GlyphTable VgaTable() {
+    std::string bytes;
+    gzFile file = gzopen(QUORVIN_VGA_FONT, "rb");
+    char buffer[8192];
+    for (int got; file != nullptr && (got = gzread(file, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, static_cast<size_t>(got));
+    if (file != nullptr) gzclose(file);
+    GlyphTable table{};
+    if (bytes.size() < 4 + 256 * GlyphHeight) return table;
+    for (size_t byte = 0; byte < 256; ++byte)
+        for (size_t y = 0; y < GlyphHeight; ++y)
+            table[byte][y] = static_cast<uint8_t>(bytes[4 + byte * GlyphHeight + y]);
+    return table;
+}
+
+GlyphTable FontTable(GlyphFont font) { return font == GlyphFont::Vga ? VgaTable() : UnifontTable(); }
+
+std::string FontName(GlyphFont font) { return font == GlyphFont::Vga ? "vga" : "unifont"; }
+
 // Whether pixel x (0..cellWidth-1), y of the glyph's cell has ink, by the rule of a VGA card.
 bool Ink(const GlyphTable& table, uint8_t glyph, int x, int y, int cellWidth) {
     const int source = x < GlyphWidth ? x : (cellWidth == VgaCellWidth && glyph >= 0xC0 && glyph <= 0xDF ? 7 : -1);
@@ -72,7 +94,7 @@ bool Ink(const GlyphTable& table, uint8_t glyph, int x, int y, int cellWidth) {
 // stops at the first few faults.
 void ExpectPictureOfCells(const RgbImage& picture, const std::vector<std::vector<ScreenCell>>& cells,
                           PictureOptions options) {
-    const GlyphTable font = UnifontTable();
+    const GlyphTable font = FontTable(options.font);
     const uint32_t cellWidth = options.cellWidth * options.scale;
     const uint32_t cellHeight = GlyphHeight * options.scale;
     ASSERT_EQ(picture.width, ScreenColumns * cellWidth);
@@ -118,9 +140,16 @@ ConsoleScreen EveryGlyphAndAttribute() {
 }
 }  // namespace
 
-TEST(GlyphTable, IsUnifontsAndKeepsItsRules) {
-    EXPECT_TRUE(Cp437Bitmaps == UnifontTable()) << "the generated table differs from " << QUORVIN_UNIFONT_HEX;
-    EXPECT_EQ(FindGlyphTableFault(Cp437Bitmaps).rule, "");
+TEST(GlyphTable, IsEachFontsAndKeepsItsRules) {
+    EXPECT_TRUE(VgaBitmaps == VgaTable()) << "the generated table differs from " << QUORVIN_VGA_FONT;
+    EXPECT_TRUE(UnifontBitmaps == UnifontTable()) << "the generated table differs from " << QUORVIN_UNIFONT_HEX;
+    EXPECT_EQ(FindGlyphTableFault(VgaBitmaps).rule, "");
+    EXPECT_EQ(FindGlyphTableFault(UnifontBitmaps).rule, "");
+    // The VGA card's zero has strokes two pixels wide; Unifont's are one pixel.
+    EXPECT_EQ(VgaBitmaps['0'][3], 0xC6);
+    EXPECT_EQ(UnifontBitmaps['0'][6], 0x42);
+    EXPECT_EQ(GlyphFontNames[0].font, GlyphFont::Vga);
+    EXPECT_EQ(PictureOptions{}.font, GlyphFont::Vga);
 
     // Each change breaks one rule, and the check names the glyph.
     struct Breakage {
@@ -132,6 +161,7 @@ TEST(GlyphTable, IsUnifontsAndKeepsItsRules) {
     const Breakage breakages[] = {
         {"ink in a blank", 0xFF, 3, 0x10},
         {"a lower half one row short", 0xDC, 8, 0x00},
+        {"an upper half that reaches below the middle", 0xDF, 9, 0xFF},
         {"a left half one pixel wide", 0xDD, 15, 0xF8},
         {"an uneven shade", 0xB1, 4, 0xFF},
         {"a corner that stops short of the bottom edge", 0xBF, 15, 0x00},
@@ -139,9 +169,14 @@ TEST(GlyphTable, IsUnifontsAndKeepsItsRules) {
         {"a stroke that leaves the cell where the glyph has no line", 0xC0, 15, 0x08},
         {"the single line across moved", 0xC4, 7, 0x00},
     };
-    for (const Breakage& breakage : breakages) {
-        SCOPED_TRACE(breakage.what);
-        GlyphTable broken = Cp437Bitmaps;
+    for (const auto& [breakage, font] : [&] {
+             std::vector<std::pair<Breakage, const GlyphTable*>> both;
+             for (const Breakage& one : breakages)
+                 for (const GlyphTable* font : {&VgaBitmaps, &UnifontBitmaps}) both.emplace_back(one, font);
+             return both;
+         }()) {
+        SCOPED_TRACE(std::string(breakage.what) + (font == &VgaBitmaps ? " in the VGA font" : " in Unifont"));
+        GlyphTable broken = *font;
         broken[breakage.byte][static_cast<size_t>(breakage.y)] = breakage.row;
         const GlyphTableFault fault = FindGlyphTableFault(broken);
         EXPECT_NE(fault.rule, "");
@@ -173,9 +208,11 @@ TEST(ScreenPicture, LibraryWarningsStayQuiet) {
 
 TEST(ScreenPicture, EveryGlyphInEveryAttributeAtEveryGeometry) {
     const ConsoleScreen screen = EveryGlyphAndAttribute();
-    for (const PictureOptions options : {PictureOptions{8, 1}, PictureOptions{9, 1}, PictureOptions{8, 2},
-                                         PictureOptions{9, 3}, PictureOptions{8, 4}}) {
-        SCOPED_TRACE("cell width " + std::to_string(options.cellWidth) + ", scale " + std::to_string(options.scale));
+    for (const PictureOptions options :
+         {PictureOptions{8, 1}, PictureOptions{9, 1}, PictureOptions{8, 2}, PictureOptions{9, 3}, PictureOptions{8, 4},
+          PictureOptions{8, 1, GlyphFont::Unifont}, PictureOptions{9, 2, GlyphFont::Unifont}}) {
+        SCOPED_TRACE("cell width " + std::to_string(options.cellWidth) + ", scale " + std::to_string(options.scale) +
+                     ", font " + FontName(options.font));
         const std::string png = PresentPng(screen, options);
         ASSERT_TRUE(png.starts_with("\x89PNG\r\n\x1a\n"));
         ExpectPictureOfCells(DecodePng(png), CellsOf(screen), options);
@@ -183,7 +220,7 @@ TEST(ScreenPicture, EveryGlyphInEveryAttributeAtEveryGeometry) {
 }
 
 TEST(ScreenPicture, GlyphStripIsTheMaskOfEveryCell) {
-    for (const PictureOptions options : {PictureOptions{8, 1}, PictureOptions{9, 2}}) {
+    for (const PictureOptions options : {PictureOptions{8, 1}, PictureOptions{9, 2, GlyphFont::Unifont}}) {
         png_image image{};
         image.version = PNG_IMAGE_VERSION;
         const std::string strip = GlyphStripPng(options);
@@ -198,7 +235,7 @@ TEST(ScreenPicture, GlyphStripIsTheMaskOfEveryCell) {
         for (uint32_t y = 0; y < image.height; ++y) {
             for (uint32_t x = 0; x < image.width && faults < 5; ++x) {
                 const uint8_t glyph = static_cast<uint8_t>(x / cellWidth);
-                const bool ink = Ink(Cp437Bitmaps, glyph, static_cast<int>(x % cellWidth / options.scale),
+                const bool ink = Ink(FontBitmaps(options.font), glyph, static_cast<int>(x % cellWidth / options.scale),
                                      static_cast<int>(y / options.scale), options.cellWidth);
                 const uint8_t alpha = pixels[(static_cast<size_t>(y) * image.width + x) * 2 + 1];
                 if (alpha == (ink ? 0xFF : 0x00)) continue;
@@ -301,10 +338,11 @@ TEST(ScreenPicture, RenderedPictureMatchesTheCellDumpAndAnsilove) {
             attributes.insert(cells[static_cast<size_t>(row)][static_cast<size_t>(column)].attribute);
     ASSERT_EQ(attributes.size(), 256u) << "the template must show every colour pair";
 
-    for (const PictureOptions options : {PictureOptions{8, 1}, PictureOptions{9, 2}}) {
+    for (const PictureOptions options : {PictureOptions{8, 1}, PictureOptions{9, 2, GlyphFont::Unifont}}) {
         SCOPED_TRACE("cell width " + std::to_string(options.cellWidth));
-        const std::vector<std::string> geometry = {"--cell-width", std::to_string(options.cellWidth), "--scale",
-                                                   std::to_string(options.scale)};
+        std::vector<std::string> geometry = {"--cell-width", std::to_string(options.cellWidth), "--scale",
+                                             std::to_string(options.scale)};
+        if (options.font != GlyphFont::Vga) geometry.insert(geometry.end(), {"--font", FontName(options.font)});
         const std::string name = "pairs-" + std::to_string(options.cellWidth) + ".png";
         std::vector<std::string> arguments = {"--at", FixedAt, "--format", "png", "--output", name};
         arguments.insert(arguments.end(), geometry.begin(), geometry.end());

@@ -1,11 +1,15 @@
 // One frame of the watch mode at terminal sizes from roomy to tiny: it never moves the terminal
-// (no line feed, no row past the last but one, nothing drawn into the last column), shows the
-// preview rows that fit and the findings under the status row.
+// (no line feed; on the last row and in the last column only the board's own cells), shows the
+// board's rows first, the status row and the findings where they fit, the status in the window
+// title, and says what a terminal too small for the board lacks.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <regex>
+
+#include "check/check_catalogue.h"
+#include "check/template_check.h"
 
 #include "test_support.h"
 #include "watch/watch_frame.h"
@@ -36,52 +40,121 @@ size_t ShownWidth(const std::string& text) {
     for (const char ch : plain) width += (static_cast<uint8_t>(ch) & 0xC0) != 0x80;
     return width;
 }
+
+// The window title the frame sets, or "" without one.
+std::string Title(const std::string& frame) {
+    const size_t start = frame.find("\x1b]2;");
+    if (start == std::string::npos) return "";
+    return frame.substr(start + 4, frame.find('\x07', start) - start - 4);
+}
+
+std::string WriteTemplate(const TemporaryFolder& folder, const std::string& bytes) {
+    const std::string path = (folder.Path() / "t.frm").string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
 }  // namespace
 
 TEST(WatchFrame, NeverMovesTheTerminal) {
     TemporaryFolder temporary;
-    const std::string path = (temporary.Path() / "t.frm").string();
-    std::ofstream(path, std::ios::binary)
-        << CrLf({"[HEADER_BEGIN]", "\x1b[2JTop row @NAEM(20)", "[USER]", "@NAME(20)", "[HEADER_END]", "Bulletins"});
     RenderOptions options;
-    options.templatePath = path;
+    options.templatePath = WriteTemplate(temporary, CrLf({"[HEADER_BEGIN]", "\x1b[2JTop row @NAEM(20)", "[USER]",
+                                                          "@NAME(20)", "[HEADER_END]", "Bulletins"}));
     options.clock = FixedClock;
     struct SizeCase {
         uint16_t rows;
         uint16_t columns;
         int previewRows;  // rows of the preview shown
+        int statusRow;    // 0: only in the title
     };
-    for (const SizeCase size :
-         {SizeCase{40, 120, 25}, {32, 100, 25}, {27, 80, 25}, {24, 80, 22}, {10, 40, 8}, {2, 20, 0}, {1, 10, 0}}) {
+    for (const SizeCase size : {SizeCase{40, 120, 25, 26},
+                                {32, 100, 25, 26},
+                                {27, 80, 25, 26},
+                                {26, 80, 25, 26},
+                                {25, 80, 25, 0},
+                                {24, 80, 23, 24},
+                                {10, 40, 0, 2},
+                                {2, 20, 0, 1},
+                                {1, 10, 0, 1}}) {
         SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns));
         const std::string frame = ComposeWatchFrame({options, "t.frm", {size.rows, size.columns}, "09:05:00"});
         EXPECT_EQ(frame.find('\n'), std::string::npos);
         EXPECT_EQ(frame.find('\r'), std::string::npos);
+        EXPECT_NE(Title(frame).find(" t.frm - saved 09:05:00 - 1 error, 1 warning"), std::string::npos) << frame;
         int preview = 0;
-        bool statusSeen = false;
+        int statusRow = 0;
         for (const Drawn& drawn : Rows(frame)) {
             EXPECT_GE(drawn.row, 1);
-            // The last row may be cleared, never written: a character there could scroll.
-            if (ShownWidth(drawn.text) > 0) {
-                EXPECT_LE(drawn.row, std::max<int>(1, size.rows - 1)) << drawn.text;
-            }
-            const bool status = drawn.text.find(WatchStatusEnd) != std::string::npos;
-            statusSeen = statusSeen || status;
+            const bool status = drawn.text.rfind("\x1b[7m", 0) == 0;  // in reverse video
+            if (status) statusRow = drawn.row;
             if (size.columns >= ScreenColumns && drawn.row <= size.previewRows && !status) {
                 ++preview;
                 EXPECT_EQ(ShownWidth(drawn.text), ScreenColumns);
-            } else {
+            } else if (ShownWidth(drawn.text) > 0) {
+                // Beyond the board's cells the last row holds only the status, never the last column.
+                if (!status) {
+                    EXPECT_LE(drawn.row, std::max<int>(1, size.rows - 1)) << drawn.text;
+                }
+                EXPECT_LE(drawn.row, size.rows);
                 EXPECT_LT(ShownWidth(drawn.text), size.columns) << drawn.text;
             }
         }
-        if (size.columns >= ScreenColumns) {
-            EXPECT_EQ(preview, size.previewRows);
-            EXPECT_TRUE(statusSeen) << frame;
-        }
+        EXPECT_EQ(preview, size.previewRows);
+        EXPECT_EQ(statusRow, size.statusRow) << frame;
     }
     // The findings of --check sit under the status row, the status row counts them.
     const std::string frame = ComposeWatchFrame({options, "t.frm", {32, 100}, "09:05:00"});
-    EXPECT_NE(frame.find(" t.frm - saved 09:05:00 - 1 error, 1 warning - q ends "), std::string::npos) << frame;
-    EXPECT_NE(frame.find("\x1b[27;1H\x1b[0m" + path + ":2:13: warning: \"@NAEM(\" is no macro"), std::string::npos)
+    EXPECT_NE(frame.find(" t.frm - saved 09:05:00 - 1 error, 1 warning - f: findings - q ends "), std::string::npos)
         << frame;
+    EXPECT_NE(frame.find("\x1b[27;1H\x1b[0m" + options.templatePath + ":2:13: warning: \"@NAEM(\" is no macro"),
+              std::string::npos)
+        << frame;
+}
+
+// A terminal too small for the board says what it lacks; the findings page shows the findings in
+// place of the preview, which a terminal of 25 rows has no room for beside it.
+TEST(WatchFrame, SaysWhatASmallTerminalLacksAndShowsTheFindingsOnTheirPage) {
+    TemporaryFolder temporary;
+    RenderOptions options;
+    options.templatePath = WriteTemplate(temporary, CrLf({"[HEADER_BEGIN]", "@NAEM(20)", "[USER]", "[HEADER_END]"}));
+    options.clock = FixedClock;
+    const auto text = [&](TerminalSize size, bool page = false) {
+        WatchFrameInput input{options, "t.frm", size, "09:05:00"};
+        input.findingsPage = page;
+        return ComposeWatchFrame(input);
+    };
+    EXPECT_NE(text({24, 80}).find(
+                  "\x1b[24;1H\x1b[7m t.frm - 0 errors, 1 warning - rows 24-25 hidden, needs 25 rows - q ends "),
+              std::string::npos);
+    EXPECT_NE(text({20, 79}).find("\x1b[1;1H\x1b[0mThe preview needs 80x25; this terminal is 79x20."),
+              std::string::npos);
+    EXPECT_EQ(text({25, 80}).find("hidden"), std::string::npos);
+    const std::string page = text({25, 80}, true);
+    EXPECT_NE(page.find("\x1b[1;1H\x1b[7m t.frm - saved 09:05:00 - 0 errors, 1 warning - f: preview - q ends "),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("\x1b[2;1H\x1b[0m" + options.templatePath + ":2:1: warning: \"@NAEM(\""), std::string::npos);
+}
+
+// When the findings outnumber their rows, the last row counts every finding it does not show.
+TEST(WatchFrame, CountsTheFindingsLeftOut) {
+    TemporaryFolder temporary;
+    RenderOptions options;
+    options.templatePath = WriteTemplate(temporary, CrLf({"[HEADER_BEGIN]", "@NAEM(1)", "@NAEM(2)", "@NAEM(3)",
+                                                          "@NAEM(4)", "@NAEM(5)", "[USER]", "[HEADER_END]"}));
+    options.clock = FixedClock;
+    const std::vector<Diagnostic> all = CheckTemplate(ReadWholeFile(options.templatePath), FixedClock);
+    ASSERT_GE(all.size(), 5u);
+    for (const uint16_t room : {uint16_t{2}, uint16_t{3}, uint16_t{4}}) {
+        SCOPED_TRACE(room);
+        const std::string frame =
+            ComposeWatchFrame({options, "t.frm", {static_cast<uint16_t>(27 + room), 100}, "09:05:00"});
+        // A finding's place and severity tell it apart; its message is cut at the terminal's width.
+        const auto start = [&](size_t i) { return FormatDiagnostic(options.templatePath, all[i]).substr(0, 60); };
+        EXPECT_NE(frame.find(start(room - 2u)), std::string::npos);
+        EXPECT_EQ(frame.find(start(room - 1u)), std::string::npos);
+        EXPECT_NE(frame.find("... and " + std::to_string(all.size() - room + 1) + " more: quorvin-render --check "),
+                  std::string::npos)
+            << frame;
+    }
 }

@@ -2,8 +2,9 @@
 # Runs quorvin-render --watch in a real terminal (a tmux pane of 100x32) and edits the template
 # twice while it runs: once in place, once by writing a new file and renaming it over the old
 # one, as many editors save. After each save the pane must show the new screen and the findings
-# of --check under it, without having scrolled; q must end the mode and give the shell's screen
-# back, and so must Ctrl-C.
+# of --check under it, without having scrolled. A resize to 80x24 says which rows are hidden, one
+# to 80x25 draws the board's 25 rows with the status in the window title, f swaps in the findings and back; q must end the mode and give
+# the shell's screen back, and so must Ctrl-C.
 # Usage: watch_session_test.sh <quorvin-render binary> <source folder>
 # Exit 0 on success, 1 on a failure, 77 (skipped) without tmux.
 set -u
@@ -64,7 +65,7 @@ pane | grep -q "shell before" && fail "the shell's screen shows under the previe
 step="edit in place"
 crlf '[HEADER_BEGIN]' $'\e[2JSecond version @NAEM(20)' '[USER]' '@NAME(20)|' '[HEADER_END]' > "$work/quorvin.frm"
 wait_for "Second version" || exit 1
-wait_for "1 warning - q ends"
+wait_for "1 warning - f: findings - q ends"
 expect_row 1 "Second version @NAEM(20)"
 expect_row 2 "Test Luser          |"
 wait_for 'quorvin.frm:2:20: warning: "@NAEM(" is no macro, so the board prints it as written; did you mean'
@@ -73,13 +74,40 @@ step="save by rename"
 crlf '[HEADER_BEGIN]' $'\e[2JThird version' 'Online now' '[USER]' '@NAME(20)|' '[HEADER_END]' > "$work/new.tmp"
 mv "$work/new.tmp" "$work/quorvin.frm"
 wait_for "Third version" || exit 1
-wait_for "0 errors, 1 warning - q ends"
+wait_for "0 errors, 1 warning - f: findings - q ends"
 expect_row 1 "Third version"
 expect_row 2 "Online now"
 expect_row 3 "Test Luser          |"
 expect_row 4 "now"
 wait_for "quorvin.frm:3:1: warning: this printed line begins with ONLINE"
 pane | grep -q "Second version" && fail "the old screen is still in the pane"
+
+step="resize to 80x24 and 80x25"
+# Each new size draws a new frame: at 80x24 the status row says which rows it hides; at 80x25 the
+# board's 25 rows show whole, the status in the window title, and that note is gone.
+tmux_private resize-window -t watch -x 80 -y 24
+wait_for "rows 24-25 hidden, needs 25 rows - q ends" || exit 1
+expect_row 1 "Third version"
+tmux_private resize-window -t watch -x 80 -y 25
+tries=0
+until [ "$(pane | wc -l)" -eq 25 ] && ! pane | grep -q "q ends"; do
+  tries=$((tries + 1))
+  [ $tries -gt 200 ] && { fail "no frame for 80x25"; pane | sed 's/^/  | /'; break; }
+  sleep 0.05
+done
+expect_row 1 "Third version"
+expect_row 3 "Test Luser          |"
+title=$(tmux_private display-message -p -t watch '#{pane_title}')
+[[ $title == "quorvin-render: quorvin.frm - saved "*" - 0 errors, 1 warning - f: findings - q ends"* ]] ||
+  fail "the window title is '$title'"
+
+step="findings page"
+tmux_private send-keys -t watch f
+wait_for "f: preview - q ends" || exit 1
+pane | sed -n 2p | grep -q "^quorvin.frm:3:1: warning: this printed line begins with ONLINE" ||
+  fail "row 2 is '$(pane | sed -n 2p)', not the finding"
+tmux_private send-keys -t watch f
+wait_for "Third version" || exit 1
 
 step=quit
 tmux_private send-keys -t watch q

@@ -13,14 +13,16 @@ constexpr std::string_view ResetAttributes = "\x1b[0m";
 constexpr std::string_view ClearToRowEnd = "\x1b[K";
 constexpr std::string_view ClearToScreenEnd = "\x1b[J";
 constexpr std::string_view Reverse = "\x1b[7m";
+constexpr std::string_view TitleStart = "\x1b]2;";
+constexpr std::string_view TitleEnd = "\x07";
 
 std::string MoveTo(uint16_t row) { return "\x1b[" + std::to_string(row) + ";1H"; }
 
 // At most `columns` characters of UTF-8 text; controls (C1 too) and invalid bytes show as "?".
-std::string Clipped(std::string_view text, uint16_t columns) {
+std::string Clipped(std::string_view text, size_t columns) {
     const std::string shown = ShownText(text);
     std::string out;
-    uint16_t used = 0;
+    size_t used = 0;
     for (const char ch : shown) {
         if ((static_cast<uint8_t>(ch) & 0xC0) != 0x80) {
             if (used == columns) break;
@@ -49,6 +51,93 @@ std::vector<std::string> PresentedRows(const std::string& presented) {
     }
     return rows;
 }
+
+// Where the parts of a frame go: the preview first, the status row and the findings after it.
+struct FrameLayout {
+    uint16_t previewRows = 0;  // 0: no preview (the findings page, or too narrow a terminal)
+    bool tooNarrow = false;    // a notice row in place of the preview
+    uint16_t statusRow = 0;    // 0: no room; the window title still shows the status
+    uint16_t firstFinding = 0;
+    size_t findingRows = 0;  // the last row stays empty
+};
+
+FrameLayout LayOut(TerminalSize size, bool findingsPage) {
+    FrameLayout layout;
+    if (!findingsPage) {
+        layout.tooNarrow = size.columns < ScreenColumns;
+        const int fit = size.rows >= PreviewRows ? PreviewRows : std::max(0, size.rows - 1);
+        layout.previewRows = layout.tooNarrow ? 0 : static_cast<uint16_t>(fit);
+    }
+    const int used = layout.tooNarrow ? std::min<int>(1, std::max(0, size.rows - 2)) : layout.previewRows;
+    if (used < size.rows) layout.statusRow = static_cast<uint16_t>(used + 1);
+    layout.firstFinding = static_cast<uint16_t>(layout.statusRow + 1);
+    if (layout.statusRow > 0 && size.rows > layout.firstFinding)
+        layout.findingRows = static_cast<size_t>(size.rows - layout.firstFinding);
+    return layout;
+}
+
+struct Findings {
+    std::vector<std::string> lines;
+    size_t errors = 0;
+    size_t warnings = 0;
+};
+
+// The status row: the file, when it was saved, what --check found, the exit code of a stop, the
+// keys. A terminal that hides some of the board's rows says so instead of the time and the keys,
+// which the window title still shows.
+std::string StatusText(const WatchFrameInput& input, const Findings& findings, int exitCode, bool hidingRows) {
+    auto count = [](size_t n, std::string_view what) {
+        return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
+    };
+    std::string status = " " + input.name + (hidingRows ? "" : " - saved " + input.savedAt) + " - ";
+    status += findings.lines.empty() ? "no findings"
+                                     : count(findings.errors, "error") + ", " + count(findings.warnings, "warning");
+    if (exitCode != 0) status += " - exit " + std::to_string(exitCode);
+    if (input.findingsPage) status += " - f: preview";
+    else if (!findings.lines.empty() && !hidingRows) status += " - f: findings";
+    return status + " - " + std::string(WatchStatusEnd);
+}
+
+std::string HiddenRowsNote(const FrameLayout& layout) {
+    return " - rows " + std::to_string(layout.previewRows + 1) + "-25 hidden, needs 25 rows";
+}
+
+std::string PreviewPart(const WatchFrameInput& input, const FrameLayout& layout, const std::string& presented) {
+    const TerminalSize size = input.size;
+    std::string frame;
+    if (layout.tooNarrow && layout.statusRow > 1) {
+        frame += MoveTo(1) + std::string(ResetAttributes) +
+                 Clipped("The preview needs 80x25; this terminal is " + std::to_string(size.columns) + "x" +
+                             std::to_string(size.rows) + ".",
+                         static_cast<size_t>(std::max(1, size.columns - 1))) +
+                 std::string(ClearToRowEnd);
+    }
+    const std::vector<std::string> rows = PresentedRows(presented);
+    for (uint16_t row = 1; row <= layout.previewRows && row <= rows.size(); ++row) {
+        frame += MoveTo(row) + rows[row - 1u];
+        // A row that ends in the last column must not be cleared after: that would erase its
+        // last cell. Colour rows are 80 cells wide; plain rows lose their trailing blanks.
+        const bool plain = input.mode == PresentationMode::PlainText;
+        if (size.columns > ScreenColumns || (plain && Width(rows[row - 1u]) < ScreenColumns)) frame += ClearToRowEnd;
+    }
+    return frame;
+}
+
+std::string FindingsPart(const WatchFrameInput& input, const FrameLayout& layout, const Findings& findings) {
+    const size_t textColumns = static_cast<size_t>(std::max(1, input.size.columns - 1));
+    uint16_t row = layout.firstFinding;
+    const size_t room = layout.findingRows;
+    std::string frame;
+    for (size_t i = 0; i < findings.lines.size() && i < room; ++i, ++row) {
+        const bool last = i + 1 == room && findings.lines.size() > room;
+        const std::string text = last ? "... and " + std::to_string(findings.lines.size() - i) +
+                                            " more: quorvin-render --check " + input.options.templatePath
+                                      : findings.lines[i];
+        frame += MoveTo(row) + std::string(ResetAttributes) + Clipped(text, textColumns) + std::string(ClearToRowEnd);
+    }
+    if (layout.statusRow > 0) frame += MoveTo(row) + std::string(ResetAttributes) + std::string(ClearToScreenEnd);
+    return frame;
+}
 }  // namespace
 
 std::string ComposeWatchFrame(const WatchFrameInput& input) {
@@ -68,62 +157,33 @@ std::string ComposeWatchFrame(const WatchFrameInput& input) {
     RunRecord record;  // the checks read the preview's own run instead of making it again
     const RunOutput output = RunQuorvin(run, record);
 
-    std::vector<std::string> findings;
-    size_t errors = 0;
-    size_t warnings = 0;
+    Findings findings;
     if (bytes) {
         for (const Diagnostic& diagnostic : CheckTemplate(*bytes, clock, input.callers, &record)) {
-            findings.push_back(FormatDiagnostic(options.templatePath, diagnostic));
-            errors += diagnostic.severity == Severity::Error;
-            warnings += diagnostic.severity == Severity::Warning;
+            findings.lines.push_back(FormatDiagnostic(options.templatePath, diagnostic));
+            findings.errors += diagnostic.severity == Severity::Error;
+            findings.warnings += diagnostic.severity == Severity::Warning;
         }
     } else {
-        findings.push_back(options.templatePath + ": error: cannot read the template: " + error);
-        ++errors;
+        findings.lines.push_back(options.templatePath + ": error: cannot read the template: " + error);
+        ++findings.errors;
     }
 
-    const TerminalSize size = input.size;
-    const uint16_t shownRows = static_cast<uint16_t>(std::min<int>(PreviewRows, std::max(0, size.rows - 2)));
-    const uint16_t textColumns = static_cast<uint16_t>(std::max(1, size.columns - 1));
-    std::string frame;
-    if (size.columns >= ScreenColumns) {
-        const std::vector<std::string> rows = PresentedRows(output.presented);
-        for (uint16_t row = 1; row <= shownRows && row <= rows.size(); ++row) {
-            frame += MoveTo(row) + rows[row - 1u];
-            // A row that ends in the last column must not be cleared after: that would erase its
-            // last cell. Colour rows are 80 cells wide; plain rows lose their trailing blanks.
-            const bool plain = input.mode == PresentationMode::PlainText;
-            if (size.columns > ScreenColumns || (plain && Width(rows[row - 1u]) < ScreenColumns)) {
-                frame += ClearToRowEnd;
-            }
-        }
-    } else {
-        for (uint16_t row = 1; row <= shownRows; ++row)
-            frame += MoveTo(row) + std::string(ResetAttributes) + std::string(ClearToRowEnd);
-        if (shownRows > 0) frame += MoveTo(1) + Clipped("The preview needs a terminal of 80 columns.", textColumns);
+    const FrameLayout layout = LayOut(input.size, input.findingsPage);
+    const bool hidingRows = !input.findingsPage && !layout.tooNarrow && layout.previewRows < PreviewRows;
+    std::string status = StatusText(input, findings, output.exitCode, false);
+    std::string frame = std::string(TitleStart) + Clipped("quorvin-render:" + status, 200) + std::string(TitleEnd);
+    if (hidingRows) {
+        status = StatusText(input, findings, output.exitCode, true);
+        status.insert(status.size() - WatchStatusEnd.size() - 3, HiddenRowsNote(layout));
     }
-
-    const uint16_t statusRow = static_cast<uint16_t>(shownRows + 1);
-    uint16_t row = static_cast<uint16_t>(statusRow + 1);
-    const size_t room = size.rows > row ? static_cast<size_t>(size.rows - row) : 0;  // the last row stays empty
-    for (size_t i = 0; i < findings.size() && i < room; ++i, ++row) {
-        const bool last = i + 1 == room && findings.size() > room;
-        const std::string text = last ? "... and " + std::to_string(findings.size() - i) +
-                                            " more: quorvin-render --check " + options.templatePath
-                                      : findings[i];
-        frame += MoveTo(row) + std::string(ResetAttributes) + Clipped(text, textColumns) + std::string(ClearToRowEnd);
+    // What a larger frame, or the other page, left on the screen goes.
+    if (layout.previewRows < PreviewRows) frame += std::string(ResetAttributes) + "\x1b[2J";
+    frame += PreviewPart(input, layout, output.presented) + FindingsPart(input, layout, findings);
+    if (layout.statusRow > 0) {
+        frame += MoveTo(layout.statusRow) + std::string(Reverse) +
+                 Clipped(status, static_cast<size_t>(std::max(1, input.size.columns - 1))) +
+                 std::string(ResetAttributes) + std::string(ClearToRowEnd);
     }
-    frame += MoveTo(row) + std::string(ResetAttributes) + std::string(ClearToScreenEnd);
-
-    std::string status = " " + input.name + " - saved " + input.savedAt + " - ";
-    auto count = [](size_t n, std::string_view what) {
-        return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
-    };
-    status += findings.empty() ? "no findings" : count(errors, "error") + ", " + count(warnings, "warning");
-    if (output.exitCode != 0) status += " - exit " + std::to_string(output.exitCode);
-    status += " - ";
-    status += WatchStatusEnd;
-    frame += MoveTo(statusRow) + std::string(Reverse) + Clipped(status, textColumns) + std::string(ResetAttributes) +
-             std::string(ClearToRowEnd);
     return frame;
 }

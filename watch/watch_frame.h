@@ -1,6 +1,8 @@
 #pragma once
-// One frame of the watch mode: the preview's 25 rows, a status row and the diagnostics of
-// --check under it, drawn by positioning every row so that the terminal never scrolls.
+// One frame of the watch mode: the preview's 25 rows first, then a status row and the diagnostics
+// of --check where the terminal has rows for them, drawn by positioning every row so that the
+// terminal never scrolls. The status also goes to the window title, so that a terminal of 25 rows
+// shows the whole board and still tells what was found; a key shows the findings in its place.
 
 #include <cstdint>
 #include <string>
@@ -20,10 +22,15 @@ struct WatchFrameInput {
     std::string savedAt;                                 // "HH:MM:SS" of the save that the frame shows
     PresentationMode mode = PresentationMode::Terminal;  // as the preview would show it in this terminal
     const CallerDay* callers = nullptr;                  // nullptr: the sample callers
+    bool findingsPage = false;  // the status and the findings in place of the preview (FindingsKey)
 };
 
 // The whole frame as one write: the template is read once, previewed and checked from the same bytes.
 std::string ComposeWatchFrame(const WatchFrameInput& input);
 
-// The text ending every frame: the status row's end, which a reader can wait for.
+// The text ending every status row, which a reader can wait for.
 inline constexpr std::string_view WatchStatusEnd = "q ends ";
+// The key that swaps the preview and the page of findings.
+inline constexpr char FindingsKey = 'f';
+// The smallest terminal that shows the board's 25 rows whole.
+inline constexpr TerminalSize WholeBoardSize = {25, 80};
