@@ -344,7 +344,8 @@ struct Sections {
     std::optional<Line> block;
     std::optional<Line> clearing;
     std::vector<Line> footer;
-    size_t needed = 0;  // drawing lines at one row a line
+    size_t needed = 0;     // drawing lines at one row a line
+    bool rowsNote = true;  // the first line says where the rows begin
 };
 
 // The header's and footer's lines within `budget`: as few rows packed as fit, the header's last
@@ -369,9 +370,12 @@ bool LayWithin(const std::vector<RowPieces>& headerRows, const std::vector<RowPi
 WrittenTemplate Assemble(const Sections& sections, const ArtLayout& layout, int32_t rowCount, size_t budget) {
     const bool packed = sections.needed > budget;
     std::vector<std::string> notes;
-    const int32_t firstDrawingLine = (layout.block ? 2 : 1) + (sections.block ? 1 : 0) + 2;
-    notes.push_back("drawn " + RowsText(1, rowCount) + ": one screen row a template line from line " +
-                    std::to_string(firstDrawingLine) + (packed ? ", some rows packed" : ""));
+    const int32_t firstDrawingLine =
+        (sections.rowsNote ? 1 : 0) + (layout.block ? 1 : 0) + (sections.block ? 1 : 0) + 2;
+    if (sections.rowsNote) {
+        notes.push_back("drawn " + RowsText(1, rowCount) + ": one screen row a template line from line " +
+                        std::to_string(firstDrawingLine) + (packed ? ", some rows packed" : ""));
+    }
     if (layout.block) {
         const CallerBlock& b = *layout.block;
         notes.push_back(WriteListAreaNote({b.firstRow, b.AreaEnd(), b.capacity, b.height}));
@@ -429,9 +433,15 @@ std::optional<WrittenTemplate> WriteArtTemplate(std::span<const BoardRow> rows, 
         footerRows = DrawScreenRows(graphics, rows, layout, headerEnd + 1, rowCount, Always);
     }
     const int32_t fixedLines = MarkerLines + (layout.block ? 2 : 1) + (layout.block ? 3 : 0);
-    const size_t budget = static_cast<size_t>(TemplateLineCapacity - fixedLines);
+    size_t budget = static_cast<size_t>(TemplateLineCapacity - fixedLines);
     const std::string toBlock = layout.block ? Absolute(layout.block->firstRow, 1) + Save : "";
-    if (!LayWithin(headerRows, footerRows, budget, toBlock, sections)) {
+    // Art too rich for the lines gives up the rows' note before it gives up a row.
+    bool fits = LayWithin(headerRows, footerRows, budget, toBlock, sections);
+    if (!fits && !layout.block) {
+        sections.rowsNote = false;
+        fits = LayWithin(headerRows, footerRows, ++budget, toBlock, sections);
+    }
+    if (!fits) {
         why = "drawing them would take more than the template's 50 lines of 255 characters";
         return std::nullopt;
     }

@@ -13,6 +13,7 @@ Usage: art_import_ansilove_test.py <quorvin-render> [folder to keep the files in
 """
 
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -242,7 +243,7 @@ def main():
             screen = board_cells(render, template, folder)
             peer = ansilove(source, os.path.join(folder, name + ".png"), options)
             width = peer[0] // CELL_WIDTH
-            imported_rows = rows_of(template)
+            imported_rows = rows_of(template, messages)
             # A still picture shows no blinking, and ansilove draws blinking cells on black wrongly
             # in .bin files: the blink bit stays out; the import's self-check compares it.
             binary = b"".join(bytes([glyph, attribute & 0x7F]) for row in screen[:imported_rows] for glyph, attribute in row)
@@ -272,11 +273,14 @@ def main():
     return 1 if failures else 0
 
 
-def rows_of(template):
-    """How many rows the template draws, from its first note: "drawn rows 1 to N: ..." or "drawn row 1: ..."."""
-    note = open(template, "rb").read().split(b"\r\n", 1)[0].split(b":", 1)[0]
-    return int(note.rsplit(b" ", 1)[1])
-
+def rows_of(template, messages):
+    """How many rows the template draws: from its first note, "drawn rows 1 to N: ..." or "drawn row
+    1: ...", or, where art too rich for the lines gave the note up, from the rows left out."""
+    first = open(template, "rb").read().split(b"\r\n", 1)[0]
+    if first.startswith(b"drawn "):
+        return int(first.split(b":", 1)[0].rsplit(b" ", 1)[1])
+    left_out = re.search(r"rows? (\d+)(?: to \d+)? left out: drawing", messages)
+    return int(left_out.group(1)) - 1 if left_out else ROWS - 1
 
 if __name__ == "__main__":
     sys.exit(main())
