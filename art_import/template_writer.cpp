@@ -12,11 +12,12 @@
 
 namespace {
 constexpr size_t LineLimit = 255;
-constexpr size_t EndReserve = 5;    // what a line may still get at its end: a position on its row
+constexpr size_t EndReserve = 5;    // a position on a row, which ends a line whose cursor is not known
 constexpr int32_t MarkerLines = 3;  // [HEADER_BEGIN], [USER] and [HEADER_END]
 constexpr TextAttribute ClearedAttribute = StartAttribute;
 constexpr std::string_view LineEnd = "\r\n";
-constexpr int32_t SpacesForAMove = 3;  // a gap this short in light grey on black is written as blanks
+constexpr std::string_view OnlineDirective = "ONLINE=";  // the caller block's line as the callers on line print it
+constexpr int32_t SpacesForAMove = 3;                    // a gap this short in light grey on black is written as blanks
 
 std::string Csi(const std::string& parameters, FinalCharacter final) {
     return "\x1B[" + parameters + static_cast<char>(final);
@@ -51,6 +52,8 @@ bool SafeFirstByte(uint8_t ch) {
     const uint8_t lower = ch | 0x20;
     return ch != ' ' && ch != '[' && lower != 's' && lower != 'b' && lower != 'o';
 }
+
+bool StartsUnsafely(const std::string& text) { return !text.empty() && !SafeFirstByte(static_cast<uint8_t>(text[0])); }
 
 // Text the board writes as it stands, and what it may grow to once its macros are filled.
 struct Piece {
@@ -234,16 +237,29 @@ std::vector<Line> Lay(const std::vector<RowPieces>& rows, size_t streamFrom) {
         if (!streaming) {
             if (k > 0) lines.push_back(line);  // an empty row is an empty line: its line end moves on
             line = Line{"", 0, row, row};
+            if (!rows[k].pieces.empty() && StartsUnsafely(rows[k].pieces.front().text))
+                line.text = NoMove, line.cost = NoMove.size();
         } else {
-            line.text.resize(line.text.size() - rows[k - 1].end.size());  // the next row is placed anyway
-            line.cost -= rows[k - 1].end.size();
             const Piece toRow{Absolute(row, 1), Absolute(row, 1).size(), ""};
-            if (line.cost + toRow.cost + EndReserve > LineLimit) close(toRow, row);
+            const size_t before = rows[k - 1].end.size();  // not needed where the next row is placed
+            if (line.cost - before + toRow.cost > LineLimit) {
+                lines.push_back(line);
+                line = Line{"", 0, row, row};
+            } else {
+                line.text.resize(line.text.size() - before);
+                line.cost -= before;
+            }
             line.text += toRow.text, line.cost += toRow.cost;
         }
-        for (const Piece& piece : rows[k].pieces) {
+        const std::vector<Piece>& pieces = rows[k].pieces;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const Piece& piece = pieces[i];
+            // Room for what must follow on this line: a position where the next piece needs one on
+            // a new line, or the row's end.
+            const size_t after =
+                i + 1 < pieces.size() ? (pieces[i + 1].resume.empty() ? EndReserve : 0) : rows[k].end.size();
             const bool secondPercent = FillsPercent(piece.text) && FillsPercent(line.text);
-            if (!line.text.empty() && (line.cost + piece.cost + EndReserve > LineLimit || (streaming && secondPercent)))
+            if (!line.text.empty() && (line.cost + piece.cost + after > LineLimit || (streaming && secondPercent)))
                 close(piece, row);
             line.text += piece.text;
             line.cost += piece.cost;
@@ -308,7 +324,8 @@ std::optional<Line> BlockLine(GraphicsOracle& graphics, std::span<const BoardRow
     }
     line.text += Restore + Count(block.height, FinalCharacter::CursorDown) + Save + Home;
     line.cost += line.text.size();  // the values' growth, and every byte
-    if (line.cost > LineLimit) return std::nullopt;
+    // It is the ONLINE directive's value too, whose line holds the keyword as well.
+    if (line.cost > LineLimit || OnlineDirective.size() + line.text.size() > LineLimit) return std::nullopt;
     return line;
 }
 
@@ -334,8 +351,6 @@ std::string Explain(const std::vector<Line>& lines, int32_t firstLineNumber, siz
            std::to_string(budget) + " of the board's " + std::to_string(TemplateLineCapacity) +
            " are left beside the notes and markers: packed " + shared + "\n";
 }
-
-bool StartsUnsafely(const std::string& text) { return !text.empty() && !SafeFirstByte(static_cast<uint8_t>(text[0])); }
 
 // The template's sections as lines: the header, the caller block's line, the footer after the
 // line that clears below the list area.
@@ -391,7 +406,7 @@ WrittenTemplate Assemble(const Sections& sections, const ArtLayout& layout, int3
     const auto raw = [&](const std::string& line) { text += line + std::string(LineEnd); };
     const auto add = [&](const std::string& line) { raw(StartsUnsafely(line) ? NoMove + line : line); };
     for (const std::string& note : notes) raw(note);
-    if (sections.block) raw("ONLINE=" + sections.block->text);
+    if (sections.block) raw(std::string(OnlineDirective) + sections.block->text);
     raw("[HEADER_BEGIN]");
     for (const Line& line : sections.header) add(line.text);
     raw("[USER]");
@@ -422,7 +437,9 @@ std::optional<WrittenTemplate> WriteArtTemplate(std::span<const BoardRow> rows, 
     if (layout.block) {
         sections.block = BlockLine(graphics, rows, layout);
         if (!sections.block) {
-            why = "the caller block's line would pass the board's 255 characters once its macros are filled";
+            why =
+                "the caller block's line would pass the board's 255 characters once its macros are filled (248 "
+                "beside the ONLINE directive's keyword)";
             return std::nullopt;
         }
         // Callers past the area may have drawn anywhere below it: it is cleared and drawn again.
