@@ -21,7 +21,8 @@
 # WATCH_BENCH=path), the editor server's didChange-to-diagnostics delay (--lsp, through
 # bench/lsp_latency.py), --import-art of a generated 24-row art file (with live macros under
 # --keep-macros when offered) against ansilove rendering that file. The studio's keystroke-to-
-# preview delay runs through STUDIO_BENCH (default bench/studio_latency.sh) when that exists.
+# preview delay runs through bench/studio_keystroke_bench.js (STUDIO_BENCH) on the page built
+# beside the executable (STUDIO_PAGE) when node is there.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -243,22 +244,30 @@ measure_render() {
     else
       skip "the editor server" "bench/lsp_latency.py failed"
     fi
+    local lsp_bench=${LSP_BENCH:-$(dirname "$exe")/bench/lsp_delay_bench}
+    if [ -x "$lsp_bench" ]; then
+      echo "  the same through $lsp_bench"
+      "$lsp_bench" --benchmark_filter=LspChangeToDiagnostics 2>/dev/null | sed 's/^/    /'
+    fi
   else
     skip "the editor server" "quorvin-render has no --lsp yet, or python3 is missing"
   fi
 
-  local studio=${STUDIO_BENCH:-$root/bench/studio_latency.sh}
-  if [ -x "$studio" ]; then
+  # The studio's own bench (node and puppeteer) on the page built beside the executable, or the
+  # command STUDIO_BENCH names (given the page and the showcase; its figure on its first line).
+  local page=${STUDIO_PAGE:-$(dirname "$exe")/studio/quorvin-studio.html}
+  local studio=${STUDIO_BENCH:-$root/bench/studio_keystroke_bench.js}
+  if [ -f "$studio" ] && [ -f "$page" ] && command -v node >/dev/null; then
     local figure
     echo "  studio, keystroke to redrawn preview in headless Chromium (goal: median under 16 ms): $studio"
-    if figure=$("$studio" "$showcase"); then
+    if figure=$(node "$studio" "$page" "$showcase" 2>&1); then
       echo "$figure" | sed 's/^/    /'
-      note "studio, keystroke to preview, showcase" "$(echo "$figure" | tail -1)" "median under 16 ms"
+      note "studio, keystroke to preview, showcase" "$(echo "$figure" | head -1 | sed 's/.*: //')" "median under 16 ms"
     else
-      skip "the studio" "$studio failed"
+      skip "the studio" "$studio failed: $(echo "$figure" | tail -1)"
     fi
   else
-    skip "the studio" "no $studio (the studio's own latency script, STUDIO_BENCH=path)"
+    skip "the studio" "needs node, $studio and the page $page (make studio; npm ci in studio/)"
   fi
 
   if render_has --import-art && command -v ansilove >/dev/null; then

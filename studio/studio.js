@@ -115,7 +115,7 @@ function showView(view, address) {
     return;
   }
   const bytes = address.template || new Uint8Array();
-  withBytes(bytes, (p, n) => core.module._studio_run_bytes(p, n, 8, 1));
+  withBytes(bytes, (p, n) => core.module._studio_run_bytes(p, n, 8, 1, 0));
   if (view === "preview") {
     const still = document.getElementById("still");
     still.hidden = false;
@@ -137,6 +137,7 @@ class Studio {
     this.blinkPhase = 0;
     this.generation = 0;
     window.studioTimings = [];
+    this.listFonts();
     this.bindEvents();
     const clockProblem = address.at ? setClock(address.at) : "";
     this.$("clock").value = address.at && !clockProblem ? address.at : clockNow();
@@ -155,7 +156,16 @@ class Studio {
     return Uint8Array.from(hex.match(/../g) || [], (pair) => parseInt(pair, 16));
   }
 
-  geometry() { return [Number(this.$("cell-width").value), Number(this.$("scale").value)]; }
+  // Cell width, scale and the font's place among the core's fonts.
+  geometry() { return [Number(this.$("cell-width").value), Number(this.$("scale").value), Number(this.$("font").value)]; }
+
+  listFonts() {
+    const fonts = this.$("font");
+    for (let i = 0; i < core.module._studio_font_count(); ++i) {
+      core.module._studio_font_name(i);
+      fonts.append(new Option(answerText(), String(i)));
+    }
+  }
 
   say(text, bad = false) {
     const messages = this.$("messages");
@@ -172,8 +182,7 @@ class Studio {
 
   // The editor's text through the core; `started` is the keystroke's time for the measurement.
   update(started) {
-    const [cellWidth, scale] = this.geometry();
-    const converted = withText(this.editor.value, (p, n) => core.module._studio_run_text(p, n, cellWidth, scale));
+    const converted = withText(this.editor.value, (p, n) => core.module._studio_run_text(p, n, ...this.geometry()));
     const status = this.$("run-status");
     if (converted !== 1) {
       const m = core.module;
@@ -320,7 +329,7 @@ class Studio {
       this.say("");
       this.update();
     });
-    for (const id of ["cell-width", "scale"]) $(id).addEventListener("change", () => this.redraw());
+    for (const id of ["cell-width", "scale", "font"]) $(id).addEventListener("change", () => this.redraw());
     $("open").addEventListener("click", () => $("file").click());
     $("file").addEventListener("change", () => {
       if ($("file").files[0]) this.openFile($("file").files[0]);

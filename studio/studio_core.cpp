@@ -6,6 +6,7 @@
 #include <emscripten/emscripten.h>
 
 #include <array>
+#include <iterator>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -104,8 +105,11 @@ uint8_t RunAndDraw(StudioState& studio, PictureOptions options) {
     return studio.run.exitCode;
 }
 
-PictureOptions Geometry(uint32_t cellWidth, uint32_t scale) {
+// The picture's options from the page's choices: cell width, scale, and the font by its place in
+// GlyphFontNames (out of range: the default, the first).
+PictureOptions Geometry(uint32_t cellWidth, uint32_t scale, uint32_t font) {
     PictureOptions options;
+    options.font = GlyphFontNames[font < std::size(GlyphFontNames) ? font : 0].font;
     options.cellWidth = cellWidth == VgaCellWidth ? VgaCellWidth : GlyphWidth;
     options.scale = static_cast<uint8_t>(scale >= 1 && scale <= MaxPictureScale ? scale : 1);
     return options;
@@ -119,6 +123,13 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* studio_answer(uint32_t which) { return Studio().answers[which % 2].data(); }
 EMSCRIPTEN_KEEPALIVE uint32_t studio_answer_size(uint32_t which) {
     return static_cast<uint32_t>(Studio().answers[which % 2].size());
+}
+
+// The fonts the picture draws with, by the names of --font, the default first.
+EMSCRIPTEN_KEEPALIVE uint32_t studio_font_count() { return static_cast<uint32_t>(std::size(GlyphFontNames)); }
+// Font `index`'s name as the answer.
+EMSCRIPTEN_KEEPALIVE void studio_font_name(uint32_t index) {
+    Studio().answers[0] = index < std::size(GlyphFontNames) ? std::string(GlyphFontNames[index].name) : std::string();
 }
 
 // The clock as the address gives it, YYYY-MM-DDTHH:MM, or as --at takes it; 0 and the reason
@@ -151,7 +162,8 @@ EMSCRIPTEN_KEEPALIVE void studio_to_utf8(const uint8_t* bytes, uint32_t size) {
 
 // The editor's text as the template and its preview: 1 when it converts, and the run's exit
 // code in studio_exit_code; 0 when a character has no byte (studio_fault_*; the preview stays).
-EMSCRIPTEN_KEEPALIVE int studio_run_text(const uint8_t* utf8, uint32_t size, uint32_t cellWidth, uint32_t scale) {
+EMSCRIPTEN_KEEPALIVE int studio_run_text(const uint8_t* utf8, uint32_t size, uint32_t cellWidth, uint32_t scale,
+                                         uint32_t font) {
     StudioState& studio = Studio();
     Cp437Conversion conversion = Utf8ToTemplate(Bytes(utf8, size));
     studio.fault = conversion.FirstFault();
@@ -160,23 +172,24 @@ EMSCRIPTEN_KEEPALIVE int studio_run_text(const uint8_t* utf8, uint32_t size, uin
         return 0;
     }
     studio.templateBytes = std::move(conversion.bytes);
-    RunAndDraw(studio, Geometry(cellWidth, scale));
+    RunAndDraw(studio, Geometry(cellWidth, scale, font));
     return 1;
 }
 EMSCRIPTEN_KEEPALIVE int32_t studio_fault_line() { return Studio().fault ? Studio().fault->line : 0; }
 EMSCRIPTEN_KEEPALIVE int32_t studio_fault_column() { return Studio().fault ? Studio().fault->column : 0; }
 
 // Template bytes as they are (the address's template) and their preview; the run's exit code.
-EMSCRIPTEN_KEEPALIVE int studio_run_bytes(const uint8_t* bytes, uint32_t size, uint32_t cellWidth, uint32_t scale) {
+EMSCRIPTEN_KEEPALIVE int studio_run_bytes(const uint8_t* bytes, uint32_t size, uint32_t cellWidth, uint32_t scale,
+                                          uint32_t font) {
     StudioState& studio = Studio();
     studio.fault.reset();
     studio.templateBytes = std::string(Bytes(bytes, size));
-    return RunAndDraw(studio, Geometry(cellWidth, scale));
+    return RunAndDraw(studio, Geometry(cellWidth, scale, font));
 }
 
 // The same screen again at another geometry, without a new run.
-EMSCRIPTEN_KEEPALIVE void studio_redraw(uint32_t cellWidth, uint32_t scale) {
-    DrawPictures(Studio(), Geometry(cellWidth, scale));
+EMSCRIPTEN_KEEPALIVE void studio_redraw(uint32_t cellWidth, uint32_t scale, uint32_t font) {
+    DrawPictures(Studio(), Geometry(cellWidth, scale, font));
 }
 
 EMSCRIPTEN_KEEPALIVE uint32_t studio_exit_code() { return Studio().run.exitCode; }

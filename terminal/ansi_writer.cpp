@@ -34,6 +34,7 @@ bool ActsOn(uint8_t ch) { return ActsOnTable[ch]; }
 
 // Every character the writer acts on lies below this, so that a run of others is found a word at a time.
 constexpr uint8_t ActsOnBelow = Escape + 1;
+static_assert(LastConsoleControlCode < ActsOnBelow);
 static_assert([] {
     for (int32_t ch = ActsOnBelow; ch < 256; ++ch) {
         if (ActsOnTable[static_cast<size_t>(ch)]) return false;
@@ -130,7 +131,13 @@ int32_t WriteRun(Console& console, const ShortText& line, int32_t from) {
         ConsoleWriteChar(console, line.chars[from]);
         return from;
     }
-    const int32_t end = NextActedOn(line, from + 2);
+    // A run with no character below ESC + 1 holds none of the console's control codes either.
+    const int32_t plainEnd = from + FirstByteBelow(line.chars + from, line.length - from, ActsOnBelow);
+    if (plainEnd == line.length || ActsOn(line.chars[plainEnd])) {
+        ConsoleWriteGlyphs(console, line.chars + from, plainEnd - from);
+        return plainEnd - 1;
+    }
+    const int32_t end = NextActedOn(line, plainEnd + 1);
     ConsoleWriteChars(console, line.chars + from, end - from);
     return end - 1;
 }

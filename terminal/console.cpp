@@ -113,12 +113,10 @@ void ConsoleWriteChar(Console& console, uint8_t ch) {
 
 void ConsoleWriteText(Console& console, const ShortText& text) { ConsoleWriteChars(console, text.chars, text.length); }
 
-void ConsoleWriteChars(Console& console, const uint8_t* chars, int32_t count) {
-    // A single character, as between two escape sequences, costs less the plain way.
-    if (count == 1) {
-        ConsoleWriteChar(console, chars[0]);
-        return;
-    }
+namespace {
+// ConsoleWriteChars, told whether the characters are known to hold no control code, so that the
+// runs of glyphs need not be looked for.
+void WriteChars(Console& console, const uint8_t* chars, int32_t count, bool glyphsOnly) {
     ConsoleScreen& screen = console.screen;
     for (int32_t i = 0; i < count;) {
         // A glyph with no break pending is drawn at once; the control codes and a break take
@@ -130,7 +128,8 @@ void ConsoleWriteChars(Console& console, const uint8_t* chars, int32_t count) {
         if (console.wrapPending) SettleWrap(console, RunEventKind::Wrapped);
         // The glyphs up to a control code or the end of the cursor's row, in the current attribute.
         const int32_t room = ScreenColumns - screen.column + 1;
-        const int32_t glyphs = GlyphRun(chars + i, std::min(room, count - i));
+        const int32_t fits = std::min(room, count - i);
+        const int32_t glyphs = glyphsOnly ? fits : GlyphRun(chars + i, fits);
         ScreenCell* cell = RowCells(console, screen.row) + screen.column - 1;
         const TextAttribute attribute = screen.attribute;
         for (int32_t k = 0; k < glyphs; ++k) cell[k] = {chars[i + k], attribute};
@@ -143,6 +142,20 @@ void ConsoleWriteChars(Console& console, const uint8_t* chars, int32_t count) {
             screen.column = static_cast<uint8_t>(screen.column + glyphs);
         }
     }
+}
+}  // namespace
+
+void ConsoleWriteChars(Console& console, const uint8_t* chars, int32_t count) {
+    // A single character, as between two escape sequences, costs less the plain way.
+    if (count == 1) {
+        ConsoleWriteChar(console, chars[0]);
+        return;
+    }
+    WriteChars(console, chars, count, false);
+}
+
+void ConsoleWriteGlyphs(Console& console, const uint8_t* chars, int32_t count) {
+    WriteChars(console, chars, count, true);
 }
 
 void ConsoleNewLine(Console& console) {

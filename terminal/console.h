@@ -98,6 +98,8 @@ void ConsoleWriteChar(Console& console, uint8_t ch);
 void ConsoleWriteText(Console& console, const ShortText& text);
 // ConsoleWriteChar for each of `count` characters in turn.
 void ConsoleWriteChars(Console& console, const uint8_t* chars, int32_t count);
+// The same for characters known to hold none of the control codes: no run of glyphs is looked for.
+void ConsoleWriteGlyphs(Console& console, const uint8_t* chars, int32_t count);
 void ConsoleNewLine(Console& console);
 void ConsoleClear(Console& console);
 void ConsoleClearToEndOfLine(Console& console);

@@ -154,18 +154,17 @@ std::string PresentTerminal(const ConsoleScreen& screen, bool sixteenColours) {
     char glyphs[ScreenColumns * GlyphBytesMax];
     for (const auto& row : screen.cells) {
         TextAttribute previous = 0;
-        char* at = glyphs;
-        for (int column = 0; column < ScreenColumns; ++column) {
+        // Run by run of cells in one attribute: its change, then its glyphs.
+        for (int column = 0; column < ScreenColumns;) {
             const TextAttribute attribute = row[column].attribute;
-            if (column == 0 || attribute != previous) {
-                out.append(glyphs, static_cast<size_t>(at - glyphs));
-                at = glyphs;
-                AppendAttributeChange(out, previous, attribute, column == 0, sixteenColours);
-            }
+            AppendAttributeChange(out, previous, attribute, column == 0, sixteenColours);
+            int end = column + 1;
+            while (end < ScreenColumns && row[end].attribute == attribute) ++end;
+            char* at = glyphs;
+            for (; column < end; ++column) at = EncodeGlyph(at, row[column].glyph);
+            out.append(glyphs, static_cast<size_t>(at - glyphs));
             previous = attribute;
-            at = EncodeGlyph(at, row[column].glyph);
         }
-        out.append(glyphs, static_cast<size_t>(at - glyphs));
         out += "\x1b[0m\n";
     }
     if (screen.bellRang) out += '\a';

@@ -181,6 +181,15 @@ async function typingCase(browser, folder) {
     "9-pixel cells at scale 2 equal --cell-width 9 --scale 2");
   await page.select("#cell-width", "8");
   await page.select("#scale", "1");
+  // Every font the page offers draws as --font draws it.
+  const fonts = await page.$$eval("#font option", (options) => options.map((option) => [option.value, option.text]));
+  check(fonts.length >= 2 && fonts[0][1] === "vga", `the fonts offered, the default first (${fonts.map((f) => f[1])})`);
+  for (const [value, name] of fonts) {
+    await page.select("#font", value);
+    check((await comparePngs(page, await canvasPng(page, "#screen"),
+      renderPng(path.join(folder, "typed.frm"), ["--font", name]))) === "", `the font ${name} equals --font ${name}`);
+  }
+  await page.select("#font", "0");
 
   // A character without a byte is refused at its place; the last preview stays.
   await page.keyboard.type("\u20ac");
