@@ -93,8 +93,7 @@ CheckOptions CheckOptionsOf(const RenderOptions& options) {
 
 WatchOptions WatchOptionsOf(const RenderOptions& options) { return {options.templatePath, options.clock}; }
 
-ToolResult RunTool(RenderCommand command, const RenderOptions& options, std::string_view bytes,
-                   const CallerDay* day) {
+ToolResult RunTool(RenderCommand command, const RenderOptions& options, std::string_view bytes, const CallerDay* day) {
     if (command == RenderCommand::ImportArt)
         return RunImportArtCommand({*options.artPath, {options.artRows, options.keepMacros, day}}, bytes);
     return RunConvertCommand({options.templatePath, options.toUtf8}, bytes);

@@ -302,7 +302,8 @@ ParsedArguments CheckCommand(ParsedArguments parsed, bool templateGiven, bool at
     if (options.keepMacros && !options.artPath) return RefuseArguments("--keep-macros needs --import-art");
     const bool tool = options.convert || options.artPath;
     if (tool && (options.format || atGiven)) {
-        return RefuseArguments(std::string(options.convert ? "--convert" : "--import-art") + " takes no --at or --format");
+        return RefuseArguments(std::string(options.convert ? "--convert" : "--import-art") +
+                               " takes no --at or --format");
     }
     if (options.convert && options.callersPath) return RefuseArguments("--convert takes no --callers");
     if (options.artPath && options.callersPath && !options.keepMacros)
