@@ -117,7 +117,7 @@ BENCHMARK(CheckShowcase)->Unit(benchmark::kMicrosecond);
 
 void ComposeShowcaseFrame(benchmark::State& state) {
     const std::filesystem::path file = std::filesystem::path(QUORVIN_SOURCE_DIR) / "examples" / "quorvin.frm";
-    RenderOptions options;
+    WatchOptions options;
     options.templatePath = file.string();
     options.clock = BenchClock;
     const WatchFrameInput input{options, "quorvin.frm", {32, 100}, "09:05:00"};

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "conversion/code_page_437.h"
-#include "driver/render_options.h"
+#include "run/clock_values.h"
 #include "text/break_key.h"
 #include "text/utf8.h"
 

@@ -13,35 +13,14 @@
 #include "check/template_fixes.h"
 #include "process/output_file.h"
 #include "process/process_io.h"
+#include "process/tool_input.h"
 #include "template/template_loader.h"
+#include "text/board_messages.h"
 #include "text/break_key.h"
 #include "text/exit_codes.h"
 #include "text/text_file.h"
 
 namespace {
-std::string ReadDescriptor(int descriptor, std::string& error) {
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        if (BreakPending()) {
-            error = "interrupted";
-            return {};
-        }
-        const ssize_t got = read(descriptor, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            error = std::strerror(errno);
-            return {};
-        }
-        if (got == 0) return bytes;
-        bytes.append(buffer, static_cast<size_t>(got));
-        if (bytes.size() >= TemplateReadLimit) {
-            bytes.resize(TemplateReadLimit);
-            return bytes;
-        }
-    }
-}
-
 std::string StopMeaning(uint8_t code) {
     switch (code) {
         case ExitFileNotFound: return "the file does not exist";
@@ -57,27 +36,27 @@ std::string CheckNames() {
     return names;
 }
 
-// What one run of --check settled before it reads any template; `refusal` set for an exit 64.
+// What one run of --check settled before it reads any template; `usageError` set for an exit 64.
 struct CheckSettings {
     CheckForm form = CheckForm::Gcc;
     CheckInput input;
-    std::string refusal;
+    std::string usageError;
 };
 
-CheckSettings SettleCheck(const RenderOptions& options, const CallerDay* callers) {
+CheckSettings SettleCheck(const CheckOptions& options, const CallerDay* callers) {
     CheckSettings settings;
-    if (options.checkForm) {
-        const std::optional<CheckForm> form = CheckFormNamed(*options.checkForm);
+    if (options.form) {
+        const std::optional<CheckForm> form = CheckFormNamed(*options.form);
         if (!form)
-            settings.refusal = "invalid --format value " + QuotedArgument(*options.checkForm) +
-                               " with '--check': use gcc, full, json, sarif or github";
+            settings.usageError = "invalid --format value " + QuotedArgument(*options.form) +
+                                  " with '--check': use gcc, full, json, sarif or github";
         else settings.form = *form;
     } else {
         settings.form = isatty(STDOUT_FILENO) ? CheckForm::Full : CheckForm::Gcc;
     }
     for (const std::string& name : options.ignoredChecks) {
         const std::optional<CheckId> id = CheckNamed(name);
-        if (!id) settings.refusal = "unknown check " + QuotedArgument(name) + " for --ignore: use " + CheckNames();
+        if (!id) settings.usageError = "unknown check " + QuotedArgument(name) + " for --ignore: use " + CheckNames();
         else settings.input.ignored.set(static_cast<size_t>(*id));
     }
     settings.input.clock = GivenClockOrNow(options.clock);
@@ -89,11 +68,11 @@ int WriteOut(std::string_view out) {
     int writeError = 0;
     switch (WriteAllBytes(STDOUT_FILENO, out, writeError)) {
         case WriteOutcome::Written: return 0;
-        case WriteOutcome::Broken: ReportBreakOnStandardError(); return BreakExitCode;
+        case WriteOutcome::Broken: ReportBreakOnStandardError(); return ExitBreak;
         case WriteOutcome::Failed: break;
     }
     WriteErrorLine(RenderProgramName, std::string("cannot write the findings: ") + std::strerror(writeError));
-    return OutputErrorExitCode;
+    return ExitOutputError;
 }
 
 std::string ShownFileName(const std::string& path) {
@@ -139,23 +118,28 @@ std::optional<std::string> ReadTemplateBytes(const std::string& path, std::strin
         error = NotAFileReason;
         return std::nullopt;
     }
-    std::string bytes = ReadDescriptor(source.descriptor, error);
+    std::string bytes;
+    int failure = 0;
+    const ReadOutcome outcome = ReadToEnd(source.descriptor, bytes, failure);
     CloseTemplateSource(source);
+    if (outcome == ReadOutcome::Broken) error = "interrupted";
+    if (outcome == ReadOutcome::Failed) error = std::strerror(failure);
     if (!error.empty()) return std::nullopt;
+    // The checks see where the board stops reading; nothing past it counts.
+    if (bytes.size() > TemplateReadLimit) bytes.resize(TemplateReadLimit);
     return bytes;
 }
 
-int RunCheckCommand(const RenderOptions& options, const CallerDay* callers) {
+int RunCheckCommand(const CheckOptions& options, const CallerDay* callers) {
     CheckSettings settings = SettleCheck(options, callers);
-    if (!settings.refusal.empty()) {
-        WriteErrorLine(RenderProgramName, settings.refusal);
-        return UsageExitCode;
+    if (!settings.usageError.empty()) {
+        WriteErrorLine(RenderProgramName, settings.usageError);
+        return ExitUsage;
     }
-    std::vector<std::string> paths{options.templatePath};
-    paths.insert(paths.end(), options.moreTemplates.begin(), options.moreTemplates.end());
+    const std::vector<std::string>& paths = options.templatePaths;
     if (options.fix && std::find(paths.begin(), paths.end(), std::string(StandardInputName)) != paths.end()) {
         WriteErrorLine(RenderProgramName, "--fix cannot write standard input back: use --diff");
-        return UsageExitCode;
+        return ExitUsage;
     }
     std::vector<FileFindings> files;
     std::string diffs;
@@ -166,11 +150,11 @@ int RunCheckCommand(const RenderOptions& options, const CallerDay* callers) {
         std::optional<std::string> bytes = ReadTemplateBytes(path, error);
         if (!bytes && BreakPending()) {
             ReportBreakOnStandardError();
-            return BreakExitCode;
+            return ExitBreak;
         }
         if (!bytes) {
             WriteErrorLine(RenderProgramName, "cannot read " + ShownFileName(path) + ": " + error);
-            status = NoInputExitCode;
+            status = ExitNoInput;
             continue;
         }
         settings.input.fileName = path;
@@ -181,7 +165,7 @@ int RunCheckCommand(const RenderOptions& options, const CallerDay* callers) {
                 failing = failing || fixed.bytes != *bytes;
                 continue;
             }
-            if (!WriteFixes(path, *bytes, fixed)) status = OutputErrorExitCode;
+            if (!WriteFixes(path, *bytes, fixed)) status = ExitOutputError;
             else bytes = fixed.bytes;
         }
         FileFindings file{path, std::move(*bytes), {}};
@@ -191,14 +175,14 @@ int RunCheckCommand(const RenderOptions& options, const CallerDay* callers) {
     }
     const int written = WriteOut(options.diff ? diffs : FormatFindings(settings.form, files));
     if (written != 0) return written;
-    return status != 0 ? status : failing ? CheckFindingsExitCode : 0;
+    return status != 0 ? status : failing ? ExitFindings : 0;
 }
 
 int RunExplainCommand(std::string_view check) {
     const std::optional<CheckId> id = CheckNamed(check);
     if (!id) {
         WriteErrorLine(RenderProgramName, "unknown check " + QuotedArgument(check) + ": use " + CheckNames());
-        return UsageExitCode;
+        return ExitUsage;
     }
     return WriteOut(ExplainCheck(*id));
 }
@@ -215,7 +199,9 @@ std::string FallbackExplanation(std::string_view file, const RunEvent& stop) {
         const bool tooLong = stop.line > TemplateLineCapacity;
         fallback.check = tooLong ? CheckId::LineCount : CheckId::Directive;
         fallback.message = tooLong ? "the template has more than 50 lines; the board reads at most 50 and stops with "
-                                     "\"Error in quorvin.frm in line 51.\""
+                                     "\"" +
+                                         std::string(BoardMessage::TemplateError) +
+                                         std::string(BoardMessage::TemplateErrorLine) + "51.\""
                                    : "the board stops with the template error for this line";
     }
     return FormatDiagnostic(file, fallback);

@@ -5,13 +5,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "run/caller_day.h"
-#include "driver/render_options.h"
+#include "run/clock_values.h"
 #include "text/run_record.h"
 #include "text/text_file.h"
 
-inline constexpr uint8_t CheckFindingsExitCode = 1;  // an error or a warning was found
 // Past the board's own bound by a byte, so that the checks see where the board stops reading.
 inline constexpr size_t TemplateReadLimit = TextFileReadLimit + 1;
 
@@ -27,7 +27,17 @@ std::optional<std::string> ReadTemplateBytes(const std::string& path, std::strin
 // 0, 1 when any template has an error or a warning (with --diff: when a fix would change one), 64
 // for an unknown check or form, 66 when a template cannot be read. `callers` (from --callers)
 // stand in for the samples in the recorded runs.
-int RunCheckCommand(const RenderOptions& options, const CallerDay* callers);
+struct CheckOptions {
+    std::vector<std::string> templatePaths;  // "-": standard input
+    std::optional<ClockReading> clock;       // empty: the system clock of the moment
+    // The form (gcc, full, json, sarif or github; empty: full on a terminal, else gcc) and the
+    // checks to leave out, both by name, checked here.
+    std::optional<std::string> form;
+    std::vector<std::string> ignoredChecks;
+    bool fix = false;   // mend the files in place
+    bool diff = false;  // show the mends as a diff
+};
+int RunCheckCommand(const CheckOptions& options, const CallerDay* callers);
 // --explain CHECK on standard output; 64 for a check of no such name.
 int RunExplainCommand(std::string_view check);
 

@@ -1,4 +1,5 @@
 #include "check/diagnostic_forms.h"
+#include "text/hex_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -99,12 +100,14 @@ std::string Base64(std::string_view bytes) {
 
 // A relative URI reference: unreserved characters and "/" as they are, every other byte as %XX.
 std::string UriOf(std::string_view path) {
-    constexpr char Hex[] = "0123456789ABCDEF";
     std::string out;
     for (const char ch : path) {
         const auto byte = static_cast<uint8_t>(ch);
         if (std::isalnum(byte) || ch == '-' || ch == '.' || ch == '_' || ch == '~' || ch == '/') out += ch;
-        else out += std::string("%") + Hex[byte >> 4] + Hex[byte & 15];
+        else {
+            out += '%';
+            AppendHex(out, byte, 2);
+        }
     }
     return out;
 }
@@ -200,7 +203,6 @@ std::optional<CheckForm> CheckFormNamed(std::string_view name) {
 }
 
 std::string JsonString(std::string_view bytes) {
-    constexpr char Hex[] = "0123456789abcdef";
     constexpr char32_t LastC1Control = 0x9F;
     std::string out = "\"";
     for (size_t i = 0; i < bytes.size();) {
@@ -210,15 +212,19 @@ std::string JsonString(std::string_view bytes) {
             // the text never acts on a terminal that shows it.
             const Utf8Character character = DecodeUtf8(bytes, i);
             const char32_t code = character.length > 0 ? character.code : byte;
-            if (code <= LastC1Control) out += std::string("\\u00") + Hex[code >> 4] + Hex[code & 15];
-            else if (character.length > 0) out.append(bytes.substr(i, character.length));
+            if (code <= LastC1Control) {
+                out += "\\u";
+                AppendHex(out, code, 4, HexCase::Lower);
+            } else if (character.length > 0) out.append(bytes.substr(i, character.length));
             else AppendUtf8(out, code);
             i += character.length > 0 ? character.length : 1;
             continue;
         }
         if (byte == '"' || byte == '\\') out += std::string("\\") + static_cast<char>(byte);
-        else if (byte < 0x20 || byte == 0x7f) out += std::string("\\u00") + Hex[byte >> 4] + Hex[byte & 15];
-        else out += static_cast<char>(byte);
+        else if (byte < 0x20 || byte == 0x7f) {
+            out += "\\u";
+            AppendHex(out, byte, 4, HexCase::Lower);
+        } else out += static_cast<char>(byte);
         ++i;
     }
     return out + "\"";

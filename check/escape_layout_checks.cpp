@@ -8,6 +8,8 @@
 #include "check/check_context.h"
 #include "run/program_run.h"
 #include "run/widest_callers.h"
+#include "terminal/escape_interpreter.h"
+#include "text/board_messages.h"
 #include "text/control_bytes.h"
 
 namespace {
@@ -74,7 +76,7 @@ void CheckSequence(CheckContext& context, const RunEvent& event) {
         add([&](const std::string& shown) {
             return "the board knows no sequence ending in " + Quoted(sequence.substr(i, 1)) +
                    ": it goes on collecting, so the sequence becomes " + shown +
-                   " and the text in it vanishes; the board understands only the finals A B C D H f s u K k m J";
+                   " and the text in it vanishes; the board understands only the finals " + std::string(FinalLetters);
         });
         return;
     }
@@ -110,7 +112,8 @@ void ReportOpenSequence(CheckContext& context, const RunEvent& event) {
         message = letter != sequence.end()
                       ? "the board knows no sequence ending in " + Quoted(std::string(1, *letter)) +
                             ": it goes on collecting past the end of the line, so the next printed line vanishes "
-                            "up to a final character; the board understands only the finals A B C D H f s u K k m J"
+                            "up to a final character; the board understands only the finals " +
+                            std::string(FinalLetters)
                       : "the sequence " + QuotedSequence(sequence) +
                             " is still open at the end of the line: it continues on the next printed line and "
                             "swallows its text up to a final character; end it on this line";
@@ -218,11 +221,11 @@ void ReportRunStop(CheckContext& context, const RunRecord& record) {
         context.Add(event.line, 0, 0, Severity::Error, CheckId::Percent,
                     event.kind == RunEventKind::NumberedError
                         ? "with the callers' values in it, a $PERCENT( in this line gets a wrong number of arguments: "
-                          "the board rings the bell, shows \"Error #11: Invalid number of parameters in function "
-                          "$percent\" and stops (exit 11)"
-                        : "with the callers' values in it, a $PERCENT( in this line stops the board with \"Runtime "
-                          "error " +
-                              code + "\" (exit " + code + ")");
+                          "the board rings the bell, shows \"" +
+                              std::string(BoardMessage::NumberedError) +
+                              "11: " + std::string(BoardMessage::WrongParameterCount) + "\" and stops (exit 11)"
+                        : "with the callers' values in it, a $PERCENT( in this line stops the board with \"" +
+                              std::string(BoardMessage::RunTimeError) + code + "\" (exit " + code + ")");
     }
 }
 }  // namespace

@@ -5,8 +5,11 @@
 #include <cstring>
 
 #include "check/check_context.h"
+#include "text/hex_text.h"
 #include "terminal/glyphs.h"
+#include "text/board_messages.h"
 #include "text/control_bytes.h"
+#include "text/sauce_record.h"
 #include "text/text_file.h"
 #include "text/utf8.h"
 
@@ -15,10 +18,6 @@ using ControlByte::CarriageReturn;
 using ControlByte::EndOfFileMark;
 using ControlByte::LineFeed;
 constexpr int32_t LineKeep = ShortTextCapacity;
-constexpr int32_t SauceRecordSize = 128;
-constexpr int32_t SauceCommentLineSize = 64;
-constexpr std::string_view SauceId = "SAUCE";
-constexpr std::string_view SauceCommentId = "COMNT";
 constexpr std::string_view PercentToken = "$PERCENT(";
 
 // How many bytes at the start of `text` are below 0x80, found eight at a time.
@@ -78,8 +77,7 @@ std::string EncodingMessage(std::string_view typedBytes, Utf8Character first, si
     std::string message = "\"" + typed + "\" is written in UTF-8 as " + Plural(first.length, "byte", "bytes") +
                           ", which the board shows as " + Quoted(typedBytes);
     if (const uint8_t byte = HighByteOf(first.code); byte != 0) {
-        constexpr char Hex[] = "0123456789ABCDEF";
-        message += std::string(" (code page 437 has it as byte ") + Hex[byte >> 4] + Hex[byte & 15] + ")";
+        message += " (code page 437 has it as byte " + HexText(byte, 2) + ")";
     }
     if (count > 1)
         message += "; " + Plural(count - 1, "more UTF-8 character", "more UTF-8 characters") + " in this line";
@@ -182,17 +180,16 @@ void CheckLineCount(CheckContext& context) {
     const size_t count = context.file.lines.size();
     if (count <= static_cast<size_t>(TemplateLineCapacity)) return;
     context.Add(TemplateLineCapacity + 1, 0, 0, Severity::Error, CheckId::LineCount,
-                "the template has " + std::to_string(count) +
-                    " lines; the board reads at most 50 and stops with \"Error in quorvin.frm in line 51.\"; remove " +
-                    Plural(count - static_cast<size_t>(TemplateLineCapacity), "line", "lines") +
+                "the template has " + std::to_string(count) + " lines; the board reads at most 50 and stops with \"" +
+                    std::string(BoardMessage::TemplateError) + std::string(BoardMessage::TemplateErrorLine) +
+                    "51.\"; remove " + Plural(count - static_cast<size_t>(TemplateLineCapacity), "line", "lines") +
                     " (notes after [SKIP] count too)");
 }
 
+// Nothing but a SAUCE record, and its comment block, follows byte 26.
 bool IsSauce(std::string_view rest) {
-    const auto record = static_cast<size_t>(SauceRecordSize);
-    if (rest.size() < record || rest.substr(rest.size() - record, SauceId.size()) != SauceId) return false;
-    return rest.size() == record || (rest.substr(0, SauceCommentId.size()) == SauceCommentId &&
-                                     (rest.size() - record - SauceCommentId.size()) % SauceCommentLineSize == 0);
+    const SauceRecord sauce = ReadSauce(rest);
+    return sauce.present && sauce.start == 0;
 }
 
 void CheckEndOfFile(CheckContext& context) {

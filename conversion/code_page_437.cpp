@@ -16,30 +16,11 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr char32_t NoBreakSpace = 0x00A0;  // byte 255, which the screen shows as a blank
 constexpr uint8_t NoBreakSpaceByte = 255;
 
-struct ActedOnByte {
-    uint8_t byte;
-    std::string_view meaning;
-};
-// Bytes that the board acts on rather than shows: they stay bytes in both directions, and their
-// pictures stand for nothing the board can show. A CR or LF outside a CR LF line end is written
-// as its picture instead, so that the conversion back is exact.
-constexpr ActedOnByte ControlBytes[] = {
-    {0, "the null byte"},
-    {ControlByte::Bell, "the bell"},
-    {ControlByte::Backspace, "the backspace"},
-    {ControlByte::Tab, "the tab"},
-    {ControlByte::LineFeed, "the line feed"},
-    {ControlByte::FormFeed, "the form feed"},
-    {ControlByte::CarriageReturn, "the carriage return"},
-    {ControlByte::EndOfFileMark, "the end of file"},
-    {ControlByte::Escape, "the escape"},
-};
-
-constexpr bool IsControlByte(uint8_t byte) {
-    for (const ActedOnByte& control : ControlBytes)
-        if (control.byte == byte) return true;
-    return false;
-}
+// The bytes the board acts on rather than shows (ActedOnBytes), and the null byte, whose picture
+// is a blank: they stay bytes in both directions, and their pictures stand for nothing the board
+// can show. A CR or LF outside a CR LF line end is written as its picture instead, so that the
+// conversion back is exact.
+constexpr bool IsControlByte(uint8_t byte) { return byte == 0 || IsActedOnByte(byte); }
 
 // The UTF-8 character a template byte stands for, apart from CR and LF.
 constexpr char32_t CharacterOfByte(uint8_t byte) {
@@ -115,7 +96,7 @@ std::string CharacterName(char32_t character) {
 }
 
 std::string NoByteMessage(char32_t character) {
-    for (const ActedOnByte& control : ControlBytes) {
+    for (const ActedOnByte& control : ActedOnBytes) {
         if (Cp437Glyphs[control.byte] == character && character != ' ') {
             return CharacterName(character) + " is the picture of byte " + std::to_string(control.byte) + ", " +
                    std::string(control.meaning) + ", which the board never shows as a character";

@@ -1,8 +1,9 @@
 #include "conversion/convert_command.h"
 
 #include "conversion/code_page_437.h"
+#include "text/exit_codes.h"
 
-ToolResult RunConvertCommand(const RenderOptions& options, std::string_view bytes) {
+ToolResult RunConvertCommand(const ConvertOptions& options, std::string_view bytes) {
     ToolResult result;
     if (options.toUtf8) {
         result.bytes = TemplateToUtf8(bytes);
@@ -11,7 +12,7 @@ ToolResult RunConvertCommand(const RenderOptions& options, std::string_view byte
     Cp437Conversion converted = Utf8ToTemplate(bytes);
     if (!converted.faults.empty()) {
         // Every place at once, so that one round of edits fixes them all.
-        result.exitCode = DataErrorExitCode;
+        result.exitCode = ExitDataError;
         const std::string name = ShownName(options.templatePath);
         for (const ConversionFault& fault : converted.faults) {
             result.messages += name + ":" + std::to_string(fault.line) + ":" + std::to_string(fault.column) + ": " +

@@ -15,13 +15,11 @@
 #include "text/exit_codes.h"
 
 namespace {
-constexpr std::string_view ProgramName = "quorvin-output";
-// The screen could not be written: outside the board's codes (0, 2-5, 11, 200, 205, 207, 255).
-constexpr uint8_t ScreenWriteExitCode = ExitOutputError;
+constexpr std::string_view ProgramName = OutputProgramName;
 
 int CannotWriteScreen(std::string_view why) {
     WriteErrorLine(ProgramName, "cannot write the screen: " + std::string(why));
-    return ScreenWriteExitCode;
+    return ExitOutputError;  // outside the codes a run ends with (RunExitCodes)
 }
 }  // namespace
 
@@ -44,7 +42,7 @@ int main() {
         case WriteOutcome::Written:
             WriteToStandardError(presentation.sizeNote);  // empty unless the terminal is small
             return output.exitCode;
-        case WriteOutcome::Broken: ReportBreakOnStandardError(); return BreakExitCode;
+        case WriteOutcome::Broken: ReportBreakOnStandardError(); return ExitBreak;
         case WriteOutcome::Failed: break;
     }
     return CannotWriteScreen(std::strerror(error));

@@ -31,18 +31,18 @@ int Complain(std::string_view message, int exitCode) {
 // an end signal says nothing, and ends the process once everything is cleaned up.
 int Broken() {
     if (!EndSignalCaught()) ReportBreakOnStandardError();
-    return BreakExitCode;
+    return ExitBreak;
 }
 
 int ExitCodeFor(const OutputResult& result) {
     switch (result.status) {
         case OutputStatus::Done: return 0;
-        case OutputStatus::IsTemplate: return UsageExitCode;
-        case OutputStatus::CannotCreate: return CannotCreateExitCode;
-        case OutputStatus::WriteFailed: return OutputErrorExitCode;
+        case OutputStatus::IsTemplate: return ExitUsage;
+        case OutputStatus::CannotCreate: return ExitCannotCreate;
+        case OutputStatus::WriteFailed: return ExitOutputError;
         case OutputStatus::Broken: return Broken();
     }
-    return OutputErrorExitCode;
+    return ExitOutputError;
 }
 
 int ComplainAbout(const OutputResult& result) {
@@ -57,11 +57,11 @@ int WriteScreen(std::string_view bytes) {
         case WriteOutcome::Broken: return Broken();
         case WriteOutcome::Failed: break;
     }
-    return Complain(std::string("cannot write the screen: ") + std::strerror(error), OutputErrorExitCode);
+    return Complain(std::string("cannot write the screen: ") + std::strerror(error), ExitOutputError);
 }
 
 int Refuse(const ToolInputFailure& failure) {
-    if (failure.exitCode == BreakExitCode) return Broken();
+    if (failure.exitCode == ExitBreak) return Broken();
     return Complain(failure.message, failure.exitCode);
 }
 
@@ -73,18 +73,52 @@ int PrepareOutput(const RenderOptions& options, const ProtectedTemplate& guard, 
         return prepared.status == OutputStatus::Done ? 0 : ComplainAbout(prepared);
     }
     if (WritesToTemplate(STDOUT_FILENO, guard.file)) {
-        return Complain("refusing to write over the template " + guard.displayName, UsageExitCode);
+        return Complain("refusing to write over the template " + guard.displayName, ExitUsage);
     }
     return 0;
 }
 
+// Each tool's own options, out of the command line's.
+CheckOptions CheckOptionsOf(const RenderOptions& options) {
+    CheckOptions check;
+    check.templatePaths.push_back(options.templatePath);
+    check.templatePaths.insert(check.templatePaths.end(), options.moreTemplates.begin(), options.moreTemplates.end());
+    check.clock = options.clock;
+    check.form = options.checkForm;
+    check.ignoredChecks = options.ignoredChecks;
+    check.fix = options.fix;
+    check.diff = options.diff;
+    return check;
+}
+
+WatchOptions WatchOptionsOf(const RenderOptions& options) { return {options.templatePath, options.clock}; }
+
+ToolResult RunTool(RenderCommand command, const RenderOptions& options, std::string_view bytes, const CallerDay* day) {
+    if (command == RenderCommand::ImportArt)
+        return RunImportArtCommand({*options.artPath, {options.artRows, options.keepMacros, day}}, bytes);
+    return RunConvertCommand({options.templatePath, options.toUtf8}, bytes);
+}
+
+// The screen or the findings never take the place of the callers file either.
+int GuardCallersFile(const RenderOptions& options, const std::optional<FileIdentity>& callersFile) {
+    if (!callersFile) return 0;
+    const std::string refusal = "refusing to write over the callers file " + QuotedArgument(*options.callersPath);
+    if (!options.outputPath) return WritesToTemplate(STDOUT_FILENO, callersFile) ? Complain(refusal, ExitUsage) : 0;
+    ProtectedTemplate callersGuard;
+    callersGuard.file = callersFile;
+    OutputFile probe;
+    const bool isCallersFile = probe.Prepare(*options.outputPath, callersGuard).status == OutputStatus::IsTemplate;
+    return isCallersFile ? Complain(refusal, ExitUsage) : 0;
+}
+
 // A file tool from its input to its output: the input read whole, the tool's messages, then its
 // bytes to --output (never in place of the input) or to standard output (never a terminal).
-int RunFileTool(RenderCommand command, const RenderOptions& options) {
+int RunFileTool(RenderCommand command, const RenderOptions& options, const CallerDay* day,
+                const std::optional<FileIdentity>& callersFile) {
     if (!options.outputPath && isatty(STDOUT_FILENO)) {
         // A template's escape sequences would act on the terminal instead of being kept.
         return Complain("standard output is a terminal: write the template with --output FILE or into a pipe",
-                        UsageExitCode);
+                        ExitUsage);
     }
     const std::string& inputPath = command == RenderCommand::ImportArt ? *options.artPath : options.templatePath;
     ToolInputFailure failure;
@@ -97,14 +131,14 @@ int RunFileTool(RenderCommand command, const RenderOptions& options) {
 
     OutputFile outputFile;
     if (const int refused = PrepareOutput(options, guard, outputFile); refused != 0) return refused;
+    if (const int refused = GuardCallersFile(options, callersFile); refused != 0) return refused;
     if (outputFile.IsTerminal()) {
         return Complain(
             QuotedArgument(*options.outputPath) + " is a terminal: write the template into a file or a pipe",
-            UsageExitCode);
+            ExitUsage);
     }
 
-    const ToolResult result = command == RenderCommand::ImportArt ? RunImportArtCommand(options, input->bytes)
-                                                                  : RunConvertCommand(options, input->bytes);
+    const ToolResult result = RunTool(command, options, input->bytes, day);
     for (size_t start = 0; start < result.messages.size();) {
         const size_t end = result.messages.find('\n', start);
         WriteErrorLine(RenderProgramName, std::string_view(result.messages).substr(start, end - start));
@@ -121,22 +155,10 @@ int ReadCallerDay(const std::string& path, std::optional<CallerDay>& day, std::o
     if (!input) return Refuse(failure);
     CallersReading reading = ParseCallersFile(input->bytes, ShownName(path));
     if (reading.broken) return Broken();
-    if (!reading.day) return Complain(reading.error, DataErrorExitCode);
+    if (!reading.day) return Complain(reading.error, ExitDataError);
     day = std::move(reading.day);
     file = input->file;
     return 0;
-}
-
-// The screen or the findings never take the place of the callers file either.
-int GuardCallersFile(const RenderOptions& options, const std::optional<FileIdentity>& callersFile) {
-    if (!callersFile) return 0;
-    const std::string refusal = "refusing to write over the callers file " + QuotedArgument(*options.callersPath);
-    if (!options.outputPath) return WritesToTemplate(STDOUT_FILENO, callersFile) ? Complain(refusal, UsageExitCode) : 0;
-    ProtectedTemplate callersGuard;
-    callersGuard.file = callersFile;
-    OutputFile probe;
-    const bool isCallersFile = probe.Prepare(*options.outputPath, callersGuard).status == OutputStatus::IsTemplate;
-    return isCallersFile ? Complain(refusal, UsageExitCode) : 0;
 }
 
 // The findings of --check go to standard output, which must be neither the template nor the callers file.
@@ -147,10 +169,10 @@ int RunCheck(const RenderOptions& options, const CallerDay* day, const std::opti
         struct stat status {};
         const bool found = path != StandardInputName && stat(path.c_str(), &status) == 0;
         if (found && WritesToTemplate(STDOUT_FILENO, FileIdentity{status.st_dev, status.st_ino}))
-            return Complain("refusing to write over the template " + QuotedArgument(path), UsageExitCode);
+            return Complain("refusing to write over the template " + QuotedArgument(path), ExitUsage);
     }
     if (const int refused = GuardCallersFile(options, callersFile); refused != 0) return refused;
-    return RunCheckCommand(options, day);
+    return RunCheckCommand(CheckOptionsOf(options), day);
 }
 
 // The preview itself: the template opened first and held until the output is written, so that the
@@ -172,8 +194,8 @@ int RunPreview(const RenderOptions& options, const CallerDay* day, const std::op
         options.outputPath ? TerminalEnvironment{} : ReadTerminalEnvironment(STDOUT_FILENO), RenderProgramName);
     const bool toTerminal = terminal.isTerminal || (options.outputPath && outputFile.IsTerminal());
     const RenderFormat format = FormatFor(options.format, terminal);
-    const std::string formatRefusal = CheckFormatTarget(format, toTerminal);
-    if (!formatRefusal.empty()) return Complain(formatRefusal, UsageExitCode);
+    const std::string formatProblem = CheckFormatTarget(format, toTerminal);
+    if (!formatProblem.empty()) return Complain(formatProblem, ExitUsage);
     RunInput input;
     input.templatePath = options.templatePath.c_str();
     input.templateDescriptor = source.descriptor;
@@ -190,7 +212,7 @@ int RunPreview(const RenderOptions& options, const CallerDay* day, const std::op
     if (!explanation.empty()) WriteToStandardError(explanation + "\n");
     else if (output.stopReason) WriteErrorLine(RenderProgramName, source.displayName + ": " + output.stopReason);
     const std::string bytes = RenderedBytes(output, format, options.picture);
-    if (bytes.empty()) return Complain("cannot encode the png picture: out of memory", OutputErrorExitCode);
+    if (bytes.empty()) return Complain("cannot encode the png picture: out of memory", ExitOutputError);
 
     const int failure = options.outputPath ? ComplainAbout(outputFile.Write(bytes)) : WriteScreen(bytes);
     if (failure == 0 && (format == RenderFormat::Text || format == RenderFormat::Ansi))
@@ -205,7 +227,7 @@ int RenderMain(const std::vector<std::string_view>& arguments) {
         case RenderCommand::ShowHelp: return WriteScreen(RenderUsage);
         case RenderCommand::ShowVersion: return WriteScreen(RenderVersionText());
         case RenderCommand::Explain: return RunExplainCommand(parsed.options.explainCheck);
-        case RenderCommand::Refuse: return Complain(parsed.error, UsageExitCode);
+        case RenderCommand::Refuse: return Complain(parsed.error, ExitUsage);
         case RenderCommand::Render:
         case RenderCommand::Check:
         case RenderCommand::Watch:
@@ -215,9 +237,6 @@ int RenderMain(const std::vector<std::string_view>& arguments) {
     }
     const RenderOptions& options = parsed.options;
 
-    if (parsed.command == RenderCommand::ImportArt || parsed.command == RenderCommand::Convert) {
-        return RunFileTool(parsed.command, options);
-    }
     std::optional<CallerDay> callers;
     std::optional<FileIdentity> callersFile;
     if (options.callersPath) {
@@ -225,8 +244,11 @@ int RenderMain(const std::vector<std::string_view>& arguments) {
         if (failure != 0) return failure;
     }
     const CallerDay* day = callers ? &*callers : nullptr;
+    if (parsed.command == RenderCommand::ImportArt || parsed.command == RenderCommand::Convert) {
+        return RunFileTool(parsed.command, options, day, callersFile);
+    }
     if (parsed.command == RenderCommand::Check) return RunCheck(options, day, callersFile);
-    if (parsed.command == RenderCommand::Watch) return RunWatchCommand(options, day);
+    if (parsed.command == RenderCommand::Watch) return RunWatchCommand(WatchOptionsOf(options), day);
     if (parsed.command == RenderCommand::Lsp)
         return RunLanguageServer(STDIN_FILENO, STDOUT_FILENO, {options.clock, day});
 
@@ -242,7 +264,7 @@ int main(int argc, char** argv) {
     try {
         exitCode = RenderMain(std::vector<std::string_view>(argv + (argc > 0 ? 1 : 0), argv + argc));
     } catch (const std::bad_alloc&) {
-        exitCode = Complain("out of memory", OutOfMemoryExitCode);
+        exitCode = Complain("out of memory", ExitOutOfMemory);
     }
     EndByCaughtSignal();
     return exitCode;

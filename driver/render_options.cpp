@@ -1,5 +1,6 @@
 #include "driver/render_options.h"
 
+#include "art_import/import_command.h"
 #include "picture/html_page.h"
 #include "terminal/screen_formats.h"
 
@@ -27,8 +28,10 @@ const std::string_view RenderUsage =
     "                           never the template\n"
     "  --callers FILE.json      the day's callers and totals from FILE.json instead of the samples\n"
     "  --import-art ART         write a template that draws the ANSI art ART (no TEMPLATE)\n"
-    "  --rows N                 with --import-art: the art's first N rows, 1 to 24\n"
-    "                           (default: as many as the art has, at most 24)\n"
+    "  --rows N | A-B           with --import-art: the art's first N rows, 1 to 24, or its rows\n"
+    "                           A to B, at most 24 (default: as many as it has, at most 24)\n"
+    "  --keep-macros            with --import-art: the macros typed into the art stay live, and\n"
+    "                           --callers FILE.json joins the samples in the self-check\n"
     "  --convert                write TEMPLATE, typed in a UTF-8 editor, in code page 437\n"
     "  --to utf-8               with --convert: the other way, code page 437 to UTF-8\n"
     "  --check                  no preview: list what the board will do wrong with TEMPLATE, one\n"
@@ -74,6 +77,7 @@ enum class OptionKind : uint8_t {
     Callers,
     ImportArt,
     Rows,
+    KeepMacros,
     Convert,
     To,
     Check,
@@ -103,6 +107,7 @@ constexpr OptionName OptionNames[] = {
     {"--callers", NoShortName, OptionKind::Callers, true},
     {"--import-art", NoShortName, OptionKind::ImportArt, true},
     {"--rows", NoShortName, OptionKind::Rows, true},
+    {"--keep-macros", NoShortName, OptionKind::KeepMacros, false},
     {"--convert", NoShortName, OptionKind::Convert, false},
     {"--to", NoShortName, OptionKind::To, true},
     {"--check", NoShortName, OptionKind::Check, false},
@@ -116,26 +121,30 @@ constexpr OptionName OptionNames[] = {
     {"--version", 'V', OptionKind::Version, false},
 };
 
-constexpr std::string_view ClockPattern = "YYYY-MM-DD HH:MM";
-
-bool IsLeapYear(uint16_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-uint16_t DaysInMonth(uint16_t year, uint16_t month) {
-    constexpr uint8_t Days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : Days[month - 1];
+// A row number of --rows: one to five digits, from 1.
+std::optional<uint16_t> RowNumber(std::string_view text) {
+    if (text.empty() || text.size() > 5) return std::nullopt;
+    const auto digits = DecimalDigitsAt(text, 0, text.size());
+    // Five digits past 65535 would wrap in the 16 bits they are read into.
+    if (!digits || *digits < 1 || (text.size() == 5 && text > "65535")) return std::nullopt;
+    return digits;
 }
 
-// The digits at [start, start + count) of `text` as a number; empty if any is not a digit.
-std::optional<uint16_t> DigitsAt(std::string_view text, size_t start, size_t count) {
-    uint16_t value = 0;
-    for (size_t i = start; i < start + count; ++i) {
-        if (text[i] < '0' || text[i] > '9') return std::nullopt;
-        value = static_cast<uint16_t>(value * 10 + (text[i] - '0'));
+// "N" is rows 1 to N; "A-B" rows A to B, at most MaxArtRows of them.
+std::optional<ArtRowWindow> ParseRowWindow(std::string_view value) {
+    const size_t dash = value.find('-');
+    if (dash == std::string_view::npos) {
+        const auto rows = RowNumber(value);
+        if (!rows || *rows > MaxArtRows) return std::nullopt;
+        return ArtRowWindow{1, *rows};
     }
-    return value;
+    const auto first = RowNumber(value.substr(0, dash));
+    const auto last = RowNumber(value.substr(dash + 1));
+    if (!first || !last || *last < *first || *last - *first >= MaxArtRows) return std::nullopt;
+    return ArtRowWindow{*first, *last};
 }
 
-ParsedArguments Refusal(std::string error) {
+ParsedArguments RefuseArguments(std::string error) {
     ParsedArguments parsed;
     parsed.command = RenderCommand::Refuse;
     parsed.error = std::move(error);
@@ -148,6 +157,30 @@ void AppendNames(std::vector<std::string>& names, std::string_view value) {
         const size_t comma = std::min(value.find(',', from), value.size());
         names.emplace_back(value.substr(from, comma - from));
         from = comma + 1;
+    }
+}
+
+// The value of --cell-width, --scale or --font; the error text when it is bad, else empty.
+std::string ApplyPictureValue(PictureOptions& picture, OptionKind kind, std::string_view value) {
+    switch (kind) {
+        case OptionKind::CellWidth:
+            if (value != "8" && value != "9")
+                return "invalid --cell-width value " + QuotedArgument(value) + ": use 8 or 9";
+            picture.cellWidth = value == "8" ? GlyphWidth : VgaCellWidth;
+            return {};
+        case OptionKind::Scale:
+            if (value.size() != 1 || value[0] < '1' || value[0] > '0' + MaxPictureScale)
+                return "invalid --scale value " + QuotedArgument(value) + ": use 1 to " +
+                       std::to_string(MaxPictureScale);
+            picture.scale = static_cast<uint8_t>(value[0] - '0');
+            return {};
+        default:
+            for (const GlyphFontName& entry : GlyphFontNames) {
+                if (entry.name != value) continue;
+                picture.font = entry.font;
+                return {};
+            }
+            return "invalid --font value " + QuotedArgument(value) + ": use vga or unifont";
     }
 }
 
@@ -175,23 +208,8 @@ std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view
             else options.outputPath = std::string(value);
             return {};
         case OptionKind::CellWidth:
-            if (value != "8" && value != "9")
-                return "invalid --cell-width value " + QuotedArgument(value) + ": use 8 or 9";
-            options.picture.cellWidth = value == "8" ? GlyphWidth : VgaCellWidth;
-            return {};
         case OptionKind::Scale:
-            if (value.size() != 1 || value[0] < '1' || value[0] > '0' + MaxPictureScale)
-                return "invalid --scale value " + QuotedArgument(value) + ": use 1 to " +
-                       std::to_string(MaxPictureScale);
-            options.picture.scale = static_cast<uint8_t>(value[0] - '0');
-            return {};
-        case OptionKind::Font:
-            for (const GlyphFontName& entry : GlyphFontNames) {
-                if (entry.name != value) continue;
-                options.picture.font = entry.font;
-                return {};
-            }
-            return "invalid --font value " + QuotedArgument(value) + ": use vga or unifont";
+        case OptionKind::Font: return ApplyPictureValue(options.picture, kind, value);
         case OptionKind::Callers:
             if (value.empty()) return "option '--callers' needs a file name";
             options.callersPath = std::string(value);
@@ -201,12 +219,10 @@ std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view
             options.artPath = std::string(value);
             return {};
         case OptionKind::Rows: {
-            const auto rows = value.size() >= 1 && value.size() <= 2 ? DigitsAt(value, 0, value.size()) : std::nullopt;
-            if (!rows || *rows < 1 || *rows > MaxArtRows) {
-                return "invalid --rows value " + QuotedArgument(value) + ": use 1 to " + std::to_string(MaxArtRows);
-            }
-            options.artRows = static_cast<uint8_t>(*rows);
-            return {};
+            options.artRows = ParseRowWindow(value);
+            if (options.artRows) return {};
+            return "invalid --rows value " + QuotedArgument(value) + ": use 1 to " + std::to_string(MaxArtRows) +
+                   ", or A-B for at most " + std::to_string(MaxArtRows) + " rows from row A";
         }
         case OptionKind::To:
             if (value != "utf-8" && value != "UTF-8")
@@ -220,13 +236,13 @@ std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view
     return {};
 }
 
-// The options that belong to one command only, checked once the whole line is read.
 // Applies an option without a value: empty to go on, an error text to refuse, none when the
 // reading ends here (--help, --version).
 std::optional<std::string> ApplyFlag(ParsedArguments& parsed, OptionKind kind) {
     RenderOptions& options = parsed.options;
     switch (kind) {
         case OptionKind::Convert: options.convert = true; return "";
+        case OptionKind::KeepMacros: options.keepMacros = true; return "";
         case OptionKind::Fix: options.fix = true; return "";
         case OptionKind::Diff: options.diff = true; return "";
         case OptionKind::Check:
@@ -253,21 +269,21 @@ std::optional<ParsedArguments> CheckOnlyOptions(const ParsedArguments& parsed) {
     const RenderOptions& options = parsed.options;
     const bool check = parsed.command == RenderCommand::Check;
     if (!options.moreTemplates.empty() && !check)
-        return Refusal("more than one template: " + QuotedArgument(options.templatePath) + " and " +
-                       QuotedArgument(options.moreTemplates.front()));
+        return RefuseArguments("more than one template: " + QuotedArgument(options.templatePath) + " and " +
+                               QuotedArgument(options.moreTemplates.front()));
     if (options.checkForm && !check && parsed.command != RenderCommand::Watch)
-        return Refusal("invalid --format value " + QuotedArgument(*options.checkForm) +
-                       ": use text, ansi, html, cells or png");
+        return RefuseArguments("invalid --format value " + QuotedArgument(*options.checkForm) +
+                               ": use text, ansi, html, cells or png");
     if (options.format && check)
-        return Refusal("invalid --format value " +
-                       QuotedArgument(FormatNames[static_cast<size_t>(*options.format)].name) +
-                       " with '--check': use gcc, full, json, sarif or github");
+        return RefuseArguments("invalid --format value " +
+                               QuotedArgument(FormatNames[static_cast<size_t>(*options.format)].name) +
+                               " with '--check': use gcc, full, json, sarif or github");
     const std::string_view only = !options.ignoredChecks.empty() ? "--ignore"
                                   : options.fix                  ? "--fix"
                                   : options.diff                 ? "--diff"
                                                                  : "";
-    if (!only.empty() && !check) return Refusal("option '" + std::string(only) + "' needs '--check'");
-    if (options.fix && options.diff) return Refusal("options '--fix' and '--diff' exclude each other");
+    if (!only.empty() && !check) return RefuseArguments("option '" + std::string(only) + "' needs '--check'");
+    if (options.fix && options.diff) return RefuseArguments("options '--fix' and '--diff' exclude each other");
     return std::nullopt;
 }
 
@@ -275,35 +291,39 @@ ParsedArguments CheckCommand(ParsedArguments parsed, bool templateGiven, bool at
     const RenderOptions& options = parsed.options;
     if (parsed.command != RenderCommand::Explain && !options.explainCheck.empty()) {
         if (parsed.command != RenderCommand::Render || templateGiven)
-            return Refusal("option '--explain' takes no other command or TEMPLATE");
+            return RefuseArguments("option '--explain' takes no other command or TEMPLATE");
         parsed.command = RenderCommand::Explain;
         return parsed;
     }
     if (std::optional<ParsedArguments> refused = CheckOnlyOptions(parsed)) return *refused;
-    if (options.convert && options.artPath) return Refusal("--convert and --import-art cannot be combined");
-    if (options.toUtf8 && !options.convert) return Refusal("--to needs --convert");
-    if (options.artRows && !options.artPath) return Refusal("--rows needs --import-art");
+    if (options.convert && options.artPath) return RefuseArguments("--convert and --import-art cannot be combined");
+    if (options.toUtf8 && !options.convert) return RefuseArguments("--to needs --convert");
+    if (options.artRows && !options.artPath) return RefuseArguments("--rows needs --import-art");
+    if (options.keepMacros && !options.artPath) return RefuseArguments("--keep-macros needs --import-art");
     const bool tool = options.convert || options.artPath;
-    if (tool && (options.format || atGiven || options.callersPath)) {
-        return Refusal(std::string(options.convert ? "--convert" : "--import-art") +
-                       " takes no --at, --format or --callers");
+    if (tool && (options.format || atGiven)) {
+        return RefuseArguments(std::string(options.convert ? "--convert" : "--import-art") +
+                               " takes no --at or --format");
     }
+    if (options.convert && options.callersPath) return RefuseArguments("--convert takes no --callers");
+    if (options.artPath && options.callersPath && !options.keepMacros)
+        return RefuseArguments("--import-art takes --callers only with --keep-macros");
     if (options.artPath && templateGiven) {
-        return Refusal("--import-art takes no TEMPLATE: " + QuotedArgument(options.templatePath));
+        return RefuseArguments("--import-art takes no TEMPLATE: " + QuotedArgument(options.templatePath));
     }
-    if (options.convert && !templateGiven) return Refusal("--convert needs a TEMPLATE");
+    if (options.convert && !templateGiven) return RefuseArguments("--convert needs a TEMPLATE");
     if (parsed.command == RenderCommand::Lsp && templateGiven)
-        return Refusal("--lsp takes no TEMPLATE: the editor sends the templates it opens");
+        return RefuseArguments("--lsp takes no TEMPLATE: the editor sends the templates it opens");
     if (parsed.command == RenderCommand::Check || parsed.command == RenderCommand::Watch ||
         parsed.command == RenderCommand::Lsp) {
         const bool check = parsed.command == RenderCommand::Check;
         const std::string mode = check ? "'--check'" : parsed.command == RenderCommand::Watch ? "'--watch'" : "'--lsp'";
         if (tool)
-            return Refusal(mode + " and " + (options.convert ? "'--convert'" : "'--import-art'") +
-                           " exclude each other");
-        if (options.outputPath) return Refusal("option '--output' cannot be used with " + mode);
+            return RefuseArguments(mode + " and " + (options.convert ? "'--convert'" : "'--import-art'") +
+                                   " exclude each other");
+        if (options.outputPath) return RefuseArguments("option '--output' cannot be used with " + mode);
         if (!check && (options.format || options.checkForm))
-            return Refusal("option '--format' cannot be used with " + mode);
+            return RefuseArguments("option '--format' cannot be used with " + mode);
         return parsed;
     }
     if (options.convert) parsed.command = RenderCommand::Convert;
@@ -324,34 +344,6 @@ std::string RenderVersionText() {
            "\n";
 }
 
-std::optional<ClockReading> ParseClockText(std::string_view text, std::string& error) {
-    const bool shaped =
-        text.size() == ClockPattern.size() && text[4] == '-' && text[7] == '-' && text[10] == ' ' && text[13] == ':';
-    const auto year = shaped ? DigitsAt(text, 0, 4) : std::nullopt;
-    const auto month = shaped ? DigitsAt(text, 5, 2) : std::nullopt;
-    const auto day = shaped ? DigitsAt(text, 8, 2) : std::nullopt;
-    const auto hour = shaped ? DigitsAt(text, 11, 2) : std::nullopt;
-    const auto minute = shaped ? DigitsAt(text, 14, 2) : std::nullopt;
-    if (!year || !month || !day || !hour || !minute) {
-        error = "expected \"" + std::string(ClockPattern) + "\"";
-        return std::nullopt;
-    }
-    if (*year < FirstClockYear || *year > LastClockYear) {
-        error = "the year must be " + std::to_string(FirstClockYear) + " to " + std::to_string(LastClockYear);
-    } else if (*month < 1 || *month > 12) {
-        error = "the month must be 01 to 12";
-    } else if (*day < 1 || *day > DaysInMonth(*year, *month)) {
-        error = "there is no such day";
-    } else if (*hour > 23) {
-        error = "the hour must be 00 to 23";
-    } else if (*minute > 59) {
-        error = "the minute must be 00 to 59";
-    } else {
-        return ClockReading{*year, *month, *day, *hour, *minute};
-    }
-    return std::nullopt;
-}
-
 namespace {
 bool IsPictureOption(OptionKind kind) {
     return kind == OptionKind::CellWidth || kind == OptionKind::Scale || kind == OptionKind::Font;
@@ -367,7 +359,7 @@ ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments
     for (size_t index = 0; index < arguments.size(); ++index) {
         const std::string_view argument = arguments[index];
         if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-            if (argument.empty()) return Refusal("the template name is empty");
+            if (argument.empty()) return RefuseArguments("the template name is empty");
             // More than one is for --check only, which CheckCommand sees at the end.
             if (templateGiven) parsed.options.moreTemplates.emplace_back(argument);
             else parsed.options.templatePath = std::string(argument);
@@ -387,14 +379,14 @@ ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments
             if (shortForm ? entry.shortName != NoShortName && name.size() == 2 && entry.shortName == name[1]
                           : entry.name == name)
                 option = &entry;
-        if (option == nullptr) return Refusal("unknown option " + QuotedArgument(name) + " (see --help)");
+        if (option == nullptr) return RefuseArguments("unknown option " + QuotedArgument(name) + " (see --help)");
 
         if (!option->takesValue) {
             if (equals != std::string_view::npos) {
-                return Refusal("option " + QuotedArgument(name) + " takes no value");
+                return RefuseArguments("option " + QuotedArgument(name) + " takes no value");
             }
             if (const std::optional<std::string> error = ApplyFlag(parsed, option->kind)) {
-                if (!error->empty()) return Refusal(*error);
+                if (!error->empty()) return RefuseArguments(*error);
                 continue;
             }
             return parsed;
@@ -405,16 +397,16 @@ ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments
         } else if (index + 1 < arguments.size()) {
             value = arguments[++index];
         } else {
-            return Refusal("option " + QuotedArgument(name) + " needs a value");
+            return RefuseArguments("option " + QuotedArgument(name) + " needs a value");
         }
         std::string error = ApplyValue(parsed.options, option->kind, value);
-        if (!error.empty()) return Refusal(std::move(error));
+        if (!error.empty()) return RefuseArguments(std::move(error));
         atGiven = atGiven || option->kind == OptionKind::At;
         if (IsPictureOption(option->kind)) pictureOption = name;
     }
     const std::optional<RenderFormat> format = parsed.options.format;
     if (!pictureOption.empty() && format != RenderFormat::Png && format != RenderFormat::Html)
-        return Refusal("option " + QuotedArgument(pictureOption) + " needs --format png or --format html");
+        return RefuseArguments("option " + QuotedArgument(pictureOption) + " needs --format png or --format html");
     return CheckCommand(std::move(parsed), templateGiven, atGiven);
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "art_import/import_command.h"
 #include "process/process_io.h"
 #include "run/program_run.h"
 #include "process/terminal_presentation.h"
@@ -25,7 +26,8 @@ struct RenderOptions {
     std::optional<std::string> outputPath;        // empty: standard output
     std::optional<std::string> callersPath;       // --callers: the day of callers in place of the samples
     std::optional<std::string> artPath;           // --import-art: the art to turn into a template
-    std::optional<uint8_t> artRows;               // --rows: how many rows of the art
+    std::optional<ArtRowWindow> artRows;          // --rows N (rows 1 to N) or --rows A-B
+    bool keepMacros = false;                      // --keep-macros: the macros typed into the art stay live
     bool convert = false;                         // --convert: TEMPLATE between UTF-8 and code page 437
     bool toUtf8 = false;                          // --to utf-8
     PictureOptions picture;                       // --cell-width, --scale and --font, for png and html
@@ -59,18 +61,8 @@ struct ParsedArguments {
     std::string error;  // with Refuse: one line, without the program name and the line end
 };
 
-inline constexpr std::string_view RenderProgramName = "quorvin-render";
-inline constexpr uint8_t UsageExitCode = ExitUsage;                // a bad option or value
-inline constexpr uint8_t DataErrorExitCode = ExitDataError;        // an input file whose content is refused
-inline constexpr uint8_t NoInputExitCode = ExitNoInput;            // an input file that cannot be read
-inline constexpr uint8_t MaxArtRows = 24;                          // the art rows that fit the screen without scrolling
-inline constexpr uint8_t CannotCreateExitCode = ExitCannotCreate;  // the output file cannot be opened
-inline constexpr uint8_t OutputErrorExitCode = ExitOutputError;    // writing the output file or the screen failed
-inline constexpr uint8_t OutOfMemoryExitCode = ExitOutOfMemory;    // the input needs more memory than there is
 // The name of --output that means standard output.
 inline constexpr std::string_view StandardOutputName = "-";
-inline constexpr uint16_t FirstClockYear = LoginDateFirstYear;  // the years a login date packs
-inline constexpr uint16_t LastClockYear = LoginDateLastYear;
 
 extern const std::string_view RenderUsage;
 // The answer to --version, ended by a line end.
@@ -79,9 +71,6 @@ std::string RenderVersionText();
 // The arguments after the program name, in order; --help, --version or the first error ends the
 // reading where it stands. Touches no file.
 ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments);
-// "YYYY-MM-DD HH:MM" with a real calendar date in the years 1980..2107; otherwise empty and
-// `error` says what is wrong.
-std::optional<ClockReading> ParseClockText(std::string_view text, std::string& error);
 
 // Empty when the chosen form may go where it goes; otherwise why not: a png picture to a terminal.
 std::string CheckFormatTarget(RenderFormat format, bool toTerminal);

@@ -12,7 +12,8 @@
 #include "check/template_check.h"
 #include "conversion/code_page_437.h"
 #include "run/program_version.h"
-#include "driver/render_options.h"
+#include "process/process_io.h"
+#include "text/exit_codes.h"
 #include "lsp/editor_document.h"
 #include "lsp/message_framing.h"
 #include "lsp/template_insight.h"
@@ -47,7 +48,7 @@ struct OpenDocument {
 };
 
 // A request that cannot be answered with a result.
-struct Refusal {
+struct RequestError {
     int32_t code;
     std::string message;
 };
@@ -156,14 +157,15 @@ void Server::Dispatch(const Json& message, const Json& id, bool isRequest) {
     for (const Method& entry : Methods)
         if (entry.name == method) found = &entry;
     const bool lifecycle = method == "initialize" || method == "exit";
-    std::optional<Refusal> refusal;
-    if (found == nullptr) refusal = Refusal{MethodNotFound, "no method " + method};
-    else if (!initialized && !lifecycle) refusal = Refusal{ServerNotInitialized, "the server is not initialized"};
-    else if (initialized && method == "initialize") refusal = Refusal{InvalidRequest, "initialized already"};
-    else if (shutDown && method != "exit") refusal = Refusal{InvalidRequest, "the server is shutting down"};
-    if (refusal) {
+    std::optional<RequestError> requestError;
+    if (found == nullptr) requestError = RequestError{MethodNotFound, "no method " + method};
+    else if (!initialized && !lifecycle)
+        requestError = RequestError{ServerNotInitialized, "the server is not initialized"};
+    else if (initialized && method == "initialize") requestError = RequestError{InvalidRequest, "initialized already"};
+    else if (shutDown && method != "exit") requestError = RequestError{InvalidRequest, "the server is shutting down"};
+    if (requestError) {
         // A notification gets no answer, and one the server does not serve is none of its business.
-        if (isRequest) SendError(id, refusal->code, refusal->message);
+        if (isRequest) SendError(id, requestError->code, requestError->message);
         return;
     }
     const Json params = message.contains("params") ? message["params"] : Json::object();
@@ -425,7 +427,7 @@ int RunLanguageServer(int input, int output, const ServerSettings& settings) {
             case FrameStatus::Broken:
                 if (!BreakPending()) return ExitNoShutdown;
                 ReportBreakOnStandardError();
-                return BreakExitCode;
+                return ExitBreak;
         }
     }
     return server.ExitStatus();

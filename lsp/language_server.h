@@ -14,5 +14,5 @@ struct ServerSettings {
 };
 
 // Serves one editor until "exit" or the end of the input: 0 after "shutdown", ExitNoShutdown
-// without it, ExitOutputError when the output fails, BreakExitCode for the break key.
+// without it, ExitOutputError when the output fails, ExitBreak for the break key.
 int RunLanguageServer(int input, int output, const ServerSettings& settings);

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "macros/run_records.h"
+#include "macros/board_records.h"
 #include "terminal/terminal.h"
 #include "text/short_text.h"
 

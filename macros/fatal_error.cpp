@@ -1,12 +1,13 @@
 #include "macros/fatal_error.h"
 
+#include "text/board_messages.h"
 #include "text/control_bytes.h"
 #include "text/run_record.h"
 #include "text/run_stop.h"
 
 void FatalError(Console& console, int16_t code, const ShortText& message) {
     ConsoleWriteChar(console, ControlByte::Bell);
-    ConsoleWriteText(console, ShortText::From("Error #"));
+    ConsoleWriteText(console, ShortText::From(BoardMessage::NumberedError));
     ConsoleWriteText(console, IntegerToText(code));
     ConsoleWriteText(console, ShortText::From(": "));
     ConsoleWriteText(console, message);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "macros/name_abbreviation.h"
-#include "macros/run_records.h"
+#include "macros/board_records.h"
 #include "macros/width_rules.h"
 
 namespace {
@@ -172,3 +172,6 @@ static_assert(TokensAreSeparable());
 }  // namespace
 
 constexpr TokenIndex MacroTokenIndex = BuildTokenIndex();
+
+static_assert(MacroCatalogue[CallerMacroCount - 1].token == "@NEWU(" &&
+              MacroCatalogue[CallerMacroCount].token == "@DAY");

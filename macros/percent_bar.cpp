@@ -2,6 +2,7 @@
 
 #include "macros/fatal_error.h"
 #include "macros/width_rules.h"
+#include "text/board_messages.h"
 #include "text/exit_codes.h"
 #include "text/six_byte_real.h"
 
@@ -19,8 +20,7 @@ ShortText EvaluatePercent(Console& console, const ShortText& argument) {
         if (++commas < MaxPieces + 1) pieceStart[commas] = i + 1;
     }
     if (commas != 1 && commas != 4) {
-        FatalError(console, ExitWrongParameterCount,
-                   ShortText::From("Invalid number of parameters in function $percent"));
+        FatalError(console, ExitWrongParameterCount, ShortText::From(BoardMessage::WrongParameterCount));
     }
     pieceStart[commas + 1] = argument.length + 1;
     int32_t values[MaxPieces] = {};

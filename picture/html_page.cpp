@@ -1,4 +1,5 @@
 #include "picture/html_page.h"
+#include "text/hex_text.h"
 
 #include <array>
 #include <string_view>
@@ -7,7 +8,6 @@
 #include "terminal/presenter.h"
 
 namespace {
-constexpr std::string_view HexDigits = "0123456789ABCDEF";
 constexpr std::string_view Base64Digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr size_t HtmlPageReserve = 96 * 1024;
 
@@ -37,11 +37,6 @@ constexpr std::string_view PageEnd =
     "</body>\n"
     "</html>\n";
 
-void AppendHex(std::string& out, uint8_t value) {
-    out += HexDigits[value >> 4];
-    out += HexDigits[value & 0x0F];
-}
-
 void AppendBase64(std::string& out, std::string_view bytes) {
     size_t at = 0;
     for (; at + 3 <= bytes.size(); at += 3) {
@@ -62,9 +57,7 @@ void AppendBase64(std::string& out, std::string_view bytes) {
 
 void AppendCssColour(std::string& out, uint32_t rgb) {
     out += '#';
-    AppendHex(out, static_cast<uint8_t>(rgb >> 16));
-    AppendHex(out, static_cast<uint8_t>(rgb >> 8 & 0xFF));
-    AppendHex(out, static_cast<uint8_t>(rgb & 0xFF));
+    AppendHex(out, rgb, 6);
 }
 
 void AppendPixels(std::string& out, const char* property, uint32_t pixels) {
@@ -129,7 +122,7 @@ void AppendCellRules(std::string& out, const ConsoleScreen& screen, PictureOptio
     for (uint32_t attribute = 0; attribute < 256; ++attribute) {
         if (!attributes[attribute]) continue;
         out += ".a";
-        AppendHex(out, static_cast<uint8_t>(attribute));
+        AppendHex(out, static_cast<uint8_t>(attribute), 2);
         out += "{--ink:";
         AppendCssColour(out, VgaPalette[ForegroundOf(static_cast<TextAttribute>(attribute))]);
         out += ";background:";
@@ -137,14 +130,14 @@ void AppendCellRules(std::string& out, const ConsoleScreen& screen, PictureOptio
         out += "}\n";
         if (!(attribute & BlinkBit)) continue;
         out += ".a";
-        AppendHex(out, static_cast<uint8_t>(attribute));
+        AppendHex(out, static_cast<uint8_t>(attribute), 2);
         out += ">span{animation:blink 1s steps(1,end) infinite}\n";
     }
     const uint32_t cellWidth = CellPixelWidth(options);
     for (uint32_t glyph = 0; glyph < 256; ++glyph) {
         if (!glyphs[glyph]) continue;
         out += ".g";
-        AppendHex(out, static_cast<uint8_t>(glyph));
+        AppendHex(out, static_cast<uint8_t>(glyph), 2);
         out += "{-webkit-mask-position:";
         AppendStripOffset(out, glyph * cellWidth);
         out += ";mask-position:";
@@ -173,11 +166,11 @@ void AppendHtmlRow(std::string& out, const ScreenCell (&row)[ScreenColumns]) {
         if (column == 0 || cell.attribute != row[column - 1].attribute) {
             if (column != 0) out += "</span>";
             out += "<span class=\"a";
-            AppendHex(out, cell.attribute);
+            AppendHex(out, cell.attribute, 2);
             out += "\">";
         }
         out += "<span class=\"g";
-        AppendHex(out, cell.glyph);
+        AppendHex(out, cell.glyph, 2);
         out += "\"></span>";
     }
     out += "</span><p>";

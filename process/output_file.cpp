@@ -139,7 +139,7 @@ OutputFile::~OutputFile() {
     if (folder >= 0) close(folder);
 }
 
-OutputResult OutputFile::Refusal() const {
+OutputResult OutputFile::RefusedAsTemplate() const {
     return {OutputStatus::IsTemplate, "refusing to write over the template " + guard.displayName};
 }
 
@@ -155,7 +155,7 @@ OutputResult OutputFile::Prepare(const std::string& path, const ProtectedTemplat
     struct stat followed {};
     const bool found = !path.ends_with('/') && stat(path.c_str(), &followed) == 0;
     if (found && !S_ISREG(followed.st_mode) && !S_ISDIR(followed.st_mode)) {
-        if (FileIdentity{followed.st_dev, followed.st_ino} == guard.file) return Refusal();
+        if (FileIdentity{followed.st_dev, followed.st_ino} == guard.file) return RefusedAsTemplate();
         special = true;
         terminal = S_ISCHR(followed.st_mode) && IsTerminalDevice(path);
         return {};
@@ -165,7 +165,7 @@ OutputResult OutputFile::Prepare(const std::string& path, const ProtectedTemplat
     // link's text is no path, so the file is written through the descriptor's link itself.
     if (resolved.status == OutputStatus::Done && found && S_ISREG(followed.st_mode) &&
         IdentityOfEntry(folder, name) != FileIdentity{followed.st_dev, followed.st_ino}) {
-        if (FileIdentity{followed.st_dev, followed.st_ino} == guard.file) return Refusal();
+        if (FileIdentity{followed.st_dev, followed.st_ino} == guard.file) return RefusedAsTemplate();
         special = true;
         unnamed = true;
     }
@@ -181,7 +181,7 @@ OutputResult OutputFile::ResolveFile() {
     if (entry.folder < 0) return Failure(OutputStatus::CannotCreate, "cannot create", entry.error);
     folder = entry.folder;
     name = entry.name;
-    if (IsTemplateEntry(folder, name, guard)) return Refusal();
+    if (IsTemplateEntry(folder, name, guard)) return RefusedAsTemplate();
     struct stat status {};
     const bool exists = fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists && S_ISDIR(status.st_mode)) return Failure(OutputStatus::CannotCreate, "cannot create", EISDIR);
@@ -206,7 +206,7 @@ OutputResult OutputFile::WriteDirectly(std::string_view bytes) {
     struct stat status {};
     if (fstat(descriptor, &status) != 0 || FileIdentity{status.st_dev, status.st_ino} == guard.file) {
         close(descriptor);
-        return Refusal();
+        return RefusedAsTemplate();
     }
     if (S_ISREG(status.st_mode) && unnamed && ftruncate(descriptor, 0) != 0) {
         const int error = errno;
@@ -254,7 +254,7 @@ OutputResult OutputFile::Replace(std::string_view bytes) {
     } else if (outcome == WriteOutcome::Failed) {
         result = Failure(OutputStatus::WriteFailed, "cannot write", error);
     } else if (IsTemplateEntry(folder, name, guard)) {
-        result = Refusal();  // the template was moved to the output's name during the run
+        result = RefusedAsTemplate();  // the template was moved to the output's name during the run
     } else if (renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
         result = Failure(OutputStatus::WriteFailed, "cannot write", errno);
     } else {

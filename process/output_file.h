@@ -58,7 +58,7 @@ private:
     OutputResult ResolveFile();
     OutputResult WriteDirectly(std::string_view bytes);
     OutputResult Replace(std::string_view bytes);
-    OutputResult Refusal() const;
+    OutputResult RefusedAsTemplate() const;
     OutputResult Failure(OutputStatus status, std::string_view verb, int error) const;
 
     int folder = -1;

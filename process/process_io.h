@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+// The names the programs' messages on standard error begin with.
+inline constexpr std::string_view OutputProgramName = "quorvin-output";
+inline constexpr std::string_view RenderProgramName = "quorvin-render";
+
 // Installs the break handler without SA_RESTART, so that a read or write that waits returns at
 // once; a SIGINT that was ignored at start (a background job) stays ignored.
 void InstallBreakHandler();
@@ -39,7 +43,7 @@ void ReportBreakOnStandardError();
 // The name that reads standard input when given as TEMPLATE.
 inline constexpr std::string_view StandardInputName = "-";
 
-// The template held open by the driver before the run, read by the run and kept open until the
+// The template held open by the executable before the run, read by the run and kept open until the
 // output is written, so that the output can be compared with the very file that was read.
 struct TemplateSource {
     int descriptor = -1;  // -1 when it could not be opened; the run then meets the same failure

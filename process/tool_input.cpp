@@ -8,7 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "driver/render_options.h"
+#include "process/process_io.h"
+#include "text/exit_codes.h"
 #include "text/break_key.h"
 
 std::string ShownName(const std::string& path) {
@@ -26,29 +27,41 @@ std::optional<ToolInput> ReadWholeInput(const std::string& path, ToolInputFailur
         if (descriptor >= 0 && !standardInput) close(descriptor);
         return std::nullopt;
     };
-    if (descriptor < 0) return fail(NoInputExitCode, "cannot read " + shown + ": " + std::strerror(errno));
+    if (descriptor < 0) return fail(ExitNoInput, "cannot read " + shown + ": " + std::strerror(errno));
     struct stat status {};
-    if (fstat(descriptor, &status) != 0)
-        return fail(NoInputExitCode, "cannot read " + shown + ": " + std::strerror(errno));
-    if (S_ISDIR(status.st_mode)) return fail(NoInputExitCode, "cannot read " + shown + ": " + std::strerror(EISDIR));
+    if (fstat(descriptor, &status) != 0) return fail(ExitNoInput, "cannot read " + shown + ": " + std::strerror(errno));
+    if (S_ISDIR(status.st_mode)) return fail(ExitNoInput, "cannot read " + shown + ": " + std::strerror(EISDIR));
     if (!standardInput) fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     ToolInput input;
     input.file = IdentityOfDescriptor(descriptor);
     // A file's bytes in one allocation of their size, not in doublings that can take twice as much.
     if (S_ISREG(status.st_mode) && status.st_size > 0)
-        input.bytes.reserve(std::min(static_cast<size_t>(status.st_size), ToolInputLimit) + 1);
-    char buffer[65536];
-    for (;;) {
-        if (BreakPending()) return fail(BreakExitCode, "");
-        const ssize_t got = read(descriptor, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return fail(NoInputExitCode, "cannot read " + shown + ": " + std::strerror(errno));
-        if (got == 0) break;
-        if (input.bytes.size() + static_cast<size_t>(got) > ToolInputLimit) {
-            return fail(DataErrorExitCode, shown + " is larger than " + std::to_string(ToolInputLimit >> 20) + " MiB");
-        }
-        input.bytes.append(buffer, static_cast<size_t>(got));
+        input.bytes.reserve(std::min(static_cast<size_t>(status.st_size), WholeInputLimit) + 1);
+    int error = 0;
+    switch (ReadToEnd(descriptor, input.bytes, error)) {
+        case ReadOutcome::Whole: break;
+        case ReadOutcome::OverLimit:
+            return fail(ExitDataError, shown + " is larger than " + std::to_string(WholeInputLimit >> 20) + " MiB");
+        case ReadOutcome::Failed: return fail(ExitNoInput, "cannot read " + shown + ": " + std::strerror(error));
+        case ReadOutcome::Broken: return fail(ExitBreak, "");
     }
     if (!standardInput) close(descriptor);
     return input;
+}
+
+ReadOutcome ReadToEnd(int descriptor, std::string& bytes, int& error) {
+    char buffer[65536];
+    for (;;) {
+        if (BreakPending()) return ReadOutcome::Broken;
+        const size_t room = WholeInputLimit + 1 - bytes.size();
+        const ssize_t got = read(descriptor, buffer, std::min(sizeof buffer, room));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            error = errno;
+            return ReadOutcome::Failed;
+        }
+        if (got == 0) return ReadOutcome::Whole;
+        bytes.append(buffer, static_cast<size_t>(got));
+        if (bytes.size() > WholeInputLimit) return ReadOutcome::OverLimit;
+    }
 }

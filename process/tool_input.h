@@ -1,6 +1,6 @@
 #pragma once
-// What the file tools of quorvin-render share: reading their input whole, and their answer,
-// which the executable writes out.
+// The one whole-file reader, with its one limit, and what the file tools of quorvin-render
+// share: their input read whole, and their answer, which the executable writes out.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,15 +21,20 @@ struct ToolInput {
 };
 
 // No art, template or callers file comes near this; an endless input stops here.
-inline constexpr size_t ToolInputLimit = size_t{64} << 20;
+inline constexpr size_t WholeInputLimit = size_t{64} << 20;
+
+enum class ReadOutcome : uint8_t { Whole, OverLimit, Failed, Broken };
+// Reads `descriptor` to its end into `bytes`, checking the break flag before every read; stops
+// one byte past WholeInputLimit (OverLimit). On Failed `error` holds the errno.
+ReadOutcome ReadToEnd(int descriptor, std::string& bytes, int& error);
 
 struct ToolInputFailure {
-    uint8_t exitCode = 0;  // NoInputExitCode, DataErrorExitCode beyond the limit, BreakExitCode
+    uint8_t exitCode = 0;  // ExitNoInput, ExitDataError beyond the limit, ExitBreak
     std::string message;   // one line without the program name; empty for the break key
 };
 
 // A file name for a message: control bytes shown as '?', no quotes.
 std::string ShownName(const std::string& path);
 // The whole file, or standard input for "-"; empty and `failure` says why when it cannot be
-// read, is larger than ToolInputLimit, or the break key ends the wait.
+// read, is larger than WholeInputLimit, or the break key ends the wait.
 std::optional<ToolInput> ReadWholeInput(const std::string& path, ToolInputFailure& failure);

@@ -9,6 +9,6 @@ BoardRecords RecordsOfDay(const CallerDay& day, const ClockReading& clock) {
     totals.totalMinutes = day.totalMinutes;
     totals.newUsers = day.newUsers;
     SplitTotalMinutes(totals);
-    records.clock = ClockValuesOf(clock);
+    records.clock = clock;
     return records;
 }

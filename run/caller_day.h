@@ -3,7 +3,7 @@
 // their place (CallerDay, in the run's records). The run lists exactly these.
 
 #include "run/clock_values.h"
-#include "macros/run_records.h"
+#include "macros/board_records.h"
 
 // The records of a run when its report begins, for `day` at `clock`: the day's totals with their
 // minutes split, the clock values, and no caller yet (as the header sees it).

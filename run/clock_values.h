@@ -1,20 +1,14 @@
 #pragma once
-// The clock of a run: read once when the run starts (or given), turned into the values the
-// macros print; and the day's total minutes split into hours and minutes through the real
-// arithmetic.
+// The clock of a run (ClockReading, in the board's records): read from the system when the run
+// starts, or given as "YYYY-MM-DD HH:MM"; and the day's total minutes split into hours and
+// minutes through the real arithmetic.
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
-#include "macros/run_records.h"
-
-struct ClockReading {
-    uint16_t year;
-    uint16_t month;
-    uint16_t day;
-    uint16_t hour;
-    uint16_t minute;
-};
+#include "macros/board_records.h"
 
 // The platform's local date and time of this moment.
 ClockReading ReadSystemClock();
@@ -23,8 +17,14 @@ inline ClockReading GivenClockOrNow(const std::optional<ClockReading>& given) {
     return given ? *given : ReadSystemClock();
 }
 
-constexpr ClockValues ClockValuesOf(const ClockReading& now) {
-    return {now.day, now.month, now.year, now.hour, now.minute};
-}
 // totalHours and totalRestMinutes from totalMinutes.
 void SplitTotalMinutes(RunTotals& totals);
+
+// The years a clock may be given in: those a login date packs.
+inline constexpr uint16_t FirstClockYear = LoginDateFirstYear;
+inline constexpr uint16_t LastClockYear = LoginDateLastYear;
+// "YYYY-MM-DD HH:MM" with a real calendar date in the years 1980..2107; otherwise empty and
+// `error` says what is wrong.
+std::optional<ClockReading> ParseClockText(std::string_view text, std::string& error);
+// The digits at [start, start + count) of `text` as a number; empty if any is not a digit.
+std::optional<uint16_t> DecimalDigitsAt(std::string_view text, size_t start, size_t count);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "macros/run_records.h"
+#include "macros/board_records.h"
 
 inline constexpr int16_t BuiltInTotalMinutes = 21;
 inline constexpr uint16_t BuiltInNewUsers = 1;

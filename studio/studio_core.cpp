@@ -20,7 +20,8 @@
 #include "check/template_check.h"
 #include "conversion/code_page_437.h"
 #include "run/program_run.h"
-#include "driver/render_options.h"
+#include "picture/screen_picture.h"
+#include "run/clock_values.h"
 #include "picture/screen_picture.h"
 #include "terminal/glyphs.h"
 

@@ -2,7 +2,7 @@
 # project (studio/CMakeLists.txt, through build_studio.cmake) in <build>/studio-wasm from the
 # sources of the core's targets listed here, with the glyph table this build generates. Nothing
 # else depends on it, and only it needs emscripten.
-set(QUORVIN_STUDIO_CORE_TARGETS quorvin quorvin_render_parts quorvin_tools quorvin_authoring quorvin_picture)
+set(QUORVIN_STUDIO_CORE_TARGETS ${QUORVIN_CORE_LIBRARIES} quorvin_render_parts quorvin_tools quorvin_authoring quorvin_picture)
 set(studio_sources)
 set(studio_includes)
 foreach(target IN LISTS QUORVIN_STUDIO_CORE_TARGETS)

@@ -3,7 +3,7 @@
 // screen. A run owns one and passes it by reference; two boards never share anything, so runs
 // side by side cannot see each other and a fresh board needs no reset.
 
-#include "macros/run_records.h"
+#include "macros/board_records.h"
 #include "template/report_composition.h"
 #include "template/template_loader.h"
 #include "terminal/terminal.h"

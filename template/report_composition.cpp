@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "macros/expansion_engine.h"
-#include "macros/run_records.h"
+#include "macros/board_records.h"
 #include "macros/width_rules.h"
 #include "template/board.h"
 #include "template/template_loader.h"

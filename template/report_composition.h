@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "macros/run_records.h"
+#include "macros/board_records.h"
 #include "text/short_text.h"
 
 struct Board;

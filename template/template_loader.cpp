@@ -2,6 +2,7 @@
 
 #include "template/board.h"
 #include "terminal/ansi_writer.h"
+#include "text/board_messages.h"
 #include "text/run_record.h"
 #include "text/run_stop.h"
 #include "text/text_file.h"
@@ -201,12 +202,14 @@ void ReportTemplateError(Terminal& terminal, TemplateErrorPlace place) {
     NoteRunEventAt(terminal.console.record, RunEventKind::TemplateError, place.line, place.column);
     ShortText message;
     if (place.column == NoColumn) {
-        message = TextConcat(ShortText::From("Error in quorvin.frm in line "), IntegerToText(place.line));
+        const ShortText lead =
+            TextConcat(ShortText::From(BoardMessage::TemplateError), ShortText::From(BoardMessage::TemplateErrorLine));
+        message = TextConcat(lead, IntegerToText(place.line));
     } else {
-        message = TextConcat(ShortText::From("Error in quorvin.frm in "), IntegerToText(place.line));
+        message = TextConcat(ShortText::From(BoardMessage::TemplateError), IntegerToText(place.line));
         message = TextConcat(TextConcat(message, ShortText::From(":")), IntegerToText(place.column));
     }
     WriteAnsiLine(terminal, TextConcat(message, ShortText::From(".")));
-    WriteAnsiLine(terminal, ShortText::From("Please inform sysop."));
+    WriteAnsiLine(terminal, ShortText::From(BoardMessage::InformSysop));
     EndRun(ExitNormal);
 }

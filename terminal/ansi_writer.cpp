@@ -31,6 +31,11 @@ constexpr std::array<bool, 256> ActsOnTable = [] {
 }();
 
 bool ActsOn(uint8_t ch) { return ActsOnTable[ch]; }
+static_assert([] {
+    for (size_t ch = 0; ch < ActsOnTable.size(); ++ch)
+        if (ActsOnTable[ch] && !IsActedOnByte(static_cast<uint8_t>(ch))) return false;
+    return true;
+}());
 
 // Every character the writer acts on lies below this, so that a run of others is found a word at a time.
 constexpr uint8_t ActsOnBelow = Escape + 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/board_messages.h"
 #include "text/break_key.h"
 #include "text/byte_scan.h"
 
@@ -102,8 +103,7 @@ void ConsoleWriteChar(Console& console, uint8_t ch) {
     const bool countedOut = console.breakCountdown != 0 && --console.breakCountdown == 0;
     if (countedOut || BreakPending()) {
         ClearBreak();
-        PutChar(console, '^');
-        PutChar(console, 'C');
+        for (const char mark : BoardMessage::Break) PutChar(console, static_cast<uint8_t>(mark));
         PutChar(console, CarriageReturn);
         PutChar(console, LineFeed);
         EndRun(ExitBreak);

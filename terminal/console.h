@@ -30,8 +30,8 @@ constexpr uint8_t BackgroundOf(TextAttribute attribute) {
 inline constexpr TextAttribute StartAttribute = 0x07;  // light grey on black
 inline constexpr uint8_t BlankGlyph = 32;
 
-// The bytes the console acts on instead of drawing them: bell, backspace, line feed, carriage
-// return. Every other byte, control codes included, is drawn as its glyph.
+// The bytes the console acts on instead of drawing them, of the board's ActedOnBytes: bell,
+// backspace, line feed, carriage return. Every other byte, control codes included, is drawn as its glyph.
 inline constexpr std::array<bool, 256> ConsoleControlCodes = [] {
     std::array<bool, 256> table{};
     for (const uint8_t ch :
@@ -48,6 +48,11 @@ inline constexpr uint8_t LastConsoleControlCode = [] {
     return last;
 }();
 constexpr bool IsConsoleControlCode(uint8_t ch) { return ch <= LastConsoleControlCode && ConsoleControlCodes[ch]; }
+static_assert([] {
+    for (size_t ch = 0; ch < ConsoleControlCodes.size(); ++ch)
+        if (ConsoleControlCodes[ch] && !IsActedOnByte(static_cast<uint8_t>(ch))) return false;
+    return true;
+}());
 
 struct ScreenCell {
     uint8_t glyph;

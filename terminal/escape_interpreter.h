@@ -26,13 +26,26 @@ enum class FinalCharacter : uint8_t {
     RestoreCursor = 'u',
     ShiftOut = ControlByte::ShiftOut,  // ends the sequence, which then shows as text
 };
+// The one list of the finals: moves, positioning, save and restore, clearing, graphics, Ctrl-N.
 inline constexpr std::array<FinalCharacter, 13> FinalCharacters = {
     FinalCharacter::CursorUp,           FinalCharacter::CursorDown,     FinalCharacter::CursorForward,
     FinalCharacter::CursorBack,         FinalCharacter::CursorPosition, FinalCharacter::CursorPositionToo,
-    FinalCharacter::Graphics,           FinalCharacter::GraphicsToo,    FinalCharacter::ClearToEndOfRow,
-    FinalCharacter::ClearToEndOfRowToo, FinalCharacter::SaveCursor,     FinalCharacter::RestoreCursor,
+    FinalCharacter::SaveCursor,         FinalCharacter::RestoreCursor,  FinalCharacter::ClearToEndOfRow,
+    FinalCharacter::ClearToEndOfRowToo, FinalCharacter::Graphics,       FinalCharacter::GraphicsToo,
     FinalCharacter::ShiftOut,
 };
+// The letters among them, blank between, as the messages name them: "A B C D H f s u K k m J".
+inline constexpr auto FinalLettersText = [] {
+    std::array<char, 2 * (FinalCharacters.size() - 1) - 1> text{};
+    size_t at = 0;
+    for (const FinalCharacter final : FinalCharacters) {
+        if (final == FinalCharacter::ShiftOut) continue;
+        if (at != 0) text[at++] = ' ';
+        text[at++] = static_cast<char>(final);
+    }
+    return text;
+}();
+inline constexpr std::string_view FinalLetters{FinalLettersText.data(), FinalLettersText.size()};
 
 // The graphics codes the interpreter applies; every other number is read and ignored.
 enum class GraphicsCode : int16_t {

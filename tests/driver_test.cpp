@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "run/sample_callers.h"
-#include "macros/run_records.h"
+#include "macros/board_records.h"
 #include "test_support.h"
 
 namespace {
@@ -75,7 +75,7 @@ TEST(Driver, SampleCallers) {
     ASSERT_EQ(day.online.size(), 1u);
     EXPECT_EQ(day.totalMinutes, BuiltInTotalMinutes);
     EXPECT_EQ(day.newUsers, BuiltInNewUsers);
-    const ClockValues clock = ClockValuesOf(FixedClock);  // 21 March 2024
+    const ClockReading clock = FixedClock;  // 21 March 2024
     const CallerRecord past = LoadedCaller(day.past[0], clock);
     ExpectSameCaller(past, Caller("Test Luser", "test 'new' luser", 0, 21, 21, 12, 0, 12, 21, 22645, 2, "28800"));
     EXPECT_EQ(past.loginDate, 0x5875);
@@ -96,7 +96,7 @@ TEST(Driver, LoginDatePackedIn16Bits) {
         {{2108, 1, 1, 0, 0}, 33},  // the year's bits run over and are lost
     };
     for (const DateCase& c : cases) {
-        const CallerRecord caller = LoadedCaller(SampleCallerDay().past[0], ClockValuesOf(c.clock));
+        const CallerRecord caller = LoadedCaller(SampleCallerDay().past[0], c.clock);
         EXPECT_EQ(caller.loginDate, c.loginDate) << c.clock.year;
     }
 }
@@ -115,7 +115,7 @@ TEST(Driver, ClockValuesAndTotalTimeSplit) {
         EXPECT_EQ(records.totals.totalHours, c.hours) << c.totalMinutes;
         EXPECT_EQ(records.totals.totalRestMinutes, c.restMinutes) << c.totalMinutes;
     }
-    const ClockValues clock = RecordsOfDay(SampleCallerDay(), FixedClock).clock;
+    const ClockReading clock = RecordsOfDay(SampleCallerDay(), FixedClock).clock;
     EXPECT_EQ(clock.day, 21);
     EXPECT_EQ(clock.month, 3);
     EXPECT_EQ(clock.year, 2024);

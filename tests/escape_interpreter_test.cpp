@@ -75,6 +75,9 @@ TEST(EscapeInterpreter, Colours) {
         // Digits are read two at a time, and other parameters change nothing.
         {.sequences = {"[1;31;44m", "[100m"}, .column = 1, .row = 1, .attribute = 0x07},
         {.sequences = {"[31m", "[7;22;39;49;91m"}, .column = 1, .row = 1, .attribute = 0x0C},
+        // The numbers just past each colour range, 38 and 48, are no colours either.
+        {.sequences = {"[31;44m", "[48m"}, .column = 1, .row = 1, .attribute = 0x1C},
+        {.sequences = {"[31;44m", "[38m"}, .column = 1, .row = 1, .attribute = 0x1C},
         {.sequences = {"[31m", "[;;44m"}, .column = 1, .row = 1, .attribute = 0x14},
         {.sequences = {"[3132m"}, .column = 1, .row = 1, .attribute = 0x02},
         // Parameter 2 clears with the attribute in force when it comes.

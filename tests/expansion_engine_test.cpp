@@ -9,7 +9,7 @@
 #include "run/sample_callers.h"
 #include "macros/expansion_engine.h"
 #include "macros/fatal_error.h"
-#include "macros/run_records.h"
+#include "macros/board_records.h"
 #include "macros/macro_catalogue.h"
 #include "macros/width_rules.h"
 #include "heavy_lines.h"

@@ -9,7 +9,7 @@
 #include "heavy_lines.h"
 #include "macros/expansion_engine.h"
 #include "macros/percent_bar.h"
-#include "macros/run_records.h"
+#include "macros/board_records.h"
 #include "output_checker.h"
 #include "reference_expander.h"
 #include "terminal/ansi_writer.h"

@@ -6,7 +6,7 @@
 #include "run/sample_callers.h"
 #include "macros/expansion_engine.h"
 #include "macros/macro_catalogue.h"
-#include "macros/run_records.h"
+#include "macros/board_records.h"
 #include "test_support.h"
 
 namespace {
@@ -172,7 +172,7 @@ TEST(MacroCatalogue, ValueRulesAtTheirEdges) {
          "   -7|02-03|65535"},
         {"@DAY.@MONTH.@YEAR(1) @HOUR:@MIN", SampleCaller::Empty,
          [](BoardRecords& r) {
-             r.clock = {1, 12, 2099, 23, 59};
+             r.clock = {2099, 12, 1, 23, 59};
          },
          "01.12.2099 23:59"},
     };

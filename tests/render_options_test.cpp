@@ -160,7 +160,7 @@ TEST(RenderOptions, Arguments) {
     for (const ArgumentCase& c : cases) RunCase(c);
 }
 
-TEST(RenderOptions, ClockValues) {
+TEST(RenderOptions, ClockTexts) {
     const std::vector<ArgumentCase> cases = {
         At("1980-01-01 00:00", {1980, 1, 1, 0, 0}),
         At("2107-12-31 23:59", {2107, 12, 31, 23, 59}),

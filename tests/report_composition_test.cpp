@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "run/sample_callers.h"
-#include "macros/run_records.h"
+#include "macros/board_records.h"
 #include "template/report_composition.h"
 #include "template/template_loader.h"
 #include "test_support.h"

@@ -57,7 +57,7 @@ std::string WriteTemplate(const TemporaryFolder& folder, const std::string& byte
 
 TEST(WatchFrame, NeverMovesTheTerminal) {
     TemporaryFolder temporary;
-    RenderOptions options;
+    WatchOptions options;
     options.templatePath = WriteTemplate(temporary, CrLf({"[HEADER_BEGIN]", "\x1b[2JTop row @NAEM(20)", "[USER]",
                                                           "@NAME(20)", "[HEADER_END]", "Bulletins"}));
     options.clock = FixedClock;
@@ -115,7 +115,7 @@ TEST(WatchFrame, NeverMovesTheTerminal) {
 // place of the preview, which a terminal of 25 rows has no room for beside it.
 TEST(WatchFrame, SaysWhatASmallTerminalLacksAndShowsTheFindingsOnTheirPage) {
     TemporaryFolder temporary;
-    RenderOptions options;
+    WatchOptions options;
     options.templatePath = WriteTemplate(temporary, CrLf({"[HEADER_BEGIN]", "@NAEM(20)", "[USER]", "[HEADER_END]"}));
     options.clock = FixedClock;
     const auto text = [&](TerminalSize size, bool page = false) {
@@ -139,7 +139,7 @@ TEST(WatchFrame, SaysWhatASmallTerminalLacksAndShowsTheFindingsOnTheirPage) {
 // When the findings outnumber their rows, the last row counts every finding it does not show.
 TEST(WatchFrame, CountsTheFindingsLeftOut) {
     TemporaryFolder temporary;
-    RenderOptions options;
+    WatchOptions options;
     options.templatePath = WriteTemplate(temporary, CrLf({"[HEADER_BEGIN]", "@NAEM(1)", "@NAEM(2)", "@NAEM(3)",
                                                           "@NAEM(4)", "@NAEM(5)", "[USER]", "[HEADER_END]"}));
     options.clock = FixedClock;

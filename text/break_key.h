@@ -1,14 +1,12 @@
 #pragma once
 // The break key's flag, the one piece of process-wide state: a signal handler can reach nothing
 // else. The handler only raises it; a run's console acts on it at its next character, and the
-// file reader and the drivers' writes check it around every call that can wait.
+// file reader and the executables' writes check it around every call that can wait.
 
 #include <csignal>
 #include <cstdint>
 
 #include "text/exit_codes.h"
-
-inline constexpr uint8_t BreakExitCode = ExitBreak;
 
 extern volatile std::sig_atomic_t breakKeyRaised;
 
@@ -17,5 +15,5 @@ inline void RaiseBreak() { breakKeyRaised = 1; }
 inline bool BreakPending() { return breakKeyRaised != 0; }
 inline void ClearBreak() { breakKeyRaised = 0; }
 
-// Clears the flag and ends the run with BreakExitCode, "^C" and a line end for standard output.
+// Clears the flag and ends the run with ExitBreak, "^C" and a line end for standard output.
 [[noreturn]] void StopOnBreak();

@@ -1,7 +1,9 @@
 #pragma once
 // The control bytes the program acts on, by name. Every other byte below 32 is drawn as its glyph.
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace ControlByte {
 inline constexpr uint8_t Bell = 7;
@@ -14,3 +16,26 @@ inline constexpr uint8_t ShiftOut = 14;       // Ctrl-N
 inline constexpr uint8_t EndOfFileMark = 26;  // Ctrl-Z
 inline constexpr uint8_t Escape = 27;
 }  // namespace ControlByte
+
+// The one list of the bytes the board acts on instead of drawing their glyph, somewhere on the
+// way from the reader (the end-of-file mark, CR) through the writer (tab, form feed, ESC) to the
+// console (bell, backspace, line feed, carriage return); with what each is called in messages.
+struct ActedOnByte {
+    uint8_t byte;
+    std::string_view meaning;
+};
+inline constexpr std::array<ActedOnByte, 8> ActedOnBytes = {{
+    {ControlByte::Bell, "the bell"},
+    {ControlByte::Backspace, "the backspace"},
+    {ControlByte::Tab, "the tab"},
+    {ControlByte::LineFeed, "the line feed"},
+    {ControlByte::FormFeed, "the form feed"},
+    {ControlByte::CarriageReturn, "the carriage return"},
+    {ControlByte::EndOfFileMark, "the end of file"},
+    {ControlByte::Escape, "the escape"},
+}};
+constexpr bool IsActedOnByte(uint8_t byte) {
+    for (const ActedOnByte& acted : ActedOnBytes)
+        if (acted.byte == byte) return true;
+    return false;
+}

@@ -1,23 +1,19 @@
 #include "text/run_stop.h"
 
-namespace {
-void AppendHex4(ShortText& text, uint16_t value) {
-    constexpr char HexDigits[] = "0123456789ABCDEF";
-    for (int shift = 12; shift >= 0; shift -= 4) text.Append(static_cast<uint8_t>(HexDigits[(value >> shift) & 0xF]));
-}
-}  // namespace
+#include "text/board_messages.h"
+#include "text/hex_text.h"
 
 void EndRun(uint8_t exitCode) { throw RunEnded{exitCode}; }
 
 void RunTimeStop(uint8_t code, StopLocation location, const char* reason) {
-    ShortText message = ShortText::From("Runtime error ");
+    ShortText message = ShortText::From(BoardMessage::RunTimeError);
     message.Append(static_cast<uint8_t>('0' + code / 100));
     message.Append(static_cast<uint8_t>('0' + code / 10 % 10));
     message.Append(static_cast<uint8_t>('0' + code % 10));
     message = TextConcat(message, ShortText::From(" at "));
-    AppendHex4(message, location.segment);
+    AppendHex(message, location.segment, 4);
     message.Append(':');
-    AppendHex4(message, location.offset);
+    AppendHex(message, location.offset, 4);
     message = TextConcat(message, ShortText::From(".\r\n"));
     throw RunEnded{code, reason, message, true};
 }

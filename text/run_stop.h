@@ -25,5 +25,5 @@ struct StopLocation {
 };
 
 // Ends the run with "Runtime error NNN at XXXX:YYYY." and a line end for standard output.
-// `reason`, when given, travels with the end of the run for the driver to tell the user why.
+// `reason`, when given, travels with the end of the run for the executable to tell the user why.
 [[noreturn]] void RunTimeStop(uint8_t code, StopLocation location, const char* reason = nullptr);

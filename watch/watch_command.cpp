@@ -296,10 +296,10 @@ void WatchLoop(int watcher, TemplateWatch& watch, const std::string& target, con
 }
 }  // namespace
 
-int RunWatchCommand(const RenderOptions& options, const CallerDay* callers) {
-    if (!isatty(STDOUT_FILENO)) return Refuse("--watch needs a terminal on standard output", UsageExitCode);
+int RunWatchCommand(const WatchOptions& options, const CallerDay* callers) {
+    if (!isatty(STDOUT_FILENO)) return Refuse("--watch needs a terminal on standard output", ExitUsage);
     if (options.templatePath == StandardInputName)
-        return Refuse("--watch needs a template file, not standard input", UsageExitCode);
+        return Refuse("--watch needs a template file, not standard input", ExitUsage);
 
     const std::filesystem::path path(options.templatePath);
     const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
@@ -309,12 +309,12 @@ int RunWatchCommand(const RenderOptions& options, const CallerDay* callers) {
     // The folders, not the file: an editor that saves a new file and renames it over the old one
     // leaves a watch on the file behind with the old file.
     if (watcher < 0 || error || inotify_add_watch(watcher, folder.c_str(), TemplateWatch::WatchEvents) < 0) {
-        return Refuse("cannot watch " + QuotedArgument(folder) + ": " + std::strerror(errno), NoInputExitCode);
+        return Refuse("cannot watch " + QuotedArgument(folder) + ": " + std::strerror(errno), ExitNoInput);
     }
     TemplateWatch watch(watcher);
     watch.Follow(target);
     const SignalReader signals;
-    if (signals.Descriptor() < 0) return Refuse(std::string("cannot watch: ") + std::strerror(errno), NoInputExitCode);
+    if (signals.Descriptor() < 0) return Refuse(std::string("cannot watch: ") + std::strerror(errno), ExitNoInput);
 
     // The colours the preview would use in this terminal; plain rows when NO_COLOR asks for them.
     const TerminalPresentation presentation =

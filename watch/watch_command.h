@@ -3,7 +3,7 @@
 // saved, with the findings of --check under it.
 
 #include "run/caller_day.h"
-#include "driver/render_options.h"
+#include "watch/watch_frame.h"
 
 // `callers` (from --callers) stand in for the samples, in the preview and the checks.
-int RunWatchCommand(const RenderOptions& options, const CallerDay* callers);
+int RunWatchCommand(const WatchOptions& options, const CallerDay* callers);

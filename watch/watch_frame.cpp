@@ -5,6 +5,7 @@
 
 #include "check/check_command.h"
 #include "check/template_check.h"
+#include "run/program_run.h"
 #include "text/utf8.h"
 
 namespace {
@@ -141,7 +142,7 @@ std::string FindingsPart(const WatchFrameInput& input, const FrameLayout& layout
 }  // namespace
 
 std::string ComposeWatchFrame(const WatchFrameInput& input) {
-    const RenderOptions& options = input.options;
+    const WatchOptions& options = input.options;
     std::string error;
     // Only a file: a pipe or a device would keep the mode waiting on it instead of on its keys.
     const std::optional<std::string> bytes = ReadTemplateBytes(options.templatePath, error, TemplateKinds::FileOnly);

@@ -5,10 +5,17 @@
 // shows the whole board and still tells what was found; a key shows the findings in its place.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "run/caller_day.h"
-#include "driver/render_options.h"
+#include "run/clock_values.h"
+#include "terminal/presenter.h"
+
+struct WatchOptions {
+    std::string templatePath;           // a file; standard input cannot be watched
+    std::optional<ClockReading> clock;  // empty: the system clock of each frame's moment
+};
 
 struct TerminalSize {
     uint16_t rows;
@@ -16,7 +23,7 @@ struct TerminalSize {
 };
 
 struct WatchFrameInput {
-    const RenderOptions& options;
+    const WatchOptions& options;
     std::string name;  // the template's file name, for the status row
     TerminalSize size;
     std::string savedAt;                                 // "HH:MM:SS" of the save that the frame shows

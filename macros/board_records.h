@@ -22,10 +22,11 @@ struct RunTotals {
     bool onlineInSlots;
 };
 
-struct ClockValues {
-    uint16_t day;
-    uint16_t month;
+// The clock of a run, as read or given: what the date and time macros print.
+struct ClockReading {
     uint16_t year;
+    uint16_t month;
+    uint16_t day;
     uint16_t hour;
     uint16_t minute;
 };
@@ -61,7 +62,7 @@ struct CallerRecord : CallerFigures {
 // What the macros of one run read: the day's totals, the clock and the caller being printed.
 struct BoardRecords {
     RunTotals totals{};
-    ClockValues clock{};
+    ClockReading clock{};
     CallerRecord caller{};  // empty while the header is printed
 };
 
@@ -97,7 +98,7 @@ constexpr uint16_t PackLoginDate(uint16_t year, uint16_t month, uint16_t day) {
 }
 
 // The record the report prints for `caller`, dated by `clock` when the caller logged in today.
-inline CallerRecord LoadedCaller(const DayCaller& caller, const ClockValues& clock) {
+inline CallerRecord LoadedCaller(const DayCaller& caller, const ClockReading& clock) {
     CallerRecord record{};
     static_cast<CallerFigures&>(record) = caller.figures;
     record.fullName = ShortText::From(caller.fullName);
