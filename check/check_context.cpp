@@ -128,16 +128,37 @@ std::pair<int32_t, int32_t> CheckContext::Locate(size_t offset) const {
     return {static_cast<int32_t>(index + 1), static_cast<int32_t>(offset - file.lines[index].start + 1)};
 }
 
-const Expansion& CheckContext::ExpandedOnce(const ShortText& printed, LineState state) {
+namespace {
+// Whose record CallerOfState gives the state with the sample callers.
+ExpandedFor SampleCallerOf(LineState state) {
+    const CallerDay& day = SampleCallerDay();
+    const DayCaller* caller = CallerOfState(state, day);
+    if (caller == nullptr) return ExpandedFor::NoCaller;
+    return !day.online.empty() && caller == &day.online[0] ? ExpandedFor::FirstOnlineCaller
+                                                           : ExpandedFor::FirstPastCaller;
+}
+}  // namespace
+
+const Expansion& CheckContext::ExpandedOnce(const ShortText& printed, LineState state, int16_t line) {
     for (const KnownExpansion& known : expansions)
         if (known.state == state && known.printed.View() == printed.View()) return known.expansion;
+    // The board's run with the sample callers expanded most printed lines already, with the records
+    // that ExpandAsPrinted sets up (the same day, clock and caller).
+    if (input.callers == nullptr) {
+        const ExpandedFor caller = SampleCallerOf(state);
+        for (const RunExpansion& noted : BoardRun().expansions) {
+            if (noted.line != line || noted.caller != caller || noted.written.View() != printed.View()) continue;
+            expansions.push_back({state, printed, Expansion{noted.expanded, std::nullopt}});
+            return expansions.back().expansion;
+        }
+    }
     expansions.push_back({state, printed, ExpandAsPrinted(printed, state, input.clock)});
     return expansions.back().expansion;
 }
 
 const RunRecord& CheckContext::BoardRun() {
     if (input.preview) return *input.preview;
-    if (!ownRun) ownRun = RecordRun(bytes, input.clock, input.callers);
+    if (!ownRun) ownRun = RecordRun(bytes, input.clock, input.callers, true);
     return *ownRun;
 }
 

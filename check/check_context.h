@@ -90,7 +90,9 @@ public:
     Diagnostic& Add(int32_t line, int32_t column, int32_t width, Severity severity, CheckId check, std::string message);
     // The board's line holding file offset `offset`, and the column there.
     std::pair<int32_t, int32_t> Locate(size_t offset) const;
-    const Expansion& ExpandedOnce(const ShortText& printed, LineState state);
+    // `printed` is line `line`'s printed text; the expansion is taken from the board's own run when
+    // that run expanded the same text with the same caller record.
+    const Expansion& ExpandedOnce(const ShortText& printed, LineState state, int16_t line);
     // The run of the template's own bytes with the given callers: the preview's, or made once here.
     const RunRecord& BoardRun();
     // `lines` joined by CR LF, for the runs past the board's first stop.

@@ -239,7 +239,7 @@ void CheckPercent(CheckContext& context, int16_t line, LineState state, size_t p
         unclosed.push_back(ArgumentClose(upper, at + PercentToken.size()) == std::string_view::npos);
     }
     const Expansion& expansion =
-        context.ExpandedOnce(TextSlice(text, static_cast<int32_t>(printedFrom + 1), ShortTextCapacity), state);
+        context.ExpandedOnce(TextSlice(text, static_cast<int32_t>(printedFrom + 1), ShortTextCapacity), state, line);
     const bool stopsOnCount = expansion.stop == ExitWrongParameterCount;
     bool explained = false;
     std::vector<size_t> closed;

@@ -70,13 +70,15 @@ RunOutput RunQuorvin(const RunInput& input) { return RunOnBoard(input, nullptr);
 
 RunOutput RunQuorvin(const RunInput& input, RunRecord& record) { return RunOnBoard(input, &record); }
 
-RunRecord RecordRun(std::string_view templateBytes, const ClockReading& clock, const CallerDay* callers) {
+RunRecord RecordRun(std::string_view templateBytes, const ClockReading& clock, const CallerDay* callers,
+                    bool keepExpansions) {
     RunInput input;
     input.templateBytes = templateBytes;
     input.clock = clock;
     input.present = false;
     input.callers = callers;
     RunRecord record;
+    record.keepsExpansions = keepExpansions;
     RunQuorvin(input, record);
     return record;
 }

@@ -1,6 +1,7 @@
 #include "template/report_composition.h"
 
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "macros/expansion_engine.h"
@@ -12,11 +13,23 @@
 #include "text/run_record.h"
 
 namespace {
-void PrintExpanded(Board& board, int16_t from, int16_t to) {
+// Expands `line` in place; a run that carries a record notes the expansion when `noted`.
+void ExpandNoted(Board& board, ShortText& line, std::optional<ExpandedFor> noted) {
+    RunRecord* record = board.terminal.console.record;
+    if (record == nullptr || !record->keepsExpansions || !noted) {
+        ExpandMacros(board.terminal, board.records, line);
+        return;
+    }
+    const ShortText written = line;
+    ExpandMacros(board.terminal, board.records, line);
+    NoteRunExpansion(record, *noted, written, line);
+}
+
+void PrintExpanded(Board& board, int16_t from, int16_t to, std::optional<ExpandedFor> noted) {
     for (int16_t j = from; j <= to; ++j) {
         NoteRunLine(board.terminal.console.record, j);
         ShortText line = TemplateLine(board.lines, j);
-        ExpandMacros(board.terminal, board.records, line);
+        ExpandNoted(board, line, noted);
         WriteAnsiLine(board.terminal, line);
     }
 }
@@ -95,6 +108,9 @@ void AddCallerLines(Board& board, const std::vector<DayCaller>& callers, int32_t
     for (int32_t k = 1; k <= count; ++k) {
         board.records.caller = LoadedCaller(callers[static_cast<size_t>(k - 1)], board.records.clock);
         const CallerRecord& caller = board.records.caller;
+        const std::optional<ExpandedFor> noted =
+            k > 1 ? std::nullopt
+                  : std::optional(online ? ExpandedFor::FirstOnlineCaller : ExpandedFor::FirstPastCaller);
         const ShortText key = online ? ShortText{} : MakeTimeKey(caller.loginHour, caller.loginMinute);
         // A caller on line gets the ONLINE line once for every caller-section line. Its expansion
         // depends only on the line and the caller, so it is made at the first and kept for the
@@ -107,13 +123,13 @@ void AddCallerLines(Board& board, const std::vector<DayCaller>& callers, int32_t
             if (online) {
                 if (j == layout.userLine + 1) {
                     onlineLine = layout.onlineLine;
-                    ExpandMacros(board.terminal, board.records, onlineLine);
+                    ExpandNoted(board, onlineLine, noted);
                 }
                 AddEntry(board.callerLines, onlineLine, key, source);
                 continue;
             }
             ShortText line = TemplateLine(board.lines, j);
-            ExpandMacros(board.terminal, board.records, line);
+            ExpandNoted(board, line, noted);
             AddEntry(board.callerLines, line, key, source);
         }
     }
@@ -125,15 +141,24 @@ void RenderReport(Board& board, const CallerDay& day) {
     CallerLineTable& table = board.callerLines;
     table.count = 0;
 
-    PrintExpanded(board, static_cast<int16_t>(layout.headerBeginLine + 1), static_cast<int16_t>(layout.userLine - 1));
-    AddCallerLines(board, day.past, board.records.totals.callerSlots - 1, false);
+    PrintExpanded(board, static_cast<int16_t>(layout.headerBeginLine + 1), static_cast<int16_t>(layout.userLine - 1),
+                  ExpandedFor::NoCaller);
+    const int32_t pastLoaded = board.records.totals.callerSlots - 1;
+    const int32_t onlineLoaded = board.records.totals.onlineCount;
+    AddCallerLines(board, day.past, pastLoaded, false);
     SortCallerLines(table);
-    AddCallerLines(board, day.online, board.records.totals.onlineCount, true);
+    AddCallerLines(board, day.online, onlineLoaded, true);
+    // The footer expands with the caller loaded last.
+    std::optional<ExpandedFor> footerCaller;
+    if (onlineLoaded == 1) footerCaller = ExpandedFor::FirstOnlineCaller;
+    else if (onlineLoaded <= 0 && pastLoaded == 1) footerCaller = ExpandedFor::FirstPastCaller;
+    else if (onlineLoaded <= 0 && pastLoaded <= 0) footerCaller = ExpandedFor::NoCaller;
 
     for (int16_t e = 0; e < table.count; ++e) {
         NoteRunLine(board.terminal.console.record, table.entries[static_cast<size_t>(e)].sourceLine);
         WriteAnsiLine(board.terminal, table.entries[static_cast<size_t>(e)].text);
     }
 
-    PrintExpanded(board, static_cast<int16_t>(layout.headerEndLine + 1), static_cast<int16_t>(layout.skipLine - 1));
+    PrintExpanded(board, static_cast<int16_t>(layout.headerEndLine + 1), static_cast<int16_t>(layout.skipLine - 1),
+                  footerCaller);
 }

@@ -34,9 +34,23 @@ struct RunEvent {
     ShortText text;
 };
 
+// Whose record a printed line expanded with: none loaded yet, or the first of the day's past
+// callers or of its callers on line.
+enum class ExpandedFor : uint8_t { NoCaller, FirstPastCaller, FirstOnlineCaller };
+
+// A printed line that expanded without a stop: the line as handed to the expander and its result.
+struct RunExpansion {
+    int16_t line;
+    ExpandedFor caller;
+    ShortText written;
+    ShortText expanded;
+};
+
 struct RunRecord {
     int16_t currentLine = 0;
     std::vector<RunEvent> events;
+    bool keepsExpansions = false;          // set by whoever reads `expansions`
+    std::vector<RunExpansion> expansions;  // with no caller or a first one only
 };
 
 // Every note takes the run's record, nullptr when it carries none: then the note does nothing.
@@ -55,4 +69,9 @@ inline void NoteRunEvent(RunRecord* record, RunEventKind kind, int32_t value, co
 // The same, for an event that names its own line.
 inline void NoteRunEventAt(RunRecord* record, RunEventKind kind, int16_t line, int32_t value) {
     if (record) record->events.push_back({kind, line, value, ShortText{}});
+}
+inline void NoteRunExpansion(RunRecord* record, ExpandedFor caller, const ShortText& written,
+                             const ShortText& expanded) {
+    if (record && record->keepsExpansions)
+        record->expansions.push_back({record->currentLine, caller, written, expanded});
 }

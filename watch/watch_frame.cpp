@@ -156,6 +156,7 @@ std::string ComposeWatchFrame(const WatchFrameInput& input) {
     run.mode = input.mode;
     run.callers = input.callers;
     RunRecord record;  // the checks read the preview's own run instead of making it again
+    record.keepsExpansions = true;
     const RunOutput output = RunQuorvin(run, record);
 
     Findings findings;
