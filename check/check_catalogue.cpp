@@ -32,8 +32,12 @@ std::string FormatDiagnostic(std::string_view file, const Diagnostic& diagnostic
     std::string text;
     text.reserve(file.size() + diagnostic.message.size() + 48);
     text += file;
-    text += ':' + std::to_string(diagnostic.line);
-    if (diagnostic.column > 0) text += ':' + std::to_string(diagnostic.column);
+    text += ':';
+    text += std::to_string(diagnostic.line);
+    if (diagnostic.column > 0) {
+        text += ':';
+        text += std::to_string(diagnostic.column);
+    }
     text += ": ";
     text += SeverityNames[static_cast<size_t>(diagnostic.severity)];
     text += ": ";
@@ -42,5 +46,9 @@ std::string FormatDiagnostic(std::string_view file, const Diagnostic& diagnostic
     text += CheckName(diagnostic.check);
     text += ']';
     // The file's name and the quoted bytes stand in a line that an editor reads and a terminal shows.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    if (text.size() < INT32_MAX &&
+        FirstByteNotPrintableAscii(bytes, static_cast<int32_t>(text.size())) == static_cast<int32_t>(text.size()))
+        return text;
     return ShownText(text);
 }

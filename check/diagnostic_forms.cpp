@@ -240,7 +240,8 @@ std::string FormatFindings(CheckForm form, const std::vector<FileFindings>& file
                 out += Github(file, d);
                 continue;
             }
-            out += FormatDiagnostic(file.file, d) + "\n";
+            out += FormatDiagnostic(file.file, d);
+            out += '\n';
             if (form == CheckForm::Full) AppendExcerpt(out, file, d);
         }
     return out;
