@@ -1,8 +1,10 @@
 #include "art_import/art_canvas.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "terminal/escape_interpreter.h"
+#include "terminal/glyphs.h"
 #include "text/control_bytes.h"
 
 namespace {
@@ -11,12 +13,6 @@ constexpr int32_t NumberLimit = 1'000'000;  // parameters and rows saturate here
 // No editor writes more parameters into one sequence; further ones are read and dropped, so that
 // a sequence of millions of ";" costs no memory.
 constexpr size_t ParameterLimit = 64;
-constexpr size_t SauceSize = 128;
-constexpr size_t CommentLineSize = 64;
-constexpr std::string_view SauceId = "SAUCE00";
-constexpr std::string_view CommentId = "COMNT";
-constexpr uint8_t SauceCharacterData = 1;
-constexpr uint8_t SauceIceColours = 0x01;
 
 // Select Graphic Rendition codes the viewer acts on.
 enum SgrCode : int32_t {
@@ -31,9 +27,14 @@ enum SgrCode : int32_t {
     SgrDefaultForeground = 39,
     SgrBackground = 40,  // 40-47
     SgrDefaultBackground = 49,
-    SgrBrightForeground = 90,   // 90-97
-    SgrBrightBackground = 100,  // 100-107
+    SgrBrightForeground = 90,    // 90-97
+    SgrBrightBackground = 100,   // 100-107
+    SgrExtendedForeground = 38,  // 38;5;N or 38;2;R;G;B
+    SgrExtendedBackground = 48,
 };
+constexpr int32_t ExtendedIndexed = 5;
+constexpr int32_t ExtendedDirect = 2;
+constexpr int32_t NoDirectColour = -1;
 constexpr int32_t AutoWrapMode = 7;  // ESC[?7h and ESC[?7l
 constexpr char PrivateMarker = '?';
 
@@ -54,13 +55,36 @@ enum Final : uint8_t {
     RestorePosition = 'u',
 };
 
-uint16_t Little16(std::string_view bytes, size_t at) {
-    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
+// The console colour nearest to a 24-bit colour in the VGA palette.
+uint8_t NearestConsoleColour(int32_t red, int32_t green, int32_t blue) {
+    uint8_t best = 0;
+    int64_t bestDistance = std::numeric_limits<int64_t>::max();
+    for (size_t colour = 0; colour < VgaPalette.size(); ++colour) {
+        const auto channel = [&](int32_t shift) { return static_cast<int32_t>(VgaPalette[colour] >> shift & 0xFF); };
+        const int64_t dr = red - channel(16), dg = green - channel(8), db = blue - channel(0);
+        const int64_t distance = dr * dr + dg * dg + db * db;
+        if (distance < bestDistance) bestDistance = distance, best = static_cast<uint8_t>(colour);
+    }
+    return best;
+}
+
+// A colour of the 256-colour table: the 16 system colours in ANSI order, the 6x6x6 cube, 24 greys.
+uint8_t IndexedConsoleColour(int32_t index) {
+    constexpr int32_t CubeStart = 16, GreyStart = 232;
+    if (index < 8) return static_cast<uint8_t>(NormalColours[static_cast<size_t>(index)]);
+    if (index < CubeStart) return static_cast<uint8_t>(BrightColours[static_cast<size_t>(index - 8)]);
+    if (index < GreyStart) {
+        const int32_t cube = index - CubeStart;
+        const auto level = [](int32_t step) { return step == 0 ? 0 : 55 + 40 * step; };
+        return NearestConsoleColour(level(cube / 36), level(cube / 6 % 6), level(cube % 6));
+    }
+    const int32_t grey = 8 + 10 * (index - GreyStart);
+    return NearestConsoleColour(grey, grey, grey);
 }
 
 class Painter {
 public:
-    explicit Painter(ArtCanvas& target) : canvas(target) {}
+    Painter(ArtCanvas& target, int32_t kept) : canvas(target), rowsKept(kept) {}
 
     void Byte(uint8_t ch) {
         switch (ch) {
@@ -84,10 +108,7 @@ public:
         }
         if (privateMarker != 0) return;
         switch (final) {
-            case Graphics:
-                if (parameters.empty()) Rendition(SgrReset);
-                for (const int32_t code : parameters) Rendition(code);
-                break;
+            case Graphics: SetGraphics(parameters); break;
             case CursorPosition:
             case HorizontalVerticalPosition:
                 row = std::min(parameter(0, 1), NumberLimit) - 1;
@@ -112,20 +133,57 @@ public:
     }
 
 private:
+    // Inverse exchanges the colours before bold and bright brighten the foreground.
     ArtCell Current(uint8_t glyph) const {
         const int32_t front = inverse ? background : foreground;
         const int32_t back = inverse ? foreground : background;
+        const int32_t directFront = inverse ? directBackground : directForeground;
+        const int32_t directBack = inverse ? directForeground : directBackground;
+        const bool brightBack = brightBackground || (blink && canvas.sauce.iceColours);
         ArtCell cell;
         cell.glyph = glyph;
         cell.foreground =
-            static_cast<uint8_t>(NormalColours[static_cast<size_t>(front)] + (bold || brightForeground ? 8 : 0));
-        const bool brightBack = brightBackground || (blink && canvas.sauce.iceColours);
-        cell.background = static_cast<uint8_t>(NormalColours[static_cast<size_t>(back)] + (brightBack ? 8 : 0));
+            static_cast<uint8_t>(directFront != NoDirectColour
+                                     ? directFront
+                                     : NormalColours[static_cast<size_t>(front)] + (bold || brightForeground ? 8 : 0));
+        cell.background = static_cast<uint8_t>(directBack != NoDirectColour
+                                                   ? directBack
+                                                   : NormalColours[static_cast<size_t>(back)] + (brightBack ? 8 : 0));
         cell.blink = blink && !canvas.sauce.iceColours;
         return cell;
     }
 
+    // 38 and 48 take their colour from the parameters after them, which are no codes of their own.
+    void SetGraphics(const std::vector<int32_t>& parameters) {
+        if (parameters.empty()) Rendition(SgrReset);
+        for (size_t i = 0; i < parameters.size(); ++i) {
+            const int32_t code = parameters[i];
+            if (code != SgrExtendedForeground && code != SgrExtendedBackground) {
+                Rendition(code);
+                continue;
+            }
+            const auto at = [&](size_t k) { return i + k < parameters.size() ? std::min(parameters[i + k], 255) : 0; };
+            int32_t colour = NoDirectColour;
+            if (at(1) == ExtendedIndexed) {
+                colour = IndexedConsoleColour(at(2));
+                i += 2;
+            } else if (at(1) == ExtendedDirect) {
+                colour = NearestConsoleColour(at(2), at(3), at(4));
+                i += 4;
+            } else {
+                i += 1;
+            }
+            (code == SgrExtendedForeground ? directForeground : directBackground) = colour;
+        }
+    }
+
     void Rendition(int32_t code) {
+        if (code == SgrReset || code == SgrDefaultForeground || (code >= SgrForeground && code < SgrForeground + 8) ||
+            (code >= SgrBrightForeground && code < SgrBrightForeground + 8))
+            directForeground = NoDirectColour;
+        if (code == SgrReset || code == SgrDefaultBackground || (code >= SgrBackground && code < SgrBackground + 8) ||
+            (code >= SgrBrightBackground && code < SgrBrightBackground + 8))
+            directBackground = NoDirectColour;
         if (code == SgrReset) {
             foreground = 7, background = 0;
             bold = blink = inverse = brightForeground = brightBackground = false;
@@ -163,7 +221,7 @@ private:
 
     void Set(int32_t atRow, int32_t atColumn, const ArtCell& cell) {
         canvas.rowCount = std::max(canvas.rowCount, atRow + 1);
-        if (atRow >= CanvasRowsKept) return;
+        if (atRow >= rowsKept) return;
         if (static_cast<size_t>(atRow) >= canvas.rows.size()) canvas.rows.resize(static_cast<size_t>(atRow) + 1);
         ArtRow& line = canvas.rows[static_cast<size_t>(atRow)];
         if (atColumn < CanvasColumns) {
@@ -208,6 +266,7 @@ private:
     }
 
     ArtCanvas& canvas;
+    int32_t rowsKept;
     int32_t row = 0;
     int32_t column = 0;
     int32_t savedRow = 0;
@@ -220,34 +279,17 @@ private:
     bool brightForeground = false;
     bool brightBackground = false;
     bool autoWrap = true;
+    int32_t directForeground = NoDirectColour;  // a console colour from 38, which bold does not change
+    int32_t directBackground = NoDirectColour;
 };
 }  // namespace
 
-SauceRecord ReadSauce(std::string_view bytes, std::string_view& art) {
-    SauceRecord sauce;
-    art = bytes;
-    if (bytes.size() < SauceSize || bytes.substr(bytes.size() - SauceSize, SauceId.size()) != SauceId) return sauce;
-    const std::string_view record = bytes.substr(bytes.size() - SauceSize);
-    sauce.present = true;
-    if (static_cast<uint8_t>(record[94]) == SauceCharacterData) sauce.columns = Little16(record, 96);
-    sauce.iceColours = (static_cast<uint8_t>(record[105]) & SauceIceColours) != 0;
-    size_t end = bytes.size() - SauceSize;
-    const size_t comments = static_cast<uint8_t>(record[104]);
-    const size_t commentSize = CommentId.size() + comments * CommentLineSize;
-    if (comments > 0 && end >= commentSize && bytes.substr(end - commentSize, CommentId.size()) == CommentId) {
-        end -= commentSize;
-    }
-    if (end > 0 && static_cast<uint8_t>(bytes[end - 1]) == ControlByte::EndOfFileMark) --end;
-    art = bytes.substr(0, end);
-    return sauce;
-}
-
-ArtCanvas DrawArt(std::string_view bytes) {
+ArtCanvas DrawArt(std::string_view bytes, int32_t rowsKept) {
     ArtCanvas canvas;
-    std::string_view art;
-    canvas.sauce = ReadSauce(bytes, art);
+    canvas.sauce = ReadSauce(bytes);
+    const std::string_view art = bytes.substr(0, canvas.sauce.contentEnd);
     if (canvas.sauce.columns > 0) canvas.width = canvas.sauce.columns;
-    Painter painter(canvas);
+    Painter painter(canvas, std::clamp(rowsKept, 0, NumberLimit));
     std::vector<int32_t> parameters;
     for (size_t i = 0; i < art.size(); ++i) {
         const auto ch = static_cast<uint8_t>(art[i]);

@@ -7,8 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "text/sauce_record.h"
+
 inline constexpr int32_t CanvasColumns = 80;   // the columns kept; wider art only marks what lies beyond
-inline constexpr int32_t CanvasRowsKept = 25;  // the rows kept; the count of rows goes on
+inline constexpr int32_t CanvasRowsKept = 25;  // the rows kept by default; the count of rows goes on
 
 struct ArtCell {
     uint8_t glyph = ' ';
@@ -23,19 +25,12 @@ struct ArtRow {
     int32_t firstBeyond = -1;  // the first column past 80 (0-based) that holds something, or -1
 };
 
-struct SauceRecord {
-    bool present = false;
-    uint16_t columns = 0;     // 0 when the record gives none
-    bool iceColours = false;  // blink stands for a bright background
-};
-
 struct ArtCanvas {
     int32_t width = CanvasColumns;  // the art's own columns: 80, or the SAUCE record's
     int32_t rowCount = 0;           // rows drawn on, kept or not
-    std::vector<ArtRow> rows;       // the first CanvasRowsKept rows, or fewer
+    std::vector<ArtRow> rows;       // the first rows, as many as asked for, or fewer
     SauceRecord sauce;
 };
 
-// The SAUCE record at the end of `bytes`, if any, and the art's bytes before it.
-SauceRecord ReadSauce(std::string_view bytes, std::string_view& art);
-ArtCanvas DrawArt(std::string_view bytes);
+// 256-colour and 24-bit colours come in as the nearest of the 16 console colours.
+ArtCanvas DrawArt(std::string_view bytes, int32_t rowsKept = CanvasRowsKept);

@@ -1,122 +1,169 @@
 #include "art_import/import_command.h"
-#include "text/hex_text.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "art_import/art_canvas.h"
+#include "art_import/board_cells.h"
+#include "art_import/filled_fields.h"
 #include "art_import/template_writer.h"
 #include "run/program_run.h"
+#include "run/widest_callers.h"
 #include "text/exit_codes.h"
+#include "text/hex_text.h"
 
 namespace {
 constexpr ClockReading CheckClock{2024, 3, 21, 9, 5};  // the art draws nothing that depends on it
+constexpr int32_t LastValueColumn = ScreenColumns;
 
-TextAttribute BoardAttribute(const ArtCell& cell) {
-    return static_cast<TextAttribute>(cell.foreground | (cell.background & 7) << BackgroundShift |
-                                      (cell.blink ? BlinkBit : 0));
+std::string Hex(uint8_t value) { return HexText(value, 2); }
+
+std::string RowsText(int32_t first, int32_t last) {
+    return first == last ? "row " + std::to_string(first)
+                         : "rows " + std::to_string(first) + " to " + std::to_string(last);
 }
 
-// Why the board cannot show row `r` of the canvas as the art has it; empty when it can.
-std::string RowFault(const ArtCanvas& canvas, int32_t r) {
-    if (static_cast<size_t>(r) >= canvas.rows.size()) return {};
-    const ArtRow& row = canvas.rows[static_cast<size_t>(r)];
-    for (int32_t c = 0; c < CanvasColumns; ++c) {
-        const ArtCell& cell = row.cells[static_cast<size_t>(c)];
-        const std::string where = "row " + std::to_string(r + 1) + ", column " + std::to_string(c + 1);
-        if (cell.background >= 8) return where + " has a bright background, which the board cannot show";
-        if (!BoardDrawsGlyph(cell.glyph)) {
-            return where + " holds glyph " + std::to_string(cell.glyph) +
-                   ", which the board acts on instead of drawing";
-        }
+std::string LeftOut(int32_t first, int32_t last, const std::string& why) {
+    return RowsText(first, last) + " left out: " + why + "\n";
+}
+
+// What the SAUCE record asks for that the template cannot keep.
+std::string SauceNotes(const SauceRecord& sauce) {
+    std::string notes;
+    if (!sauce.present) return notes;
+    if (sauce.iceColours) notes += "the SAUCE record asks for iCE colours: blink is read as a bright background\n";
+    if (sauce.letterSpacing == LetterSpacing::EightPixels || sauce.letterSpacing == LetterSpacing::NinePixels) {
+        const bool eight = sauce.letterSpacing == LetterSpacing::EightPixels;
+        notes += std::string("the SAUCE record asks for letters ") + (eight ? "8" : "9") +
+                 " pixels apart; the board's screen uses its terminal's font: preview the template with --cell-width " +
+                 (eight ? "8" : "9") + " to see it so\n";
     }
-    if (row.firstBeyond >= 0) {
-        return "row " + std::to_string(r + 1) + " draws in column " + std::to_string(row.firstBeyond + 1) +
-               ", beyond the board's 80 columns";
+    return notes;
+}
+
+// The rows of the canvas to import, counted from 0, and the messages about the others.
+std::pair<int32_t, int32_t> Window(const ArtCanvas& canvas, const std::optional<ArtRowWindow>& asked,
+                                   std::string& messages) {
+    if (!asked) {
+        const int32_t count = std::min<int32_t>(MaxArtRows, canvas.rowCount);
+        if (canvas.rowCount > count)
+            messages += LeftOut(count + 1, canvas.rowCount,
+                                "the screen shows " + std::to_string(MaxArtRows) + " rows of art without scrolling");
+        return {0, count};
+    }
+    const int32_t first = std::min<int32_t>(asked->first, canvas.rowCount + 1) - 1;
+    return {first, std::max(0, std::min<int32_t>(asked->last, canvas.rowCount) - first)};
+}
+
+// The fields whose values reach past the screen's edge: the board would wrap them.
+std::string OutsideTheScreen(const ArtLayout& layout) {
+    for (const LiveField& field : layout.fields) {
+        if (field.Reach() <= LastValueColumn) continue;
+        return "row " + std::to_string(field.row) + ", column " + std::to_string(field.first) +
+               ": a value here can be " + std::to_string(field.widest) + " characters wide and run past column 80, " +
+               "where the board wraps it onto the next row: give the macro a width or move it to the left";
     }
     return {};
 }
 
-BoardRow ToBoardRow(const ArtCanvas& canvas, int32_t r) {
-    BoardRow out;
-    ArtRow empty;
-    const ArtRow& row = static_cast<size_t>(r) < canvas.rows.size() ? canvas.rows[static_cast<size_t>(r)] : empty;
-    for (size_t c = 0; c < ScreenColumns; ++c) out[c] = {row.cells[c].glyph, BoardAttribute(row.cells[c])};
-    return out;
-}
-
-std::string Hex(uint8_t value) { return HexText(value, 2); }
-
-std::string LeftOut(int32_t first, int32_t last, const std::string& why) {
-    const std::string rows = first == last ? "row " + std::to_string(first)
-                                           : "rows " + std::to_string(first) + " to " + std::to_string(last);
-    return rows + " left out: " + why + "\n";
+std::string Verify(std::string_view bytes, std::span<const BoardRow> rows, const ArtLayout& layout,
+                   const CallerDay* callers) {
+    const ExpectedScreen expected = ExpectScreen(rows, layout, CheckClock, callers);
+    return VerifyArtTemplate(bytes, expected, static_cast<int32_t>(rows.size()) + 1, callers);
 }
 }  // namespace
 
-std::string VerifyArtTemplate(std::string_view templateBytes, std::span<const BoardRow> rows) {
+std::string VerifyArtTemplate(std::string_view templateBytes, std::span<const BoardRow> expected, int32_t cursorRow,
+                              const CallerDay* callers) {
     RunInput input;
     input.templateBytes = templateBytes;
     input.clock = CheckClock;
+    input.callers = callers;
     const RunOutput output = RunQuorvin(input);
     if (output.exitCode != 0)
         return "the preview of the template ends with exit code " + std::to_string(output.exitCode);
     for (size_t r = 0; r < ScreenRows; ++r) {
         for (size_t c = 0; c < ScreenColumns; ++c) {
-            const ScreenCell expected = r < rows.size() ? rows[r][c] : ScreenCell{BlankGlyph, StartAttribute};
+            const ScreenCell want = r < expected.size() ? expected[r][c] : ScreenCell{BlankGlyph, StartAttribute};
             const ScreenCell shown = output.screen.cells[r][c];
-            if (shown.glyph == expected.glyph && shown.attribute == expected.attribute) continue;
+            if (shown.glyph == want.glyph && shown.attribute == want.attribute) continue;
             return "row " + std::to_string(r + 1) + ", column " + std::to_string(c + 1) + " shows glyph " +
                    std::to_string(shown.glyph) + " in " + Hex(shown.attribute) + " instead of glyph " +
-                   std::to_string(expected.glyph) + " in " + Hex(expected.attribute);
+                   std::to_string(want.glyph) + " in " + Hex(want.attribute);
         }
     }
-    if (output.screen.row != rows.size() + 1 || output.screen.column != 1)
-        return "the cursor does not end below the art";
+    if (output.screen.row != cursorRow || output.screen.column != 1) return "the cursor does not end below the art";
     return {};
 }
 
-ArtImport ImportArt(std::string_view art, std::optional<uint8_t> rowsAsked) {
+ArtImport ImportArt(std::string_view art, const ImportRequest& request) {
     ArtImport result;
-    const ArtCanvas canvas = DrawArt(art);
+    const int32_t kept = request.rows ? request.rows->last : CanvasRowsKept;
+    const ArtCanvas canvas = DrawArt(art, kept);
     if (canvas.rowCount == 0) {
         result.messages = "the art draws nothing\n";
         return result;
     }
-    const int32_t wanted = std::min<int32_t>(rowsAsked.value_or(MaxArtRows), canvas.rowCount);
-    int32_t fitting = 0;
-    std::string fault;
-    while (fitting < wanted && (fault = RowFault(canvas, fitting)).empty()) ++fitting;
-    if (fitting < wanted) result.messages += LeftOut(fitting + 1, wanted, fault);
-    if (!rowsAsked && canvas.rowCount > wanted) {
-        result.messages += LeftOut(wanted + 1, canvas.rowCount,
-                                   "the screen shows " + std::to_string(MaxArtRows) + " rows of art without scrolling");
-    }
-
-    std::vector<BoardRow> rows;
-    for (int32_t r = 0; r < fitting; ++r) rows.push_back(ToBoardRow(canvas, r));
-    std::optional<std::string> written;
-    size_t count = rows.size();
-    for (; count > 0 && !(written = WriteArtTemplate(std::span(rows).first(count))); --count) {}
-    if (count < rows.size()) {
-        result.messages.insert(0,
-                               LeftOut(static_cast<int32_t>(count) + 1, fitting,
-                                       "drawing them would take more than the template's 50 lines of 255 characters"));
-    }
-    if (!written) {
-        result.messages += "nothing could be imported\n";
+    auto [first, count] = Window(canvas, request.rows, result.messages);
+    if (count == 0) {
+        result.messages += "the art has " + std::to_string(canvas.rowCount) + " rows, none of the rows asked for\n";
         return result;
     }
-    result.rows = static_cast<int32_t>(count);
-    result.templateBytes = std::move(*written);
-    result.selfCheck = VerifyArtTemplate(result.templateBytes, std::span(rows).first(count));
+    result.messages += SauceNotes(canvas.sauce);
+    BoardCells cells = ToBoardCells(canvas, first, count);
+    result.messages += cells.messages;
+
+    ArtLayout layout;
+    if (request.keepMacros) {
+        layout.fields = FindLiveFields(cells.rows);
+        std::string refusal =
+            MeasureFields(layout.fields, CheckClock, request.callers)
+                ? PlaceCallerBlock(cells.rows, layout).value_or("")
+                : "a \"$PERCENT(\" in the art stops the board with the callers' values: look at its arguments";
+        if (refusal.empty()) refusal = OutsideTheScreen(layout);
+        if (refusal.empty()) refusal = ExpansionFault(layout);
+        if (!refusal.empty()) {
+            result.refusal = std::move(refusal);
+            return result;
+        }
+    }
+    std::string why;
+    std::optional<WrittenTemplate> written;
+    size_t rows = cells.rows.size();
+    for (; rows > 0 && !(written = WriteArtTemplate(std::span(cells.rows).first(rows), layout, why)); --rows) {
+        if (request.keepMacros) break;  // live fields keep their rows: nothing is left out
+    }
+    if (!written) {
+        if (request.keepMacros) {
+            result.refusal = why;
+        } else {
+            result.messages += "nothing could be imported\n";
+        }
+        return result;
+    }
+    if (rows < cells.rows.size())
+        result.messages.insert(0, LeftOut(first + static_cast<int32_t>(rows) + 1, first + count, why));
+    result.messages += written->packing;
+    result.rows = static_cast<int32_t>(rows);
+    result.templateBytes = std::move(written->bytes);
+    const std::span<const BoardRow> drawn = std::span(cells.rows).first(rows);
+    result.selfCheck = Verify(result.templateBytes, drawn, layout, nullptr);
+    if (result.selfCheck.empty() && request.callers)
+        result.selfCheck = Verify(result.templateBytes, drawn, layout, request.callers);
+    if (result.selfCheck.empty() && layout.block)
+        result.selfCheck = Verify(result.templateBytes, drawn, layout, &WidestCallerDay());
     return result;
+}
+
+ArtImport ImportArt(std::string_view art, std::optional<uint8_t> rowsAsked) {
+    ImportRequest request;
+    if (rowsAsked) request.rows = ArtRowWindow{1, *rowsAsked};
+    return ImportArt(art, request);
 }
 
 ToolResult RunImportArtCommand(const ImportArtOptions& options, std::string_view art) {
     ToolResult result;
-    ArtImport imported = ImportArt(art, options.rows);
+    ArtImport imported = ImportArt(art, options.request);
     const std::string name = ShownName(options.artPath) + ": ";
     size_t start = 0;
     while (start < imported.messages.size()) {
@@ -124,7 +171,10 @@ ToolResult RunImportArtCommand(const ImportArtOptions& options, std::string_view
         result.messages += name + imported.messages.substr(start, end - start + 1);
         start = end + 1;
     }
-    if (imported.rows == 0) {
+    if (!imported.refusal.empty()) {
+        result.exitCode = ExitDataError;
+        result.messages += name + "nothing written: " + imported.refusal + "\n";
+    } else if (imported.rows == 0) {
         result.exitCode = ExitDataError;
     } else if (!imported.selfCheck.empty()) {
         result.exitCode = ExitSoftwareFault;

@@ -1,6 +1,7 @@
 #pragma once
-// quorvin-render --import-art ART [--rows N]: a complete template that draws the art's rows as
-// an art viewer shows them, checked cell by cell against the board's own preview.
+// quorvin-render --import-art ART [--rows N | --rows A-B] [--keep-macros [--callers FILE]]: a
+// complete template that draws the art's rows as an art viewer shows them, the typed macros live
+// when asked, checked cell by cell against the board's own preview before anything is written.
 
 #include <optional>
 #include <span>
@@ -8,26 +9,42 @@
 #include <string_view>
 
 #include "art_import/template_writer.h"
+#include "macros/board_records.h"
 #include "process/tool_input.h"
 
-struct ImportArtOptions {
-    std::string artPath;          // the art to turn into a template
-    std::optional<uint8_t> rows;  // --rows: how many rows of the art; empty: all that fit
-};
 // The art rows that fit the screen without scrolling.
 inline constexpr uint8_t MaxArtRows = 24;
+// --rows: rows first to last of the art, counted from 1, at most MaxArtRows of them.
+struct ArtRowWindow {
+    uint16_t first = 1;
+    uint16_t last = 1;
+};
+
+struct ImportRequest {
+    std::optional<ArtRowWindow> rows;  // default: from row 1, as many as fit, at most 24
+    bool keepMacros = false;
+    const CallerDay* callers = nullptr;  // besides the samples, the callers the self-check shows
+};
+
+struct ImportArtOptions {
+    std::string artPath;  // the art to turn into a template
+    ImportRequest request;
+};
 
 struct ArtImport {
     int32_t rows = 0;           // rows imported; 0: nothing could be
     std::string templateBytes;  // with rows
-    std::string messages;       // what was left out and why, one line each
-    std::string selfCheck;      // empty when the preview draws every row exactly; else the first difference
+    std::string messages;       // what was drawn otherwise or left out and why, one line each
+    std::string refusal;        // the art cannot follow the rules of live macros: where and why
+    std::string selfCheck;      // empty when the preview draws every cell exactly; else the first difference
 };
 
-// The template for the art's first `rowsAsked` rows (default: all that fit, at most 24).
+ArtImport ImportArt(std::string_view art, const ImportRequest& request);
 ArtImport ImportArt(std::string_view art, std::optional<uint8_t> rowsAsked);
-// Runs the template through the board's preview: empty when it shows `rows` from row 1, blank
-// rows below them and the cursor at column 1 under them; otherwise the first difference.
-std::string VerifyArtTemplate(std::string_view templateBytes, std::span<const BoardRow> rows);
+// Runs the template through the board's preview with `callers` (nullptr: the samples): empty when
+// it shows `expected` and then blank rows, and the cursor at column 1 of row `cursorRow`;
+// otherwise the first difference.
+std::string VerifyArtTemplate(std::string_view templateBytes, std::span<const BoardRow> expected, int32_t cursorRow,
+                              const CallerDay* callers = nullptr);
 // `art` is the content of options.artPath.
 ToolResult RunImportArtCommand(const ImportArtOptions& options, std::string_view art);

@@ -1,282 +1,466 @@
 #include "art_import/template_writer.h"
 
+#include <algorithm>
+#include <cctype>
 #include <vector>
 
+#include "art_import/graphics_oracle.h"
+#include "macros/percent_bar.h"
+#include "template/list_area_note.h"
 #include "template/template_loader.h"
 #include "terminal/escape_interpreter.h"
 
 namespace {
 constexpr size_t LineLimit = 255;
+constexpr size_t EndReserve = 5;    // a position on a row, which ends a line whose cursor is not known
 constexpr int32_t MarkerLines = 3;  // [HEADER_BEGIN], [USER] and [HEADER_END]
 constexpr TextAttribute ClearedAttribute = StartAttribute;
 constexpr std::string_view LineEnd = "\r\n";
-constexpr std::string_view Introducer = "\x1B[";
+constexpr std::string_view OnlineDirective = "ONLINE=";  // the caller block's line as the callers on line print it
+constexpr int32_t SpacesForAMove = 3;                    // a gap this short in light grey on black is written as blanks
 
-// The graphics codes the writer uses, as numbers of its parameter lists.
-constexpr int32_t SgrReset = static_cast<int32_t>(GraphicsCode::Reset);
-constexpr int32_t SgrBold = static_cast<int32_t>(GraphicsCode::Bold);
-constexpr int32_t SgrClear = static_cast<int32_t>(GraphicsCode::ClearScreen);
-constexpr int32_t SgrBlink = static_cast<int32_t>(GraphicsCode::Blink);
-constexpr int32_t SgrForeground = static_cast<int32_t>(GraphicsCode::ForegroundBlack);  // + ANSI colour 0-7
-constexpr int32_t SgrBackground = static_cast<int32_t>(GraphicsCode::BackgroundBlack);  // + ANSI colour 0-7
-
-std::string Sequence(std::string_view parameters, FinalCharacter final) {
-    return std::string(Introducer) + std::string(parameters) + static_cast<char>(final);
+std::string Csi(const std::string& parameters, FinalCharacter final) {
+    return "\x1B[" + parameters + static_cast<char>(final);
 }
-// Moves by nothing: breaks a macro token apart.
-const std::string NoMove = Sequence("0", FinalCharacter::CursorForward);
-const std::string UpOne = Sequence("", FinalCharacter::CursorUp);  // keeps a line end off row 25
-const std::string ResetText = Sequence(std::to_string(SgrReset), FinalCharacter::Graphics);
-// Grey on black, cleared: "J" is read as "m", and graphics code 2 clears the screen.
-const std::string SetUp = ResetText + Sequence(std::to_string(SgrClear), FinalCharacter::GraphicsToo);
-const size_t EndOfLineReserve = UpOne.size();
+std::string Count(int32_t n, FinalCharacter final) { return Csi(n == 1 ? "" : std::to_string(n), final); }
+std::string Absolute(int32_t row, int32_t column) {
+    std::string parameters = std::to_string(row);
+    if (column != 1) {
+        parameters += ';';
+        parameters += std::to_string(column);
+    }
+    return Csi(parameters, FinalCharacter::CursorPosition);
+}
+const std::string NoMove = Csi("0", FinalCharacter::CursorForward);  // breaks a macro token apart
+const std::string Restore = Csi("", FinalCharacter::RestoreCursor);
+const std::string Save = Csi("", FinalCharacter::SaveCursor);
+const std::string Home = Csi("", FinalCharacter::CursorPosition);
+const std::string ClearRow = Csi("", FinalCharacter::ClearToEndOfRow);
+// "J" is read as "m", and graphics code 2 clears the screen.
+const std::string ClearScreen =
+    Csi(std::to_string(static_cast<int>(GraphicsCode::ClearScreen)), FinalCharacter::GraphicsToo);
 
-// What the board's interpreter keeps between sequences, and the console's attribute and cursor.
-struct BoardState {
-    int32_t row = 1;
-    int32_t column = 1;
-    TextAttribute attribute = ClearedAttribute;
-    bool bold = false;
-    bool blink = false;
-    int32_t foreground = 7;  // the interpreter's current ANSI foreground, 0-7
+constexpr uint8_t UndrawableGlyphs[] = {
+    ControlByte::Bell,     ControlByte::Backspace,      ControlByte::Tab,           ControlByte::LineFeed,
+    ControlByte::FormFeed, ControlByte::CarriageReturn, ControlByte::EndOfFileMark, ControlByte::Escape,
 };
 
-void SetForeground(BoardState& state, uint16_t colour) {
-    const auto background = static_cast<TextAttribute>(state.attribute & BackgroundBits);
-    state.attribute = colour > BrightestColour
-                          ? static_cast<TextAttribute>(background | (colour & ForegroundBits) | BlinkBit)
-                          : static_cast<TextAttribute>(background | colour);
+bool IsLetter(uint8_t ch) { return (ch | 0x20) >= 'a' && (ch | 0x20) <= 'z'; }
+
+// A line may begin with a glyph only where it makes no directive or marker of the line.
+bool SafeFirstByte(uint8_t ch) {
+    const uint8_t lower = ch | 0x20;
+    return ch != ' ' && ch != '[' && lower != 's' && lower != 'b' && lower != 'o';
 }
 
-uint16_t Styled(const BoardState& state, int32_t ansi) {
-    const uint16_t base =
-        state.bold ? BrightColours[static_cast<size_t>(ansi)] : NormalColours[static_cast<size_t>(ansi)];
-    return state.blink ? static_cast<uint16_t>(base + BlinkRequest) : base;
-}
+bool StartsUnsafely(const std::string& text) { return !text.empty() && !SafeFirstByte(static_cast<uint8_t>(text[0])); }
 
-// The board's "m" sequence with these codes, as its interpreter carries it out.
-BoardState AfterGraphics(BoardState state, const std::vector<int32_t>& codes) {
-    bool reset = false, changed = false, foregroundGiven = false, backgroundGiven = false;
-    for (const int32_t code : codes) {
-        if (code == SgrReset) {
-            reset = changed = true;
-            state.bold = state.blink = false;
-        } else if (code == SgrBold) {
-            state.bold = true;
-        } else if (code == SgrBlink) {
-            state.blink = changed = true;
-        } else if (code >= SgrForeground && code < SgrForeground + 8) {
-            changed = foregroundGiven = true;
-            state.foreground = code - SgrForeground;
-            SetForeground(state, Styled(state, state.foreground));
-        } else if (code >= SgrBackground && code < SgrBackground + 8) {
-            changed = backgroundGiven = true;
-            const uint16_t colour = NormalColours[static_cast<size_t>(code - SgrBackground)];
-            state.attribute =
-                static_cast<TextAttribute>((state.attribute & ~BackgroundBits) | colour << BackgroundShift);
-        }
-    }
-    if (reset) {
-        if (!foregroundGiven) {
-            SetForeground(state, 7);
-            state.foreground = 7;
-        }
-        if (!backgroundGiven) state.attribute = static_cast<TextAttribute>(state.attribute & ~BackgroundBits);
-    }
-    if (!changed) SetForeground(state, BrightColours[static_cast<size_t>(state.foreground)]);
-    if (!foregroundGiven && (state.bold || state.blink)) SetForeground(state, Styled(state, state.foreground));
-    return state;
-}
+// Text the board writes as it stands, and what it may grow to once its macros are filled.
+struct Piece {
+    std::string text;
+    size_t cost = 0;
+    std::string resume;  // puts the cursor where the piece begins, for a piece that starts a line
+};
 
-int32_t AnsiOfConsole(int32_t colour) {
-    for (int32_t ansi = 0; ansi < 8; ++ansi)
-        if (NormalColours[static_cast<size_t>(ansi)] == (colour & 7)) return ansi;
-    return 7;
-}
+// One row's drawing: a row of the screen, or row `copyRow` of a caller's copy, which only the
+// saved cursor places.
+// The columns where a copy must draw its cell: a row of the list area has another there.
+using CopyMask = std::array<bool, ScreenColumns + 1>;
 
-std::string GraphicsText(const std::vector<int32_t>& codes) {
-    std::string parameters;
-    for (size_t i = 0; i < codes.size(); ++i) {
-        if (i != 0) parameters += ';';
-        parameters += std::to_string(codes[i]);
-    }
-    return Sequence(parameters, FinalCharacter::Graphics);
-}
-
-// The shortest "m" sequence that takes the board from `state` to `target`, and the state after it.
-std::string GraphicsTo(BoardState& state, TextAttribute target) {
-    const int32_t foreground = ForegroundOf(target);
-    const int32_t ansiForeground = AnsiOfConsole(foreground);
-    const int32_t background = BackgroundOf(target);
-    const bool bright = foreground >= 8;
-    const bool blink = (target & BlinkBit) != 0;
-
-    std::vector<std::vector<int32_t>> candidates;
-    std::vector<int32_t> full = {SgrReset};
-    if (bright) full.push_back(SgrBold);
-    if (blink) full.push_back(SgrBlink);
-    if (ansiForeground != 7) full.push_back(SgrForeground + ansiForeground);
-    if (background != 0) full.push_back(SgrBackground + AnsiOfConsole(background));
-    candidates.push_back(full);
-    std::vector<int32_t> step;
-    if (bright && !state.bold) step.push_back(SgrBold);
-    if (blink && !state.blink) step.push_back(SgrBlink);
-    if (ForegroundOf(state.attribute) != foreground || !step.empty()) step.push_back(SgrForeground + ansiForeground);
-    if (BackgroundOf(state.attribute) != background) step.push_back(SgrBackground + AnsiOfConsole(background));
-    if (!step.empty()) candidates.push_back(step);
-    if (step.size() > 1 && step.back() >= SgrBackground) {  // the foreground may stand as it is
-        std::vector<int32_t> backgroundOnly(step.begin(), step.end());
-        backgroundOnly.erase(backgroundOnly.end() - 2);
-        candidates.push_back(backgroundOnly);
-    }
-
-    std::string best;
-    BoardState bestState;
-    for (const auto& codes : candidates) {
-        const BoardState after = AfterGraphics(state, codes);
-        const std::string text = GraphicsText(codes);
-        if (after.attribute != target || (!best.empty() && text.size() >= best.size())) continue;
-        best = text;
-        bestState = after;
-    }
-    if (!best.empty()) {
-        bestState.row = state.row;
-        bestState.column = state.column;
-        state = bestState;
-    }
-    return best;  // never empty: the full form always reaches the target
-}
-
-class LineBuilder {
+class RowDrawer {
 public:
-    explicit LineBuilder(BoardState& board) : state(board) {}
+    RowDrawer(GraphicsOracle& oracle, int32_t screenRow, int32_t copyRow, const CopyMask* copyMask = nullptr)
+        : graphics(oracle), row(screenRow), copy(copyRow), mask(copyMask) {}
 
-    // A piece that must stay whole on one line and act where the cursor stands now. On a new
-    // line, the cursor is put back there first unless the line end left it there and the piece
-    // may begin a line.
-    void Add(std::string_view piece, bool mayBeginLine) {
-        if (current.size() + piece.size() + EndOfLineReserve > LineLimit) {
-            const int32_t row = state.row;
-            const int32_t column = state.column;
-            EndLine();
-            if (!mayBeginLine || row != state.row || column != state.column) current += PositionText(row, column);
-            state.row = row;
-            state.column = column;
+    // The cursor stands at column 1 of the row (a line end or a restore put it there).
+    void StartsAtColumnOne() { known = true, column = 1; }
+
+    void Cells(const BoardRow& cells, const std::vector<const LiveField*>& fields, int32_t from, int32_t to) {
+        for (int32_t c = from; c <= to; ++c) {
+            const auto field = std::find_if(fields.begin(), fields.end(), [&](auto* f) { return f->first == c; });
+            if (field != fields.end()) {
+                Field(cells, **field);
+                c = (*field)->fieldEnd;
+                continue;
+            }
+            const ScreenCell cell = cells[static_cast<size_t>(c - 1)];
+            if (!NeedsDrawing(c, cell)) continue;
+            Begin();
+            Position(c);
+            Glyph(cell);
+            End();
         }
-        current += piece;
     }
 
-    // The state's cursor moved by the line end unless the line is empty.
-    void EndLine() {
-        if (current.empty()) return;
-        if (state.row == ScreenRows) {
-            current += UpOne;
-            --state.row;
-        }
-        lines.push_back(current);
-        current.clear();
-        lastGlyph = 0;
-        state.column = 1;
-        ++state.row;
+    // Ends the row so that the line end puts the cursor on the next row's column 1.
+    // What ends the row's last line so that its line end moves on from the row, unwrapped: a
+    // position where the cursor is not known. Kept apart, for a stream places the next row anyway.
+    std::string EndOnRow() {
+        if (known && column <= ScreenColumns) return {};
+        return Absolute(row, 1);
     }
 
-    std::string PositionText(int32_t row, int32_t column) const {
-        if (row == 1 && column == 1) return Sequence("", FinalCharacter::CursorPosition);
-        if (column == 1) return Sequence(std::to_string(row), FinalCharacter::CursorPosition);
-        return Sequence(std::to_string(row) + ";" + std::to_string(column), FinalCharacter::CursorPosition);
+    bool CursorKnown() const { return known && column <= ScreenColumns; }
+    std::vector<Piece> pieces;
+
+private:
+    // A screen row starts cleared; a copy lands on a row of the list area, which differs from the
+    // block only where the mask says. Where a value may have run, everything is drawn.
+    bool NeedsDrawing(int32_t c, const ScreenCell& cell) const {
+        if (c <= dirtyUntil) return true;
+        if (mask) return (*mask)[static_cast<size_t>(c)];
+        return cell.glyph != BlankGlyph || cell.attribute != ClearedAttribute;
     }
 
-    void MoveTo(int32_t row, int32_t column, bool spacesAllowed) {
-        if (state.row == row && state.column == column) return;
-        std::string best = PositionText(row, column);
-        if (state.row == row && column > state.column) {
-            const int32_t gap = column - state.column;
-            const std::string forward = Sequence(std::to_string(gap), FinalCharacter::CursorForward);
-            if (forward.size() < best.size()) best = forward;
-            if (spacesAllowed && state.attribute == ClearedAttribute && static_cast<size_t>(gap) < best.size()) {
-                for (int32_t i = 0; i < gap; ++i) Glyph(' ');
+    void Begin() {
+        piece = Piece{};
+        if (copy == 0 && known && column <= ScreenColumns) piece.resume = Absolute(row, column);
+    }
+    void End() {
+        piece.cost += piece.text.size();
+        if (!piece.text.empty()) pieces.push_back(std::move(piece));
+    }
+
+    void Position(int32_t target) {
+        if (known && column == target) return;
+        if (known && column <= ScreenColumns && target > column) {
+            const int32_t gap = target - column;
+            if (!mask && graphics.Current() == ClearedAttribute && gap <= SpacesForAMove) {
+                while (column < target) Glyph({BlankGlyph, ClearedAttribute});
                 return;
             }
-        } else if (state.column == column && row > state.row) {
-            const std::string down = Sequence(std::to_string(row - state.row), FinalCharacter::CursorDown);
-            if (down.size() < best.size()) best = down;
+            piece.text += Count(gap, FinalCharacter::CursorForward);
+        } else if (known && column <= ScreenColumns) {
+            piece.text += Count(column - target, FinalCharacter::CursorBack);
+        } else if (copy == 0) {
+            piece.text += Absolute(row, target);
+        } else {
+            piece.text += Restore;
+            if (copy > 1) piece.text += Count(copy - 1, FinalCharacter::CursorDown);
+            if (target > 1) piece.text += Count(target - 1, FinalCharacter::CursorForward);
         }
-        Add(best, true);
-        lastGlyph = 0;
-        state.row = row;
-        state.column = column;
+        known = true, column = target, lastGlyph = 0;
     }
 
     void Attribute(TextAttribute attribute) {
-        if (state.attribute == attribute) return;
-        const std::string text = GraphicsTo(state, attribute);
-        Add(text, true);
-        lastGlyph = 0;
+        const std::string change = graphics.To(attribute);
+        if (!change.empty()) piece.text += change, lastGlyph = 0;
     }
 
-    void Glyph(uint8_t glyph) {
-        const bool letter = (glyph | 0x20) >= 'a' && (glyph | 0x20) <= 'z';
-        std::string piece;
-        if (letter && (lastGlyph == '@' || lastGlyph == '$') && !current.empty()) piece = NoMove;
-        piece += static_cast<char>(glyph);
-        // A line may begin with a glyph only where it makes no directive or marker of the line.
-        const uint8_t lower = glyph | 0x20;
-        const bool safeFirst = glyph != ' ' && glyph != '[' && lower != 's' && lower != 'b' && lower != 'o';
-        Add(piece, safeFirst && piece.size() == 1);
-        lastGlyph = glyph;
-        if (++state.column > ScreenColumns) {
-            state.column = 1;
-            ++state.row;
+    void Glyph(const ScreenCell& cell) {
+        Attribute(cell.attribute);
+        if (IsLetter(cell.glyph) && (lastGlyph == '@' || lastGlyph == '$')) piece.text += NoMove;
+        piece.text += static_cast<char>(cell.glyph);
+        lastGlyph = cell.glyph;
+        if (++column > ScreenColumns) known = false;  // wrapped: the next piece positions the cursor itself
+    }
+
+    // The span's cells blank in its first macro's colour, the rest of the field as drawn, then the
+    // span's text from its first column, for the board to fill. What follows is positioned anew.
+    void Field(const BoardRow& cells, const LiveField& field) {
+        Begin();
+        for (int32_t c = field.first + std::max(field.shortest, 0); c <= field.fieldEnd; ++c) {
+            const bool typed = c <= field.spanEnd;
+            const ScreenCell wanted =
+                typed ? ScreenCell{BlankGlyph, field.blankAttribute} : cells[static_cast<size_t>(c - 1)];
+            // Under a typed cell a copy finds the block's typed text, a screen row nothing yet.
+            if (!(typed && mask) && !NeedsDrawing(c, wanted)) continue;
+            Position(c);
+            Glyph(wanted);
         }
+        Position(field.first);
+        size_t typed = 0;
+        const SpanSegment* before = nullptr;
+        for (const SpanSegment& segment : field.segments) {
+            Attribute(segment.attribute);
+            // A letter right after a macro without argument reads as part of its name: the board
+            // does the same either way, and the template says which is meant.
+            if (before && before->macro && before->text.back() != ')' &&
+                IsLetter(static_cast<uint8_t>(segment.text[0])) && piece.text.back() == before->text.back())
+                piece.text += NoMove;
+            piece.text += segment.text;
+            typed += segment.text.size();
+            before = &segment;
+        }
+        piece.cost = static_cast<size_t>(std::max<int32_t>(field.widest, static_cast<int32_t>(typed))) - typed;
+        End();
+        known = false, lastGlyph = 0;
+        dirtyUntil = std::max(dirtyUntil, field.Reach());
     }
 
-    // Light grey on black, bold and blink off: the state a template's own lines start from.
-    void Reset() {
-        Add(ResetText, true);
-        const int32_t row = state.row;
-        const int32_t column = state.column;
-        state = BoardState{};
-        state.row = row;
-        state.column = column;
-        lastGlyph = 0;
-    }
-
-    std::vector<std::string> Finish() {
-        EndLine();
-        return std::move(lines);
-    }
-
-private:
-    BoardState& state;
-    std::string current;
-    std::vector<std::string> lines;
+    GraphicsOracle& graphics;
+    int32_t row;
+    int32_t copy;  // 0: a screen row
+    const CopyMask* mask;
+    Piece piece;
+    bool known = false;
+    int32_t column = 1;
+    int32_t dirtyUntil = 0;  // a value may have written up to here: blanks are drawn, not skipped
     uint8_t lastGlyph = 0;
 };
+
+// A template line and the rows it draws.
+struct Line {
+    std::string text;
+    size_t cost = 0;
+    int32_t firstRow = 0;
+    int32_t lastRow = 0;
+};
+
+// One row's drawing, before it is laid into lines.
+struct RowPieces {
+    int32_t row;
+    std::vector<Piece> pieces;
+    std::string end;  // a row's own line closes with it
+};
+
+bool FillsPercent(const std::string& text) {
+    std::string upper = text;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return upper.find(PercentFunctionToken) != std::string::npos;
+}
+
+// Lays rows into lines: one row a line (more when a row needs them) up to `streamFrom`, and from
+// there on as one stream that fills every line, each row placed anew. The board fills only one
+// "$PERCENT(" a line: a stream line takes no second.
+std::vector<Line> Lay(const std::vector<RowPieces>& rows, size_t streamFrom) {
+    std::vector<Line> lines;
+    Line line;
+    const auto close = [&](const Piece& next, int32_t row) {
+        if (next.resume.empty()) line.text += Absolute(row, 1);  // the line ends on its row, never wrapped
+        lines.push_back(line);
+        line = Line{next.resume, next.resume.size(), row, row};
+    };
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const int32_t row = rows[k].row;
+        const bool streaming = k > streamFrom;
+        if (!streaming) {
+            if (k > 0) lines.push_back(line);  // an empty row is an empty line: its line end moves on
+            line = Line{"", 0, row, row};
+            if (!rows[k].pieces.empty() && StartsUnsafely(rows[k].pieces.front().text))
+                line.text = NoMove, line.cost = NoMove.size();
+        } else {
+            const Piece toRow{Absolute(row, 1), Absolute(row, 1).size(), ""};
+            const size_t before = rows[k - 1].end.size();  // not needed where the next row is placed
+            if (line.cost - before + toRow.cost > LineLimit) {
+                lines.push_back(line);
+                line = Line{"", 0, row, row};
+            } else {
+                line.text.resize(line.text.size() - before);
+                line.cost -= before;
+            }
+            line.text += toRow.text, line.cost += toRow.cost;
+        }
+        const std::vector<Piece>& pieces = rows[k].pieces;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const Piece& piece = pieces[i];
+            // Room for what must follow on this line: a position where the next piece needs one on
+            // a new line, or the row's end.
+            const size_t after =
+                i + 1 < pieces.size() ? (pieces[i + 1].resume.empty() ? EndReserve : 0) : rows[k].end.size();
+            const bool secondPercent = FillsPercent(piece.text) && FillsPercent(line.text);
+            if (!line.text.empty() && (line.cost + piece.cost + after > LineLimit || (streaming && secondPercent)))
+                close(piece, row);
+            line.text += piece.text;
+            line.cost += piece.cost;
+        }
+        line.text += rows[k].end;
+        line.cost += rows[k].end.size();
+        line.lastRow = row;
+    }
+    if (!rows.empty()) lines.push_back(line);
+    return lines;
+}
+
+std::vector<const LiveField*> FieldsOfRow(const ArtLayout& layout, int32_t row) {
+    std::vector<const LiveField*> fields;
+    for (const LiveField& field : layout.fields)
+        if (field.row == row) fields.push_back(&field);
+    return fields;
+}
+
+// The drawing of rows [from, to] of the screen, each starting where the line end before it leaves
+// the cursor. `live` says whether a row's fields are filled or shown as typed.
+std::vector<RowPieces> DrawScreenRows(GraphicsOracle& graphics, std::span<const BoardRow> rows, const ArtLayout& layout,
+                                      int32_t from, int32_t to, bool (*live)(const ArtLayout&, int32_t)) {
+    std::vector<RowPieces> drawn;
+    for (int32_t r = from; r <= to; ++r) {
+        RowDrawer drawer(graphics, r, 0);
+        drawer.StartsAtColumnOne();
+        const auto fields = live(layout, r) ? FieldsOfRow(layout, r) : std::vector<const LiveField*>{};
+        drawer.Cells(rows[static_cast<size_t>(r - 1)], fields, 1, ScreenColumns);
+        std::string end = drawer.EndOnRow();
+        drawn.push_back({r, std::move(drawer.pieces), std::move(end)});
+    }
+    return drawn;
+}
+
+bool OutsideBlock(const ArtLayout& layout, int32_t row) {
+    return !layout.block || row < layout.block->firstRow || row >= layout.block->firstRow + layout.block->height;
+}
+bool Always(const ArtLayout&, int32_t) { return true; }
+
+// One line for a caller's whole copy: it starts from the saved cursor, moves it on by one block
+// and ends at the top, so that its line end never scrolls.
+std::optional<Line> BlockLine(GraphicsOracle& graphics, std::span<const BoardRow> rows, const ArtLayout& layout) {
+    const CallerBlock& block = *layout.block;
+    Line line{graphics.Reset(), 0, block.firstRow, block.firstRow + block.height - 1};
+    for (int32_t j = 1; j <= block.height; ++j) {
+        const int32_t r = block.firstRow + j - 1;
+        const BoardRow& model = rows[static_cast<size_t>(r - 1)];
+        CopyMask mask{};
+        for (int32_t below = r + block.height; below <= block.AreaEnd(); below += block.height)
+            for (int32_t c = 1; c <= ScreenColumns; ++c) {
+                const ScreenCell a = model[static_cast<size_t>(c - 1)],
+                                 b = rows[static_cast<size_t>(below - 1)][static_cast<size_t>(c - 1)];
+                mask[static_cast<size_t>(c)] =
+                    mask[static_cast<size_t>(c)] || a.glyph != b.glyph || a.attribute != b.attribute;
+            }
+        RowDrawer drawer(graphics, r, j, &mask);
+        line.text += Restore + (j > 1 ? Count(j - 1, FinalCharacter::CursorDown) : "");
+        drawer.StartsAtColumnOne();
+        drawer.Cells(model, FieldsOfRow(layout, r), block.firstColumn, block.lastColumn);
+        for (const Piece& piece : drawer.pieces) line.text += piece.text, line.cost += piece.cost - piece.text.size();
+    }
+    line.text += Restore + Count(block.height, FinalCharacter::CursorDown) + Save + Home;
+    line.cost += line.text.size();  // the values' growth, and every byte
+    // It is the ONLINE directive's value too, whose line holds the keyword as well.
+    if (line.cost > LineLimit || OnlineDirective.size() + line.text.size() > LineLimit) return std::nullopt;
+    return line;
+}
+
+std::string RowsText(int32_t first, int32_t last) {
+    return first == last ? "row " + std::to_string(first)
+                         : "rows " + std::to_string(first) + " to " + std::to_string(last);
+}
+
+// Which rows share lines, for the sysop who looks for a row in the template.
+std::string Explain(const std::vector<Line>& lines, int32_t firstLineNumber, size_t needed, size_t budget) {
+    std::string shared;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].firstRow == lines[i].lastRow) continue;  // one row, or none
+        size_t last = i;
+        while (last + 1 < lines.size() && lines[last + 1].firstRow <= lines[last].lastRow) ++last;
+        shared += (shared.empty() ? "" : ", ") + RowsText(lines[i].firstRow, lines[last].lastRow) + " on lines " +
+                  std::to_string(firstLineNumber + static_cast<int32_t>(i)) + " to " +
+                  std::to_string(firstLineNumber + static_cast<int32_t>(last));
+        i = last;
+    }
+    if (shared.empty()) return {};
+    return "at one row a line the art needs " + std::to_string(needed) + " drawing lines, and " +
+           std::to_string(budget) + " of the board's " + std::to_string(TemplateLineCapacity) +
+           " are left beside the notes and markers: packed " + shared + "\n";
+}
+
+// The template's sections as lines: the header, the caller block's line, the footer after the
+// line that clears below the list area.
+struct Sections {
+    std::vector<Line> header;
+    std::optional<Line> block;
+    std::optional<Line> clearing;
+    std::vector<Line> footer;
+    size_t needed = 0;     // drawing lines at one row a line
+    bool rowsNote = true;  // the first line says where the rows begin
+};
+
+// The header's and footer's lines within `budget`: as few rows packed as fit, the header's last
+// ones first, then the footer's. `toBlock` ends the header.
+bool LayWithin(const std::vector<RowPieces>& headerRows, const std::vector<RowPieces>& footerRows, size_t budget,
+               const std::string& toBlock, Sections& sections) {
+    std::vector<Line>& header = sections.header;
+    std::vector<Line>& footer = sections.footer;
+    header = Lay(headerRows, headerRows.size());
+    footer = Lay(footerRows, footerRows.size());
+    sections.needed = header.size() + footer.size();
+    for (size_t from = headerRows.size(); header.size() + footer.size() > budget && from-- > 0;)
+        header = Lay(headerRows, from);
+    for (size_t from = footerRows.size(); header.size() + footer.size() > budget && from-- > 0;)
+        footer = Lay(footerRows, from);
+    if (header.back().cost + toBlock.size() > LineLimit) header.push_back(Line{"", 0, 0, 0});
+    header.back().text += toBlock;
+    return header.size() + footer.size() <= budget;
+}
+
+// The whole template: the notes, the ONLINE line, the markers and the sections.
+WrittenTemplate Assemble(const Sections& sections, const ArtLayout& layout, int32_t rowCount, size_t budget) {
+    const bool packed = sections.needed > budget;
+    std::vector<std::string> notes;
+    const int32_t firstDrawingLine =
+        (sections.rowsNote ? 1 : 0) + (layout.block ? 1 : 0) + (sections.block ? 1 : 0) + 2;
+    if (sections.rowsNote) {
+        notes.push_back("drawn " + RowsText(1, rowCount) + ": one screen row a template line from line " +
+                        std::to_string(firstDrawingLine) + (packed ? ", some rows packed" : ""));
+    }
+    if (layout.block) {
+        const CallerBlock& b = *layout.block;
+        notes.push_back(WriteListAreaNote({b.firstRow, b.AreaEnd(), b.capacity, b.height}));
+    }
+    std::string packing;
+    if (packed) {
+        // The footer's lines follow [USER], the block's line, [HEADER_END] and the clearing line.
+        const auto footerStart = firstDrawingLine + static_cast<int32_t>(sections.header.size()) + 4;
+        packing = Explain(sections.header, firstDrawingLine, sections.needed, budget) +
+                  Explain(sections.footer, footerStart, sections.needed, budget);
+    }
+    std::string text;
+    const auto raw = [&](const std::string& line) { text += line + std::string(LineEnd); };
+    const auto add = [&](const std::string& line) { raw(StartsUnsafely(line) ? NoMove + line : line); };
+    for (const std::string& note : notes) raw(note);
+    if (sections.block) raw(std::string(OnlineDirective) + sections.block->text);
+    raw("[HEADER_BEGIN]");
+    for (const Line& line : sections.header) add(line.text);
+    raw("[USER]");
+    if (sections.block) add(sections.block->text);
+    raw("[HEADER_END]");
+    if (sections.clearing) add(sections.clearing->text);
+    for (const Line& line : sections.footer) add(line.text);
+    return WrittenTemplate{std::move(text), std::move(packing)};
+}
 }  // namespace
 
-bool BoardDrawsGlyph(uint8_t glyph) { return !IsActedOnByte(glyph); }
+bool BoardDrawsGlyph(uint8_t glyph) {
+    for (const uint8_t undrawable : UndrawableGlyphs)
+        if (glyph == undrawable) return false;
+    return true;
+}
 
-std::optional<std::string> WriteArtTemplate(std::span<const BoardRow> rows) {
-    BoardState state;  // after SetUp
-    LineBuilder builder(state);
-    builder.Add(SetUp, true);
-    const ScreenCell cleared{BlankGlyph, ClearedAttribute};
-    for (size_t r = 0; r < rows.size(); ++r) {
-        for (size_t c = 0; c < ScreenColumns; ++c) {
-            const ScreenCell cell = rows[r][c];
-            if (cell.glyph == cleared.glyph && cell.attribute == cleared.attribute) continue;
-            builder.MoveTo(static_cast<int32_t>(r + 1), static_cast<int32_t>(c + 1), true);
-            builder.Attribute(cell.attribute);
-            builder.Glyph(cell.glyph);
+std::optional<WrittenTemplate> WriteArtTemplate(std::span<const BoardRow> rows, const ArtLayout& layout,
+                                                std::string& why) {
+    GraphicsOracle graphics;
+    const int32_t rowCount = static_cast<int32_t>(rows.size());
+    const int32_t headerEnd = layout.block ? layout.block->AreaEnd() : rowCount;
+    const std::string setUp = graphics.Reset() + ClearScreen;
+    std::vector<RowPieces> headerRows = DrawScreenRows(graphics, rows, layout, 1, headerEnd, OutsideBlock);
+    headerRows.front().pieces.insert(headerRows.front().pieces.begin(), Piece{setUp, setUp.size(), ""});
+    Sections sections;
+    std::vector<RowPieces> footerRows;
+    if (layout.block) {
+        sections.block = BlockLine(graphics, rows, layout);
+        if (!sections.block) {
+            why =
+                "the caller block's line would pass the board's 255 characters once its macros are filled (248 "
+                "beside the ONLINE directive's keyword)";
+            return std::nullopt;
         }
+        // Callers past the area may have drawn anywhere below it: it is cleared and drawn again.
+        Line clearing{graphics.Reset(), 0, 0, 0};  // draws no row of the art
+        for (int32_t r = headerEnd + 1; r <= ScreenRows; ++r) clearing.text += Absolute(r, 1) + ClearRow;
+        clearing.text += Absolute(std::max(headerEnd, 1), 1);
+        sections.clearing = clearing;
+        footerRows = DrawScreenRows(graphics, rows, layout, headerEnd + 1, rowCount, Always);
     }
-    builder.Reset();
-    builder.MoveTo(static_cast<int32_t>(rows.size()), 1, false);
-    std::vector<std::string> lines = builder.Finish();
-    if (static_cast<int32_t>(lines.size()) + MarkerLines > TemplateLineCapacity) return std::nullopt;
-
-    std::string text = "[HEADER_BEGIN]" + std::string(LineEnd);
-    for (const std::string& line : lines) text += line + std::string(LineEnd);
-    text += "[USER]" + std::string(LineEnd) + "[HEADER_END]" + std::string(LineEnd);
-    return text;
+    const int32_t fixedLines = MarkerLines + (layout.block ? 2 : 1) + (layout.block ? 3 : 0);
+    size_t budget = static_cast<size_t>(TemplateLineCapacity - fixedLines);
+    const std::string toBlock = layout.block ? Absolute(layout.block->firstRow, 1) + Save : "";
+    // Art too rich for the lines gives up the rows' note before it gives up a row.
+    bool fits = LayWithin(headerRows, footerRows, budget, toBlock, sections);
+    if (!fits && !layout.block) {
+        sections.rowsNote = false;
+        fits = LayWithin(headerRows, footerRows, ++budget, toBlock, sections);
+    }
+    if (!fits) {
+        why = "drawing them would take more than the template's 50 lines of 255 characters";
+        return std::nullopt;
+    }
+    return Assemble(sections, layout, rowCount, budget);
 }

@@ -177,15 +177,19 @@ make_art() {
   } >"$1"
 }
 
-# 45 columns of the same art, then live macros in every row (the clock, the date and a caller's
-# name, 32 characters), as --keep-macros keeps them.
+# 45 columns of the same art, then live macros in every row (the clock and the date; a caller's
+# name in the one row that is the caller block), as --keep-macros keeps them.
 make_art_with_macros() {
   local row
   make_art "$work/plain-art.ans" 45
   {
     for row in $(seq 0 23); do
       sed -n "$((row + 1))p" "$work/plain-art.ans" | tr -d '\r\n'
-      printf '\033[1;37m@HOUR:@MIN @DAY.@MONTH @NAME(9)\033[0m\r\n'
+      if [ "$row" = 11 ]; then
+        printf '\033[1;37m@HOUR:@MIN @DAY.@MONTH @NAME(9)\033[0m\r\n'
+      else
+        printf '\033[1;37m@HOUR:@MIN @DAY.@MONTH\033[0m\r\n'
+      fi
     done
   } >"$1"
 }

@@ -125,3 +125,4 @@ void CheckFileShape(CheckContext& context);
 void CheckMarkersAndDirectives(CheckContext& context);
 void CheckMacrosAndPercent(CheckContext& context);
 void CheckEscapesAndLayout(CheckContext& context);
+void CheckListArea(CheckContext& context);

@@ -9,6 +9,7 @@
 #include "terminal/glyphs.h"
 #include "text/board_messages.h"
 #include "text/control_bytes.h"
+#include "text/sauce_record.h"
 #include "text/text_file.h"
 #include "text/utf8.h"
 
@@ -17,10 +18,6 @@ using ControlByte::CarriageReturn;
 using ControlByte::EndOfFileMark;
 using ControlByte::LineFeed;
 constexpr int32_t LineKeep = ShortTextCapacity;
-constexpr int32_t SauceRecordSize = 128;
-constexpr int32_t SauceCommentLineSize = 64;
-constexpr std::string_view SauceId = "SAUCE";
-constexpr std::string_view SauceCommentId = "COMNT";
 constexpr std::string_view PercentToken = "$PERCENT(";
 
 // How many bytes at the start of `text` are below 0x80, found eight at a time.
@@ -189,11 +186,10 @@ void CheckLineCount(CheckContext& context) {
                     " (notes after [SKIP] count too)");
 }
 
+// Nothing but a SAUCE record, and its comment block, follows byte 26.
 bool IsSauce(std::string_view rest) {
-    const auto record = static_cast<size_t>(SauceRecordSize);
-    if (rest.size() < record || rest.substr(rest.size() - record, SauceId.size()) != SauceId) return false;
-    return rest.size() == record || (rest.substr(0, SauceCommentId.size()) == SauceCommentId &&
-                                     (rest.size() - record - SauceCommentId.size()) % SauceCommentLineSize == 0);
+    const SauceRecord sauce = ReadSauce(rest);
+    return sauce.present && sauce.start == 0;
 }
 
 void CheckEndOfFile(CheckContext& context) {

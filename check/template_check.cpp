@@ -16,6 +16,7 @@ constexpr CheckFamily CheckFamilies[] = {
     {"markers and directives", CheckMarkersAndDirectives},
     {"macros and percent", CheckMacrosAndPercent},
     {"escapes and layout", CheckEscapesAndLayout},
+    {"list area", CheckListArea},
 };
 
 // A caller line is printed once per caller: a finding made again at the same place is reported

@@ -93,14 +93,28 @@ CheckOptions CheckOptionsOf(const RenderOptions& options) {
 
 WatchOptions WatchOptionsOf(const RenderOptions& options) { return {options.templatePath, options.clock}; }
 
-ToolResult RunTool(RenderCommand command, const RenderOptions& options, std::string_view bytes) {
-    if (command == RenderCommand::ImportArt) return RunImportArtCommand({*options.artPath, options.artRows}, bytes);
+ToolResult RunTool(RenderCommand command, const RenderOptions& options, std::string_view bytes, const CallerDay* day) {
+    if (command == RenderCommand::ImportArt)
+        return RunImportArtCommand({*options.artPath, {options.artRows, options.keepMacros, day}}, bytes);
     return RunConvertCommand({options.templatePath, options.toUtf8}, bytes);
+}
+
+// The screen or the findings never take the place of the callers file either.
+int GuardCallersFile(const RenderOptions& options, const std::optional<FileIdentity>& callersFile) {
+    if (!callersFile) return 0;
+    const std::string refusal = "refusing to write over the callers file " + QuotedArgument(*options.callersPath);
+    if (!options.outputPath) return WritesToTemplate(STDOUT_FILENO, callersFile) ? Complain(refusal, ExitUsage) : 0;
+    ProtectedTemplate callersGuard;
+    callersGuard.file = callersFile;
+    OutputFile probe;
+    const bool isCallersFile = probe.Prepare(*options.outputPath, callersGuard).status == OutputStatus::IsTemplate;
+    return isCallersFile ? Complain(refusal, ExitUsage) : 0;
 }
 
 // A file tool from its input to its output: the input read whole, the tool's messages, then its
 // bytes to --output (never in place of the input) or to standard output (never a terminal).
-int RunFileTool(RenderCommand command, const RenderOptions& options) {
+int RunFileTool(RenderCommand command, const RenderOptions& options, const CallerDay* day,
+                const std::optional<FileIdentity>& callersFile) {
     if (!options.outputPath && isatty(STDOUT_FILENO)) {
         // A template's escape sequences would act on the terminal instead of being kept.
         return Complain("standard output is a terminal: write the template with --output FILE or into a pipe",
@@ -117,13 +131,14 @@ int RunFileTool(RenderCommand command, const RenderOptions& options) {
 
     OutputFile outputFile;
     if (const int refused = PrepareOutput(options, guard, outputFile); refused != 0) return refused;
+    if (const int refused = GuardCallersFile(options, callersFile); refused != 0) return refused;
     if (outputFile.IsTerminal()) {
         return Complain(
             QuotedArgument(*options.outputPath) + " is a terminal: write the template into a file or a pipe",
             ExitUsage);
     }
 
-    const ToolResult result = RunTool(command, options, input->bytes);
+    const ToolResult result = RunTool(command, options, input->bytes, day);
     for (size_t start = 0; start < result.messages.size();) {
         const size_t end = result.messages.find('\n', start);
         WriteErrorLine(RenderProgramName, std::string_view(result.messages).substr(start, end - start));
@@ -144,18 +159,6 @@ int ReadCallerDay(const std::string& path, std::optional<CallerDay>& day, std::o
     day = std::move(reading.day);
     file = input->file;
     return 0;
-}
-
-// The screen or the findings never take the place of the callers file either.
-int GuardCallersFile(const RenderOptions& options, const std::optional<FileIdentity>& callersFile) {
-    if (!callersFile) return 0;
-    const std::string refusal = "refusing to write over the callers file " + QuotedArgument(*options.callersPath);
-    if (!options.outputPath) return WritesToTemplate(STDOUT_FILENO, callersFile) ? Complain(refusal, ExitUsage) : 0;
-    ProtectedTemplate callersGuard;
-    callersGuard.file = callersFile;
-    OutputFile probe;
-    const bool isCallersFile = probe.Prepare(*options.outputPath, callersGuard).status == OutputStatus::IsTemplate;
-    return isCallersFile ? Complain(refusal, ExitUsage) : 0;
 }
 
 // The findings of --check go to standard output, which must be neither the template nor the callers file.
@@ -234,9 +237,6 @@ int RenderMain(const std::vector<std::string_view>& arguments) {
     }
     const RenderOptions& options = parsed.options;
 
-    if (parsed.command == RenderCommand::ImportArt || parsed.command == RenderCommand::Convert) {
-        return RunFileTool(parsed.command, options);
-    }
     std::optional<CallerDay> callers;
     std::optional<FileIdentity> callersFile;
     if (options.callersPath) {
@@ -244,6 +244,9 @@ int RenderMain(const std::vector<std::string_view>& arguments) {
         if (failure != 0) return failure;
     }
     const CallerDay* day = callers ? &*callers : nullptr;
+    if (parsed.command == RenderCommand::ImportArt || parsed.command == RenderCommand::Convert) {
+        return RunFileTool(parsed.command, options, day, callersFile);
+    }
     if (parsed.command == RenderCommand::Check) return RunCheck(options, day, callersFile);
     if (parsed.command == RenderCommand::Watch) return RunWatchCommand(WatchOptionsOf(options), day);
     if (parsed.command == RenderCommand::Lsp)

@@ -28,8 +28,10 @@ const std::string_view RenderUsage =
     "                           never the template\n"
     "  --callers FILE.json      the day's callers and totals from FILE.json instead of the samples\n"
     "  --import-art ART         write a template that draws the ANSI art ART (no TEMPLATE)\n"
-    "  --rows N                 with --import-art: the art's first N rows, 1 to 24\n"
-    "                           (default: as many as the art has, at most 24)\n"
+    "  --rows N | A-B           with --import-art: the art's first N rows, 1 to 24, or its rows\n"
+    "                           A to B, at most 24 (default: as many as it has, at most 24)\n"
+    "  --keep-macros            with --import-art: the macros typed into the art stay live, and\n"
+    "                           --callers FILE.json joins the samples in the self-check\n"
     "  --convert                write TEMPLATE, typed in a UTF-8 editor, in code page 437\n"
     "  --to utf-8               with --convert: the other way, code page 437 to UTF-8\n"
     "  --check                  no preview: list what the board will do wrong with TEMPLATE, one\n"
@@ -75,6 +77,7 @@ enum class OptionKind : uint8_t {
     Callers,
     ImportArt,
     Rows,
+    KeepMacros,
     Convert,
     To,
     Check,
@@ -104,6 +107,7 @@ constexpr OptionName OptionNames[] = {
     {"--callers", NoShortName, OptionKind::Callers, true},
     {"--import-art", NoShortName, OptionKind::ImportArt, true},
     {"--rows", NoShortName, OptionKind::Rows, true},
+    {"--keep-macros", NoShortName, OptionKind::KeepMacros, false},
     {"--convert", NoShortName, OptionKind::Convert, false},
     {"--to", NoShortName, OptionKind::To, true},
     {"--check", NoShortName, OptionKind::Check, false},
@@ -116,6 +120,29 @@ constexpr OptionName OptionNames[] = {
     {"--help", 'h', OptionKind::Help, false},
     {"--version", 'V', OptionKind::Version, false},
 };
+
+// A row number of --rows: one to five digits, from 1.
+std::optional<uint16_t> RowNumber(std::string_view text) {
+    if (text.empty() || text.size() > 5) return std::nullopt;
+    const auto digits = DecimalDigitsAt(text, 0, text.size());
+    // Five digits past 65535 would wrap in the 16 bits they are read into.
+    if (!digits || *digits < 1 || (text.size() == 5 && text > "65535")) return std::nullopt;
+    return digits;
+}
+
+// "N" is rows 1 to N; "A-B" rows A to B, at most MaxArtRows of them.
+std::optional<ArtRowWindow> ParseRowWindow(std::string_view value) {
+    const size_t dash = value.find('-');
+    if (dash == std::string_view::npos) {
+        const auto rows = RowNumber(value);
+        if (!rows || *rows > MaxArtRows) return std::nullopt;
+        return ArtRowWindow{1, *rows};
+    }
+    const auto first = RowNumber(value.substr(0, dash));
+    const auto last = RowNumber(value.substr(dash + 1));
+    if (!first || !last || *last < *first || *last - *first >= MaxArtRows) return std::nullopt;
+    return ArtRowWindow{*first, *last};
+}
 
 ParsedArguments RefuseArguments(std::string error) {
     ParsedArguments parsed;
@@ -192,13 +219,10 @@ std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view
             options.artPath = std::string(value);
             return {};
         case OptionKind::Rows: {
-            const auto rows =
-                value.size() >= 1 && value.size() <= 2 ? DecimalDigitsAt(value, 0, value.size()) : std::nullopt;
-            if (!rows || *rows < 1 || *rows > MaxArtRows) {
-                return "invalid --rows value " + QuotedArgument(value) + ": use 1 to " + std::to_string(MaxArtRows);
-            }
-            options.artRows = static_cast<uint8_t>(*rows);
-            return {};
+            options.artRows = ParseRowWindow(value);
+            if (options.artRows) return {};
+            return "invalid --rows value " + QuotedArgument(value) + ": use 1 to " + std::to_string(MaxArtRows) +
+                   ", or A-B for at most " + std::to_string(MaxArtRows) + " rows from row A";
         }
         case OptionKind::To:
             if (value != "utf-8" && value != "UTF-8")
@@ -218,6 +242,7 @@ std::optional<std::string> ApplyFlag(ParsedArguments& parsed, OptionKind kind) {
     RenderOptions& options = parsed.options;
     switch (kind) {
         case OptionKind::Convert: options.convert = true; return "";
+        case OptionKind::KeepMacros: options.keepMacros = true; return "";
         case OptionKind::Fix: options.fix = true; return "";
         case OptionKind::Diff: options.diff = true; return "";
         case OptionKind::Check:
@@ -274,11 +299,15 @@ ParsedArguments CheckCommand(ParsedArguments parsed, bool templateGiven, bool at
     if (options.convert && options.artPath) return RefuseArguments("--convert and --import-art cannot be combined");
     if (options.toUtf8 && !options.convert) return RefuseArguments("--to needs --convert");
     if (options.artRows && !options.artPath) return RefuseArguments("--rows needs --import-art");
+    if (options.keepMacros && !options.artPath) return RefuseArguments("--keep-macros needs --import-art");
     const bool tool = options.convert || options.artPath;
-    if (tool && (options.format || atGiven || options.callersPath)) {
+    if (tool && (options.format || atGiven)) {
         return RefuseArguments(std::string(options.convert ? "--convert" : "--import-art") +
-                               " takes no --at, --format or --callers");
+                               " takes no --at or --format");
     }
+    if (options.convert && options.callersPath) return RefuseArguments("--convert takes no --callers");
+    if (options.artPath && options.callersPath && !options.keepMacros)
+        return RefuseArguments("--import-art takes --callers only with --keep-macros");
     if (options.artPath && templateGiven) {
         return RefuseArguments("--import-art takes no TEMPLATE: " + QuotedArgument(options.templatePath));
     }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "art_import/import_command.h"
 #include "process/process_io.h"
 #include "run/program_run.h"
 #include "process/terminal_presentation.h"
@@ -25,7 +26,8 @@ struct RenderOptions {
     std::optional<std::string> outputPath;        // empty: standard output
     std::optional<std::string> callersPath;       // --callers: the day of callers in place of the samples
     std::optional<std::string> artPath;           // --import-art: the art to turn into a template
-    std::optional<uint8_t> artRows;               // --rows: how many rows of the art
+    std::optional<ArtRowWindow> artRows;          // --rows N (rows 1 to N) or --rows A-B
+    bool keepMacros = false;                      // --keep-macros: the macros typed into the art stay live
     bool convert = false;                         // --convert: TEMPLATE between UTF-8 and code page 437
     bool toUtf8 = false;                          // --to utf-8
     PictureOptions picture;                       // --cell-width, --scale and --font, for png and html

@@ -172,3 +172,6 @@ static_assert(TokensAreSeparable());
 }  // namespace
 
 constexpr TokenIndex MacroTokenIndex = BuildTokenIndex();
+
+static_assert(MacroCatalogue[CallerMacroCount - 1].token == "@NEWU(" &&
+              MacroCatalogue[CallerMacroCount].token == "@DAY");

@@ -38,6 +38,9 @@ struct MacroEntry {
 
 inline constexpr size_t MacroCount = 32;
 extern const std::array<MacroEntry, MacroCount> MacroCatalogue;
+// The first entries read the current caller (names to the new-user mark); the rest read the
+// clock and the day's totals, and show the same everywhere.
+inline constexpr size_t CallerMacroCount = 23;
 
 // A token as it is compared with the 16 line bytes read from where it would begin: the bytes match
 // when (bytes | letterBits) & inToken == folded, so that a lower-case letter matches its upper case

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <string_view>
+
 #include "terminal/console.h"
 #include "text/short_text.h"
+
+inline constexpr std::string_view PercentFunctionToken = "$PERCENT(";
 
 // "$PERCENT(total,part)": the percentage right-aligned in 3 columns.
 // "$PERCENT(total,part,fill,empty,width)": a bar of width cells, filled to that percentage.

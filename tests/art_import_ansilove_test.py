@@ -13,6 +13,7 @@ Usage: art_import_ansilove_test.py <quorvin-render> [folder to keep the files in
 """
 
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -136,6 +137,21 @@ def rich():
     return art
 
 
+def ice_colours():
+    """Bright backgrounds by blink under the SAUCE iCE flag: blanks, full and half blocks, which the
+    board draws exactly with block glyphs, on every background."""
+    art = b""
+    glyphs = [0x20, 0xDB, 0xDC, 0xDF, 0xDD, 0xDE, 0x00, 0xFF]
+    for background in range(8):
+        for foreground in range(8):
+            glyph = glyphs[(foreground + background) % 8]
+            # A bright foreground on a half block has no exact drawing: the dark counterpart stands in.
+            bold = "1;" if foreground % 2 and glyph not in (0xDC, 0xDF, 0xDD, 0xDE) else ""
+            art += csi("0;5;%s3%d;4%dm" % (bold, foreground, background)) + bytes([glyph]) * 2
+        art += csi("0m") + b"\r\n"
+    return art + sauce(80, 8, ice=True)
+
+
 def viewer_differences():
     """Sequences where ansilove departs from the terminal rules the import follows: tab stops (it
     moves 8 columns), ESC[K (it ignores it), ESC[m and codes 22-49 and 90-107 (it ignores them)."""
@@ -154,6 +170,7 @@ FIXTURES = {
     "moves": (moves(), [], None),
     "wrap_mode": (wrap_mode(), [], None),
     "sauce": (with_sauce(), ["-S"], None),
+    "ice": (ice_colours(), ["-S", "-i"], "cells have a bright background, which the board cannot show"),
     "narrow_sauce": (narrow_sauce(), ["-S"], None),
     "lookalikes": (lookalikes(), [], "rows 25 to 31 left out: the screen shows 24 rows of art without scrolling"),
     "rich": (rich(), [], "left out: drawing them would take more than the template's 50 lines of 255 characters"),
@@ -226,7 +243,7 @@ def main():
             screen = board_cells(render, template, folder)
             peer = ansilove(source, os.path.join(folder, name + ".png"), options)
             width = peer[0] // CELL_WIDTH
-            imported_rows = rows_of(template)
+            imported_rows = rows_of(template, messages)
             # A still picture shows no blinking, and ansilove draws blinking cells on black wrongly
             # in .bin files: the blink bit stays out; the import's self-check compares it.
             binary = b"".join(bytes([glyph, attribute & 0x7F]) for row in screen[:imported_rows] for glyph, attribute in row)
@@ -256,13 +273,14 @@ def main():
     return 1 if failures else 0
 
 
-def rows_of(template):
-    """How many rows the template draws: the row of its final position, read from the last drawing line."""
-    lines = open(template, "rb").read().split(b"\r\n")
-    last = lines[-4]  # the last drawing line, before [USER] and [HEADER_END]
-    position = last.rsplit(b"\x1b[", 1)[1]
-    return int(position.rstrip(b"H"))
-
+def rows_of(template, messages):
+    """How many rows the template draws: from its first note, "drawn rows 1 to N: ..." or "drawn row
+    1: ...", or, where art too rich for the lines gave the note up, from the rows left out."""
+    first = open(template, "rb").read().split(b"\r\n", 1)[0]
+    if first.startswith(b"drawn "):
+        return int(first.split(b":", 1)[0].rsplit(b" ", 1)[1])
+    left_out = re.search(r"rows? (\d+)(?: to \d+)? left out: drawing", messages)
+    return int(left_out.group(1)) - 1 if left_out else ROWS - 1
 
 if __name__ == "__main__":
     sys.exit(main())

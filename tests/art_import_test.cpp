@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "art_import/art_canvas.h"
+#include "art_import/board_cells.h"
 #include "art_import/import_command.h"
+#include "callers_file/callers_file.h"
+#include "check/template_check.h"
 #include "file_tool_checks.h"
 #include "test_support.h"
 
@@ -13,7 +16,7 @@ constexpr std::string_view Esc = "\x1B[";
 
 std::string Csi(std::string_view text) { return std::string(Esc) + std::string(text); }
 
-std::string Sauce(uint16_t columns, bool ice, int comments) {
+std::string Sauce(uint16_t columns, bool ice, int comments, uint8_t letterSpacing = 0) {
     std::string record = "SAUCE00" + std::string(83, ' ');
     record += '\0' + std::string(4 - 1, '\0');  // the file size: no one reads it
     record.resize(94);
@@ -23,7 +26,7 @@ std::string Sauce(uint16_t columns, bool ice, int comments) {
     record += static_cast<char>(columns >> 8);
     record += std::string(6, '\0');
     record += static_cast<char>(comments);
-    record += static_cast<char>(ice ? 1 : 0);
+    record += static_cast<char>((ice ? 1 : 0) | letterSpacing << 1);
     record += std::string(22, '\0');
     std::string block = comments > 0 ? "COMNT" + std::string(static_cast<size_t>(64 * comments), 'c') : "";
     return "\x1A" + block + record;
@@ -68,6 +71,13 @@ TEST(ArtCanvas, LineEndsWrapAndMoves) {
         {"abcdef" + Csi("4D") + Csi("K"), 1, {{1, "ab"}}},
         {"abcdef" + Csi("4D") + Csi("1K"), 1, {{1, "   def"}}},
         {"\x1BXab" + Csi("12"), 1, {{1, "Xab"}}},  // ESC without "[" and a sequence cut off
+        // A byte that is neither a parameter nor a final breaks the sequence off and is read as itself.
+        {"ab" + Csi("1;3") + "\xDB" + "c",
+         1,
+         {{1,
+           "ab\xDB"
+           "c"}}},
+        {"abc" + Csi("5") + "\rX", 1, {{1, "Xbc"}}},
         {"ab\x1A"
          "cd",
          1,
@@ -100,6 +110,15 @@ TEST(ArtCanvas, Colours) {
         {Csi("0;102m"), 7, 10, false},
         {Csi("7;27m"), 7, 0, false},
         {Csi("0;0;0;0;0;0;0;0;0;0;0;1;0;0;0;0;0;0;0;0;0;0;32;40m"), 2, 0, false},  // any number of parameters
+        // 256 colours and 24-bit colours: the nearest console colour; their numbers are no codes.
+        {Csi("38;5;1m"), 4, 0, false},
+        {Csi("38;5;9;48;5;21m"), 12, 1, false},
+        {Csi("38;5;196m"), 4, 0, false},
+        {Csi("38;5;231;48;5;244m"), 15, 7, false},
+        {Csi("38;2;250;250;80m"), 14, 0, false},
+        {Csi("1;38;2;5;5;5m"), 0, 0, false},  // bold does not brighten a colour given whole
+        {Csi("38;5;12m") + Csi("0m"), 7, 0, false},
+        {Csi("48;2;255;85;255;7m"), 13, 7, false},
     };
     for (const Case& c : cases) {
         const ArtCell cell = CellAt(DrawArt(c.sequence + "x"), 1, 1);
@@ -124,18 +143,49 @@ TEST(ArtCanvas, SauceRecord) {
     EXPECT_EQ(wide.rowCount, 1);
     EXPECT_EQ(wide.rows[0].firstBeyond, 100);
 
-    std::string_view art;
     const std::string bytes = "art" + Sauce(80, false, 1);
-    const SauceRecord record = ReadSauce(bytes, art);
+    const SauceRecord record = ReadSauce(bytes);
     EXPECT_TRUE(record.present);
-    EXPECT_EQ(art, "art");
+    EXPECT_EQ(record.contentEnd, 3u);
+    EXPECT_EQ(record.start, 4u);
+}
+
+// Bright backgrounds where block glyphs draw them exactly, the dark counterpart elsewhere; control
+// glyphs as the nearest drawable glyph; nothing is dropped.
+TEST(BoardCells, DrawnAsCloseAsTheBoardCan) {
+    struct Case {
+        std::string art;  // one cell
+        ScreenCell cell;
+    };
+    const Case cases[] = {
+        {Csi("0;31;104m") + " ", {0xDB, 0x19}},  // blank on light blue: a light blue block
+        {Csi("0;31;104m") + std::string(1, '\0'), {0xDB, 0x19}},
+        {Csi("0;31;104m") + "\xDB", {0xDB, 0x14}},  // the background never shows
+        {Csi("0;31;104m") + "\xDC", {0xDF, 0x49}},  // lower half red on light blue: upper half light blue on red
+        {Csi("0;31;104m") + "\xDE", {0xDD, 0x49}},
+        {Csi("0;1;31;104m") + "\xDD", {0xDE, 0x49}},  // light red cannot be a background: red stands in
+        {Csi("0;31;104m") + "x", {'x', 0x14}},        // the dark counterpart
+        {Csi("0;5;31;44m") + "x" + Sauce(80, true, 0), {'x', 0x14}},
+        {"\x07", {0xF9, 0x07}},
+        {"\x08", {0xDB, 0x07}},
+        {"\x0C", {0x0B, 0x07}},
+    };
+    for (const Case& c : cases) {
+        const ArtCanvas canvas = DrawArt(c.art);
+        const BoardCells cells = ToBoardCells(canvas, 0, 1);
+        ASSERT_EQ(cells.rows.size(), 1u);
+        EXPECT_EQ(cells.rows[0][0].glyph, c.cell.glyph) << c.art;
+        EXPECT_EQ(cells.rows[0][0].attribute, c.cell.attribute) << c.art;
+    }
+    for (uint16_t glyph = 0; glyph < 256; ++glyph)
+        EXPECT_TRUE(BoardDrawsGlyph(DrawableGlyph(static_cast<uint8_t>(glyph)))) << glyph;
 }
 
 // What is left out, and why; nothing imported is exit 65 in the command.
 TEST(ArtImport, RowsLeftOutAndWhy) {
     struct Case {
         std::string art;
-        std::optional<uint8_t> rows;
+        std::optional<ArtRowWindow> rows;
         int imported;
         std::string messages;
     };
@@ -143,21 +193,23 @@ TEST(ArtImport, RowsLeftOutAndWhy) {
     for (int row = 1; row <= 30; ++row) tall += "row " + std::to_string(row) + "\r\n";
     const Case cases[] = {
         {tall, std::nullopt, 24, "rows 25 to 30 left out: the screen shows 24 rows of art without scrolling\n"},
-        {tall, 5, 5, ""},
-        {"a\r\nb\r\n", 12, 2, ""},
-        {"a\r\nb\r\nc" + Csi("5;41m") + "d" + Sauce(80, true, 0), std::nullopt, 2,
-         "row 3 left out: row 3, column 2 has a bright background, which the board cannot show\n"},
-        {"a\r\n\x07\r\nc", std::nullopt, 1,
-         "rows 2 to 3 left out: row 2, column 1 holds glyph 7, which the board acts on instead of drawing\n"},
-        {"a\r\n" + std::string(81, 'w') + Sauce(100, false, 0), std::nullopt, 1,
-         "row 2 left out: row 2 draws in column 81, beyond the board's 80 columns\n"},
-        {Csi("0;104m") + "x", std::nullopt, 0,
-         "row 1 left out: row 1, column 1 has a bright background, which the board cannot show\nnothing could be "
-         "imported\n"},
+        {tall, ArtRowWindow{1, 5}, 5, ""},
+        {"a\r\nb\r\n", ArtRowWindow{1, 12}, 2, ""},
+        {"a\r\nb\r\nc" + Csi("5;41m") + "d" + Sauce(80, true, 0), std::nullopt, 3,
+         "the SAUCE record asks for iCE colours: blink is read as a bright background\n1 cell has a bright "
+         "background, which the board cannot show: 0 drawn exactly with block glyphs, 1 on the dark counterpart\n"},
+        {"a\r\n\x07\r\nc", std::nullopt, 3, "row 2, column 1: glyph 7, which the board acts on, drawn as glyph 249\n"},
+        {"a\r\n" + std::string(81, 'w') + Sauce(100, false, 0), std::nullopt, 2,
+         "1 row draws beyond the board's 80 columns (the first is row 2): cut at column 80\n"},
+        {tall, ArtRowWindow{7, 30}, 24, ""},
+        {tall, ArtRowWindow{29, 40}, 2, ""},
+        {tall, ArtRowWindow{31, 31}, 0, "the art has 30 rows, none of the rows asked for\n"},
         {Csi("2J") + Csi("10;10H"), std::nullopt, 0, "the art draws nothing\n"},
     };
     for (const Case& c : cases) {
-        const ArtImport imported = ImportArt(c.art, c.rows);
+        ImportRequest request;
+        request.rows = c.rows;
+        const ArtImport imported = ImportArt(c.art, request);
         EXPECT_EQ(imported.rows, c.imported) << c.art;
         EXPECT_EQ(imported.messages, c.messages) << c.art;
         EXPECT_EQ(imported.selfCheck, "") << c.art;
@@ -165,6 +217,25 @@ TEST(ArtImport, RowsLeftOutAndWhy) {
             EXPECT_EQ(ArtTemplateShapeFault(imported.templateBytes), "") << c.art;
         }
     }
+}
+
+// A window of a tall art comes in from its first row; the SAUCE record's letter spacing is named
+// with the option that previews it.
+TEST(ArtImport, WindowAndLetterSpacing) {
+    std::string tall;
+    for (int row = 1; row <= 40; ++row) tall += "row " + std::to_string(row) + "\r\n";
+    ImportRequest request;
+    request.rows = ArtRowWindow{17, 40};
+    const ArtImport window = ImportArt(tall + Sauce(80, false, 0, 1), request);
+    ASSERT_EQ(window.rows, 24);
+    EXPECT_EQ(window.messages,
+              "the SAUCE record asks for letters 8 pixels apart; the board's screen uses its terminal's font: preview "
+              "the template with --cell-width 8 to see it so\n");
+    ExpectScreenRows(RunTemplate(window.templateBytes).screen, [] {
+        std::map<int, std::string> rows;
+        for (int row = 1; row <= 24; ++row) rows[row] = "row " + std::to_string(row + 16);
+        return rows;
+    }());
 }
 
 // Text the board would take for a macro, a directive or a marker prints as drawn, and the
@@ -219,7 +290,150 @@ TEST(ArtImport, SelfCheckFindsADifference) {
     BoardRow wrong{};
     for (ScreenCell& cell : wrong) cell = {BlankGlyph, StartAttribute};
     wrong[1] = {'x', 0x1E};
-    EXPECT_EQ(VerifyArtTemplate(imported.templateBytes, std::span(&wrong, 1)),
+    EXPECT_EQ(VerifyArtTemplate(imported.templateBytes, std::span(&wrong, 1), 2),
               "row 1, column 1 shows glyph 97 in 07 instead of glyph 32 in 07");
+}
+
+// Art with typed macros imported live: no refusal, a sound self-check, and no finding of --check
+// with the samples and, when given, with the day.
+std::string ImportLive(const std::string& art, const CallerDay* day = nullptr) {
+    ImportRequest request;
+    request.keepMacros = true;
+    request.callers = day;
+    const ArtImport imported = ImportArt(art, request);
+    EXPECT_EQ(imported.refusal, "") << art;
+    EXPECT_EQ(imported.selfCheck, "") << art;
+    EXPECT_EQ(ArtTemplateShapeFault(imported.templateBytes), "") << art;
+    CheckInput input;
+    input.clock = FixedClock;
+    input.callers = day;
+    for (const Diagnostic& found : CheckTemplate(imported.templateBytes, input))
+        ADD_FAILURE() << "line " << found.line << ": " << found.message << "\n" << art;
+    return imported.templateBytes;
+}
+
+RunOutput RunWith(const std::string& templateBytes, const CallerDay* day) {
+    RunInput input;
+    input.templateBytes = templateBytes;
+    input.clock = FixedClock;
+    input.callers = day;
+    return RunQuorvin(input);
+}
+
+CallerDay Day(std::string_view json) {
+    CallersReading reading = ParseCallersFile(json, "day.json");
+    EXPECT_TRUE(reading.day) << reading.error;
+    return reading.day ? *reading.day : CallerDay{};
+}
+
+// A row of a frame 80 columns wide; `shown` counts the columns of `inside` (its sequences take none).
+std::string Framed(std::string_view inside, size_t shown = std::string::npos) {
+    std::string row(1, '|');
+    row += inside;
+    row.append(78 - std::min(shown, inside.size()), ' ');
+    return row + '|';
+}
+
+// A frame with a one-row block: the samples, in the board's order, each in the block's colours;
+// values shorter than their spans leave blanks, longer ones end at the next drawn cell; the frame
+// and the header's clock stay as drawn.
+TEST(KeepMacros, FrameWithOneRowBlock) {
+    const std::string art = std::string(80, '=') + Framed(" Callers on @DAY.@MONTH.") + Framed("") +
+                            Framed(" " + Csi("1;33m") + "@NAME(12)" + Csi("0m") + " |@NODE(3) |@LOGIN_TIME(:) |", 38) +
+                            Framed("") + Framed("") + std::string(80, '=');
+    const std::string written = ImportLive(art);
+    EXPECT_EQ(written.find("\r\n") + 2, written.find("list area: rows 4 to 6; callers it holds: 3; rows a caller: 1"));
+    const RunOutput output = RunWith(written, nullptr);
+    ExpectScreenRows(output.screen, {{1, std::string(80, '=')},
+                                     {2, Framed(" Callers on 21.03.")},
+                                     {3, Framed("")},
+                                     {4, Framed(" Test Luser|  2      |12:00          |")},
+                                     {5, Framed(" T Luseros |  1      |12:10")},  // the copy ends with its fields
+                                     {6, Framed("")},
+                                     {7, std::string(80, '=')}});
+    EXPECT_EQ(output.screen.cells[3][2].attribute, 0x0E);  // the name in the colour of its "@"
+    EXPECT_EQ(output.screen.cells[3][12].attribute, StartAttribute);
+    EXPECT_EQ(output.screen.row, 8);
+}
+
+// A block of two rows: every caller's copy covers both, the one on line too (the ONLINE line is
+// one line, printed once per caller section line); a list longer than its area shows what it
+// holds and leaves the rows below as drawn, and the footer sees the caller loaded last.
+TEST(KeepMacros, TwoRowBlockAndAListLongerThanItsArea) {
+    const CallerDay day = Day(R"({"callers": [
+        {"name": "Ann", "who": "door games", "login": "09:05", "node": 1},
+        {"name": "Bert", "who": "echoes", "login": "08:10", "node": 2}],
+      "online": [{"name": "Dora", "who": "files", "login": "10:30", "node": 4}]})");
+    const std::string art = "Name @NAME(8) node @NODE(2)\r\n  who: @WHOTEXT(10)\r\n\r\n\r\n\r\n\r\n------\r\n" +
+                            Csi("36m") + "last: @NAME(6)";
+    const std::string written = ImportLive(art, &day);
+    const RunOutput samples = RunWith(written, nullptr);
+    // A copy covers the fields' columns: "Name" and "who:" stand once, in the art.
+    ExpectScreenRows(samples.screen, {{1, "Name T Luser  node  2"},
+                                      {2, "  who: test 'ne.."},
+                                      {3, "     T Luse.. node  1"},
+                                      {4, "     : Testos t.."},
+                                      {5, ""},
+                                      {7, "------"},
+                                      {8, "last: T Lu.."}});
+    const RunOutput given = RunWith(written, &day);
+    ExpectScreenRows(given.screen, {{1, "Name Bert     node  2"},
+                                    {2, "  who: echoes"},
+                                    {3, "     Ann      node  1"},
+                                    {4, "     : door games"},
+                                    {5, "     Dora     node  4"},
+                                    {6, "     : files"},
+                                    {7, "------"},
+                                    {8, "last: Dora"}});
+    EXPECT_EQ(given.screen.cells[7][0].attribute, 0x03);
+    CheckInput input;
+    input.clock = FixedClock;
+    input.callers = &day;
+    const std::vector<Diagnostic> found = CheckTemplate(written, input);
+    ASSERT_EQ(found.size(), 0u);  // three callers fit; five do not
+    CallerDay more = day;
+    more.online.push_back(more.online.front());
+    more.online.push_back(more.online.front());
+    input.callers = &more;
+    const std::vector<Diagnostic> overflowing = CheckTemplate(written, input);
+    ASSERT_EQ(overflowing.size(), 1u);
+    EXPECT_NE(overflowing[0].message.find("rows 1 to 6 hold 3 callers, and there are 5; the last 2 are not shown"),
+              std::string::npos)
+        << overflowing[0].message;
+    const RunOutput overflowed = RunWith(written, &more);
+    for (int row = 1; row <= ScreenRows; ++row)
+        EXPECT_EQ(ScreenRow(overflowed.screen, row), ScreenRow(given.screen, row));
+}
+
+// Art the rules cannot follow: nothing is written, and the message names the place.
+TEST(KeepMacros, Refusals) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"@NAME(20)\r\n\r\n@NODE(3)",
+         "row 3, column 1: caller macros in a second block, inside the list area of rows 1 to 2"},
+        {std::string(64, '-') + " @NAME(20)",
+         "row 1, column 66: a value here can be 20 characters wide and reach column 85"},
+        {std::string(65, '-') + " @TOTAL_MIN(30)",
+         "row 1, column 67: a value here can be 30 characters wide and run past column 80"},
+    };
+    for (const auto& [art, message] : cases) {
+        ImportRequest request;
+        request.keepMacros = true;
+        const ArtImport imported = ImportArt(art, request);
+        EXPECT_EQ(imported.templateBytes, "");
+        EXPECT_TRUE(imported.refusal.starts_with(message)) << imported.refusal;
+    }
+}
+
+// Without --keep-macros the same art shows its macros as typed.
+TEST(KeepMacros, OnlyWhenAsked) {
+    const ArtImport imported = ImportArt("@NAME(20) @DAY", std::nullopt);
+    ExpectScreenRows(RunTemplate(imported.templateBytes).screen, {{1, "@NAME(20) @DAY"}});
+}
+// The example's template is what --import-art --keep-macros writes from the example's art, and
+// --check finds nothing in it.
+TEST(KeepMacros, TheExampleIsItsArtImported) {
+    const std::string examples = std::string(QUORVIN_SOURCE_DIR) + "/examples/";
+    EXPECT_EQ(ImportLive(ReadWholeFile(examples + "recent-callers.ans")),
+              ReadWholeFile(examples + "recent-callers.frm"));
 }
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "art_import/import_command.h"
 #include "callers_file/callers_file.h"
+#include "check/template_check.h"
 #include "run/program_run.h"
 #include "template/template_loader.h"
 #include "terminal/ansi_writer.h"
@@ -61,22 +62,34 @@ std::string ArtTemplateShapeFault(std::string_view templateBytes) {
         start = end + 2;
     }
     if (lines > TemplateLineCapacity) return std::to_string(lines) + " lines";
-    if (!templateBytes.starts_with("[HEADER_BEGIN]\r\n") ||
-        !templateBytes.ends_with("\r\n[USER]\r\n[HEADER_END]\r\n")) {
-        return "not framed by [HEADER_BEGIN], [USER] and [HEADER_END]";
+    const size_t begin = templateBytes.find("\r\n[HEADER_BEGIN]\r\n");
+    const size_t user = templateBytes.find("\r\n[USER]\r\n");
+    const size_t end = templateBytes.find("\r\n[HEADER_END]\r\n");
+    if (begin == std::string_view::npos || user == std::string_view::npos || end == std::string_view::npos ||
+        !(begin < user && user < end) || templateBytes.find("\r\n[", end + 1) != std::string_view::npos) {
+        return "not framed by [HEADER_BEGIN], [USER] and [HEADER_END], in this order and once each";
     }
     return {};
 }
 
 std::string CheckArtImport(FuzzInput input) {
-    std::optional<uint8_t> rows;
-    if (!input.empty() && input[0] != 0) rows = static_cast<uint8_t>(1 + input[0] % MaxArtRows);
-    const ArtImport imported = ImportArt(Bytes(input.empty() ? input : input.subspan(1)), rows);
+    ImportRequest request;
+    if (!input.empty() && (input[0] & 0x7F) != 0)
+        request.rows = ArtRowWindow{1, static_cast<uint16_t>(1 + (input[0] & 0x7F) % MaxArtRows)};
+    request.keepMacros = !input.empty() && (input[0] & 0x80) != 0;
+    const ArtImport imported = ImportArt(Bytes(input.empty() ? input : input.subspan(1)), request);
+    if (!imported.refusal.empty()) return request.keepMacros ? std::string() : "a refusal without live macros";
     if (imported.rows == 0) return imported.messages.empty() ? "nothing imported and no message" : std::string();
-    if (imported.rows > MaxArtRows || (rows && imported.rows > *rows)) return "too many rows imported";
+    if (imported.rows > MaxArtRows || (request.rows && imported.rows > request.rows->last))
+        return "too many rows imported";
     if (!imported.selfCheck.empty()) return "self-check: " + imported.selfCheck;
     const std::string shape = ArtTemplateShapeFault(imported.templateBytes);
-    return shape.empty() ? std::string() : "template shape: " + shape;
+    if (!shape.empty()) return "template shape: " + shape;
+    CheckInput check;
+    check.clock = CheckClock;
+    for (const Diagnostic& found : CheckTemplate(imported.templateBytes, check))
+        if (IsErrorOrWarning(found)) return "--check finds: " + found.message;
+    return {};
 }
 
 std::string CheckCallersFile(FuzzInput input) {

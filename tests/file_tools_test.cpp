@@ -92,12 +92,21 @@ TEST(FileToolOptions, CombinationsThatAreRefused) {
         {{"--to", "utf-8", "x.frm"}, "--to needs --convert"},
         {{"--convert", "--to", "latin-1", "x.frm"}, "invalid --to value 'latin-1': use utf-8"},
         {{"--rows", "5"}, "--rows needs --import-art"},
-        {{"--import-art", "a.ans", "--rows", "25"}, "invalid --rows value '25': use 1 to 24"},
-        {{"--import-art", "a.ans", "--rows", "0"}, "invalid --rows value '0': use 1 to 24"},
+        {{"--import-art", "a.ans", "--rows", "25"},
+         "invalid --rows value '25': use 1 to 24, or A-B for at most 24 rows from row A"},
+        {{"--import-art", "a.ans", "--rows", "0"},
+         "invalid --rows value '0': use 1 to 24, or A-B for at most 24 rows from row A"},
+        {{"--import-art", "a.ans", "--rows", "5-29"},
+         "invalid --rows value '5-29': use 1 to 24, or A-B for at most 24 rows from row A"},
+        {{"--import-art", "a.ans", "--rows", "9-8"},
+         "invalid --rows value '9-8': use 1 to 24, or A-B for at most 24 rows from row A"},
+        {{"--keep-macros"}, "--keep-macros needs --import-art"},
         {{"--import-art", "a.ans", "x.frm"}, "--import-art takes no TEMPLATE: 'x.frm'"},
         {{"--import-art", "a.ans", "--convert", "x.frm"}, "--convert and --import-art cannot be combined"},
-        {{"--convert", "--format", "html", "x.frm"}, "--convert takes no --at, --format or --callers"},
-        {{"--import-art", "a.ans", "--callers", "c.json"}, "--import-art takes no --at, --format or --callers"},
+        {{"--convert", "--format", "html", "x.frm"}, "--convert takes no --at or --format"},
+        {{"--convert", "--callers", "c.json", "x.frm"}, "--convert takes no --callers"},
+        {{"--import-art", "a.ans", "--callers", "c.json"}, "--import-art takes --callers only with --keep-macros"},
+        {{"--import-art", "a.ans", "--at", "2024-03-21 09:05"}, "--import-art takes no --at or --format"},
         {{"--callers"}, "option '--callers' needs a value"},
         {{"--convert=yes", "x.frm"}, "option '--convert' takes no value"},
     };
@@ -109,28 +118,47 @@ TEST(FileToolOptions, CombinationsThatAreRefused) {
     const std::vector<std::string_view> importing = {"--rows=12", "--import-art", "a.ans", "--output", "x.frm"};
     const ParsedArguments parsed = ParseRenderArguments(importing);
     EXPECT_EQ(parsed.command, RenderCommand::ImportArt);
-    EXPECT_EQ(parsed.options.artRows, 12);
+    ASSERT_TRUE(parsed.options.artRows);
+    EXPECT_EQ(parsed.options.artRows->first, 1);
+    EXPECT_EQ(parsed.options.artRows->last, 12);
+    const std::vector<std::string_view> window = {"--import-art", "a.ans", "--rows", "40-63", "--keep-macros"};
+    const ParsedArguments windowed = ParseRenderArguments(window);
+    ASSERT_TRUE(windowed.options.artRows);
+    EXPECT_EQ(windowed.options.artRows->first, 40);
+    EXPECT_EQ(windowed.options.artRows->last, 63);
+    EXPECT_TRUE(windowed.options.keepMacros);
 }
 
 TEST_F(FileToolsTest, ImportArt) {
-    Write("logo.ans", "\x1B[1;33;44m @NAME( \x1B[0m\r\n\x1B[0;104mbright\r\n");
+    Write("logo.ans", "\x1B[1;33;44m @NAME( \x1B[0m\r\n\x1B[0;104m \xDCx\r\n");
     const ProcessResult imported = Run({"--import-art", "logo.ans", "--output", "quorvin.frm"});
     EXPECT_EQ(imported.exitStatus, 0);
     EXPECT_EQ(imported.errors,
-              "quorvin-render: logo.ans: row 2 left out: row 2, column 1 has a bright background, which the board "
-              "cannot show\n");
+              "quorvin-render: logo.ans: 3 cells have a bright background, which the board cannot show: 2 drawn "
+              "exactly with block glyphs, 1 on the dark counterpart\n");
     const ProcessResult preview = Run({"--at", FixedAt, "--format", "cells", "quorvin.frm"});
     EXPECT_EQ(preview.exitStatus, 0);
-    EXPECT_TRUE(preview.output.starts_with(" @NAME(\n\n")) << preview.output;
+    EXPECT_TRUE(preview.output.starts_with(" @NAME(\n")) << preview.output;
     EXPECT_NE(preview.output.find("\n1E 1E 1E 1E 1E 1E 1E 1E 07 "), std::string::npos) << preview.output;
 
-    Write("bright.ans", "\x1B[0;104mbright");
-    const ProcessResult nothing = Run({"--import-art", "bright.ans", "--output", "none.frm"});
-    EXPECT_EQ(nothing.exitStatus, 65);
-    EXPECT_EQ(nothing.errors,
-              "quorvin-render: bright.ans: row 1 left out: row 1, column 1 has a bright background, which the board "
-              "cannot show\nquorvin-render: bright.ans: nothing could be imported\n");
-    EXPECT_FALSE(std::filesystem::exists(folder / "none.frm"));
+    // Live macros: checked with the given callers too; art that breaks their rules writes nothing.
+    Write("list.ans", "Callers\r\n@NAME(20) @NODE(3)\r\n\r\n\r\n-- @HOUR:@MIN --");
+    const ProcessResult live = Run(
+        {"--import-art", "list.ans", "--keep-macros", "--callers", Examples + "callers.json", "--output", "list.frm"});
+    EXPECT_EQ(live.exitStatus, 0) << live.errors;
+    EXPECT_EQ(live.errors, "");
+    const ProcessResult shown = Run({"--at", FixedAt, "--callers", Examples + "callers.json", "list.frm"});
+    // The names are cut where @NODE( begins; the area holds three of the thirteen callers.
+    EXPECT_TRUE(shown.output.starts_with("Callers\nBert Night  2\nC Müller-L  1\nDave        2\n-- 09:05      --\n"))
+        << shown.output;
+    Write("twice.ans", "@NAME(20)\r\n\r\n@NODE(3)");
+    const ProcessResult twice = Run({"--import-art", "twice.ans", "--keep-macros", "--output", "twice.frm"});
+    EXPECT_EQ(twice.exitStatus, 65);
+    EXPECT_EQ(twice.errors,
+              "quorvin-render: twice.ans: nothing written: row 3, column 1: caller macros in a second block, inside "
+              "the list area of rows 1 to 2; the board repeats one block of rows for every caller: join the two "
+              "blocks, or end the area with a drawn row\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "twice.frm"));
 
     const ProcessResult missing = Run({"--import-art", "absent.ans"});
     EXPECT_EQ(missing.exitStatus, 66);

@@ -1,0 +1,211 @@
+#include "art_import/art_layout.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "macros/expansion_engine.h"
+#include "macros/macro_catalogue.h"
+#include "macros/percent_bar.h"
+
+namespace {
+constexpr int32_t LastCopyColumn = ScreenColumns - 1;  // a copy may land on row 25, where column 80 scrolls
+
+bool IsBlankGlyph(uint8_t glyph) { return glyph == ' ' || glyph == 0x00 || glyph == 0xFF; }
+
+bool MatchesAt(std::string_view text, size_t at, std::string_view token) {
+    if (at + token.size() > text.size()) return false;
+    for (size_t i = 0; i < token.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(text[at + i])) != static_cast<unsigned char>(token[i]))
+            return false;
+    return true;
+}
+
+struct MacroAt {
+    size_t length = 0;  // 0: no macro begins here
+    bool callerData = false;
+    bool closed = true;
+    size_t entry = MacroCount;  // the catalogue's entry, MacroCount for "$PERCENT("
+};
+
+// The macro that begins at `at`, with its argument and ")" when it takes one.
+MacroAt MacroBeginning(std::string_view text, size_t at) {
+    MacroAt found;
+    const auto take = [&](std::string_view token, bool caller, size_t entry) {
+        size_t end = at + token.size();
+        bool closed = true;
+        if (token.back() == '(') {
+            const size_t close = text.find(')', end);
+            closed = close != std::string_view::npos;
+            end = closed ? close + 1 : text.size();
+        }
+        if (end - at > found.length) found = {end - at, caller, closed, entry};
+    };
+    for (size_t i = 0; i < MacroCount; ++i)
+        if (MatchesAt(text, at, MacroCatalogue[i].token)) take(MacroCatalogue[i].token, i < CallerMacroCount, i);
+    if (MatchesAt(text, at, PercentFunctionToken)) {
+        take(PercentFunctionToken, false, MacroCount);
+        // A percentage of caller figures reads the caller.
+        const std::string_view argument = text.substr(at, found.length);
+        for (size_t p = 1; p < argument.size(); ++p)
+            for (size_t i = 0; i < CallerMacroCount; ++i)
+                if (MatchesAt(argument, p, MacroCatalogue[i].token)) found.callerData = true;
+    }
+    return found;
+}
+
+// The span of cells [first, last] of `row` as a field, when it holds a macro.
+std::optional<LiveField> SpanField(const BoardRow& row, int32_t rowNumber, int32_t first, int32_t last) {
+    std::string text;
+    for (int32_t c = first; c <= last; ++c) text += static_cast<char>(row[static_cast<size_t>(c - 1)].glyph);
+    LiveField field;
+    field.row = rowNumber;
+    field.first = first;
+    field.spanEnd = last;
+    bool anyMacro = false;
+    for (size_t at = 0; at < text.size();) {
+        const MacroAt macro = MacroBeginning(text, at);
+        const TextAttribute attribute = row[static_cast<size_t>(first - 1) + at].attribute;
+        if (macro.length == 0) {
+            if (field.segments.empty() || field.segments.back().attribute != attribute || field.segments.back().macro)
+                field.segments.push_back({"", attribute});
+            field.segments.back().text += text[at++];
+            continue;
+        }
+        if (!anyMacro) field.blankAttribute = attribute;
+        anyMacro = true;
+        field.callerData = field.callerData || macro.callerData;
+        if (!macro.closed && field.unclosed == 0) field.unclosed = first + static_cast<int32_t>(at);
+        field.segments.push_back({text.substr(at, macro.length), attribute, true});
+        at += macro.length;
+    }
+    if (!anyMacro) return std::nullopt;
+    std::erase_if(field.segments, [](const SpanSegment& s) { return s.text.empty(); });
+    field.fieldEnd = last;
+    while (field.fieldEnd < ScreenColumns && IsBlankGlyph(row[static_cast<size_t>(field.fieldEnd)].glyph))
+        ++field.fieldEnd;
+    return field;
+}
+
+std::string Where(int32_t row, int32_t column) {
+    return "row " + std::to_string(row) + ", column " + std::to_string(column) + ": ";
+}
+
+bool BlankAcross(const BoardRow& row, int32_t from, int32_t to) {
+    for (int32_t c = from; c <= to; ++c)
+        if (!IsBlankGlyph(row[static_cast<size_t>(c - 1)].glyph)) return false;
+    return true;
+}
+}  // namespace
+
+std::string ExpansionFault(const ArtLayout& layout) {
+    for (const LiveField& field : layout.fields) {
+        if (field.unclosed == 0) continue;
+        return Where(field.row, field.unclosed) +
+               "this macro's argument has no \")\" in its span: the board would take the rest of the template "
+               "line as its argument; close it, or keep it off the row's end";
+    }
+    // The lines: the caller block's rows are one, every other row one of its own.
+    const auto lineOf = [&](int32_t row) {
+        const CallerBlock* block = layout.block ? &*layout.block : nullptr;
+        return block && row >= block->firstRow && row < block->firstRow + block->height ? block->firstRow : row;
+    };
+    for (const LiveField& field : layout.fields) {
+        std::array<int32_t, MacroCount + 1> counts{};
+        for (const LiveField& other : layout.fields) {
+            if (lineOf(other.row) != lineOf(field.row)) continue;
+            for (const SpanSegment& segment : other.segments)
+                if (segment.macro) ++counts[MacroBeginning(segment.text, 0).entry];
+        }
+        if (counts[MacroCount] > 1)
+            return Where(field.row, field.first) +
+                   "more than one \"$PERCENT(\" in a line: the board fills only the first";
+        for (size_t i = 0; i < MacroCount; ++i) {
+            if (counts[i] <= MacroPassLimit) continue;
+            return Where(field.row, field.first) + std::string(MacroCatalogue[i].token) + " more than " +
+                   std::to_string(MacroPassLimit) + " times in a line: the board fills it in five passes, once a pass";
+        }
+    }
+    return {};
+}
+
+std::vector<LiveField> FindLiveFields(std::span<const BoardRow> rows) {
+    std::vector<LiveField> fields;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (int32_t c = 1; c <= ScreenColumns;) {
+            if (IsBlankGlyph(rows[r][static_cast<size_t>(c - 1)].glyph)) {
+                ++c;
+                continue;
+            }
+            int32_t last = c;
+            while (last < ScreenColumns && !IsBlankGlyph(rows[r][static_cast<size_t>(last)].glyph)) ++last;
+            if (auto field = SpanField(rows[r], static_cast<int32_t>(r) + 1, c, last)) fields.push_back(*field);
+            c = last + 1;
+        }
+    }
+    return fields;
+}
+
+namespace {
+bool HoldsCallerMacro(const ArtLayout& layout, int32_t row) {
+    return std::any_of(layout.fields.begin(), layout.fields.end(),
+                       [&](const LiveField& f) { return f.row == row && f.callerData; });
+}
+
+// The rows below the block, blank across its fields and, further right, drawn as the block draws
+// them where a value may run: the list area ends at the first other row.
+int32_t AreaEnd(std::span<const BoardRow> rows, const ArtLayout& layout, const CallerBlock& block, int32_t fieldsEnd) {
+    int32_t areaEnd = block.firstRow + block.height - 1;
+    while (areaEnd < static_cast<int32_t>(rows.size()) && !HoldsCallerMacro(layout, areaEnd + 1)) {
+        const BoardRow& below = rows[static_cast<size_t>(areaEnd)];
+        const BoardRow& model =
+            rows[static_cast<size_t>(block.firstRow - 1 + (areaEnd + 1 - block.firstRow) % block.height)];
+        bool fits = BlankAcross(below, block.firstColumn, fieldsEnd);
+        for (int32_t c = fieldsEnd + 1; fits && c <= block.lastColumn; ++c) {
+            const ScreenCell a = below[static_cast<size_t>(c - 1)], b = model[static_cast<size_t>(c - 1)];
+            fits = a.glyph == b.glyph && a.attribute == b.attribute;
+        }
+        if (!fits) break;
+        ++areaEnd;
+    }
+    return areaEnd;
+}
+}  // namespace
+
+std::optional<std::string> PlaceCallerBlock(std::span<const BoardRow> rows, ArtLayout& layout) {
+    CallerBlock block;
+    for (const LiveField& field : layout.fields)
+        if (field.callerData && block.firstRow == 0) block.firstRow = field.row;
+    if (block.firstRow == 0) return std::nullopt;
+    int32_t lastRow = block.firstRow;
+    while (HoldsCallerMacro(layout, lastRow + 1)) ++lastRow;
+    block.height = lastRow - block.firstRow + 1;
+    block.firstColumn = ScreenColumns;
+    int32_t fieldsEnd = 0;
+    for (const LiveField& field : layout.fields) {
+        if (field.row < block.firstRow || field.row > lastRow) continue;
+        if (field.Reach() > LastCopyColumn) {
+            return Where(field.row, field.first) + "a value here can be " + std::to_string(field.widest) +
+                   " characters wide and reach column " + std::to_string(field.Reach()) +
+                   "; in the caller block a value ends by column " + std::to_string(LastCopyColumn) +
+                   ": give the macro a width or move it to the left";
+        }
+        block.firstColumn = std::min(block.firstColumn, field.first);
+        fieldsEnd = std::max(fieldsEnd, field.fieldEnd);
+        block.lastColumn = std::max({block.lastColumn, field.fieldEnd, field.Reach()});
+    }
+    block.lastColumn = std::min(block.lastColumn, LastCopyColumn);
+    fieldsEnd = std::min(fieldsEnd, LastCopyColumn);
+    const int32_t areaEnd = AreaEnd(rows, layout, block, fieldsEnd);
+    if (areaEnd > lastRow && HoldsCallerMacro(layout, areaEnd + 1)) {
+        const auto second = std::find_if(layout.fields.begin(), layout.fields.end(),
+                                         [&](const LiveField& f) { return f.row == areaEnd + 1 && f.callerData; });
+        return Where(second->row, second->first) + "caller macros in a second block, inside the list area of rows " +
+               std::to_string(block.firstRow) + " to " + std::to_string(areaEnd) +
+               "; the board repeats one block of rows for every caller: join the two blocks, or end the area "
+               "with a drawn row";
+    }
+    block.capacity = (areaEnd - block.firstRow + 1) / block.height;
+    layout.block = block;
+    return std::nullopt;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Where the macros typed into an art stay live: the live spans and their fields, the caller
+// block that is repeated for every caller, and the list area it may fill.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "terminal/console.h"
+
+using BoardRow = std::array<ScreenCell, ScreenColumns>;
+
+// Part of a live span in one colour: a macro whole, in the colour of its first character, or
+// literal characters in their own.
+struct SpanSegment {
+    std::string text;
+    TextAttribute attribute;
+    bool macro = false;
+};
+
+// A run of non-blank cells that holds a macro, and the blank cells after it up to the next drawn
+// cell or the screen's edge. Rows and columns from 1.
+struct LiveField {
+    int32_t row = 0;
+    int32_t first = 0;                              // the span's first column, where the value is written
+    int32_t spanEnd = 0;                            // the span's last column
+    int32_t fieldEnd = 0;                           // the field's last column: the value is cut there
+    TextAttribute blankAttribute = StartAttribute;  // of the span's first macro: its uncovered cells
+    std::vector<SpanSegment> segments;
+    bool callerData = false;  // a macro reads the current caller
+    int32_t unclosed = 0;     // the column of a macro whose argument has no ")" in the span, or 0
+    int32_t widest = 0;       // the longest value any run gives it, in cells
+    int32_t shortest = 0;     // the shortest: the cells it always covers
+    int32_t Reach() const { return first + std::max(widest, 1) - 1; }
+};
+
+// The rows with caller macros, the columns each caller's copy covers, and the callers the list
+// area holds.
+struct CallerBlock {
+    int32_t firstRow = 0;
+    int32_t height = 0;
+    int32_t firstColumn = 0;
+    int32_t lastColumn = 0;  // the last field's end, or further where a value can reach
+    int32_t capacity = 0;    // whole blocks from firstRow down that the area holds
+    int32_t AreaEnd() const { return firstRow + capacity * height - 1; }
+};
+
+struct ArtLayout {
+    std::vector<LiveField> fields;  // by row, then column
+    std::optional<CallerBlock> block;
+};
+
+// The live spans of the rows, their widest values not yet known. Blank cells are bytes 32, 0 and
+// 255 in any colour.
+std::vector<LiveField> FindLiveFields(std::span<const BoardRow> rows);
+// Where the board would expand a span otherwise than alone: a macro's argument without its ")", more
+// "$PERCENT(" in one line than its one pass expands, a macro more often than its five passes. Empty
+// when there is no such place.
+std::string ExpansionFault(const ArtLayout& layout);
+// The caller block of the fields, whose widest values are known; otherwise why the art cannot
+// follow the rules, starting with the row and column.
+std::optional<std::string> PlaceCallerBlock(std::span<const BoardRow> rows, ArtLayout& layout);

@@ -1,0 +1,23 @@
+#pragma once
+// The art's cells as the board can draw them: a control glyph becomes the nearest drawable
+// glyph, a bright background is drawn exactly where block glyphs allow and darkened elsewhere,
+// columns past 80 are cut. Every change is reported.
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "art_import/art_canvas.h"
+#include "art_import/template_writer.h"
+
+struct BoardCells {
+    std::vector<BoardRow> rows;
+    std::string messages;  // one line each: what was drawn otherwise than the art has it, and where
+};
+
+// Rows [first, first + count) of the canvas, counted from 0, as board rows; the messages name the
+// art's own rows and columns.
+BoardCells ToBoardCells(const ArtCanvas& canvas, int32_t first, int32_t count);
+// The glyph the board draws in place of one it acts on (bell, backspace, tab, line feed, form
+// feed, carriage return, byte 26, ESC): the nearest in shape.
+uint8_t DrawableGlyph(uint8_t glyph);

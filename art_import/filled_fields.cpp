@@ -1,0 +1,150 @@
+#include "art_import/filled_fields.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "macros/expansion_engine.h"
+#include "run/caller_day.h"
+#include "run/sample_callers.h"
+#include "run/widest_callers.h"
+#include "template/report_composition.h"
+#include "terminal/terminal.h"
+#include "text/run_stop.h"
+
+namespace {
+struct Caller {
+    bool online;
+    int16_t index;
+};
+
+// What the macros read in a run of `day`, and a throw-away terminal for what an expansion writes.
+struct Expansion {
+    const CallerDay& day;
+    BoardRecords records;
+    Terminal terminal;
+    Expansion(const CallerDay& of, const ClockReading& clock) : day(of), records(RecordsOfDay(of, clock)) {}
+    void Load(const Caller& caller) {
+        const std::vector<DayCaller>& callers = caller.online ? day.online : day.past;
+        records.caller = LoadedCaller(callers[static_cast<size_t>(caller.index)], records.clock);
+    }
+};
+
+// The callers in the order the board lists them: past callers by the board's own sort of their
+// login times, then those on line; as many as its table of caller lines holds.
+std::vector<Caller> BoardOrder(Expansion& run) {
+    auto table = std::make_unique<CallerLineTable>();
+    table->count = 0;
+    const int32_t past = run.records.totals.callerSlots - 1;
+    for (int32_t k = 0; k < past && table->count < CallerLineCapacity; ++k) {
+        run.Load({false, static_cast<int16_t>(k)});
+        CallerLineEntry& entry = table->entries[static_cast<size_t>(table->count++)];
+        entry.sourceLine = static_cast<int16_t>(k);  // which caller the line is of
+        entry.sortKey = MakeTimeKey(run.records.caller.loginHour, run.records.caller.loginMinute);
+    }
+    SortCallerLines(*table);
+    std::vector<Caller> order;
+    for (int16_t e = 0; e < table->count; ++e)
+        order.push_back({false, table->entries[static_cast<size_t>(e)].sourceLine});
+    for (int32_t k = 0; k < run.records.totals.onlineCount && order.size() < static_cast<size_t>(CallerLineCapacity);
+         ++k)
+        order.push_back({true, static_cast<int16_t>(k)});
+    return order;
+}
+
+// The caller the footer sees: the one loaded last.
+std::optional<Caller> LastLoaded(const Expansion& run) {
+    if (run.records.totals.onlineCount > 0)
+        return Caller{true, static_cast<int16_t>(run.records.totals.onlineCount - 1)};
+    if (run.records.totals.callerSlots > 1)
+        return Caller{false, static_cast<int16_t>(run.records.totals.callerSlots - 2)};
+    return std::nullopt;
+}
+
+// The field's value as the board fills it now, each character in its segment's colour.
+std::vector<ScreenCell> Value(Expansion& run, const LiveField& field) {
+    std::vector<ScreenCell> cells;
+    for (const SpanSegment& segment : field.segments) {
+        ShortText text = ShortText::From(segment.text);
+        ExpandMacros(run.terminal, run.records, text);
+        for (const char ch : text.View()) cells.push_back({static_cast<uint8_t>(ch), segment.attribute});
+    }
+    return cells;
+}
+
+void Fill(Expansion& run, ExpectedScreen& screen, const LiveField& field, int32_t row) {
+    if (row < 1 || row > ScreenRows) return;
+    BoardRow& cells = screen[static_cast<size_t>(row - 1)];
+    for (int32_t c = field.first; c <= field.spanEnd; ++c)
+        cells[static_cast<size_t>(c - 1)] = {BlankGlyph, field.blankAttribute};
+    const std::vector<ScreenCell> value = Value(run, field);
+    for (size_t i = 0; i < value.size() && field.first + static_cast<int32_t>(i) <= field.fieldEnd; ++i)
+        cells[static_cast<size_t>(field.first - 1) + i] = value[i];
+}
+
+bool InBlock(const ArtLayout& layout, int32_t row) {
+    return layout.block && row >= layout.block->firstRow && row < layout.block->firstRow + layout.block->height;
+}
+
+void FillCopies(Expansion& run, ExpectedScreen& screen, std::span<const BoardRow> rows, const ArtLayout& layout,
+                const std::vector<Caller>& order) {
+    const CallerBlock& block = *layout.block;
+    for (size_t i = 0; i < order.size() && i < static_cast<size_t>(block.capacity); ++i) {
+        run.Load(order[i]);
+        const int32_t shift = static_cast<int32_t>(i) * block.height;
+        for (int32_t j = 0; j < block.height; ++j) {
+            const BoardRow& model = rows[static_cast<size_t>(block.firstRow - 1 + j)];
+            BoardRow& target = screen[static_cast<size_t>(block.firstRow - 1 + j + shift)];
+            for (int32_t c = block.firstColumn; c <= block.lastColumn; ++c)
+                target[static_cast<size_t>(c - 1)] = model[static_cast<size_t>(c - 1)];
+        }
+        for (const LiveField& field : layout.fields)
+            if (InBlock(layout, field.row)) Fill(run, screen, field, field.row + shift);
+    }
+}
+}  // namespace
+
+bool MeasureFields(std::vector<LiveField>& fields, const ClockReading& clock, const CallerDay* day) {
+    const auto measure = [&](const CallerDay& callers) {
+        Expansion run(callers, clock);
+        const auto note = [&] {
+            for (LiveField& field : fields) {
+                const auto length = static_cast<int32_t>(Value(run, field).size());
+                field.widest = std::max(field.widest, length);
+                field.shortest = std::min(field.shortest, length);
+            }
+        };
+        note();
+        for (const Caller& caller : BoardOrder(run)) {
+            run.Load(caller);
+            note();
+        }
+    };
+    for (LiveField& field : fields) field.widest = 0, field.shortest = ShortTextCapacity;
+    try {
+        measure(SampleCallerDay());
+        measure(WidestCallerDay());
+        if (day) measure(*day);
+    } catch (const RunEnded&) {
+        return false;
+    }
+    return true;
+}
+
+ExpectedScreen ExpectScreen(std::span<const BoardRow> rows, const ArtLayout& layout, const ClockReading& clock,
+                            const CallerDay* day) {
+    ExpectedScreen screen;
+    for (BoardRow& row : screen) row.fill({BlankGlyph, StartAttribute});
+    std::copy(rows.begin(), rows.end(), screen.begin());
+    const int32_t areaEnd = layout.block ? layout.block->AreaEnd() : static_cast<int32_t>(rows.size());
+    try {
+        Expansion run(day ? *day : SampleCallerDay(), clock);
+        for (const LiveField& field : layout.fields)
+            if (field.row <= areaEnd && !InBlock(layout, field.row)) Fill(run, screen, field, field.row);
+        if (!layout.block) return screen;
+        FillCopies(run, screen, rows, layout, BoardOrder(run));
+        if (const auto last = LastLoaded(run)) run.Load(*last);
+        for (const LiveField& field : layout.fields)
+            if (field.row > areaEnd) Fill(run, screen, field, field.row);
+    } catch (const RunEnded&) {}
+    return screen;
+}
