@@ -1,5 +1,6 @@
-// The list area of an imported template: its note says how many callers the area holds, and a day
-// with more of them runs past it (the callers past the area are not shown).
+// The list area of an imported template: its note says how many callers the area holds, and a
+// given day (--callers) with more of them runs past it (the callers past the area are not shown).
+// The samples are no day of the sysop's: an area drawn for fewer of them is the art's own choice.
 
 #include <algorithm>
 
@@ -14,13 +15,13 @@ void CheckListArea(CheckContext& context) {
         const std::optional<ListAreaNote> note = ReadListAreaNote(context.Text(line).View());
         if (!note) continue;
         const CallerDay* day = context.input.callers;
-        // The samples are one past caller and one on line; the board's table holds 200 lines.
-        const size_t callers = std::min<size_t>(day ? day->past.size() + day->online.size() : 2, CallerLineCapacity);
+        if (day == nullptr) return;
+        // The board's table holds 200 lines.
+        const size_t callers = std::min<size_t>(day->past.size() + day->online.size(), CallerLineCapacity);
         if (callers <= static_cast<size_t>(note->capacity)) return;
         context.Add(line, 0, 0, Severity::Warning, CheckId::Layout,
-                    std::string(day ? "with the given callers" : "with the sample callers") +
-                        " the list runs past its area: rows " + std::to_string(note->firstRow) + " to " +
-                        std::to_string(note->lastRow) + " hold " +
+                    std::string("with the given callers the list runs past its area: rows ") +
+                        std::to_string(note->firstRow) + " to " + std::to_string(note->lastRow) + " hold " +
                         Plural(static_cast<size_t>(note->capacity), "caller", "callers") + ", and there are " +
                         std::to_string(callers) + "; " +
                         (callers - static_cast<size_t>(note->capacity) == 1

@@ -280,12 +280,13 @@ class Studio {
       return this.update();
     }
     if (kind === "ans") {
-      const rows = withBytes(bytes, (p, n) => core.module._studio_import_art(p, n));
-      const messages = answerText(1).split("\n").filter(Boolean).map((line) => `${name}: ${line}`).join("\n");
-      if (rows <= 0) return this.say(messages || `${name}: nothing could be imported`, true);
+      const keep = this.$("keep-macros").checked ? 1 : 0;
+      const code = withText(name, (np, nn) => withBytes(bytes, (p, n) => core.module._studio_import_art(np, nn, p, n, keep)));
+      const messages = answerText(1).replace(/\n$/, "");
+      if (code !== 0) return this.say(messages || `${name}: nothing could be imported`, true);
       this.templateName = name.replace(/\.[^.]*$/, "") + ".frm";
       this.loadTemplate(answerBytes(0));
-      return this.say(`${name}: ${rows} rows imported` + (messages ? "\n" + messages : ""));
+      return this.say(`${name}: imported${keep ? ", its macros live" : ""}` + (messages ? "\n" + messages : ""));
     }
     this.templateName = kind === "frm" ? name : "quorvin.frm";
     this.loadTemplate(bytes);

@@ -230,18 +230,18 @@ EMSCRIPTEN_KEEPALIVE uint32_t studio_finding_severity(uint32_t index) {
     return index < Studio().findings.size() ? static_cast<uint32_t>(Studio().findings[index].severity) : 0;
 }
 
-// ANSI art as --import-art imports it: the rows imported, 0 when none could be; the template as
-// the answer and what was left out as the messages.
-EMSCRIPTEN_KEEPALIVE int32_t studio_import_art(const uint8_t* art, uint32_t size) {
+// ANSI art named `name` as --import-art [--keep-macros [--callers]] imports it: its exit code;
+// the template as the answer when 0, and the command's messages as the messages.
+EMSCRIPTEN_KEEPALIVE int studio_import_art(const uint8_t* name, uint32_t nameSize, const uint8_t* art, uint32_t size,
+                                           int keepMacros) {
     StudioState& studio = Studio();
-    ArtImport imported = ImportArt(Bytes(art, size), std::nullopt);
-    studio.answers[1] = imported.messages;
-    if (!imported.selfCheck.empty()) {
-        // As --import-art: a template whose preview differs from the art is not handed on.
-        studio.answers[1] += "internal error, nothing imported: " + imported.selfCheck + '\n';
-        imported.rows = 0;
-    }
-    studio.answers[0] = imported.rows > 0 ? std::move(imported.templateBytes) : std::string();
-    return imported.rows;
+    ImportArtOptions options;
+    options.artPath = std::string(Bytes(name, nameSize));
+    options.request.keepMacros = keepMacros != 0;
+    if (options.request.keepMacros && studio.callers) options.request.callers = &*studio.callers;
+    ToolResult result = RunImportArtCommand(options, Bytes(art, size));
+    studio.answers[0] = std::move(result.bytes);
+    studio.answers[1] = std::move(result.messages);
+    return result.exitCode;
 }
 }

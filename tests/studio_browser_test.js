@@ -209,7 +209,19 @@ async function dropCases(browser, folder) {
   await waitForRun(page, started);
   check((await linkTemplate(page)).equals(imported), "a dropped .ans becomes the template --import-art writes");
   const message = await page.$eval("#messages", (element) => element.textContent);
-  check(/studio\.ans: 4 rows imported/.test(message), `the import says what it did (${message.split("\n")[0]})`);
+  check(/^studio\.ans: imported/.test(message), `the import says what it did (${message.split("\n")[0]})`);
+
+  // With "keep macros", as --keep-macros: the macro typed into the art stays live.
+  const macroArt = Buffer.from("\x1b[1;33;44m Last caller: @NAME(20) \x1b[0m\r\n\x1b[36mSee you!\x1b[0m\r\n");
+  const macroPath = path.join(folder, "macros.ans");
+  fs.writeFileSync(macroPath, macroArt);
+  const live = render(renderPath, ["--import-art", macroPath, "--keep-macros"]);
+  await page.click("#keep-macros");
+  started = await generation(page);
+  await dropFile(page, "macros.ans", macroArt);
+  await waitForRun(page, started);
+  check(live.status === 0 && (await linkTemplate(page)).equals(live.stdout),
+    "keep macros: the dropped art becomes the template --import-art --keep-macros writes");
 
   const callers = path.join(examplesDir, "callers.json");
   const showcase = path.join(examplesDir, "quorvin.frm");
