@@ -96,6 +96,30 @@ bool BlankAcross(const BoardRow& row, int32_t from, int32_t to) {
         if (!IsBlankGlyph(row[static_cast<size_t>(c - 1)].glyph)) return false;
     return true;
 }
+
+// The first width in the field that the board reads otherwise than as written: no whole number,
+// negative, or past the 255 characters of a line.
+std::string WidthFault(const LiveField& field) {
+    int32_t column = field.first;
+    for (const SpanSegment& segment : field.segments) {
+        const int32_t at = column;
+        column += static_cast<int32_t>(segment.text.size());
+        if (!segment.macro) continue;
+        const MacroAt macro = MacroBeginning(segment.text, 0);
+        if (macro.entry == MacroCount) continue;
+        const MacroEntry& entry = MacroCatalogue[macro.entry];
+        if (entry.use != ArgumentUse::TextWidth && entry.use != ArgumentUse::NumberWidth) continue;
+        const std::string_view written =
+            std::string_view(segment.text).substr(entry.token.size(), segment.text.size() - entry.token.size() - 1);
+        const IntegerReading reading = TextToInteger(ShortText::From(written));
+        if (reading.errorPosition == 0 && reading.value >= 0 && reading.value <= ShortTextCapacity) continue;
+        return Where(field.row, at) + "the width \"" + std::string(written) + "\" of " + std::string(entry.token) +
+               " is no whole number from 0 to 255, which the board reads otherwise than written; write a number "
+               "such as " +
+               std::string(entry.token) + "20)";
+    }
+    return {};
+}
 }  // namespace
 
 std::string ExpansionFault(const ArtLayout& layout) {
@@ -105,6 +129,8 @@ std::string ExpansionFault(const ArtLayout& layout) {
                "this macro's argument has no \")\" in its span: the board would take the rest of the template "
                "line as its argument; close it, or keep it off the row's end";
     }
+    for (const LiveField& field : layout.fields)
+        if (std::string fault = WidthFault(field); !fault.empty()) return fault;
     // The lines: the caller block's rows are one, every other row one of its own.
     const auto lineOf = [&](int32_t row) {
         const CallerBlock* block = layout.block ? &*layout.block : nullptr;
@@ -182,8 +208,10 @@ std::optional<std::string> PlaceCallerBlock(std::span<const BoardRow> rows, ArtL
     block.height = lastRow - block.firstRow + 1;
     block.firstColumn = ScreenColumns;
     int32_t fieldsEnd = 0;
-    for (const LiveField& field : layout.fields) {
+    for (LiveField& field : layout.fields) {
         if (field.row < block.firstRow || field.row > lastRow) continue;
+        // A copy ends by the block's last column: column 80 of a list row stands as drawn.
+        field.fieldEnd = std::min(field.fieldEnd, LastCopyColumn);
         if (field.Reach() > LastCopyColumn) {
             return Where(field.row, field.first) + "a value here can be " + std::to_string(field.widest) +
                    " characters wide and reach column " + std::to_string(field.Reach()) +
@@ -195,7 +223,6 @@ std::optional<std::string> PlaceCallerBlock(std::span<const BoardRow> rows, ArtL
         block.lastColumn = std::max({block.lastColumn, field.fieldEnd, field.Reach()});
     }
     block.lastColumn = std::min(block.lastColumn, LastCopyColumn);
-    fieldsEnd = std::min(fieldsEnd, LastCopyColumn);
     const int32_t areaEnd = AreaEnd(rows, layout, block, fieldsEnd);
     if (areaEnd > lastRow && HoldsCallerMacro(layout, areaEnd + 1)) {
         const auto second = std::find_if(layout.fields.begin(), layout.fields.end(),

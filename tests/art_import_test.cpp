@@ -405,6 +405,17 @@ TEST(KeepMacros, TwoRowBlockAndAListLongerThanItsArea) {
         EXPECT_EQ(ScreenRow(overflowed.screen, row), ScreenRow(given.screen, row));
 }
 
+// A field of the caller block ends by column 79: column 80 of the list rows stands as drawn,
+// whatever colour the block's blanks there have.
+TEST(KeepMacros, BlockFieldEndsBeforeTheLastColumn) {
+    const std::string art =
+        Csi("1;35m") + "@NODE(3)" + std::string(72, ' ') + Csi("1;34m") + std::string(80, ' ') + Csi("0m") + "------";
+    const RunOutput output = RunWith(ImportLive(art), nullptr);
+    ExpectScreenRows(output.screen, {{1, "  2"}, {2, "  1"}, {3, "------"}});
+    EXPECT_EQ(output.screen.cells[0][79].attribute, 0x0D);
+    EXPECT_EQ(output.screen.cells[1][79].attribute, 0x09);
+}
+
 // Art the rules cannot follow: nothing is written, and the message names the place.
 TEST(KeepMacros, Refusals) {
     const std::pair<std::string, std::string> cases[] = {
@@ -414,6 +425,8 @@ TEST(KeepMacros, Refusals) {
          "row 1, column 66: a value here can be 20 characters wide and reach column 85"},
         {std::string(65, '-') + " @TOTAL_MIN(30)",
          "row 1, column 67: a value here can be 30 characters wide and run past column 80"},
+        {"x @NAME(8/@NEWU(42,32))", "row 1, column 3: the width \"8/@NEWU(42,32\" of @NAME( is no whole number"},
+        {"@NODE(-3)", "row 1, column 1: the width \"-3\" of @NODE( is no whole number from 0 to 255"},
     };
     for (const auto& [art, message] : cases) {
         ImportRequest request;
