@@ -211,6 +211,11 @@ std::optional<std::string> PlaceCallerBlock(std::span<const BoardRow> rows, ArtL
     for (LiveField& field : layout.fields) {
         if (field.row < block.firstRow || field.row > lastRow) continue;
         // A copy ends by the block's last column: column 80 of a list row stands as drawn.
+        if (field.spanEnd > LastCopyColumn) {
+            return Where(field.row, field.spanEnd) + "this span of the caller block reaches column " +
+                   std::to_string(field.spanEnd) + "; a caller's copy ends by column " +
+                   std::to_string(LastCopyColumn) + ": end the block's spans there";
+        }
         field.fieldEnd = std::min(field.fieldEnd, LastCopyColumn);
         if (field.Reach() > LastCopyColumn) {
             return Where(field.row, field.first) + "a value here can be " + std::to_string(field.widest) +

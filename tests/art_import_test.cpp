@@ -426,6 +426,8 @@ TEST(KeepMacros, Refusals) {
         {std::string(65, '-') + " @TOTAL_MIN(30)",
          "row 1, column 67: a value here can be 30 characters wide and run past column 80"},
         {"x @NAME(8/@NEWU(42,32))", "row 1, column 3: the width \"8/@NEWU(42,32\" of @NAME( is no whole number"},
+        {std::string(63, '-') + " @NAME(3)@NODE(2)",
+         "row 1, column 80: this span of the caller block reaches column 80"},
         {"@NODE(-3)", "row 1, column 1: the width \"-3\" of @NODE( is no whole number from 0 to 255"},
     };
     for (const auto& [art, message] : cases) {
