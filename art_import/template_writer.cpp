@@ -155,6 +155,16 @@ private:
         if (++column > ScreenColumns) known = false;  // wrapped: the next piece positions the cursor itself
     }
 
+    // Literal text of a live span: "@" or "$" before a letter is kept apart, so that no word of it
+    // reads as a macro misspelt.
+    void Literal(const std::string& text) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (i > 0 && IsLetter(static_cast<uint8_t>(text[i])) && (text[i - 1] == '@' || text[i - 1] == '$'))
+                piece.text += NoMove;
+            piece.text += text[i];
+        }
+    }
+
     // The span's cells blank in its first macro's colour, the rest of the field as drawn, then the
     // span's text from its first column, for the board to fill. What follows is positioned anew.
     void Field(const BoardRow& cells, const LiveField& field) {
@@ -178,7 +188,11 @@ private:
             if (before && before->macro && before->text.back() != ')' &&
                 IsLetter(static_cast<uint8_t>(segment.text[0])) && piece.text.back() == before->text.back())
                 piece.text += NoMove;
-            piece.text += segment.text;
+            if (segment.macro) {
+                piece.text += segment.text;
+            } else {
+                Literal(segment.text);
+            }
             typed += segment.text.size();
             before = &segment;
         }

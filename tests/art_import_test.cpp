@@ -416,6 +416,12 @@ TEST(KeepMacros, BlockFieldEndsBeforeTheLastColumn) {
     EXPECT_EQ(output.screen.cells[1][79].attribute, 0x09);
 }
 
+// Literal text in a live span shows as typed, and a word after its "@" reads as no macro misspelt.
+TEST(KeepMacros, LiteralAtSignsInASpan) {
+    const RunOutput output = RunWith(ImportLive("mail@Node:@NODE(2) @NAMES"), nullptr);
+    ExpectScreenRows(output.screen, {{1, "mail@Node: 2       @NAMES"}});
+}
+
 // Art the rules cannot follow: nothing is written, and the message names the place.
 TEST(KeepMacros, Refusals) {
     const std::pair<std::string, std::string> cases[] = {
