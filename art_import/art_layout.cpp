@@ -97,9 +97,9 @@ bool BlankAcross(const BoardRow& row, int32_t from, int32_t to) {
     return true;
 }
 
-// The first width in the field that the board reads otherwise than as written: no whole number,
-// negative, or past the 255 characters of a line.
-std::string WidthFault(const LiveField& field) {
+// The first argument in the field that the board reads otherwise than as written: one that holds
+// a macro, a width that is no whole number, negative, or past the 255 characters of a line.
+std::string ArgumentFault(const LiveField& field) {
     int32_t column = field.first;
     for (const SpanSegment& segment : field.segments) {
         const int32_t at = column;
@@ -108,9 +108,15 @@ std::string WidthFault(const LiveField& field) {
         const MacroAt macro = MacroBeginning(segment.text, 0);
         if (macro.entry == MacroCount) continue;
         const MacroEntry& entry = MacroCatalogue[macro.entry];
-        if (entry.use != ArgumentUse::TextWidth && entry.use != ArgumentUse::NumberWidth) continue;
+        if (entry.argument == ArgumentKind::None) continue;
         const std::string_view written =
             std::string_view(segment.text).substr(entry.token.size(), segment.text.size() - entry.token.size() - 1);
+        if (written.find_first_of("@$") != std::string_view::npos) {
+            return Where(field.row, at) + "the argument of " + std::string(entry.token) +
+                   " holds a macro, which the board may fill before it reads the argument: write the argument "
+                   "alone";
+        }
+        if (entry.use != ArgumentUse::TextWidth && entry.use != ArgumentUse::NumberWidth) continue;
         const IntegerReading reading = TextToInteger(ShortText::From(written));
         if (reading.errorPosition == 0 && reading.value >= 0 && reading.value <= ShortTextCapacity) continue;
         return Where(field.row, at) + "the width \"" + std::string(written) + "\" of " + std::string(entry.token) +
@@ -130,7 +136,7 @@ std::string ExpansionFault(const ArtLayout& layout) {
                "line as its argument; close it, or keep it off the row's end";
     }
     for (const LiveField& field : layout.fields)
-        if (std::string fault = WidthFault(field); !fault.empty()) return fault;
+        if (std::string fault = ArgumentFault(field); !fault.empty()) return fault;
     // The lines: the caller block's rows are one, every other row one of its own.
     const auto lineOf = [&](int32_t row) {
         const CallerBlock* block = layout.block ? &*layout.block : nullptr;
