@@ -97,6 +97,16 @@ bool BlankAcross(const BoardRow& row, int32_t from, int32_t to) {
     return true;
 }
 
+// Where an "@" in the text begins no macro of the catalogue, npos when there is no such place.
+size_t StrayAtSign(std::string_view text) {
+    for (size_t at = text.find('@'); at != std::string_view::npos; at = text.find('@', at + 1)) {
+        const bool known = std::any_of(MacroCatalogue.begin(), MacroCatalogue.end(),
+                                       [&](const MacroEntry& entry) { return MatchesAt(text, at, entry.token); });
+        if (!known) return at;
+    }
+    return std::string_view::npos;
+}
+
 // The first argument in the field that the board reads otherwise than as written: one that holds
 // a macro, a width that is no whole number, negative, or past the 255 characters of a line.
 std::string ArgumentFault(const LiveField& field) {
@@ -106,7 +116,13 @@ std::string ArgumentFault(const LiveField& field) {
         column += static_cast<int32_t>(segment.text.size());
         if (!segment.macro) continue;
         const MacroAt macro = MacroBeginning(segment.text, 0);
-        if (macro.entry == MacroCount) continue;
+        if (macro.entry == MacroCount) {
+            const size_t stray = StrayAtSign(segment.text);
+            if (stray == std::string::npos) continue;
+            return Where(field.row, at + static_cast<int32_t>(stray)) +
+                   "this \"@\" in the argument of $PERCENT( begins none of the board's macros: the board reads "
+                   "it as written; write the macro's name in full";
+        }
         const MacroEntry& entry = MacroCatalogue[macro.entry];
         if (entry.argument == ArgumentKind::None) continue;
         const std::string_view written =
