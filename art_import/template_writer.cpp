@@ -46,6 +46,11 @@ constexpr uint8_t UndrawableGlyphs[] = {
 };
 
 bool IsLetter(uint8_t ch) { return (ch | 0x20) >= 'a' && (ch | 0x20) <= 'z'; }
+// What the board or the checks read as part of a macro's name.
+bool IsNameCharacter(uint8_t ch) { return IsLetter(ch) || (ch >= '0' && ch <= '9') || ch == '_'; }
+// Typed text keeps "@" or "$" apart from a name character after it, so that no word of it reads as
+// a macro, misspelt or not.
+bool StartsMacroWord(uint8_t before, uint8_t ch) { return (before == '@' || before == '$') && IsNameCharacter(ch); }
 
 // A line may begin with a glyph only where it makes no directive or marker of the line.
 bool SafeFirstByte(uint8_t ch) {
@@ -149,17 +154,16 @@ private:
 
     void Glyph(const ScreenCell& cell) {
         Attribute(cell.attribute);
-        if (IsLetter(cell.glyph) && (lastGlyph == '@' || lastGlyph == '$')) piece.text += NoMove;
+        if (StartsMacroWord(lastGlyph, cell.glyph)) piece.text += NoMove;
         piece.text += static_cast<char>(cell.glyph);
         lastGlyph = cell.glyph;
         if (++column > ScreenColumns) known = false;  // wrapped: the next piece positions the cursor itself
     }
 
-    // Literal text of a live span: "@" or "$" before a letter is kept apart, so that no word of it
-    // reads as a macro misspelt.
+    // Literal text of a live span, each macro word kept apart.
     void Literal(const std::string& text) {
         for (size_t i = 0; i < text.size(); ++i) {
-            if (i > 0 && IsLetter(static_cast<uint8_t>(text[i])) && (text[i - 1] == '@' || text[i - 1] == '$'))
+            if (i > 0 && StartsMacroWord(static_cast<uint8_t>(text[i - 1]), static_cast<uint8_t>(text[i])))
                 piece.text += NoMove;
             piece.text += text[i];
         }
@@ -183,10 +187,10 @@ private:
         const SpanSegment* before = nullptr;
         for (const SpanSegment& segment : field.segments) {
             Attribute(segment.attribute);
-            // A letter right after a macro without argument reads as part of its name: the board
+            // A name character right after a macro without argument reads as part of its name: the board
             // does the same either way, and the template says which is meant.
             if (before && before->macro && before->text.back() != ')' &&
-                IsLetter(static_cast<uint8_t>(segment.text[0])) && piece.text.back() == before->text.back())
+                IsNameCharacter(static_cast<uint8_t>(segment.text[0])) && piece.text.back() == before->text.back())
                 piece.text += NoMove;
             if (segment.macro) {
                 piece.text += segment.text;

@@ -418,8 +418,8 @@ TEST(KeepMacros, BlockFieldEndsBeforeTheLastColumn) {
 
 // Literal text in a live span shows as typed, and a word after its "@" reads as no macro misspelt.
 TEST(KeepMacros, LiteralAtSignsInASpan) {
-    const RunOutput output = RunWith(ImportLive("mail@Node:@NODE(2) @NAMES"), nullptr);
-    ExpectScreenRows(output.screen, {{1, "mail@Node: 2       @NAMES"}});
+    const RunOutput output = RunWith(ImportLive("mail@Node:@NODE(2)@DAY_x @NAMES @1NAME"), nullptr);
+    ExpectScreenRows(output.screen, {{1, "mail@Node: 221_x         @NAMES @1NAME"}});
 }
 
 // Art the rules cannot follow: nothing is written, and the message names the place.
