@@ -399,6 +399,17 @@ bool LayWithin(const std::vector<RowPieces>& headerRows, const std::vector<RowPi
     return header.size() + footer.size() <= budget;
 }
 
+// A line that passes the board's 255 characters as written or once filled, counting the break a
+// line that starts unsafely gets: a piece too long for any line, as a long live span is.
+const Line* LongLine(const Sections& sections) {
+    for (const std::vector<Line>* lines : {&sections.header, &sections.footer})
+        for (const Line& line : *lines) {
+            const size_t size = line.text.size() + (StartsUnsafely(line.text) ? NoMove.size() : 0);
+            if (std::max(size, line.cost) > LineLimit) return &line;
+        }
+    return nullptr;
+}
+
 // The whole template: the notes, the ONLINE line, the markers and the sections.
 WrittenTemplate Assemble(const Sections& sections, const ArtLayout& layout, int32_t rowCount, size_t budget) {
     const bool packed = sections.needed > budget;
@@ -478,6 +489,12 @@ std::optional<WrittenTemplate> WriteArtTemplate(std::span<const BoardRow> rows, 
     }
     if (!fits) {
         why = "drawing them would take more than the template's 50 lines of 255 characters";
+        return std::nullopt;
+    }
+    if (const Line* line = LongLine(sections)) {
+        why = "row " + std::to_string(line->firstRow) +
+              ": a live span's drawing passes the board's 255 characters in one line once its macros are filled; "
+              "split the span with a blank cell";
         return std::nullopt;
     }
     return Assemble(sections, layout, rowCount, budget);

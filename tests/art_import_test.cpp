@@ -433,6 +433,13 @@ TEST(KeepMacros, Refusals) {
          "row 1, column 67: a value here can be 30 characters wide and run past column 80"},
         {"x @NAME(8/2)", "row 1, column 3: the width \"8/2\" of @NAME( is no whole number"},
         {"$PERCENT(@MSG_READ,@MSG_XRITE)", "row 1, column 20: this \"@\" in the argument of $PERCENT( begins none"},
+        {"@DAY" +
+             [] {
+                 std::string span;
+                 for (int i = 0; i < 60; ++i) span += Csi(i % 2 ? "31m" : "32m") + "x";
+                 return span;
+             }(),
+         "row 1: a live span's drawing passes the board's 255 characters in one line"},
         {"x @YEAR(@NODE(3))", "row 1, column 3: the argument of @YEAR( holds a macro"},
         {std::string(63, '-') + " @NAME(3)@NODE(2)",
          "row 1, column 80: this span of the caller block reaches column 80"},
