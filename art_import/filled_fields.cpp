@@ -130,6 +130,11 @@ bool MeasureFields(std::vector<LiveField>& fields, const ClockReading& clock, co
     return true;
 }
 
+int32_t CallerCopies(const ClockReading& clock, const CallerDay* day) {
+    Expansion run(day ? *day : SampleCallerDay(), clock);
+    return static_cast<int32_t>(BoardOrder(run).size());
+}
+
 ExpectedScreen ExpectScreen(std::span<const BoardRow> rows, const ArtLayout& layout, const ClockReading& clock,
                             const CallerDay* day) {
     ExpectedScreen screen;

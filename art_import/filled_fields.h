@@ -16,6 +16,9 @@ using ExpectedScreen = std::array<BoardRow, ScreenRows>;
 // The longest value any field gets with the samples, with `day` when given, and with the widest
 // values a board gives, set in each field. False when a "$PERCENT(" in a field stops the board.
 bool MeasureFields(std::vector<LiveField>& fields, const ClockReading& clock, const CallerDay* day);
+// How many copies of the caller block the board draws in a run of `day`: one for each caller it
+// lists. nullptr: the two samples.
+int32_t CallerCopies(const ClockReading& clock, const CallerDay* day);
 // The screen the template must show: the art, every field filled and cut where it ends, one copy
 // of the caller block for each caller the list area holds. nullptr: the two samples.
 ExpectedScreen ExpectScreen(std::span<const BoardRow> rows, const ArtLayout& layout, const ClockReading& clock,

@@ -66,6 +66,19 @@ std::string OutsideTheScreen(const ArtLayout& layout) {
     return {};
 }
 
+// A block so low that the copies of the sample callers move the cursor down from row 25, which
+// the board ignores: every copy starts below the last.
+std::string BelowTheScreen(const ArtLayout& layout) {
+    if (!layout.block) return {};
+    const CallerBlock& block = *layout.block;
+    const int32_t copies = CallerCopies(CheckClock, nullptr);
+    if (block.firstRow + copies * block.height <= ScreenRows) return {};
+    return "row " + std::to_string(block.firstRow) + ", column " + std::to_string(block.firstColumn) +
+           ": the caller block is too low: the copies of the " + std::to_string(copies) +
+           " sample callers would move the cursor down past row " + std::to_string(ScreenRows) +
+           ", which the board ignores; move the block up";
+}
+
 std::string Verify(std::string_view bytes, std::span<const BoardRow> rows, const ArtLayout& layout,
                    const CallerDay* callers) {
     const ExpectedScreen expected = ExpectScreen(rows, layout, CheckClock, callers);
@@ -121,6 +134,7 @@ ArtImport ImportArt(std::string_view art, const ImportRequest& request) {
                 ? PlaceCallerBlock(cells.rows, layout).value_or("")
                 : "a \"$PERCENT(\" in the art stops the board with the callers' values: look at its arguments";
         if (refusal.empty()) refusal = OutsideTheScreen(layout);
+        if (refusal.empty()) refusal = BelowTheScreen(layout);
         if (refusal.empty()) refusal = ExpansionFault(layout);
         if (!refusal.empty()) {
             result.refusal = std::move(refusal);
