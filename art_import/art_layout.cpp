@@ -97,12 +97,15 @@ bool BlankAcross(const BoardRow& row, int32_t from, int32_t to) {
     return true;
 }
 
-// Where an "@" in the text begins no macro of the catalogue, npos when there is no such place.
+// Where an "@" in the text begins no macro of the catalogue, or one whose own ")" would end the
+// argument it stands in; npos when there is no such place.
 size_t StrayAtSign(std::string_view text) {
     for (size_t at = text.find('@'); at != std::string_view::npos; at = text.find('@', at + 1)) {
-        const bool known = std::any_of(MacroCatalogue.begin(), MacroCatalogue.end(),
-                                       [&](const MacroEntry& entry) { return MatchesAt(text, at, entry.token); });
-        if (!known) return at;
+        const MacroEntry* longest = nullptr;
+        for (const MacroEntry& entry : MacroCatalogue)
+            if (MatchesAt(text, at, entry.token) && (!longest || entry.token.size() > longest->token.size()))
+                longest = &entry;
+        if (!longest || longest->argument != ArgumentKind::None) return at;
     }
     return std::string_view::npos;
 }
@@ -120,8 +123,8 @@ std::string ArgumentFault(const LiveField& field) {
             const size_t stray = StrayAtSign(segment.text);
             if (stray == std::string::npos) continue;
             return Where(field.row, at + static_cast<int32_t>(stray)) +
-                   "this \"@\" in the argument of $PERCENT( begins none of the board's macros: the board reads "
-                   "it as written; write the macro's name in full";
+                   "this \"@\" in the argument of $PERCENT( begins none of the board's macros without an "
+                   "argument, which the board reads otherwise than written; write such a macro in full";
         }
         const MacroEntry& entry = MacroCatalogue[macro.entry];
         if (entry.argument == ArgumentKind::None) continue;
