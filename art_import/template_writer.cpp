@@ -9,6 +9,7 @@
 #include "template/list_area_note.h"
 #include "template/template_loader.h"
 #include "terminal/escape_interpreter.h"
+#include "terminal/glyphs.h"
 
 namespace {
 constexpr size_t LineLimit = 255;
@@ -51,6 +52,16 @@ bool IsNameCharacter(uint8_t ch) { return IsLetter(ch) || (ch >= '0' && ch <= '9
 // Typed text keeps "@" or "$" apart from a name character after it, so that no word of it reads as
 // a macro, misspelt or not.
 bool StartsMacroWord(uint8_t before, uint8_t ch) { return (before == '@' || before == '$') && IsNameCharacter(ch); }
+// Two glyphs whose bytes would begin a UTF-8 character: kept apart, so that no line reads as text
+// saved in UTF-8.
+// A pair of two bytes counts only as a character the board has a glyph for.
+bool ContinuesUtf8(uint8_t before, uint8_t ch) {
+    if (before < 0xC2 || before > 0xF4 || ch < 0x80 || ch > 0xBF) return false;
+    if (before >= 0xE0) return true;
+    const auto code = static_cast<uint16_t>((before & 0x1F) << 6 | (ch & 0x3F));
+    return std::find(Cp437Glyphs.begin() + 1, Cp437Glyphs.end(), code) != Cp437Glyphs.end();
+}
+bool KeptApart(uint8_t before, uint8_t ch) { return StartsMacroWord(before, ch) || ContinuesUtf8(before, ch); }
 
 // A line may begin with a glyph only where it makes no directive or marker of the line.
 bool SafeFirstByte(uint8_t ch) {
@@ -154,7 +165,7 @@ private:
 
     void Glyph(const ScreenCell& cell) {
         Attribute(cell.attribute);
-        if (StartsMacroWord(lastGlyph, cell.glyph)) piece.text += NoMove;
+        if (KeptApart(lastGlyph, cell.glyph)) piece.text += NoMove;
         piece.text += static_cast<char>(cell.glyph);
         lastGlyph = cell.glyph;
         if (++column > ScreenColumns) known = false;  // wrapped: the next piece positions the cursor itself
@@ -163,7 +174,7 @@ private:
     // Literal text of a live span, each macro word kept apart.
     void Literal(const std::string& text) {
         for (size_t i = 0; i < text.size(); ++i) {
-            if (i > 0 && StartsMacroWord(static_cast<uint8_t>(text[i - 1]), static_cast<uint8_t>(text[i])))
+            if (i > 0 && KeptApart(static_cast<uint8_t>(text[i - 1]), static_cast<uint8_t>(text[i])))
                 piece.text += NoMove;
             piece.text += text[i];
         }
