@@ -71,6 +71,14 @@ bool SafeFirstByte(uint8_t ch) {
 
 bool StartsUnsafely(const std::string& text) { return !text.empty() && !SafeFirstByte(static_cast<uint8_t>(text[0])); }
 
+// A line as written: a break in front where it would start unsafely, and behind where its last
+// non-blank byte is "]", so that it reads as no marker misspelt.
+std::string Guarded(const std::string& line) {
+    const size_t last = line.find_last_not_of(' ');
+    const bool closesLikeMarker = last != std::string::npos && line[last] == ']';
+    return (StartsUnsafely(line) ? NoMove : "") + line + (closesLikeMarker ? NoMove : "");
+}
+
 // Text the board writes as it stands, and what it may grow to once its macros are filled.
 struct Piece {
     std::string text;
@@ -410,13 +418,13 @@ bool LayWithin(const std::vector<RowPieces>& headerRows, const std::vector<RowPi
     return header.size() + footer.size() <= budget;
 }
 
-// A line that passes the board's 255 characters as written or once filled, counting the break a
-// line that starts unsafely gets: a piece too long for any line, as a long live span is.
+// A line that passes the board's 255 characters as written or once filled, counting the breaks it
+// is guarded with: a piece too long for any line, as a long live span is.
 const Line* LongLine(const Sections& sections) {
     for (const std::vector<Line>* lines : {&sections.header, &sections.footer})
         for (const Line& line : *lines) {
-            const size_t size = line.text.size() + (StartsUnsafely(line.text) ? NoMove.size() : 0);
-            if (std::max(size, line.cost) > LineLimit) return &line;
+            const size_t growth = Guarded(line.text).size() - line.text.size();
+            if (std::max(line.text.size(), line.cost) + growth > LineLimit) return &line;
         }
     return nullptr;
 }
@@ -444,7 +452,7 @@ WrittenTemplate Assemble(const Sections& sections, const ArtLayout& layout, int3
     }
     std::string text;
     const auto raw = [&](const std::string& line) { text += line + std::string(LineEnd); };
-    const auto add = [&](const std::string& line) { raw(StartsUnsafely(line) ? NoMove + line : line); };
+    const auto add = [&](const std::string& line) { raw(Guarded(line)); };
     for (const std::string& note : notes) raw(note);
     if (sections.block) raw(std::string(OnlineDirective) + sections.block->text);
     raw("[HEADER_BEGIN]");
