@@ -97,8 +97,8 @@ bool BlankAcross(const BoardRow& row, int32_t from, int32_t to) {
     return true;
 }
 
-// Where an "@" in the text begins no macro of the catalogue, or one whose own ")" would end the
-// argument it stands in; npos when there is no such place.
+// Where an "@" in the text begins no macro of the catalogue, one whose own ")" would end the
+// argument it stands in, or one run on into a longer word; npos when there is no such place.
 size_t StrayAtSign(std::string_view text) {
     for (size_t at = text.find('@'); at != std::string_view::npos; at = text.find('@', at + 1)) {
         const MacroEntry* longest = nullptr;
@@ -106,6 +106,8 @@ size_t StrayAtSign(std::string_view text) {
             if (MatchesAt(text, at, entry.token) && (!longest || entry.token.size() > longest->token.size()))
                 longest = &entry;
         if (!longest || longest->argument != ArgumentKind::None) return at;
+        const size_t end = at + longest->token.size();
+        if (end < text.size() && (std::isalpha(static_cast<unsigned char>(text[end])) || text[end] == '_')) return at;
     }
     return std::string_view::npos;
 }
