@@ -32,6 +32,7 @@ struct LiveField {
     int32_t unclosed = 0;     // the column of a macro whose argument has no ")" in the span, or 0
     int32_t widest = 0;       // the longest value any run gives it, in cells
     int32_t shortest = 0;     // the shortest: the cells it always covers
+    int32_t actedOn = -1;     // a byte of a value that the board acts on instead of drawing it, or -1
     int32_t Reach() const { return first + std::max(widest, 1) - 1; }
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "art_import/template_writer.h"
 #include "macros/expansion_engine.h"
 #include "run/caller_day.h"
 #include "run/sample_callers.h"
@@ -108,7 +109,10 @@ bool MeasureFields(std::vector<LiveField>& fields, const ClockReading& clock, co
         Expansion run(callers, clock);
         const auto note = [&] {
             for (LiveField& field : fields) {
-                const auto length = static_cast<int32_t>(Value(run, field).size());
+                const std::vector<ScreenCell> value = Value(run, field);
+                const auto length = static_cast<int32_t>(value.size());
+                for (const ScreenCell& cell : value)
+                    if (field.actedOn < 0 && !BoardDrawsGlyph(cell.glyph)) field.actedOn = cell.glyph;
                 field.widest = std::max(field.widest, length);
                 field.shortest = std::min(field.shortest, length);
             }
@@ -119,7 +123,7 @@ bool MeasureFields(std::vector<LiveField>& fields, const ClockReading& clock, co
             note();
         }
     };
-    for (LiveField& field : fields) field.widest = 0, field.shortest = ShortTextCapacity;
+    for (LiveField& field : fields) field.widest = 0, field.shortest = ShortTextCapacity, field.actedOn = -1;
     try {
         measure(SampleCallerDay());
         measure(WidestCallerDay());

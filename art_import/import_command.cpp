@@ -66,6 +66,17 @@ std::string OutsideTheScreen(const ArtLayout& layout) {
     return {};
 }
 
+// A field whose value holds a byte that the board's screen acts on: it would move the cursor.
+std::string ActedOn(const ArtLayout& layout) {
+    for (const LiveField& field : layout.fields) {
+        if (field.actedOn < 0) continue;
+        return "row " + std::to_string(field.row) + ", column " + std::to_string(field.first) +
+               ": a value here can hold byte " + std::to_string(field.actedOn) +
+               ", which the board acts on instead of drawing it: give the macro a drawable character";
+    }
+    return {};
+}
+
 // A block so low that the copies of the sample callers move the cursor down from row 25, which
 // the board ignores: every copy starts below the last.
 std::string BelowTheScreen(const ArtLayout& layout) {
@@ -135,6 +146,7 @@ ArtImport ImportArt(std::string_view art, const ImportRequest& request) {
                 : "a \"$PERCENT(\" in the art stops the board with the callers' values: look at its arguments";
         if (refusal.empty()) refusal = OutsideTheScreen(layout);
         if (refusal.empty()) refusal = BelowTheScreen(layout);
+        if (refusal.empty()) refusal = ActedOn(layout);
         if (refusal.empty()) refusal = ExpansionFault(layout);
         if (!refusal.empty()) {
             result.refusal = std::move(refusal);

@@ -443,6 +443,7 @@ TEST(KeepMacros, Refusals) {
         {std::string(23, '\n') + "@NAME(9)", "row 24, column 1: the caller block is too low"},
         {"$PERCENT(@MSG_READ,@YEAR())", "row 1, column 20: this \"@\" in the argument of $PERCENT( begins none"},
         {"$PERCENT(@MSG_READ,@MSG_READS)", "row 1, column 20: this \"@\" in the argument of $PERCENT( begins none"},
+        {"x @NEWU(13,32)", "row 1, column 3: a value here can hold byte 13, which the board acts on"},
         {"x @YEAR(@NODE(3))", "row 1, column 3: the argument of @YEAR( holds a macro"},
         {std::string(63, '-') + " @NAME(3)@NODE(2)",
          "row 1, column 80: this span of the caller block reaches column 80"},
