@@ -178,6 +178,14 @@ ArtImport ImportArt(std::string_view art, const ImportRequest& request) {
         result.selfCheck = Verify(result.templateBytes, drawn, layout, request.callers);
     if (result.selfCheck.empty() && layout.block)
         result.selfCheck = Verify(result.templateBytes, drawn, layout, &WidestCallerDay());
+    if (request.keepMacros && !result.selfCheck.empty()) {
+        // Live macros are kept only where the board draws the art cell for cell around them: a
+        // shape the rules above do not foresee is refused with its place, never written wrong.
+        result.refusal = "the live macros cannot be kept without changing the art: " + result.selfCheck +
+                         "; move or change the macros near it";
+        result.selfCheck.clear();
+        result.templateBytes.clear();
+    }
     return result;
 }
 
