@@ -7,6 +7,7 @@
 #include "art_import/board_cells.h"
 #include "art_import/filled_fields.h"
 #include "art_import/template_writer.h"
+#include "check/template_check.h"
 #include "run/program_run.h"
 #include "run/widest_callers.h"
 #include "text/exit_codes.h"
@@ -88,6 +89,20 @@ std::string BelowTheScreen(const ArtLayout& layout) {
            ": the caller block is too low: the copies of the " + std::to_string(copies) +
            " sample callers would move the cursor down past row " + std::to_string(ScreenRows) +
            ", which the board ignores; move the block up";
+}
+
+// The importer and the check never disagree: a live-macro template that --check would find a
+// fault in (with the samples) is refused with that finding instead of being written.
+void RefuseWhatTheCheckFinds(ArtImport& result) {
+    CheckInput check;
+    check.clock = CheckClock;
+    for (const Diagnostic& found : CheckTemplate(result.templateBytes, check)) {
+        if (!IsErrorOrWarning(found)) continue;
+        result.refusal = "the live macros cannot be kept without a fault in the template: line " +
+                         std::to_string(found.line) + ": " + found.message + "; move or change the macros near it";
+        result.templateBytes.clear();
+        return;
+    }
 }
 
 std::string Verify(std::string_view bytes, std::span<const BoardRow> rows, const ArtLayout& layout,
@@ -186,6 +201,7 @@ ArtImport ImportArt(std::string_view art, const ImportRequest& request) {
         result.selfCheck.clear();
         result.templateBytes.clear();
     }
+    if (request.keepMacros && result.refusal.empty()) RefuseWhatTheCheckFinds(result);
     return result;
 }
 
