@@ -7,6 +7,7 @@
 #include "macros/expansion_engine.h"
 #include "macros/macro_catalogue.h"
 #include "macros/percent_bar.h"
+#include "macros/width_rules.h"
 
 namespace {
 constexpr int32_t LastCopyColumn = ScreenColumns - 1;  // a copy may land on row 25, where column 80 scrolls
@@ -138,8 +139,7 @@ std::string ArgumentFault(const LiveField& field) {
                    "alone";
         }
         if (entry.use != ArgumentUse::TextWidth && entry.use != ArgumentUse::NumberWidth) continue;
-        const IntegerReading reading = TextToInteger(ShortText::From(written));
-        if (reading.errorPosition == 0 && reading.value >= 0 && reading.value <= ShortTextCapacity) continue;
+        if (IsSoundWidth(written)) continue;
         return Where(field.row, at) + "the width \"" + std::string(written) + "\" of " + std::string(entry.token) +
                " is no whole number from 0 to 255, which the board reads otherwise than written; write a number "
                "such as " +

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "check/check_context.h"
+#include "macros/width_rules.h"
 #include "macros/expansion_engine.h"
 #include "text/exit_codes.h"
 
@@ -94,8 +95,8 @@ void CheckWidth(CheckContext& context, int16_t line, const ShortText& text, size
     // A width of one or two digits is sound, as most are.
     const auto isDigit = [](char ch) { return ch >= '0' && ch <= '9'; };
     if (!written.empty() && written.size() <= 2 && std::all_of(written.begin(), written.end(), isDigit)) return;
+    if (IsSoundWidth(written)) return;
     const IntegerReading reading = TextToInteger(ShortText::From(written));
-    if (reading.errorPosition == 0 && reading.value >= 0 && reading.value <= LineKeep) return;
     const std::string name(entry.token);
     const auto column = static_cast<int32_t>(at + 1);
     const auto width = static_cast<int32_t>(close + 1 - at);

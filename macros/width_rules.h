@@ -3,6 +3,7 @@
 // signed 32-bit numbers, so a negative width is below every length.
 
 #include <cstdint>
+#include <string_view>
 
 #include "text/short_text.h"
 
@@ -19,3 +20,9 @@ int32_t ArgumentValue(const ShortText& text);
 int32_t ArgumentValue(const uint8_t* chars, int32_t length);
 // Decimal, with "0" in front below 10.
 ShortText FormatTwoDigits(int32_t n);
+// A width as written that the board reads as written: a whole number from 0 to 255. The checks
+// warn on any other, and the art importer refuses it.
+inline bool IsSoundWidth(std::string_view written) {
+    const IntegerReading reading = TextToInteger(ShortText::From(written));
+    return reading.errorPosition == 0 && reading.value >= 0 && reading.value <= ShortTextCapacity;
+}
