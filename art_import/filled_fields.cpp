@@ -62,12 +62,14 @@ std::optional<Caller> LastLoaded(const Expansion& run) {
 }
 
 // The field's value as the board fills it now, each character in its segment's colour.
-std::vector<ScreenCell> Value(Expansion& run, const LiveField& field) {
+// `lengths`, when given, gets each segment's length.
+std::vector<ScreenCell> Value(Expansion& run, const LiveField& field, std::vector<int32_t>* lengths = nullptr) {
     std::vector<ScreenCell> cells;
     for (const SpanSegment& segment : field.segments) {
         ShortText text = ShortText::From(segment.text);
         ExpandMacros(run.terminal, run.records, text);
         for (const char ch : text.View()) cells.push_back({static_cast<uint8_t>(ch), segment.attribute});
+        if (lengths) lengths->push_back(text.length);
     }
     return cells;
 }
@@ -104,12 +106,18 @@ void FillCopies(Expansion& run, ExpectedScreen& screen, std::span<const BoardRow
 }
 }  // namespace
 
-bool MeasureFields(std::vector<LiveField>& fields, const ClockReading& clock, const CallerDay* day) {
+std::optional<PercentStop> MeasureFields(std::vector<LiveField>& fields, const ClockReading& clock,
+                                         const CallerDay* day) {
+    const LiveField* measured = nullptr;  // the field being filled: a stop is its "$PERCENT("
     const auto measure = [&](const CallerDay& callers) {
         Expansion run(callers, clock);
         const auto note = [&] {
             for (LiveField& field : fields) {
-                const std::vector<ScreenCell> value = Value(run, field);
+                measured = &field;
+                std::vector<int32_t> lengths;
+                const std::vector<ScreenCell> value = Value(run, field, &lengths);
+                for (size_t i = 0; i < lengths.size(); ++i)
+                    field.segments[i].widest = std::max(field.segments[i].widest, lengths[i]);
                 const auto length = static_cast<int32_t>(value.size());
                 for (const ScreenCell& cell : value)
                     if (field.actedOn < 0 && !BoardDrawsGlyph(cell.glyph)) field.actedOn = cell.glyph;
@@ -123,15 +131,18 @@ bool MeasureFields(std::vector<LiveField>& fields, const ClockReading& clock, co
             note();
         }
     };
-    for (LiveField& field : fields) field.widest = 0, field.shortest = ShortTextCapacity, field.actedOn = -1;
+    for (LiveField& field : fields) {
+        field.widest = 0, field.shortest = ShortTextCapacity, field.actedOn = -1;
+        for (SpanSegment& segment : field.segments) segment.widest = 0;
+    }
     try {
         measure(SampleCallerDay());
         measure(WidestCallerDay());
         if (day) measure(*day);
-    } catch (const RunEnded&) {
-        return false;
+    } catch (const RunEnded& stop) {
+        return PercentStop{measured, stop.exitCode};
     }
-    return true;
+    return std::nullopt;
 }
 
 int32_t CallerCopies(const ClockReading& clock, const CallerDay* day) {

@@ -105,6 +105,22 @@ void RefuseWhatTheCheckFinds(ArtImport& result) {
     }
 }
 
+// A "$PERCENT(" whose arguments, once filled with a run's values, stop the board.
+std::string StopRefusal(const PercentStop& stop) {
+    const LiveField& field = *stop.field;
+    int32_t column = field.first;
+    for (const SpanSegment& segment : field.segments) {
+        if (segment.macro && segment.text.find('$') == 0) break;
+        column += static_cast<int32_t>(segment.text.size());
+    }
+    return "row " + std::to_string(field.row) + ", column " + std::to_string(column) +
+           ": this $PERCENT( stops the board (exit " + std::to_string(stop.exitCode) +
+           ") once its macros are filled with a run's values: " +
+           (stop.exitCode == ExitWrongParameterCount ? "it must get 2 or 5 arguments, each a number"
+                                                     : "give it totals, parts and a bar width the board can divide") +
+           "; an argument of a macro with a width reads as a number";
+}
+
 std::string Verify(std::string_view bytes, std::span<const BoardRow> rows, const ArtLayout& layout,
                    const CallerDay* callers) {
     const ExpectedScreen expected = ExpectScreen(rows, layout, CheckClock, callers);
@@ -155,10 +171,8 @@ ArtImport ImportArt(std::string_view art, const ImportRequest& request) {
     ArtLayout layout;
     if (request.keepMacros) {
         layout.fields = FindLiveFields(cells.rows);
-        std::string refusal =
-            MeasureFields(layout.fields, CheckClock, request.callers)
-                ? PlaceCallerBlock(cells.rows, layout).value_or("")
-                : "a \"$PERCENT(\" in the art stops the board with the callers' values: look at its arguments";
+        const std::optional<PercentStop> stop = MeasureFields(layout.fields, CheckClock, request.callers);
+        std::string refusal = stop ? StopRefusal(*stop) : PlaceCallerBlock(cells.rows, layout).value_or("");
         if (refusal.empty()) refusal = OutsideTheScreen(layout);
         if (refusal.empty()) refusal = BelowTheScreen(layout);
         if (refusal.empty()) refusal = ActedOn(layout);

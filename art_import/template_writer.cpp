@@ -202,7 +202,6 @@ private:
             Glyph(wanted);
         }
         Position(field.first);
-        size_t typed = 0;
         const SpanSegment* before = nullptr;
         for (const SpanSegment& segment : field.segments) {
             Attribute(segment.attribute);
@@ -216,10 +215,9 @@ private:
             } else {
                 Literal(segment.text);
             }
-            typed += segment.text.size();
             before = &segment;
         }
-        piece.cost = static_cast<size_t>(std::max<int32_t>(field.widest, static_cast<int32_t>(typed))) - typed;
+        piece.cost = field.Growth();
         End();
         known = false, lastGlyph = 0;
         dirtyUntil = std::max(dirtyUntil, field.Reach());
