@@ -104,18 +104,37 @@ void FillCopies(Expansion& run, ExpectedScreen& screen, std::span<const BoardRow
             if (InBlock(layout, field.row)) Fill(run, screen, field, field.row + shift);
     }
 }
+// A "$PERCENT(" whose arguments, once filled with a run's values, stop the board: its column and
+// the stop.
+ArtRefusal PercentStopRefusal(const LiveField& field, uint8_t exitCode) {
+    int32_t column = field.first;
+    for (const SpanSegment& segment : field.segments) {
+        if (segment.macro && segment.text.front() == '$') break;
+        column += static_cast<int32_t>(segment.text.size());
+    }
+    return ArtRefusal{
+        field.row, column,
+        "this $PERCENT( stops the board (exit " + std::to_string(exitCode) +
+            ") once its macros are filled with a run's values: " +
+            (exitCode == ExitWrongParameterCount ? "it must get 2 or 5 arguments, each a number"
+                                                 : "give it totals, parts and a bar width the board can divide") +
+            "; an argument of a macro with a width reads as a number"};
+}
 }  // namespace
 
-std::optional<PercentStop> MeasureFields(std::vector<LiveField>& fields, const ClockReading& clock,
-                                         const CallerDay* day) {
-    const LiveField* measured = nullptr;  // the field being filled: a stop is its "$PERCENT("
-    const auto measure = [&](const CallerDay& callers) {
+std::optional<ArtRefusal> MeasureFields(std::vector<LiveField>& fields, const ClockReading& clock,
+                                        const CallerDay* day) {
+    const auto measure = [&](const CallerDay& callers) -> std::optional<ArtRefusal> {
         Expansion run(callers, clock);
-        const auto note = [&] {
+        const auto note = [&]() -> std::optional<ArtRefusal> {
             for (LiveField& field : fields) {
-                measured = &field;
                 std::vector<int32_t> lengths;
-                const std::vector<ScreenCell> value = Value(run, field, &lengths);
+                std::vector<ScreenCell> value;
+                try {
+                    value = Value(run, field, &lengths);
+                } catch (const RunEnded& stop) {
+                    return PercentStopRefusal(field, stop.exitCode);
+                }
                 for (size_t i = 0; i < lengths.size(); ++i)
                     field.segments[i].widest = std::max(field.segments[i].widest, lengths[i]);
                 const auto length = static_cast<int32_t>(value.size());
@@ -124,25 +143,24 @@ std::optional<PercentStop> MeasureFields(std::vector<LiveField>& fields, const C
                 field.widest = std::max(field.widest, length);
                 field.shortest = std::min(field.shortest, length);
             }
+            return std::nullopt;
         };
-        note();
+        std::optional<ArtRefusal> stop = note();
         for (const Caller& caller : BoardOrder(run)) {
+            if (stop) break;
             run.Load(caller);
-            note();
+            stop = note();
         }
+        return stop;
     };
     for (LiveField& field : fields) {
         field.widest = 0, field.shortest = ShortTextCapacity, field.actedOn = -1;
         for (SpanSegment& segment : field.segments) segment.widest = 0;
     }
-    try {
-        measure(SampleCallerDay());
-        measure(WidestCallerDay());
-        if (day) measure(*day);
-    } catch (const RunEnded& stop) {
-        return PercentStop{measured, stop.exitCode};
-    }
-    return std::nullopt;
+    std::optional<ArtRefusal> stop = measure(SampleCallerDay());
+    if (!stop) stop = measure(WidestCallerDay());
+    if (!stop && day) stop = measure(*day);
+    return stop;
 }
 
 int32_t CallerCopies(const ClockReading& clock, const CallerDay* day) {

@@ -14,16 +14,10 @@
 
 using ExpectedScreen = std::array<BoardRow, ScreenRows>;
 
-// A "$PERCENT(" that stops the board with the values its macros are filled with: its field and
-// the run's exit code.
-struct PercentStop {
-    const LiveField* field;
-    uint8_t exitCode;
-};
 // The longest value any field gets with the samples, with `day` when given, and with the widest
-// values a board gives, set in each field; or the stop a "$PERCENT(" in a field makes.
-std::optional<PercentStop> MeasureFields(std::vector<LiveField>& fields, const ClockReading& clock,
-                                         const CallerDay* day);
+// values a board gives, set in each field; otherwise the field whose filling stops the board.
+std::optional<ArtRefusal> MeasureFields(std::vector<LiveField>& fields, const ClockReading& clock,
+                                        const CallerDay* day);
 // How many copies of the caller block the board draws in a run of `day`: one for each caller it
 // lists. nullptr: the two samples.
 int32_t CallerCopies(const ClockReading& clock, const CallerDay* day);
