@@ -1,11 +1,11 @@
 #include "check/check_catalogue.h"
 
 #include "terminal/escape_interpreter.h"
+#include "text/utf8.h"
 
 // The escape check's explanation names the interpreter's finals as they are.
 static_assert(CheckCatalogue[static_cast<size_t>(CheckId::Escape)].boardDoes.find(FinalLetters) !=
               std::string_view::npos);
-#include "text/utf8.h"
 
 std::optional<CheckId> CheckNamed(std::string_view name) {
     for (const CheckEntry& entry : CheckCatalogue)

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "check/check_context.h"
-#include "text/hex_text.h"
 #include "terminal/glyphs.h"
 #include "text/board_messages.h"
 #include "text/control_bytes.h"
+#include "text/hex_text.h"
 #include "text/sauce_record.h"
 #include "text/text_file.h"
 #include "text/utf8.h"

@@ -14,10 +14,10 @@
 #include "callers_file/callers_file.h"
 #include "check/check_command.h"
 #include "conversion/convert_command.h"
-#include "process/output_file.h"
 #include "driver/render_options.h"
-#include "process/tool_input.h"
 #include "lsp/language_server.h"
+#include "process/output_file.h"
+#include "process/tool_input.h"
 #include "text/break_key.h"
 #include "watch/watch_command.h"
 

@@ -4,9 +4,9 @@
 
 #include "check/check_context.h"
 #include "conversion/code_page_437.h"
+#include "lsp/macro_texts.h"
 #include "run/sample_callers.h"
 #include "run/template_model.h"
-#include "lsp/macro_texts.h"
 #include "template/template_loader.h"
 
 namespace {

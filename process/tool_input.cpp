@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "process/process_io.h"
-#include "text/exit_codes.h"
 #include "text/break_key.h"
+#include "text/exit_codes.h"
 
 std::string ShownName(const std::string& path) {
     const std::string quoted = QuotedArgument(path);

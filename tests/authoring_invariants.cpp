@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "check/template_check.h"
-#include "run/program_run.h"
 #include "fuzz_invariants.h"
+#include "run/program_run.h"
 #include "text/run_record.h"
 
 namespace {
