@@ -50,5 +50,5 @@ std::string FormatDiagnostic(std::string_view file, const Diagnostic& diagnostic
     if (text.size() < INT32_MAX &&
         FirstByteNotPrintableAscii(bytes, static_cast<int32_t>(text.size())) == static_cast<int32_t>(text.size()))
         return text;
-    return ShownText(text);
+    return TerminalSafeText(text);
 }

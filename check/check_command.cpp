@@ -72,7 +72,7 @@ int WriteOut(std::string_view out) {
     return ExitOutputError;
 }
 
-std::string ShownFileName(const std::string& path) {
+std::string QuotedFileName(const std::string& path) {
     return path == StandardInputName ? "standard input" : QuotedArgument(path);
 }
 
@@ -84,7 +84,7 @@ bool WriteFixes(const std::string& path, std::string_view before, const FixedTem
         if (!result.message.empty()) WriteErrorLine(RenderProgramName, result.message);
         return false;
     }
-    WriteErrorLine(RenderProgramName, ShownFileName(path) + ": " + std::to_string(fixed.fixesMade) +
+    WriteErrorLine(RenderProgramName, QuotedFileName(path) + ": " + std::to_string(fixed.fixesMade) +
                                           (fixed.fixesMade == 1 ? " fix" : " fixes") + " made");
     return true;
 }
@@ -126,7 +126,7 @@ int RunCheckCommand(const CheckOptions& options, const CallerDay* callers) {
             return ExitBreak;
         }
         if (!bytes) {
-            WriteErrorLine(RenderProgramName, "cannot read " + ShownFileName(path) + ": " + error);
+            WriteErrorLine(RenderProgramName, "cannot read " + QuotedFileName(path) + ": " + error);
             status = ExitNoInput;
             continue;
         }

@@ -153,7 +153,7 @@ int ReadCallerDay(const std::string& path, std::optional<CallerDay>& day, std::o
     ToolInputFailure failure;
     const std::optional<ToolInput> input = ReadWholeInput(path, failure);
     if (!input) return Refuse(failure);
-    CallersReading reading = ParseCallersFile(input->bytes, ShownName(path));
+    CallersReading reading = ParseCallersFile(input->bytes, SafeFileName(path));
     if (reading.broken) return Broken();
     if (!reading.day) return Complain(reading.error, ExitDataError);
     day = std::move(reading.day);

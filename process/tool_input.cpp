@@ -12,7 +12,7 @@
 #include "text/break_key.h"
 #include "text/exit_codes.h"
 
-std::string ShownName(const std::string& path) {
+std::string SafeFileName(const std::string& path) {
     const std::string quoted = QuotedArgument(path);
     return quoted.substr(1, quoted.size() - 2);
 }
