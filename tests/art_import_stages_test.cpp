@@ -21,8 +21,7 @@ std::vector<BoardRow> Rows(std::initializer_list<std::string_view> texts) {
     for (std::string_view text : texts) {
         BoardRow& row = rows.emplace_back();
         row.fill({BlankGlyph, Grey});
-        for (size_t c = 0; c < text.size() && c < ScreenColumns; ++c)
-            row[c] = {static_cast<uint8_t>(text[c]), Grey};
+        for (size_t c = 0; c < text.size() && c < ScreenColumns; ++c) row[c] = {static_cast<uint8_t>(text[c]), Grey};
     }
     return rows;
 }
@@ -90,7 +89,7 @@ TEST(ImportStages, MeasureFields) {
         {"@NODE(0)", 3, 1, ""},  // the bare number: the widest a board gives, and the sample's
         {"@DAY.@MONTH.", 6, 6, ""},
         {"$PERCENT(@TOTAL_USERS(3),@NEW_USERS(3),219,176,0)", 0, 0,
-         "row 1, column 1: a \"$PERCENT(\" here stops the board"},
+         "row 1, column 1: this $PERCENT( stops the board (exit 200)"},
     };
     for (const Case& c : cases) {
         std::vector<LiveField> fields = FindLiveFields(Rows({c.row}));
@@ -184,16 +183,15 @@ TEST(ImportStages, WriteArtTemplateAndItsOrigins) {
         int32_t row;
         int32_t column;
     };
-    const Place places[] = {{"top", 1, 1}, {"x", 3, 3}, {"@NAME(8)", 3, 5}, {"|", 3, 15}, {"---", 6, 1},
-                            {"foot", 7, 1}, {"@DAY", 7, 6}};
+    const Place places[] = {{"top", 1, 1}, {"x", 3, 3},    {"@NAME(8)", 3, 5}, {"|", 3, 15},
+                            {"---", 6, 1}, {"foot", 7, 1}, {"@DAY", 7, 6}};
     for (const Place& place : places) {
         bool seen = false;
         for (size_t line = 0; line < lines.size(); ++line) {
             const size_t at = lines[line].find(place.text);
             if (at == std::string::npos || lines[line].starts_with("list area")) continue;
             if (lines[line].starts_with("ONLINE=") || lines[line].starts_with("drawn")) continue;
-            const ArtOrigin origin =
-                ArtPlaceOf(made, static_cast<int32_t>(line + 1), static_cast<int32_t>(at + 1));
+            const ArtOrigin origin = ArtPlaceOf(made, static_cast<int32_t>(line + 1), static_cast<int32_t>(at + 1));
             EXPECT_EQ(origin.row, place.row) << place.text << " in line " << line + 1;
             EXPECT_EQ(origin.column, place.column) << place.text << " in line " << line + 1;
             seen = true;
@@ -296,8 +294,8 @@ TEST(ImportEdges, RefusalBesideTheClosestAcceptedShape) {
         {"a block value past column 79", std::string(70, '-') + " @NAME(9)",
          "row 1, column 72: a value here can be 9 characters wide and reach column 80", ""},
         {"a block whose area holds both samples", Rows(21, "@NAME(9)\r\n\r\n-"), "", ""},
-        {"a block at row 23: one sample past the area",
-         Rows(22, "@NAME(9)"), "", "rows 23 to 23 hold 1 caller, and there are 2; the last is not shown: give"},
+        {"a block at row 23: one sample past the area", Rows(22, "@NAME(9)"), "",
+         "rows 23 to 23 hold 1 caller, and there are 2; the last is not shown: give"},
         {"a block at row 24: its moves leave the screen", Rows(23, "@NAME(9)"), "",
          "rows 24 to 24 hold 1 caller, and there are 2; the last is not shown, and the caller block's moves for "
          "them leave the screen"},
@@ -383,11 +381,10 @@ TEST(ImportEdges, LookalikesKeptApartOnlyWhereTheyWouldRead) {
         bool keptApart;
     };
     const Case cases[] = {
-        {"ONLINE=here", true}, {"online here", true}, {"Pnline=here", false}, {"SHOW=3", true},
-        {"Bull", true},        {"[ user ]", true},    {"x]", true},           {"x] y", false},
-        {"\xC3\xA9", true},    {"\xC1\xA9", false},   {"\xC3\x7F", false},    {"\xC3\xC0", false},
-        {"\xC2\x80", false},   {"\xE2\x80", true},    {"\xF4\x80", true},     {"\xF5\x80", false},
-        {"\xC3\xBF", true},
+        {"ONLINE=here", true}, {"online here", true}, {"Pnline=here", false}, {"SHOW=3", true},   {"Bull", true},
+        {"[ user ]", true},    {"x]", true},          {"x] y", false},        {"\xC3\xA9", true}, {"\xC1\xA9", false},
+        {"\xC3\x7F", false},   {"\xC3\xC0", false},   {"\xC2\x80", false},    {"\xE2\x80", true}, {"\xF4\x80", true},
+        {"\xF5\x80", false},   {"\xC3\xBF", true},
     };
     for (const Case& c : cases) {
         const ArtImport imported = ImportArt("-\r\n" + c.row + "\r\n-", std::nullopt);
