@@ -62,7 +62,7 @@ std::optional<CallAt> FindCall(std::string_view upper, size_t cursor) {
 
 // The sections of the board's first 50 lines, as the loader reads them.
 Sections BoardSections(const EditorDocument& document) {
-    const std::vector<RawLine>& board = document.BoardLines();
+    const std::vector<RawLine> board = ReadLines(document.TemplateBytes()).lines;
     std::vector<ShortText> lines;
     for (size_t i = 0; i < board.size() && i < static_cast<size_t>(TemplateLineCapacity); ++i)
         lines.push_back(board[i].text);
