@@ -2,6 +2,8 @@
 // quorvin-render --check (several templates, the forms, --ignore, --fix, --diff), --explain,
 // and the one-line explanation of a preview that ended in a stop.
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +17,8 @@
 // Past the board's own bound by a byte, so that the checks see where the board stops reading.
 inline constexpr size_t TemplateReadLimit = TextFileReadLimit + 1;
 
+// Any: also a named pipe (whose writer is waited for, the break key ending the wait), a device or
+// standard input; FileOnly: a regular file, never waited for.
 enum class TemplateKinds : uint8_t { Any, FileOnly };
 // The reason when FileOnly refuses a pipe, a terminal or a device.
 inline constexpr std::string_view NotAFileReason = "not a regular file";
@@ -22,6 +26,14 @@ inline constexpr std::string_view NotAFileReason = "not a regular file";
 // (the system's reason, or NotAFileReason) when it cannot be read.
 std::optional<std::string> ReadTemplateBytes(const std::string& path, std::string& error,
                                              TemplateKinds kinds = TemplateKinds::Any);
+// The whole file as ReadTemplateBytes reads it, up to WholeInputLimit bytes (one more when it is
+// larger), and what fstat says of it.
+struct WholeTemplate {
+    std::string bytes;
+    struct stat status {};
+};
+std::optional<WholeTemplate> ReadWholeTemplate(const std::string& path, std::string& error,
+                                               TemplateKinds kinds = TemplateKinds::Any);
 
 // The findings of every template on standard output in the chosen form; returns the exit status:
 // 0, 1 when any template has an error or a warning (with --diff: when a fix would change one), 64
