@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
+#include "check/check_context.h"
 #include "check/diagnostic_forms.h"
 #include "check/template_check.h"
 #include "check/template_fixes.h"
@@ -20,7 +20,6 @@
 #include "text/exit_codes.h"
 #include "text/text_file.h"
 #include "text/utf8.h"
-#include "check/check_context.h"
 
 namespace {
 std::string StopMeaning(uint8_t code) {
@@ -149,45 +148,6 @@ std::string DiffFor(const std::string& path, std::string_view before, const Fixe
     return UnifiedDiff(ShownText(path), before, fixed.bytes, fixed.edits, isatty(STDOUT_FILENO) ? Shown : nullptr);
 }
 }  // namespace
-
-std::optional<WholeTemplate> ReadWholeTemplate(const std::string& path, std::string& error, TemplateKinds kinds) {
-    // FileOnly opens without waiting for a named pipe's writer, and refuses the pipe.
-    TemplateSource source = kinds == TemplateKinds::Any ? OpenTemplateSource(path) : TemplateSource{};
-    if (kinds == TemplateKinds::FileOnly && path != StandardInputName) {
-        source.descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        source.ownsDescriptor = true;
-    }
-    if (source.descriptor < 0) {
-        error = std::strerror(errno);
-        return std::nullopt;
-    }
-    WholeTemplate file;
-    if (fstat(source.descriptor, &file.status) != 0) error = std::strerror(errno);
-    else if (kinds == TemplateKinds::FileOnly && !S_ISREG(file.status.st_mode)) error = NotAFileReason;
-    if (!error.empty()) {
-        CloseTemplateSource(source);
-        return std::nullopt;
-    }
-    if (kinds == TemplateKinds::FileOnly) fcntl(source.descriptor, F_SETFL, O_RDONLY);
-    // A file's bytes in one allocation of their size.
-    if (S_ISREG(file.status.st_mode) && file.status.st_size > 0)
-        file.bytes.reserve(std::min(static_cast<size_t>(file.status.st_size), WholeInputLimit) + 1);
-    int failure = 0;
-    const ReadOutcome outcome = ReadToEnd(source.descriptor, file.bytes, failure);
-    CloseTemplateSource(source);
-    if (outcome == ReadOutcome::Broken) error = "interrupted";
-    if (outcome == ReadOutcome::Failed) error = std::strerror(failure);
-    if (!error.empty()) return std::nullopt;
-    return file;
-}
-
-std::optional<std::string> ReadTemplateBytes(const std::string& path, std::string& error, TemplateKinds kinds) {
-    std::optional<WholeTemplate> file = ReadWholeTemplate(path, error, kinds);
-    if (!file) return std::nullopt;
-    // The checks see where the board stops reading; nothing past it counts.
-    if (file->bytes.size() > TemplateReadLimit) file->bytes.resize(TemplateReadLimit);
-    return std::move(file->bytes);
-}
 
 namespace {
 // --fix and --diff on one template: the fixes listed on standard error, the file written or the
