@@ -182,6 +182,7 @@ ExpectedScreen ExpectScreen(std::span<const BoardRow> rows, const ArtLayout& lay
     ExpectedScreen screen;
     for (BoardRow& row : screen) row.fill({BlankGlyph, StartAttribute});
     std::copy(rows.begin(), rows.end(), screen.begin());
+    ClearBlockSpans(std::span(screen).first(rows.size()), layout);  // as the header draws them
     const int32_t areaEnd = layout.block ? layout.block->AreaEnd() : static_cast<int32_t>(rows.size());
     try {
         Expansion run(day ? *day : SampleCallerDay(), clock);
