@@ -2,25 +2,16 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 #include "macros/expansion_engine.h"
 #include "macros/macro_catalogue.h"
 #include "macros/percent_bar.h"
+#include "macros/template_lexicon.h"
 #include "macros/width_rules.h"
+#include "terminal/glyph_characters.h"
 
 namespace {
 constexpr int32_t LastCopyColumn = ScreenColumns - 1;  // a copy may land on row 25, where column 80 scrolls
-
-bool IsBlankGlyph(uint8_t glyph) { return glyph == ' ' || glyph == 0x00 || glyph == 0xFF; }
-
-bool MatchesAt(std::string_view text, size_t at, std::string_view token) {
-    if (at + token.size() > text.size()) return false;
-    for (size_t i = 0; i < token.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(text[at + i])) != static_cast<unsigned char>(token[i]))
-            return false;
-    return true;
-}
 
 struct MacroAt {
     size_t length = 0;  // 0: no macro begins here
@@ -43,14 +34,14 @@ MacroAt MacroBeginning(std::string_view text, size_t at) {
         if (end - at > found.length) found = {end - at, caller, closed, entry};
     };
     for (size_t i = 0; i < MacroCount; ++i)
-        if (MatchesAt(text, at, MacroCatalogue[i].token)) take(MacroCatalogue[i].token, i < CallerMacroCount, i);
-    if (MatchesAt(text, at, PercentFunctionToken)) {
-        take(PercentFunctionToken, false, MacroCount);
+        if (TokenMatchesAt(text, at, MacroCatalogue[i].token)) take(MacroCatalogue[i].token, i < CallerMacroCount, i);
+    if (TokenMatchesAt(text, at, PercentToken)) {
+        take(PercentToken, false, MacroCount);
         // A percentage of caller figures reads the caller.
         const std::string_view argument = text.substr(at, found.length);
         for (size_t p = 1; p < argument.size(); ++p)
             for (size_t i = 0; i < CallerMacroCount; ++i)
-                if (MatchesAt(argument, p, MacroCatalogue[i].token)) found.callerData = true;
+                if (TokenMatchesAt(argument, p, MacroCatalogue[i].token)) found.callerData = true;
     }
     return found;
 }
@@ -104,11 +95,11 @@ size_t StrayAtSign(std::string_view text) {
     for (size_t at = text.find('@'); at != std::string_view::npos; at = text.find('@', at + 1)) {
         const MacroEntry* longest = nullptr;
         for (const MacroEntry& entry : MacroCatalogue)
-            if (MatchesAt(text, at, entry.token) && (!longest || entry.token.size() > longest->token.size()))
+            if (TokenMatchesAt(text, at, entry.token) && (!longest || entry.token.size() > longest->token.size()))
                 longest = &entry;
         if (!longest || longest->argument != ArgumentKind::None) return at;
         const size_t end = at + longest->token.size();
-        if (end < text.size() && (std::isalpha(static_cast<unsigned char>(text[end])) || text[end] == '_')) return at;
+        if (end < text.size() && IsNameLetter(static_cast<uint8_t>(text[end]))) return at;
     }
     return std::string_view::npos;
 }

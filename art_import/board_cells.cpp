@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "terminal/glyph_characters.h"
 #include "text/control_bytes.h"
 
 namespace {
@@ -22,14 +23,13 @@ constexpr std::array<Stand, 8> StandIns = {{
     {ControlByte::Escape, 0x11},          // left arrow: the left-pointing triangle
 }};
 // clang-format on
+static_assert(ListsActedOnBytes(StandIns, &Stand::glyph), "a stand-in for every byte the board acts on");
 constexpr uint8_t FullBlock = 0xDB;
 // Half blocks and their complements: lower and upper, left and right.
 constexpr std::array<std::pair<uint8_t, uint8_t>, 4> HalfBlocks = {
     {{0xDC, 0xDF}, {0xDF, 0xDC}, {0xDD, 0xDE}, {0xDE, 0xDD}}};
 constexpr uint8_t DarkColours = 7;
 constexpr size_t ControlGlyphsNamed = 8;  // beyond them, a count
-
-bool IsBlank(uint8_t glyph) { return glyph == ' ' || glyph == 0x00 || glyph == 0xFF; }
 
 TextAttribute Attribute(uint8_t foreground, uint8_t background, bool blink) {
     return static_cast<TextAttribute>((foreground & ForegroundBits) | (background & DarkColours) << BackgroundShift |
@@ -57,7 +57,7 @@ ScreenCell BoardCell(const ArtCell& art, int32_t row, int32_t column, Tally& tal
         glyph = DrawableGlyph(glyph);
     }
     if (art.background <= DarkColours) return {glyph, Attribute(art.foreground, art.background, art.blink)};
-    if (IsBlank(glyph)) {
+    if (IsBlankGlyph(glyph)) {
         ++tally.brightExact;
         return {FullBlock, Attribute(art.background, art.background, false)};  // nothing of a blank blinks
     }
