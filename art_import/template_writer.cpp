@@ -1,7 +1,6 @@
 #include "art_import/template_writer.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 #include "art_import/graphics_oracle.h"
@@ -225,7 +224,7 @@ private:
             typed += segment.text.size();
             before = &segment;
         }
-        piece.cost = static_cast<size_t>(std::max<int32_t>(field.widest, static_cast<int32_t>(typed))) - typed;
+        piece.cost = field.Growth();
         End();
         known = false, lastGlyph = 0;
         dirtyUntil = std::max(dirtyUntil, field.Reach());
@@ -264,11 +263,7 @@ struct RowPieces {
     std::string end;  // a row's own line closes with it
 };
 
-bool FillsPercent(const std::string& text) {
-    std::string upper = text;
-    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return upper.find(PercentToken) != std::string::npos;
-}
+bool FillsPercent(const std::string& text) { return UpperCasedLine(text).find(PercentToken) != std::string::npos; }
 
 // Lays rows into lines: one row a line (more when a row needs them) up to `streamFrom`, and from
 // there on as one stream that fills every line, each row placed anew. The board fills only one

@@ -127,8 +127,7 @@ void CheckEncoding(CheckContext& context) {
 
 // Whatever begins in the lost part of a long line, or begins before it and reaches into it.
 std::vector<std::string> LostParts(std::string_view whole) {
-    std::string upper(whole);
-    for (char& ch : upper) ch = static_cast<char>(UpCaseChar(static_cast<uint8_t>(ch)));
+    const std::string upper = UpperCasedLine(whole);
     std::vector<std::string> lost;
     for (size_t at = 0; at < upper.size() && lost.size() < 6; ++at) {
         auto reaches = [&](size_t size) { return at + size > static_cast<size_t>(LineKeep); };

@@ -1,5 +1,13 @@
 #include "macros/template_lexicon.h"
 
+#include "text/short_text.h"
+
+std::string UpperCasedLine(std::string_view line) {
+    std::string upper(line);
+    for (char& ch : upper) ch = static_cast<char>(UpCaseChar(static_cast<uint8_t>(ch)));
+    return upper;
+}
+
 const MacroEntry* MacroTokenAt(std::string_view upper, size_t at) {
     // No token begins another, so at most one matches; the token index narrows the candidates.
     if (at + 2 >= upper.size()) return nullptr;

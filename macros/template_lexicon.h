@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "macros/macro_catalogue.h"
@@ -33,6 +34,8 @@ constexpr bool TokenMatchesAt(std::string_view text, size_t at, std::string_view
     }
     return true;
 }
+// The line as the tokens are looked up in it: ASCII letters in upper case, every other byte as it is.
+std::string UpperCasedLine(std::string_view line);
 // The catalogue entry whose token begins at `at` of an upper-cased line, nullptr for none.
 const MacroEntry* MacroTokenAt(std::string_view upper, size_t at);
 // Where the argument of a call whose "(" ends at `open` closes, skipping the macro calls inside
