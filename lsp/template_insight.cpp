@@ -62,13 +62,10 @@ std::optional<CallAt> FindCall(std::string_view upper, size_t cursor) {
 
 // The sections of the board's first 50 lines, as the loader reads them.
 Sections BoardSections(const EditorDocument& document) {
-    const std::vector<BoardLineSpan>& board = document.BoardLines();
-    const std::string_view bytes = document.TemplateBytes();
+    const std::vector<RawLine> board = ReadLines(document.TemplateBytes()).lines;
     std::vector<ShortText> lines;
-    for (size_t i = 0; i < board.size() && i < static_cast<size_t>(TemplateLineCapacity); ++i) {
-        const size_t kept = std::min<size_t>(board[i].contentEnd - board[i].start, ShortTextCapacity);
-        lines.push_back(ShortText::From(bytes.substr(board[i].start, kept)));
-    }
+    for (size_t i = 0; i < board.size() && i < static_cast<size_t>(TemplateLineCapacity); ++i)
+        lines.push_back(board[i].text);
     return SectionsOf(lines);
 }
 
