@@ -1,13 +1,11 @@
 #include "art_import/art_map.h"
 
 #include <algorithm>
-#include <cctype>
 #include <tuple>
 
 #include "art_import/board_cells.h"
 #include "check/template_check.h"
-#include "macros/macro_catalogue.h"
-#include "macros/percent_bar.h"
+#include "macros/template_lexicon.h"
 
 namespace {
 constexpr std::string_view PartNames[] = {"header", "caller block", "footer"};
@@ -15,11 +13,6 @@ constexpr std::string_view PartNames[] = {"header", "caller block", "footer"};
 std::string RowText(const BoardRow& row, int32_t first, int32_t last) {
     std::string text;
     for (int32_t c = first; c <= last; ++c) text += static_cast<char>(row[static_cast<size_t>(c - 1)].glyph);
-    return text;
-}
-
-std::string Upper(std::string text) {
-    for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     return text;
 }
 
@@ -45,12 +38,10 @@ void CutValues(const ArtLayout& layout, std::vector<ArtRefusal>& warnings) {
 // The "did you mean" of --check, for every word of the art that begins with "@" and is no macro.
 void Misspelt(std::span<const BoardRow> rows, std::vector<ArtRefusal>& warnings) {
     for (size_t r = 0; r < rows.size(); ++r) {
-        const std::string upper = Upper(RowText(rows[r], 1, ScreenColumns));
-        for (size_t at = upper.find('@'); at != std::string::npos; at = upper.find('@', at + 1)) {
-            const bool macro = std::any_of(MacroCatalogue.begin(), MacroCatalogue.end(), [&](const MacroEntry& e) {
-                return std::string_view(upper).substr(at, e.token.size()) == e.token;
-            });
-            if (macro) continue;
+        const std::string upper = UpperCasedLine(RowText(rows[r], 1, ScreenColumns));
+        for (size_t at = upper.find(static_cast<char>(MacroLead)); at != std::string::npos;
+             at = upper.find(static_cast<char>(MacroLead), at + 1)) {
+            if (MacroTokenAt(upper, at) != nullptr) continue;
             if (const std::optional<MacroSuggestion> near = SuggestMacro(upper, at))
                 warnings.push_back({static_cast<int32_t>(r + 1), static_cast<int32_t>(at + 1), near->message});
         }
@@ -66,17 +57,17 @@ void AcrossTheEdge(std::span<const BoardRow> rows, std::vector<ArtRefusal>& warn
         int32_t to = 0;
         while (to < ScreenColumns && !IsBlankCell(rows[r + 1][static_cast<size_t>(to)])) ++to;
         if (to == 0) continue;
-        const std::string tail = Upper(RowText(rows[r], from, ScreenColumns));
-        const std::string joined = tail + Upper(RowText(rows[r + 1], 1, to));
+        const std::string tail = RowText(rows[r], from, ScreenColumns);
+        const std::string joined = tail + RowText(rows[r + 1], 1, to);
         for (size_t at = 0; at < tail.size(); ++at) {
             const auto crosses = [&](std::string_view token) {
-                return at + token.size() > tail.size() && std::string_view(joined).substr(at, token.size()) == token;
+                return at + token.size() > tail.size() && TokenMatchesAt(joined, at, token);
             };
-            const bool percent = crosses(PercentFunctionToken);
+            const bool percent = crosses(PercentToken);
             const auto entry = std::find_if(MacroCatalogue.begin(), MacroCatalogue.end(),
                                             [&](const MacroEntry& e) { return crosses(e.token); });
             if (!percent && entry == MacroCatalogue.end()) continue;
-            const std::string token(percent ? PercentFunctionToken : entry->token);
+            const std::string token(percent ? PercentToken : entry->token);
             warnings.push_back({static_cast<int32_t>(r + 1), from + static_cast<int32_t>(at),
                                 token + " is typed across column 80: the board reads the two rows apart and shows "
                                         "both pieces as text; type it on one row"});
@@ -105,9 +96,9 @@ ArtMap MapArt(std::span<const BoardRow> rows, const ArtLayout& layout, const Art
     ArtMap map;
     map.block = layout.block;
     for (const LiveField& field : layout.fields) {
-        const BoardRow& row = rows[static_cast<size_t>(field.row - 1)];
-        map.fields.push_back({field.row, field.first, field.fieldEnd, field.widest, PartOf(layout, field.row),
-                              RowText(row, field.first, field.spanEnd)});
+        std::string typed;
+        for (const SpanSegment& segment : field.segments) typed += segment.text;
+        map.fields.push_back({field.row, field.first, field.fieldEnd, field.widest, PartOf(layout, field.row), typed});
     }
     CutValues(layout, map.warnings);
     Misspelt(rows, map.warnings);

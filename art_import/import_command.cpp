@@ -225,9 +225,9 @@ ArtImport ImportArt(std::string_view art, const ImportRequest& request) {
     if (!cells) return result;
     ArtLayout layout;
     if (request.keepMacros) result.refusal = LayOut(cells->rows, request.callers, layout);
-    if (!result.refusal) ClearBlockSpans(cells->rows, layout);
     if (result.refusal) return result;
     if (request.keepMacros) result.map = MapArt(cells->rows, layout, cells->Surprises());
+    ClearBlockSpans(cells->rows, layout);
     std::variant<WrittenTemplate, ArtRefusal> written = WriteRows(*cells, layout, request.keepMacros, result.messages);
     if (ArtRefusal* refused = std::get_if<ArtRefusal>(&written)) {
         if (request.keepMacros) result.refusal = std::move(*refused);
