@@ -262,7 +262,7 @@ ToolResult RunImportArtCommand(const ImportArtOptions& options, std::string_view
 
 ToolResult ReportArtImport(const ImportArtOptions& options, ArtImport imported) {
     ToolResult result;
-    const std::string name = ShownName(options.artPath) + ": ";
+    const std::string name = SafeFileName(options.artPath) + ": ";
     const auto add = [&](const std::string& lines) {
         for (size_t start = 0; start < lines.size();) {
             const size_t end = lines.find('\n', start);
