@@ -172,7 +172,11 @@ TEST(DiagnosticForms, SarifFixesAppliedFromTheLogGiveTheFixedTemplate) {
         size_t end;
         std::string replacement;
     };
-    const std::vector<Edit> edits = {{0, 0, "A"}, {1, 3, "BC"}, {4, 5, "DEF"}, {6, 10, ""}, {12, 16, std::string("\xff\x00\x1b", 3)}};
+    const std::vector<Edit> edits = {{0, 0, "A"},
+                                     {1, 3, "BC"},
+                                     {4, 5, "DEF"},
+                                     {6, 10, ""},
+                                     {12, 16, std::string("\xff\x00\x1b", 3)}};
     std::vector<Diagnostic> findings;
     for (const Edit& edit : edits) {
         Diagnostic d = Finding();
@@ -182,11 +186,12 @@ TEST(DiagnosticForms, SarifFixesAppliedFromTheLogGiveTheFixedTemplate) {
     const std::string sarif = FormatFindings(CheckForm::Sarif, {FileFindings{"t.frm", bytes, findings}});
     EXPECT_EQ(ApplySarifFixes(sarif, bytes), std::string("A0BC3DEF5ab\xff\x00\x1b", 14));
 
-    const std::string faulty =
-        CrLf({"SHOW = 2 ;two", "[HEADER_BEGIN]", "\xe2\x96\x88\xe2\x96\x91 x", "[USER]", "@NAME( 12 )", "[HEADER_END]"});
+    const std::string faulty = CrLf(
+        {"SHOW = 2 ;two", "[HEADER_BEGIN]", "\xe2\x96\x88\xe2\x96\x91 x", "[USER]", "@NAME( 12 )", "[HEADER_END]"});
     CheckInput input;
     input.clock = FixedClock;
-    const std::string real = FormatFindings(CheckForm::Sarif, {FileFindings{"t.frm", faulty, CheckTemplate(faulty, input)}});
+    const std::string real =
+        FormatFindings(CheckForm::Sarif, {FileFindings{"t.frm", faulty, CheckTemplate(faulty, input)}});
     EXPECT_EQ(ApplySarifFixes(real, faulty), FixTemplate(faulty, input).bytes);
     EXPECT_EQ(ApplySarifFixes(real, faulty),
               CrLf({"SHOW=2;two", "[HEADER_BEGIN]", "\xdb\xb0 x", "[USER]", "@NAME(12)", "[HEADER_END]"}));
