@@ -66,7 +66,6 @@ Expansion ExpandAsPrinted(const ShortText& line, LineState state, const ClockRea
 }
 
 LineState Sections::StateOf(int16_t line) const {
-    if (!valid) return LineState::NotPrinted;
     if (line > Begin() && line < User()) return LineState::Header;
     if (line > User() && line < End()) return LineState::PastCaller;
     if (line > End() && line < Skip()) return LineState::Footer;
@@ -95,11 +94,9 @@ bool CheckContext::LoaderGetsThere() const {
 }
 
 void CheckContext::ReadSections() {
-    const LayoutReading mended = ReadTemplateLayout(lines);
-    sections.layout = mended.layout;
-    // Past a 51st line or the read bound the board prints nothing; the first 50 lines are checked
-    // as printed all the same, as findings past the board's stop.
-    sections.valid = sections.Begin() > 0 && sections.User() > 0 && sections.End() > 0;
+    // Past a template error, a 51st line or the read bound the board prints nothing; the first 50
+    // lines are checked as printed all the same, as findings past the board's stop.
+    sections.layout = ReadTemplateLayout(lines).mended;
 }
 
 void CheckContext::Mend(int16_t line, const ShortText& text) {

@@ -34,9 +34,9 @@ FileLines ReadLines(std::string_view bytes);
 // Which record the expander sees when it expands a printed line.
 enum class LineState : uint8_t { NotPrinted, Header, PastCaller, OnlineLine, Footer };
 
-// The loader's layout of the lines the later checks read (see CheckContext::lines).
+// The loader's layout of the lines the later checks read (see CheckContext::lines), with every
+// missing marker added as LayoutReading::mended places it.
 struct Sections {
-    bool valid = false;  // the three required markers are there
     TemplateLayout layout{};
 
     int16_t Begin() const { return layout.headerBeginLine; }
@@ -72,7 +72,9 @@ public:
     // The board's first 50 lines, mended where the board stops at a template error whose intent is
     // plain (a marker with text after it, a misspelt missing marker) and emptied where it is not (a
     // faulty directive): the lines that the expansion, escape and layout checks follow, so that they
-    // also reach what lies past the board's first stop. Line numbers stay those of the file.
+    // also reach what lies past the board's first stop. A marker missing outright is added in the
+    // layout only (Sections), as the runs past a template error read it. Line numbers stay those of
+    // the file.
     std::vector<ShortText> lines;
     LayoutReading reading;  // of the board's own lines: its first template error
     Sections sections;      // of `lines`
