@@ -153,7 +153,8 @@ int RunCheckCommand(const CheckOptions& options, const CallerDay* callers) {
             return ExitBreak;
         }
         if (!bytes) {
-            WriteErrorLine(RenderProgramName, "cannot read " + ShownFileName(path) + ": " + error);
+            WriteErrorLine(RenderProgramName,
+                           "cannot read " + ShownFileName(path) + ": " + error + OtherCaseHint(path));
             status = ExitNoInput;
             continue;
         }
@@ -221,7 +222,7 @@ std::string ExplainStop(const StoppedPreview& preview) {
                                                              : StopMeaning(code);
         return file + ": error: cannot read the template: " + why + "; the board shows \"Runtime error " +
                std::string(code < 100 ? "0" : "") + std::string(code < 10 ? "0" : "") + std::to_string(code) +
-               "\" and exits with " + std::to_string(code);
+               "\" and exits with " + std::to_string(code) + OtherCaseHint(file);
     }
     CheckInput input;
     input.clock = preview.clock;

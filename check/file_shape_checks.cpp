@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "check/check_context.h"
+#include "process/process_io.h"
 #include "text/hex_text.h"
 #include "terminal/glyphs.h"
 #include "text/board_messages.h"
@@ -223,10 +224,7 @@ void CheckFileName(CheckContext& context) {
     if (name.size() != board.size() || name == board) return;
     for (size_t i = 0; i < name.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(name[i])) != board[i]) return;
-    context.Add(1, 0, 0, Severity::Note, CheckId::FileName,
-                "the board opens \"quorvin.frm\" in small letters: on a file system that tells the cases apart it "
-                "does not find " +
-                    Quoted(name) + " and stops with \"Runtime error 002\"; name the file quorvin.frm");
+    context.Add(1, 0, 0, Severity::Note, CheckId::FileName, SmallLettersHint(name));
 }
 }  // namespace
 

@@ -123,6 +123,7 @@ int RunFileTool(RenderCommand command, const RenderOptions& options, const Calle
     const std::string& inputPath = command == RenderCommand::ImportArt ? *options.artPath : options.templatePath;
     ToolInputFailure failure;
     const std::optional<ToolInput> input = ReadWholeInput(inputPath, failure);
+    if (!input && command == RenderCommand::Convert) failure.message += OtherCaseHint(inputPath);
     if (!input) return Refuse(failure);
     ProtectedTemplate guard;
     guard.file = input->file;

@@ -158,3 +158,23 @@ TEST(WatchFrame, CountsTheFindingsLeftOut) {
             << frame;
     }
 }
+
+// The default name missing but saved in other letters, as DOS saves it: the finding says what to do.
+TEST(WatchFrame, DefaultNameInOtherLettersGetsTheHint) {
+    TemporaryFolder temporary;
+    std::ofstream(temporary.Path() / "QUORVIN.FRM", std::ios::binary)
+        << CrLf({"[HEADER_BEGIN]", "[USER]", "[HEADER_END]"});
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(temporary.Path());
+    WatchOptions options;
+    options.templatePath = "quorvin.frm";
+    options.clock = FixedClock;
+    WatchFrameInput input{options, "quorvin.frm", {30, 250}, "09:05:00"};
+    input.findingsPage = true;
+    const std::string page = ComposeWatchFrame(input);
+    std::filesystem::current_path(before);
+    EXPECT_NE(page.find("quorvin.frm: error: cannot read the template: No such file or directory; \"QUORVIN.FRM\" is "
+                        "here, but the board opens \"quorvin.frm\" in small letters only: name the file quorvin.frm"),
+              std::string::npos)
+        << page;
+}

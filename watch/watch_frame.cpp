@@ -5,6 +5,7 @@
 
 #include "check/check_command.h"
 #include "check/template_check.h"
+#include "process/process_io.h"
 #include "run/program_run.h"
 #include "text/utf8.h"
 
@@ -167,7 +168,8 @@ std::string ComposeWatchFrame(const WatchFrameInput& input) {
             findings.warnings += diagnostic.severity == Severity::Warning;
         }
     } else {
-        findings.lines.push_back(options.templatePath + ": error: cannot read the template: " + error);
+        findings.lines.push_back(options.templatePath + ": error: cannot read the template: " + error +
+                                 OtherCaseHint(options.templatePath));
         ++findings.errors;
     }
 
