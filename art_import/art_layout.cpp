@@ -88,9 +88,7 @@ std::optional<LiveField> SpanField(const BoardRow& row, int32_t rowNumber, int32
     return field;
 }
 
-std::string Where(int32_t row, int32_t column) {
-    return "row " + std::to_string(row) + ", column " + std::to_string(column) + ": ";
-}
+ArtRefusal Where(int32_t row, int32_t column, std::string message) { return {row, column, std::move(message)}; }
 
 bool BlankAcross(const BoardRow& row, int32_t from, int32_t to) {
     for (int32_t c = from; c <= to; ++c)
@@ -115,7 +113,7 @@ size_t StrayAtSign(std::string_view text) {
 
 // The first argument in the field that the board reads otherwise than as written: one that holds
 // a macro, a width that is no whole number, negative, or past the 255 characters of a line.
-std::string ArgumentFault(const LiveField& field) {
+std::optional<ArtRefusal> ArgumentFault(const LiveField& field) {
     int32_t column = field.first;
     for (const SpanSegment& segment : field.segments) {
         const int32_t at = column;
@@ -125,39 +123,43 @@ std::string ArgumentFault(const LiveField& field) {
         if (macro.entry == MacroCount) {
             const size_t stray = StrayAtSign(segment.text);
             if (stray == std::string::npos) continue;
-            return Where(field.row, at + static_cast<int32_t>(stray)) +
-                   "this \"@\" in the argument of $PERCENT( begins none of the board's macros without an "
-                   "argument, which the board reads otherwise than written; write such a macro in full";
+            return Where(field.row, at + static_cast<int32_t>(stray),
+                         "this \"@\" in the argument of $PERCENT( begins none of the board's macros without an "
+                         "argument, which the board reads otherwise than written; write such a macro in full");
         }
         const MacroEntry& entry = MacroCatalogue[macro.entry];
         if (entry.argument == ArgumentKind::None) continue;
         const std::string_view written =
             std::string_view(segment.text).substr(entry.token.size(), segment.text.size() - entry.token.size() - 1);
         if (written.find_first_of("@$") != std::string_view::npos) {
-            return Where(field.row, at) + "the argument of " + std::string(entry.token) +
-                   " holds a macro, which the board may fill before it reads the argument: write the argument "
-                   "alone";
+            return Where(
+                field.row, at,
+                "the argument of " + std::string(entry.token) +
+                    " holds a macro, which the board may fill before it reads the argument: write the argument "
+                    "alone");
         }
         if (entry.use != ArgumentUse::TextWidth && entry.use != ArgumentUse::NumberWidth) continue;
         if (IsSoundWidth(written)) continue;
-        return Where(field.row, at) + "the width \"" + std::string(written) + "\" of " + std::string(entry.token) +
-               " is no whole number from 0 to 255, which the board reads otherwise than written; write a number "
-               "such as " +
-               std::string(entry.token) + "20)";
+        return Where(
+            field.row, at,
+            "the width \"" + std::string(written) + "\" of " + std::string(entry.token) +
+                " is no whole number from 0 to 255, which the board reads otherwise than written; write a number "
+                "such as " +
+                std::string(entry.token) + "20)");
     }
-    return {};
+    return std::nullopt;
 }
 }  // namespace
 
-std::string ExpansionFault(const ArtLayout& layout) {
+std::optional<ArtRefusal> ExpansionFault(const ArtLayout& layout) {
     for (const LiveField& field : layout.fields) {
         if (field.unclosed == 0) continue;
-        return Where(field.row, field.unclosed) +
-               "this macro's argument has no \")\" in its span: the board would take the rest of the template "
-               "line as its argument; close it, or keep it off the row's end";
+        return Where(field.row, field.unclosed,
+                     "this macro's argument has no \")\" in its span: the board would take the rest of the template "
+                     "line as its argument; close it, or keep it off the row's end");
     }
     for (const LiveField& field : layout.fields)
-        if (std::string fault = ArgumentFault(field); !fault.empty()) return fault;
+        if (std::optional<ArtRefusal> fault = ArgumentFault(field)) return fault;
     // The lines: the caller block's rows are one, every other row one of its own.
     const auto lineOf = [&](int32_t row) {
         const CallerBlock* block = layout.block ? &*layout.block : nullptr;
@@ -171,15 +173,16 @@ std::string ExpansionFault(const ArtLayout& layout) {
                 if (segment.macro) ++counts[MacroBeginning(segment.text, 0).entry];
         }
         if (counts[MacroCount] > 1)
-            return Where(field.row, field.first) +
-                   "more than one \"$PERCENT(\" in a line: the board fills only the first";
+            return Where(field.row, field.first,
+                         "more than one \"$PERCENT(\" in a line: the board fills only the first");
         for (size_t i = 0; i < MacroCount; ++i) {
             if (counts[i] <= MacroPassLimit) continue;
-            return Where(field.row, field.first) + std::string(MacroCatalogue[i].token) + " more than " +
-                   std::to_string(MacroPassLimit) + " times in a line: the board fills it in five passes, once a pass";
+            return Where(field.row, field.first,
+                         std::string(MacroCatalogue[i].token) + " more than " + std::to_string(MacroPassLimit) +
+                             " times in a line: the board fills it in five passes, once a pass");
         }
     }
-    return {};
+    return std::nullopt;
 }
 
 std::vector<LiveField> FindLiveFields(std::span<const BoardRow> rows) {
@@ -225,7 +228,7 @@ int32_t AreaEnd(std::span<const BoardRow> rows, const ArtLayout& layout, const C
 }
 }  // namespace
 
-std::optional<std::string> PlaceCallerBlock(std::span<const BoardRow> rows, ArtLayout& layout) {
+std::optional<ArtRefusal> PlaceCallerBlock(std::span<const BoardRow> rows, ArtLayout& layout) {
     CallerBlock block;
     for (const LiveField& field : layout.fields)
         if (field.callerData && block.firstRow == 0) block.firstRow = field.row;
@@ -239,16 +242,17 @@ std::optional<std::string> PlaceCallerBlock(std::span<const BoardRow> rows, ArtL
         if (field.row < block.firstRow || field.row > lastRow) continue;
         // A copy ends by the block's last column: column 80 of a list row stands as drawn.
         if (field.spanEnd > LastCopyColumn) {
-            return Where(field.row, field.spanEnd) + "this span of the caller block reaches column " +
-                   std::to_string(field.spanEnd) + "; a caller's copy ends by column " +
-                   std::to_string(LastCopyColumn) + ": end the block's spans there";
+            return Where(field.row, field.spanEnd,
+                         "this span of the caller block reaches column " + std::to_string(field.spanEnd) +
+                             "; a caller's copy ends by column " + std::to_string(LastCopyColumn) +
+                             ": end the block's spans there");
         }
         field.fieldEnd = std::min(field.fieldEnd, LastCopyColumn);
         if (field.Reach() > LastCopyColumn) {
-            return Where(field.row, field.first) + "a value here can be " + std::to_string(field.widest) +
-                   " characters wide and reach column " + std::to_string(field.Reach()) +
-                   "; in the caller block a value ends by column " + std::to_string(LastCopyColumn) +
-                   ": give the macro a width or move it to the left";
+            return Where(field.row, field.first,
+                         "a value here can be " + std::to_string(field.widest) + " characters wide and reach column " +
+                             std::to_string(field.Reach()) + "; in the caller block a value ends by column " +
+                             std::to_string(LastCopyColumn) + ": give the macro a width or move it to the left");
         }
         block.firstColumn = std::min(block.firstColumn, field.first);
         fieldsEnd = std::max(fieldsEnd, field.fieldEnd);
@@ -259,10 +263,11 @@ std::optional<std::string> PlaceCallerBlock(std::span<const BoardRow> rows, ArtL
     if (areaEnd > lastRow && HoldsCallerMacro(layout, areaEnd + 1)) {
         const auto second = std::find_if(layout.fields.begin(), layout.fields.end(),
                                          [&](const LiveField& f) { return f.row == areaEnd + 1 && f.callerData; });
-        return Where(second->row, second->first) + "caller macros in a second block, inside the list area of rows " +
-               std::to_string(block.firstRow) + " to " + std::to_string(areaEnd) +
-               "; the board repeats one block of rows for every caller: join the two blocks, or end the area "
-               "with a drawn row";
+        return Where(second->row, second->first,
+                     "caller macros in a second block, inside the list area of rows " + std::to_string(block.firstRow) +
+                         " to " + std::to_string(areaEnd) +
+                         "; the board repeats one block of rows for every caller: join the two blocks, or end the area "
+                         "with a drawn row");
     }
     block.capacity = (areaEnd - block.firstRow + 1) / block.height;
     layout.block = block;

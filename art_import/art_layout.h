@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "art_import/art_refusal.h"
 #include "terminal/console.h"
 
 using BoardRow = std::array<ScreenCell, ScreenColumns>;
@@ -56,9 +57,8 @@ struct ArtLayout {
 // 255 in any colour.
 std::vector<LiveField> FindLiveFields(std::span<const BoardRow> rows);
 // Where the board would expand a span otherwise than alone: a macro's argument without its ")", more
-// "$PERCENT(" in one line than its one pass expands, a macro more often than its five passes. Empty
-// when there is no such place.
-std::string ExpansionFault(const ArtLayout& layout);
-// The caller block of the fields, whose widest values are known; otherwise why the art cannot
-// follow the rules, starting with the row and column.
-std::optional<std::string> PlaceCallerBlock(std::span<const BoardRow> rows, ArtLayout& layout);
+// "$PERCENT(" in one line than its one pass expands, a macro more often than its five passes.
+std::optional<ArtRefusal> ExpansionFault(const ArtLayout& layout);
+// The caller block of the fields, whose widest values are known, set in `layout`; otherwise why
+// the art cannot follow the rules, and where.
+std::optional<ArtRefusal> PlaceCallerBlock(std::span<const BoardRow> rows, ArtLayout& layout);

@@ -104,34 +104,41 @@ void FillCopies(Expansion& run, ExpectedScreen& screen, std::span<const BoardRow
 }
 }  // namespace
 
-bool MeasureFields(std::vector<LiveField>& fields, const ClockReading& clock, const CallerDay* day) {
-    const auto measure = [&](const CallerDay& callers) {
+std::optional<ArtRefusal> MeasureFields(std::vector<LiveField>& fields, const ClockReading& clock,
+                                        const CallerDay* day) {
+    const auto measure = [&](const CallerDay& callers) -> std::optional<ArtRefusal> {
         Expansion run(callers, clock);
-        const auto note = [&] {
+        const auto note = [&]() -> std::optional<ArtRefusal> {
             for (LiveField& field : fields) {
-                const std::vector<ScreenCell> value = Value(run, field);
+                std::vector<ScreenCell> value;
+                try {
+                    value = Value(run, field);
+                } catch (const RunEnded&) {
+                    return ArtRefusal{field.row, field.first,
+                                      "a \"$PERCENT(\" here stops the board with the callers' values: look at its "
+                                      "arguments"};
+                }
                 const auto length = static_cast<int32_t>(value.size());
                 for (const ScreenCell& cell : value)
                     if (field.actedOn < 0 && !BoardDrawsGlyph(cell.glyph)) field.actedOn = cell.glyph;
                 field.widest = std::max(field.widest, length);
                 field.shortest = std::min(field.shortest, length);
             }
+            return std::nullopt;
         };
-        note();
+        std::optional<ArtRefusal> stop = note();
         for (const Caller& caller : BoardOrder(run)) {
+            if (stop) break;
             run.Load(caller);
-            note();
+            stop = note();
         }
+        return stop;
     };
     for (LiveField& field : fields) field.widest = 0, field.shortest = ShortTextCapacity, field.actedOn = -1;
-    try {
-        measure(SampleCallerDay());
-        measure(WidestCallerDay());
-        if (day) measure(*day);
-    } catch (const RunEnded&) {
-        return false;
-    }
-    return true;
+    std::optional<ArtRefusal> stop = measure(SampleCallerDay());
+    if (!stop) stop = measure(WidestCallerDay());
+    if (!stop && day) stop = measure(*day);
+    return stop;
 }
 
 int32_t CallerCopies(const ClockReading& clock, const CallerDay* day) {

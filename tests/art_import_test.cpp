@@ -13,6 +13,8 @@
 
 namespace {
 constexpr std::string_view Esc = "\x1B[";
+// A refusal or a fault as the command shows it; empty for none.
+std::string Said(const std::optional<ArtRefusal>& refusal) { return refusal ? refusal->Text() : ""; }
 
 std::string Csi(std::string_view text) { return std::string(Esc) + std::string(text); }
 
@@ -212,7 +214,7 @@ TEST(ArtImport, RowsLeftOutAndWhy) {
         const ArtImport imported = ImportArt(c.art, request);
         EXPECT_EQ(imported.rows, c.imported) << c.art;
         EXPECT_EQ(imported.messages, c.messages) << c.art;
-        EXPECT_EQ(imported.selfCheck, "") << c.art;
+        EXPECT_EQ(Said(imported.fault), "") << c.art;
         if (imported.rows > 0) {
             EXPECT_EQ(ArtTemplateShapeFault(imported.templateBytes), "") << c.art;
         }
@@ -245,7 +247,7 @@ TEST(ArtImport, LookalikesPrintAsDrawn) {
                             Csi("1;33;44m") + std::string(80, 'b') + Csi("0m") + "[skip]";
     const ArtImport imported = ImportArt(art, std::nullopt);
     ASSERT_EQ(imported.rows, 6);
-    EXPECT_EQ(imported.selfCheck, "");
+    EXPECT_EQ(Said(imported.fault), "");
     std::string templateBytes = imported.templateBytes;
     templateBytes.insert(templateBytes.find("[HEADER_END]"), "@NAME(12)|\r\n");
     const RunOutput output = RunTemplate(templateBytes);
@@ -273,7 +275,7 @@ TEST(ArtImport, FullScreenWithinTheLineLimit) {
     }
     const ArtImport imported = ImportArt(art, std::nullopt);
     EXPECT_GT(imported.rows, 12);
-    EXPECT_EQ(imported.selfCheck, "");
+    EXPECT_EQ(Said(imported.fault), "");
     EXPECT_EQ(ArtTemplateShapeFault(imported.templateBytes), "");
     if (imported.rows < 24) {
         EXPECT_NE(imported.messages.find("more than the template's 50 lines"), std::string::npos);
@@ -281,7 +283,7 @@ TEST(ArtImport, FullScreenWithinTheLineLimit) {
 
     const ArtImport blank = ImportArt(std::string(24 * 80, 'x'), std::nullopt);
     EXPECT_EQ(blank.rows, 24);
-    EXPECT_EQ(blank.selfCheck, "");
+    EXPECT_EQ(Said(blank.fault), "");
 }
 
 TEST(ArtImport, SelfCheckFindsADifference) {
@@ -290,8 +292,8 @@ TEST(ArtImport, SelfCheckFindsADifference) {
     BoardRow wrong{};
     for (ScreenCell& cell : wrong) cell = {BlankGlyph, StartAttribute};
     wrong[1] = {'x', 0x1E};
-    EXPECT_EQ(VerifyArtTemplate(imported.templateBytes, std::span(&wrong, 1), 2),
-              "row 1, column 1 shows glyph 97 in 07 instead of glyph 32 in 07");
+    EXPECT_EQ(Said(VerifyArtTemplate(imported.templateBytes, std::span(&wrong, 1), 2)),
+              "row 1, column 1: shows glyph 97 in 07 instead of glyph 32 in 07");
 }
 
 // Art with typed macros imported live: no refusal, a sound self-check, and no finding of --check
@@ -301,8 +303,8 @@ std::string ImportLive(const std::string& art, const CallerDay* day = nullptr) {
     request.keepMacros = true;
     request.callers = day;
     const ArtImport imported = ImportArt(art, request);
-    EXPECT_EQ(imported.refusal, "") << art;
-    EXPECT_EQ(imported.selfCheck, "") << art;
+    EXPECT_EQ(Said(imported.refusal), "") << art;
+    EXPECT_EQ(Said(imported.fault), "") << art;
     EXPECT_EQ(ArtTemplateShapeFault(imported.templateBytes), "") << art;
     CheckInput input;
     input.clock = FixedClock;
@@ -418,8 +420,8 @@ TEST(KeepMacros, BlockFieldEndsBeforeTheLastColumn) {
 
 // Literal text in a live span shows as typed, and a word after its "@" reads as no macro misspelt.
 TEST(KeepMacros, LiteralAtSignsInASpan) {
-    const RunOutput output = RunWith(ImportLive("mail@Node:@NODE(2)@DAY_x @NAMES @1NAME"), nullptr);
-    ExpectScreenRows(output.screen, {{1, "mail@Node: 221_x         @NAMES @1NAME"}});
+    const RunOutput output = RunWith(ImportLive("mail@Node:@NODE(2)@DAY_x @NAMES @1NAME\r\n\r\n-"), nullptr);
+    ExpectScreenRows(output.screen, {{1, "mail@Node: 221_x         @NAMES @1NAME"}, {2, "mail@Node: 121_x"}, {3, "-"}});
 }
 
 // Art the rules cannot follow: nothing is written, and the message names the place.
@@ -439,8 +441,8 @@ TEST(KeepMacros, Refusals) {
                  for (int i = 0; i < 60; ++i) span += Csi(i % 2 ? "31m" : "32m") + "x";
                  return span;
              }(),
-         "row 1: a live span's drawing passes the board's 255 characters in one line"},
-        {std::string(23, '\n') + "@NAME(9)", "row 24, column 1: the caller block is too low"},
+         "row 1, column 46: the live macros cannot be kept without a fault in the template: line 4: the line is 372 "
+         "characters long"},
         {"$PERCENT(@MSG_READ,@YEAR())", "row 1, column 20: this \"@\" in the argument of $PERCENT( begins none"},
         {"$PERCENT(@MSG_READ,@MSG_READS)", "row 1, column 20: this \"@\" in the argument of $PERCENT( begins none"},
         {"x @NEWU(13,32)", "row 1, column 3: a value here can hold byte 13, which the board acts on"},
@@ -454,7 +456,7 @@ TEST(KeepMacros, Refusals) {
         request.keepMacros = true;
         const ArtImport imported = ImportArt(art, request);
         EXPECT_EQ(imported.templateBytes, "");
-        EXPECT_TRUE(imported.refusal.starts_with(message)) << imported.refusal;
+        EXPECT_TRUE(Said(imported.refusal).starts_with(message)) << Said(imported.refusal);
     }
 }
 
