@@ -4,6 +4,7 @@
 // and from them the screen a keep-macros template must show.
 
 #include <array>
+#include <optional>
 #include <span>
 #include <vector>
 

@@ -234,7 +234,7 @@ private:
             typed += segment.text.size();
             before = &segment;
         }
-        piece.cost = static_cast<size_t>(std::max<int32_t>(field.widest, static_cast<int32_t>(typed))) - typed;
+        piece.cost = field.Growth();
         End();
         known = false, lastGlyph = 0;
         dirtyUntil = std::max(dirtyUntil, field.Reach());

@@ -1,11 +1,8 @@
 #include "check/check_command.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "check/diagnostic_forms.h"
@@ -105,30 +102,6 @@ std::string DiffFor(const std::string& path, std::string_view before, std::strin
     return shown;
 }
 }  // namespace
-
-std::optional<std::string> ReadTemplateBytes(const std::string& path, std::string& error, TemplateKinds kinds) {
-    TemplateSource source = OpenTemplateSource(path);
-    if (source.descriptor < 0) {
-        error = std::strerror(errno);
-        return std::nullopt;
-    }
-    struct stat status {};
-    if (kinds == TemplateKinds::FileOnly && (fstat(source.descriptor, &status) != 0 || !S_ISREG(status.st_mode))) {
-        CloseTemplateSource(source);
-        error = NotAFileReason;
-        return std::nullopt;
-    }
-    std::string bytes;
-    int failure = 0;
-    const ReadOutcome outcome = ReadToEnd(source.descriptor, bytes, failure);
-    CloseTemplateSource(source);
-    if (outcome == ReadOutcome::Broken) error = "interrupted";
-    if (outcome == ReadOutcome::Failed) error = std::strerror(failure);
-    if (!error.empty()) return std::nullopt;
-    // The checks see where the board stops reading; nothing past it counts.
-    if (bytes.size() > TemplateReadLimit) bytes.resize(TemplateReadLimit);
-    return bytes;
-}
 
 int RunCheckCommand(const CheckOptions& options, const CallerDay* callers) {
     CheckSettings settings = SettleCheck(options, callers);

@@ -2,6 +2,7 @@
 
 #include "art_import/import_command.h"
 #include "picture/html_page.h"
+#include "picture/screen_png.h"
 #include "terminal/screen_formats.h"
 
 const std::string_view RenderUsage =

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "check/check_context.h"
+#include "run/template_model.h"
 
 enum class PositionEncoding : uint8_t { Utf8, Utf16, Utf32 };
 inline constexpr std::array<std::string_view, 3> PositionEncodingNames = {"utf-8", "utf-16", "utf-32"};

@@ -65,3 +65,27 @@ ReadOutcome ReadToEnd(int descriptor, std::string& bytes, int& error) {
         if (bytes.size() > WholeInputLimit) return ReadOutcome::OverLimit;
     }
 }
+
+std::optional<std::string> ReadTemplateBytes(const std::string& path, std::string& error, TemplateKinds kinds) {
+    TemplateSource source = OpenTemplateSource(path);
+    if (source.descriptor < 0) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat status {};
+    if (kinds == TemplateKinds::FileOnly && (fstat(source.descriptor, &status) != 0 || !S_ISREG(status.st_mode))) {
+        CloseTemplateSource(source);
+        error = NotAFileReason;
+        return std::nullopt;
+    }
+    std::string bytes;
+    int failure = 0;
+    const ReadOutcome outcome = ReadToEnd(source.descriptor, bytes, failure);
+    CloseTemplateSource(source);
+    if (outcome == ReadOutcome::Broken) error = "interrupted";
+    if (outcome == ReadOutcome::Failed) error = std::strerror(failure);
+    if (!error.empty()) return std::nullopt;
+    // The checks see where the board stops reading; nothing past it counts.
+    if (bytes.size() > TemplateReadLimit) bytes.resize(TemplateReadLimit);
+    return bytes;
+}

@@ -9,6 +9,8 @@
 #include "callers_file/callers_file.h"
 #include "check/template_check.h"
 #include "file_tool_checks.h"
+#include "reference_expander.h"
+#include "template/board.h"
 #include "test_support.h"
 
 namespace {
@@ -443,7 +445,9 @@ TEST(KeepMacros, Refusals) {
              }(),
          "row 1, column 46: the live macros cannot be kept without a fault in the template: line 4: the line is 372 "
          "characters long"},
-        {"$PERCENT(@MSG_READ,@YEAR())", "row 1, column 20: this \"@\" in the argument of $PERCENT( begins none"},
+        {"x $PERCENT(@NODE(3),1,2)", "row 1, column 3: this $PERCENT( stops the board (exit 11)"},
+        {"$PERCENT(@TOTAL_USERS(3),@NEW_USERS(3),219,176,0)",
+         "row 1, column 1: this $PERCENT( stops the board (exit 200)"},
         {"$PERCENT(@MSG_READ,@MSG_READS)", "row 1, column 20: this \"@\" in the argument of $PERCENT( begins none"},
         {"x @NEWU(13,32)", "row 1, column 3: a value here can hold byte 13, which the board acts on"},
         {"x @YEAR(@NODE(3))", "row 1, column 3: the argument of @YEAR( holds a macro"},
@@ -457,6 +461,105 @@ TEST(KeepMacros, Refusals) {
         const ArtImport imported = ImportArt(art, request);
         EXPECT_EQ(imported.templateBytes, "");
         EXPECT_TRUE(Said(imported.refusal).starts_with(message)) << Said(imported.refusal);
+    }
+}
+
+// The line as the board expands it with a sample caller loaded (none: the header's empty record),
+// by the plain reference expansion.
+std::string Reference(std::string_view line, SampleCaller caller = SampleCaller::Empty) {
+    const auto board = BoardWithCaller(caller);
+    ShortText text = ShortText::From(line);
+    ReferenceExpandMacros(board->terminal, board->records, text);
+    std::string expanded(text.View());
+    return expanded.erase(expanded.find_last_not_of(' ') + 1);  // as a screen row reads
+}
+
+// A row of art exactly 80 columns wide, which the art's wrap ends without a line end.
+std::string Row80(std::string_view text) {
+    std::string row(text);
+    row.resize(80, ' ');
+    return row;
+}
+
+constexpr std::string_view Bar = "\xBA";  // a frame's upright
+
+// Designs as a sysop reads them, imported live and previewed with the samples: frames touching a
+// field stay where they were drawn, "$PERCENT(" of macros shows the board's values in the header,
+// the caller block and the footer, and the list area runs over empty rows and blanks of a bright
+// background. Rows not listed are empty; `note` is the list area's note, when there is a block.
+TEST(KeepMacros, DrawnAsTheSysopReadsIt) {
+    struct Case {
+        std::string name;
+        std::string art;
+        std::map<int, std::string> rows;
+        std::string note = "";
+    };
+    const std::string bar = std::string(Bar);
+    const auto boxed = [&](std::string inside) { return bar + inside.append(78 - inside.size(), ' ') + bar; };
+    const std::string frameRow = boxed("");
+    const std::string percentHeader = "$PERCENT(@TOTAL_USERS(3),@NEW_USERS(3),219,176,20)";
+    // Fields each drawn as wide as its value and its macro, then a blank: the art, and the line the
+    // board would expand to the same row.
+    const auto spread = [](std::vector<std::pair<std::string, size_t>> fields) {
+        std::pair<std::string, std::string> row;
+        for (const auto& [macro, width] : fields) {
+            const size_t columns = std::max(width, macro.size()) + 1;
+            row.first += macro + std::string(columns - macro.size(), ' ');
+            row.second += macro + std::string(columns - width, ' ');
+        }
+        return row;
+    };
+    const auto [percentRow, percentLine] = spread({{"@NAME(12)", 12}, {"$PERCENT(10,@NODE(2))", 3}});
+    const std::string footer = "new $PERCENT(@TOTAL_USERS(3),@NEW_USERS(3))";
+    const auto [wideRow1, wideLine1] = spread({{"@NAME(24)", 24}, {"@NODE(3)", 3}, {"@LOGIN_TIME(:)", 5}});
+    const auto [wideRow2, wideLine2] = spread({{"@WHOTEXT(24)", 24}, {"@LOGOUT_TIME(:)", 5}, {"@SPEED", 6}});
+    const Case cases[] = {
+        {"frames flush on both sides, a field ending at column 80",
+         Row80(bar + "title     @HOUR" + bar) + std::string(69, ' ') + "@HOUR:@MIN" + bar,
+         {{1, bar + "title     09   " + bar}, {2, std::string(69, ' ') + "09:05     " + bar}}},
+        {"a framed caller block: both frames in every row, the area kept",
+         boxed("@NEWU(42,32)@NAME(18)") + frameRow + frameRow + Row80("\xC8" + std::string(78, '\xCD') + "\xBC"),
+         {{1, boxed("*Test Luser")},
+          {2, boxed(" Testos Luseros")},
+          {3, frameRow},
+          {4, "\xC8" + std::string(78, '\xCD') + "\xBC"}},
+         "list area: rows 1 to 3; callers it holds: 3; rows a caller: 1"},
+        {"a percent bar in the header, the block and the footer",
+         percentHeader + "\r\n" + percentRow + "\r\n\r\n\r\n----\r\n" + footer,
+         {{1, Reference(percentHeader)},
+          {2, Reference(percentLine, SampleCaller::Past)},
+          {3, Reference(percentLine, SampleCaller::Online)},
+          {5, "----"},
+          {6, Reference(footer, SampleCaller::Online)}},
+         "list area: rows 2 to 4; callers it holds: 3; rows a caller: 1"},
+        {"a two-row block of six fields up to 24 wide",
+         wideRow1 + "\r\n" + wideRow2 + "\r\n\r\n\r\n\r\n\r\n=",
+         {{1, Reference(wideLine1, SampleCaller::Past)},
+          {2, Reference(wideLine2, SampleCaller::Past)},
+          {3, Reference(wideLine1, SampleCaller::Online)},
+          {4, Reference(wideLine2, SampleCaller::Online)},
+          {7, "="}},
+         "list area: rows 1 to 6; callers it holds: 3; rows a caller: 2"},
+        {"an area ended by the art's empty rows",
+         "@NAME(20)   @NODE(3)\r\n\r\n\r\n\r\n\r\n",
+         {{1, "Test Luser    2"}, {2, "Testos Luser  1"}},
+         "list area: rows 1 to 5; callers it holds: 5; rows a caller: 1"},
+        {"an area on an iCE background",
+         Csi("0;5;44m") + Row80("@NAME(20)") + std::string(3 * 80, ' ') + Csi("0m") + "----" + Sauce(80, true, 0),
+         {{1, Row80("Test Luser").substr(0, 20) + std::string(60, '\xDB')},
+          {2, Row80("Testos Luseros").substr(0, 20) + std::string(60, '\xDB')},
+          {3, std::string(80, '\xDB')},
+          {4, std::string(80, '\xDB')},
+          {5, "----"}},
+         "list area: rows 1 to 4; callers it holds: 4; rows a caller: 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string written = ImportLive(c.art);
+        if (!c.note.empty()) {
+            EXPECT_NE(written.find(c.note), std::string::npos) << written;
+        }
+        ExpectScreenRows(RunWith(written, nullptr).screen, c.rows);
     }
 }
 
