@@ -62,7 +62,7 @@ std::optional<CallAt> FindCall(std::string_view upper, size_t cursor) {
 
 // The sections of the board's first 50 lines, as the loader reads them.
 Sections BoardSections(const EditorDocument& document) {
-    const std::vector<RawLine>& board = document.BoardLines();
+    const std::vector<RawLine> board = ReadLines(document.TemplateBytes()).lines;
     std::vector<ShortText> lines;
     for (size_t i = 0; i < board.size() && i < static_cast<size_t>(TemplateLineCapacity); ++i)
         lines.push_back(board[i].text);
@@ -82,7 +82,7 @@ std::optional<MacroHover> HoverAt(const EditorDocument& document, size_t byte, c
                                   const CallerDay* callers) {
     const int32_t lineNumber = document.BoardLineOfByte(byte);
     if (lineNumber == 0) return std::nullopt;
-    const RawLine& line = document.BoardLines()[static_cast<size_t>(lineNumber) - 1];
+    const BoardLineSpan& line = document.BoardLines()[static_cast<size_t>(lineNumber) - 1];
     // The board keeps the first 255 bytes of a line; calls behind them are never expanded.
     const size_t kept = std::min<size_t>(line.contentEnd - line.start, ShortTextCapacity);
     const std::string_view text = std::string_view(document.TemplateBytes()).substr(line.start, kept);
