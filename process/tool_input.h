@@ -2,6 +2,8 @@
 // The one whole-file reader, with its one limit, and the inputs of quorvin-render's tools read
 // with it: a file tool's input read whole, and a template as the checks and the watch read it.
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -38,6 +40,8 @@ std::optional<ToolInput> ReadWholeInput(const std::string& path, ToolInputFailur
 // Past the board's own bound by a byte, so that the checks see where the board stops reading.
 inline constexpr size_t TemplateReadLimit = TextFileReadLimit + 1;
 
+// Any: also a named pipe (whose writer is waited for, the break key ending the wait), a device or
+// standard input; FileOnly: a regular file, never waited for.
 enum class TemplateKinds : uint8_t { Any, FileOnly };
 // The reason when FileOnly refuses a pipe, a terminal or a device.
 inline constexpr std::string_view NotAFileReason = "not a regular file";
@@ -45,3 +49,11 @@ inline constexpr std::string_view NotAFileReason = "not a regular file";
 // (the system's reason, or NotAFileReason) when it cannot be read.
 std::optional<std::string> ReadTemplateBytes(const std::string& path, std::string& error,
                                              TemplateKinds kinds = TemplateKinds::Any);
+// The whole file as ReadTemplateBytes reads it, up to WholeInputLimit bytes (one more when it is
+// larger), and what fstat says of it.
+struct WholeTemplate {
+    std::string bytes;
+    struct stat status {};
+};
+std::optional<WholeTemplate> ReadWholeTemplate(const std::string& path, std::string& error,
+                                               TemplateKinds kinds = TemplateKinds::Any);

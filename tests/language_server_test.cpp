@@ -387,8 +387,10 @@ TEST(LanguageServerTest, CompletionOffersMacrosMarkersAndDirectivesFromTheWordSt
 TEST(LanguageServerTest, CodeActionsAreTheFixesOfTheFindingsInTheRange) {
     ServerProcess server;
     server.Initialize();
-    // A box character before the marker's trailing comment, so that bytes and positions differ.
-    const std::string text = "[HEADER_BEGIN]\r\n\xE2\x95\x94\r\n[USER] ;callers\r\n @NAME(20)\r\n[HEADER_END]\r\nbye\n";
+    // A box character before the marker's trailing comment, so that bytes and positions differ; an
+    // LF among CR LF line ends, which has no fix.
+    const std::string text =
+        "[HEADER_BEGIN]\r\n\xE2\x95\x94\r\n[USER] ;callers\r\n @NAME(20 )\r\n[HEADER_END]\r\nbye\n";
     Open(server, text);
     const auto actions = [&](int id, int fromLine, int toLine) {
         server.Request(
@@ -408,9 +410,9 @@ TEST(LanguageServerTest, CodeActionsAreTheFixesOfTheFindingsInTheRange) {
     EXPECT_EQ(edit["range"],
               (Json{{"start", {{"line", 2}, {"character", 6}}}, {"end", {{"line", 2}, {"character", 15}}}}));
     EXPECT_EQ(edit["newText"], "");
-    EXPECT_EQ(all[1]["title"], "end every line with CR LF");
-    EXPECT_EQ(all[1]["edit"]["changes"][Uri][0]["newText"], "\r\n");
-    EXPECT_EQ(actions(2, 3, 4), Json::array());  // no finding with a fix there
+    EXPECT_EQ(all[1]["title"], "remove the blanks in the width");
+    EXPECT_EQ(all[1]["edit"]["changes"][Uri][0]["newText"], "20");
+    EXPECT_EQ(actions(2, 4, 6), Json::array());  // no finding with a fix there
 
     // The mended text, as the editor applies the edit: the marker's findings are gone.
     std::string mended = text;
