@@ -7,10 +7,10 @@
 #include "run/sample_callers.h"
 #include "run/template_model.h"
 #include "lsp/macro_texts.h"
+#include "macros/template_lexicon.h"
 #include "template/template_loader.h"
 
 namespace {
-constexpr std::string_view PercentCall = "$PERCENT(";  // the word completion offers
 constexpr std::string_view PercentDetail =
     "$PERCENT(TOTAL,PART): the percentage in 3 columns; $PERCENT(TOTAL,PART,FILL,EMPTY,WIDTH): a bar of WIDTH "
     "cells";
@@ -44,9 +44,9 @@ struct CallAt {
 std::optional<CallAt> FindCall(std::string_view upper, size_t cursor) {
     for (size_t at = cursor + 1; at-- > 0;) {
         const MacroEntry* entry = upper[at] == '@' ? MacroTokenAt(upper, at) : nullptr;
-        const bool percent = upper.substr(at).starts_with(PercentCall);
+        const bool percent = upper.substr(at).starts_with(PercentToken);
         if (entry == nullptr && !percent) continue;
-        size_t end = at + (percent ? PercentCall.size() : entry->token.size());
+        size_t end = at + (percent ? PercentToken.size() : entry->token.size());
         if (percent || entry->argument != ArgumentKind::None) {
             const size_t close = ArgumentClose(upper, end);
             if (close != std::string::npos) end = close + 1;
@@ -122,7 +122,7 @@ std::string PercentArguments(std::string_view written, LineState state, const Cl
 
 std::string CallTexts(const MacroEntry* entry) {
     if (entry == nullptr)
-        return "**" + std::string(PercentCall) + "…)**: " + std::string(PercentDetail) +
+        return "**" + std::string(PercentToken) + "…)**: " + std::string(PercentDetail) +
                "; the macros in its arguments are expanded first.\n\n";
     return "**" + std::string(entry->token) + (entry->argument == ArgumentKind::None ? "" : "…)") + "** prints " +
            std::string(PrintsOf(*entry)) + ".\n\nWidth rule: " + std::string(ArgumentUseText(entry->use)) + ".\n\n";
@@ -166,7 +166,7 @@ const std::vector<TemplateWord>& TemplateWords() {
             built.push_back({std::string(entry.token), std::string(PrintsOf(entry)),
                              argument ? WordKind::MacroWithArgument : WordKind::Macro});
         }
-        built.push_back({std::string(PercentCall), std::string(PercentDetail), WordKind::MacroWithArgument});
+        built.push_back({std::string(PercentToken), std::string(PercentDetail), WordKind::MacroWithArgument});
         for (const std::string_view marker : MarkerTexts)
             built.push_back({std::string(marker), "section marker", WordKind::Marker});
         for (const std::string_view keyword : DirectiveKeywords)
@@ -179,10 +179,9 @@ const std::vector<TemplateWord>& TemplateWords() {
 size_t WordStartBefore(const EditorDocument& document, size_t byte) {
     const std::string& bytes = document.TemplateBytes();
     size_t start = std::min(byte, bytes.size());
-    const auto inWord = [](char ch) {
-        return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_';
-    };
-    while (start > 0 && inWord(bytes[start - 1])) --start;
-    if (start > 0 && (bytes[start - 1] == '@' || bytes[start - 1] == '$' || bytes[start - 1] == '[')) --start;
+    while (start > 0 && IsNameCharacter(static_cast<uint8_t>(bytes[start - 1]))) --start;
+    if (start > 0 &&
+        (bytes[start - 1] == MacroLead || bytes[start - 1] == PercentLead || bytes[start - 1] == MarkerLead))
+        --start;
     return start;
 }

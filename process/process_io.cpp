@@ -11,7 +11,9 @@
 #include <optional>
 
 #include "template/template_loader.h"
+#include "text/board_messages.h"
 #include "text/break_key.h"
+#include "text/exit_codes.h"
 #include "text/utf8.h"
 
 namespace {
@@ -120,7 +122,8 @@ std::string NameItSo() { return "name the file " + std::string(TemplateFileName)
 
 std::string SmallLettersHint(std::string_view name) {
     return BoardOpensItsName() + ": on a file system that tells the cases apart it does not find \"" +
-           std::string(name) + "\" and stops with \"Runtime error 002\"; " + NameItSo();
+           std::string(name) + "\" and stops with \"" + BoardMessage::RunTimeErrorOf(ExitFileNotFound) + "\"; " +
+           NameItSo();
 }
 
 std::string OtherCaseHint(const std::string& path) {
