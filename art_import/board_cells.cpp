@@ -111,7 +111,7 @@ bool IsBlankCell(const ScreenCell& cell) {
 
 bool ShowsTheSame(const ScreenCell& a, const ScreenCell& b) {
     if (a.glyph == b.glyph && a.attribute == b.attribute) return true;
-    return IsBlank(a.glyph) && IsBlank(b.glyph) && BackgroundOf(a.attribute) == BackgroundOf(b.attribute);
+    return IsBlankGlyph(a.glyph) && IsBlankGlyph(b.glyph) && BackgroundOf(a.attribute) == BackgroundOf(b.attribute);
 }
 
 bool EndsLiveSpan(const ScreenCell& cell) {
