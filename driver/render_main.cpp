@@ -225,7 +225,7 @@ int RunPreview(const RenderOptions& options, const CallerDay* day, const std::op
 int RenderMain(const std::vector<std::string_view>& arguments) {
     const ParsedArguments parsed = ParseRenderArguments(arguments);
     switch (parsed.command) {
-        case RenderCommand::ShowHelp: return WriteScreen(RenderUsage);
+        case RenderCommand::ShowHelp: return WriteScreen(RenderUsage());
         case RenderCommand::ShowVersion: return WriteScreen(RenderVersionText());
         case RenderCommand::Explain: return RunExplainCommand(parsed.options.explainCheck);
         case RenderCommand::Refuse: return Complain(parsed.error, ExitUsage);

@@ -222,10 +222,15 @@ TEST_F(RenderExecutableTest, RefusalsAndInformation) {
 
     const ProcessResult help = Run({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
-    EXPECT_TRUE(help.output.starts_with("Usage: quorvin-render [OPTIONS] [TEMPLATE]\n")) << help.output;
-    for (const char* option :
-         {"--at", "--format", "--output", "--help", "--version", "cells", "png", "--cell-width", "--scale"})
-        EXPECT_NE(help.output.find(option), std::string::npos) << option;
+    EXPECT_TRUE(help.output.starts_with("Usage: quorvin-render [OPTIONS] [TEMPLATE|-]\n")) << help.output;
+    // Every form of the command line, and the values of --format in both (the options themselves
+    // are checked against the completion and the manual page by the completion's test).
+    for (const char* form :
+         {"\n       quorvin-render --check [", "\n       quorvin-render --explain CHECK\n",
+          "\n       quorvin-render --watch [", "\n       quorvin-render --lsp [",
+          "\n       quorvin-render --import-art ART", "\n       quorvin-render --convert [",
+          "\n       quorvin-render -h|--help | -V|--version\n", "cells", "png", "gcc, full, json,", "sarif or github"})
+        EXPECT_NE(help.output.find(form), std::string::npos) << form;
     EXPECT_EQ(help.errors, "");
 
     const ProcessResult version = Run({"--version"});
