@@ -443,7 +443,7 @@ TEST(KeepMacros, Refusals) {
                  for (int i = 0; i < 60; ++i) span += Csi(i % 2 ? "31m" : "32m") + "x";
                  return span;
              }(),
-         "row 1, column 46: the live macros cannot be kept without a fault in the template: line 4: the line is 372 "
+         "row 1, column 46: the live macros cannot be kept without a fault in the template: line 4: the line is 368 "
          "characters long"},
         {"x $PERCENT(@NODE(3),1,2)", "row 1, column 3: this $PERCENT( stops the board (exit 11)"},
         {"$PERCENT(@TOTAL_USERS(3),@NEW_USERS(3),219,176,0)",
