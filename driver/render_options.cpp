@@ -27,6 +27,7 @@ enum class OptionKind : uint8_t {
     ImportArt,
     Rows,
     KeepMacros,
+    Quiet,
     Convert,
     To,
     Check,
@@ -84,7 +85,10 @@ constexpr OptionName OptionNames[] = {
      "A to B, at most 24 (default: as many as it has, at most 24)"},
     {"--keep-macros", NoShortName, OptionKind::KeepMacros, false, "",
      "with --import-art: the macros typed into the art stay live, and\n"
-     "--callers FILE.json joins the samples in the self-check"},
+     "--callers FILE.json joins the samples in the self-check; standard\n"
+     "error shows a map of the fields, the caller block and the list\n"
+     "area, and a warning for each surprise"},
+    {"--quiet", 'q', OptionKind::Quiet, false, "", "with --keep-macros: no map (the warnings and refusals stay)"},
     {"--convert", NoShortName, OptionKind::Convert, false, "",
      "write TEMPLATE, typed in a UTF-8 editor, in code page 437"},
     {"--to", NoShortName, OptionKind::To, true, "utf-8", "with --convert: the other way, code page 437 to UTF-8"},
@@ -121,7 +125,7 @@ constexpr std::string_view UsageForms[] = {
     "--explain CHECK",
     "--watch [--at \"YYYY-MM-DD HH:MM\"] [--callers FILE.json] [TEMPLATE]",
     "--lsp [--at \"YYYY-MM-DD HH:MM\"] [--callers FILE.json]",
-    "--import-art ART|- [--rows N|A-B] [--keep-macros [--callers FILE.json]] [-o FILE]",
+    "--import-art ART|- [--rows N|A-B] [--keep-macros [-q] [--callers FILE.json]] [-o FILE]",
     "--convert [--to utf-8] [-o FILE] TEMPLATE|-",
     "-h|--help | -V|--version",
 };
@@ -304,6 +308,7 @@ std::optional<std::string> ApplyFlag(ParsedArguments& parsed, OptionKind kind) {
     switch (kind) {
         case OptionKind::Convert: options.convert = true; return "";
         case OptionKind::KeepMacros: options.keepMacros = true; return "";
+        case OptionKind::Quiet: options.quiet = true; return "";
         case OptionKind::Fix: options.fix = true; return "";
         case OptionKind::Diff: options.diff = true; return "";
         case OptionKind::Check:
@@ -361,6 +366,7 @@ ParsedArguments CheckCommand(ParsedArguments parsed, bool templateGiven, bool at
     if (options.toUtf8 && !options.convert) return RefuseArguments("--to needs --convert");
     if (options.artRows && !options.artPath) return RefuseArguments("--rows needs --import-art");
     if (options.keepMacros && !options.artPath) return RefuseArguments("--keep-macros needs --import-art");
+    if (options.quiet && !options.keepMacros) return RefuseArguments("--quiet needs --import-art --keep-macros");
     const bool tool = options.convert || options.artPath;
     if (tool && (options.format || atGiven)) {
         return RefuseArguments(std::string(options.convert ? "--convert" : "--import-art") +
