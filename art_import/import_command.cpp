@@ -213,6 +213,7 @@ ArtImport ImportArt(std::string_view art, const ImportRequest& request) {
     if (!cells) return result;
     ArtLayout layout;
     if (request.keepMacros) result.refusal = LayOut(cells->rows, request.callers, layout);
+    if (!result.refusal) ClearBlockSpans(cells->rows, layout);
     if (result.refusal) return result;
     std::variant<WrittenTemplate, ArtRefusal> written = WriteRows(*cells, layout, request.keepMacros, result.messages);
     if (ArtRefusal* refused = std::get_if<ArtRefusal>(&written)) {
@@ -221,7 +222,7 @@ ArtImport ImportArt(std::string_view art, const ImportRequest& request) {
         return result;
     }
     WrittenTemplate& made = std::get<WrittenTemplate>(written);
-    result.messages += made.packing;
+    result.messages += made.packing + made.blockLength;
     if (request.keepMacros) result.refusal = CheckWritten(made, result.messages);
     if (!result.refusal) result.fault = SelfCheck(made.bytes, cells->rows, layout, request.callers);
     if (request.keepMacros && result.fault) {
@@ -245,7 +246,7 @@ ArtImport ImportArt(std::string_view art, std::optional<uint8_t> rowsAsked) {
 ToolResult RunImportArtCommand(const ImportArtOptions& options, std::string_view art) {
     ToolResult result;
     ArtImport imported = ImportArt(art, options.request);
-    const std::string name = ShownName(options.artPath) + ": ";
+    const std::string name = SafeFileName(options.artPath) + ": ";
     size_t start = 0;
     while (start < imported.messages.size()) {
         const size_t end = imported.messages.find('\n', start);

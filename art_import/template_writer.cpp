@@ -1,15 +1,14 @@
 #include "art_import/template_writer.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 #include "art_import/graphics_oracle.h"
-#include "macros/percent_bar.h"
+#include "macros/template_lexicon.h"
 #include "template/list_area_note.h"
 #include "template/template_loader.h"
 #include "terminal/escape_interpreter.h"
-#include "terminal/glyphs.h"
+#include "terminal/glyph_characters.h"
 
 namespace {
 constexpr size_t LineLimit = 255;
@@ -41,33 +40,24 @@ const std::string ClearRow = Csi("", FinalCharacter::ClearToEndOfRow);
 const std::string ClearScreen =
     Csi(std::to_string(static_cast<int>(GraphicsCode::ClearScreen)), FinalCharacter::GraphicsToo);
 
-constexpr uint8_t UndrawableGlyphs[] = {
-    ControlByte::Bell,     ControlByte::Backspace,      ControlByte::Tab,           ControlByte::LineFeed,
-    ControlByte::FormFeed, ControlByte::CarriageReturn, ControlByte::EndOfFileMark, ControlByte::Escape,
-};
-
-bool IsLetter(uint8_t ch) { return (ch | 0x20) >= 'a' && (ch | 0x20) <= 'z'; }
-// What the board or the checks read as part of a macro's name.
-bool IsNameCharacter(uint8_t ch) { return IsLetter(ch) || (ch >= '0' && ch <= '9') || ch == '_'; }
 // Typed text keeps "@" or "$" apart from a name character after it, so that no word of it reads as
 // a macro, misspelt or not.
-bool StartsMacroWord(uint8_t before, uint8_t ch) { return (before == '@' || before == '$') && IsNameCharacter(ch); }
+bool StartsMacroWord(uint8_t before, uint8_t ch) {
+    return (before == MacroLead || before == PercentLead) && IsNameCharacter(ch);
+}
 // Two glyphs whose bytes would begin a UTF-8 character: kept apart, so that no line reads as text
 // saved in UTF-8.
 // A pair of two bytes counts only as a character the board has a glyph for.
 bool ContinuesUtf8(uint8_t before, uint8_t ch) {
     if (before < 0xC2 || before > 0xF4 || ch < 0x80 || ch > 0xBF) return false;
     if (before >= 0xE0) return true;
-    const auto code = static_cast<uint16_t>((before & 0x1F) << 6 | (ch & 0x3F));
-    return std::find(Cp437Glyphs.begin() + 1, Cp437Glyphs.end(), code) != Cp437Glyphs.end();
+    const auto code = static_cast<char32_t>((before & 0x1F) << 6 | (ch & 0x3F));
+    return Cp437ByteOfCharacter(code).has_value();
 }
 bool KeptApart(uint8_t before, uint8_t ch) { return StartsMacroWord(before, ch) || ContinuesUtf8(before, ch); }
 
 // A line may begin with a glyph only where it makes no directive or marker of the line.
-bool SafeFirstByte(uint8_t ch) {
-    const uint8_t lower = ch | 0x20;
-    return ch != ' ' && ch != '[' && lower != 's' && lower != 'b' && lower != 'o';
-}
+bool SafeFirstByte(uint8_t ch) { return ch != ' ' && ch != MarkerLead && !IsDirectiveLead(UpCaseChar(ch)); }
 
 bool StartsUnsafely(const std::string& text) { return !text.empty() && !SafeFirstByte(static_cast<uint8_t>(text[0])); }
 
@@ -98,7 +88,6 @@ void AppendOrigins(std::vector<ArtOrigin>& to, const std::vector<ArtOrigin>& fro
 // One row's drawing: a row of the screen, or row `copyRow` of a caller's copy, which only the
 // saved cursor places.
 // The columns where a copy must draw its cell: a row of the list area has another there.
-using CopyMask = std::array<bool, ScreenColumns + 1>;
 
 class RowDrawer {
 public:
@@ -210,8 +199,8 @@ private:
             const bool typed = c <= field.spanEnd;
             const ScreenCell wanted =
                 typed ? ScreenCell{BlankGlyph, field.blankAttribute} : cells[static_cast<size_t>(c - 1)];
-            // Under a typed cell a copy finds the block's typed text, a screen row nothing yet.
-            if (!(typed && mask) && !NeedsDrawing(c, wanted)) continue;
+            // Under a typed cell a copy finds the block's spans cleared, a screen row nothing yet.
+            if (!NeedsDrawing(c, wanted)) continue;
             Position(c);
             Glyph(wanted);
         }
@@ -236,7 +225,10 @@ private:
         }
         piece.cost = field.Growth();
         End();
-        known = false, lastGlyph = 0;
+        // A value of one length in every run (a width pads it) leaves the cursor where it ends;
+        // any other is positioned anew.
+        const int32_t after = field.first + field.widest;
+        known = field.shortest == field.widest && after <= ScreenColumns, column = after, lastGlyph = 0;
         dirtyUntil = std::max(dirtyUntil, field.Reach());
     }
 
@@ -273,11 +265,7 @@ struct RowPieces {
     std::string end;  // a row's own line closes with it
 };
 
-bool FillsPercent(const std::string& text) {
-    std::string upper = text;
-    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return upper.find(PercentFunctionToken) != std::string::npos;
-}
+bool FillsPercent(const std::string& text) { return UpperCasedLine(text).find(PercentToken) != std::string::npos; }
 
 // Lays rows into lines: one row a line (more when a row needs them) up to `streamFrom`, and from
 // there on as one stream that fills every line, each row placed anew. The board fills only one
@@ -360,20 +348,13 @@ bool Always(const ArtLayout&, int32_t) { return true; }
 
 // One line for a caller's whole copy: it starts from the saved cursor, moves it on by one block
 // and ends at the top, so that its line end never scrolls.
-std::optional<Line> BlockLine(GraphicsOracle& graphics, std::span<const BoardRow> rows, const ArtLayout& layout) {
+Line BlockLine(GraphicsOracle& graphics, std::span<const BoardRow> rows, const ArtLayout& layout) {
     const CallerBlock& block = *layout.block;
     Line line{graphics.Reset(), 0, block.firstRow, block.firstRow + block.height - 1};
     for (int32_t j = 1; j <= block.height; ++j) {
         const int32_t r = block.firstRow + j - 1;
         const BoardRow& model = rows[static_cast<size_t>(r - 1)];
-        CopyMask mask{};
-        for (int32_t below = r + block.height; below <= block.AreaEnd(); below += block.height)
-            for (int32_t c = 1; c <= ScreenColumns; ++c) {
-                const ScreenCell a = model[static_cast<size_t>(c - 1)],
-                                 b = rows[static_cast<size_t>(below - 1)][static_cast<size_t>(c - 1)];
-                mask[static_cast<size_t>(c)] =
-                    mask[static_cast<size_t>(c)] || a.glyph != b.glyph || a.attribute != b.attribute;
-            }
+        const CopyMask mask = CopyDraws(rows, block, j - 1);
         RowDrawer drawer(graphics, r, j, &mask);
         line.origins.push_back({line.text.size(), r, block.firstColumn});
         line.text += Restore + (j > 1 ? Count(j - 1, FinalCharacter::CursorDown) : "");
@@ -385,9 +366,16 @@ std::optional<Line> BlockLine(GraphicsOracle& graphics, std::span<const BoardRow
     line.origins.push_back({line.text.size(), block.firstRow + block.height - 1, block.firstColumn});
     line.text += Restore + Count(block.height, FinalCharacter::CursorDown) + Save + Home;
     line.cost += line.text.size();  // the values' growth, and every byte
-    // It is the ONLINE directive's value too, whose line holds the keyword as well.
-    if (line.cost > LineLimit || OnlineDirective.size() + line.text.size() > LineLimit) return std::nullopt;
     return line;
+}
+
+// The block's line as the ONLINE directive's value too, whose line holds the keyword as well.
+size_t WrittenBudget() { return LineLimit - OnlineDirective.size(); }
+bool FitsTheBoard(const Line& block) { return block.cost <= LineLimit && block.text.size() <= WrittenBudget(); }
+std::string BlockLength(const Line& block) {
+    return std::to_string(block.cost) + " of the board's " + std::to_string(LineLimit) +
+           " characters once its macros are filled, " + std::to_string(block.text.size()) + " of " +
+           std::to_string(WrittenBudget()) + " as written beside the ONLINE directive's keyword";
 }
 
 std::string RowsText(int32_t first, int32_t last) {
@@ -465,6 +453,7 @@ WrittenTemplate Assemble(const Sections& sections, const ArtLayout& layout, int3
     }
     WrittenTemplate written;
     written.packing = std::move(packing);
+    if (sections.block) written.blockLength = "the caller block's line: " + BlockLength(*sections.block) + "\n";
     std::string& text = written.bytes;
     const auto raw = [&](const std::string& line, const std::vector<ArtOrigin>& origins = {}, size_t shift = 0) {
         text += line + std::string(LineEnd);
@@ -498,11 +487,7 @@ ArtOrigin ArtPlaceOf(const WrittenTemplate& written, int32_t line, int32_t colum
     return after == origins.begin() ? origins.front() : *(after - 1);
 }
 
-bool BoardDrawsGlyph(uint8_t glyph) {
-    for (const uint8_t undrawable : UndrawableGlyphs)
-        if (glyph == undrawable) return false;
-    return true;
-}
+bool BoardDrawsGlyph(uint8_t glyph) { return !IsActedOnByte(glyph); }
 
 std::variant<WrittenTemplate, ArtRefusal> WriteArtTemplate(std::span<const BoardRow> rows, const ArtLayout& layout) {
     GraphicsOracle graphics;
@@ -515,10 +500,10 @@ std::variant<WrittenTemplate, ArtRefusal> WriteArtTemplate(std::span<const Board
     std::vector<RowPieces> footerRows;
     if (layout.block) {
         sections.block = BlockLine(graphics, rows, layout);
-        if (!sections.block) {
+        if (!FitsTheBoard(*sections.block)) {
             return ArtRefusal{layout.block->firstRow, layout.block->firstColumn,
-                              "the caller block's line would pass the board's 255 characters once its macros are "
-                              "filled (248 beside the ONLINE directive's keyword)"};
+                              "the caller block's line would be " + BlockLength(*sections.block) +
+                                  ", past what the board holds: give the block fewer colours or narrower fields"};
         }
         // Callers past the area may have drawn anywhere below it: it is cleared and drawn again.
         Line clearing{graphics.Reset(), 0, 0, 0};  // draws no row of the art

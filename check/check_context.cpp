@@ -10,11 +10,16 @@
 
 CheckContext::CheckContext(std::string_view templateBytes, const CheckInput& checkInput)
     : bytes(templateBytes), input(checkInput), file(ReadLines(templateBytes)) {
-    const size_t count = std::min(file.lines.size(), static_cast<size_t>(TemplateLineCapacity));
-    lines.reserve(count);
-    for (size_t i = 0; i < count; ++i) lines.push_back(file.lines[i].text);
+    lines = file.texts;
     reading = ReadTemplateLayout(lines);
     ReadSections();
+}
+
+ShortText CheckContext::TextOfAnyLine(int32_t line) const {
+    const auto index = static_cast<size_t>(line - 1);
+    if (index < file.texts.size()) return file.texts[index];
+    const RawLine& raw = file.lines[index];
+    return ShortText::From(bytes.substr(raw.start, raw.contentEnd - raw.start));
 }
 
 bool CheckContext::LoaderGetsThere() const {
@@ -92,7 +97,7 @@ std::string CheckContext::MendedBytes() const {
     return joined;
 }
 
-std::string Shown(std::string_view bytes) {
+std::string BytesAsGlyphs(std::string_view bytes) {
     std::string out;
     for (const char ch : bytes) {
         const auto byte = static_cast<uint8_t>(ch);
@@ -107,7 +112,7 @@ std::string Shown(std::string_view bytes) {
 
 std::string Quoted(std::string_view bytes) {
     std::string quoted(1, '"');
-    quoted += Shown(bytes);
+    quoted += BytesAsGlyphs(bytes);
     quoted += '"';
     return quoted;
 }
@@ -129,30 +134,4 @@ int32_t EditDistance(std::string_view a, std::string_view b) {
         std::swap(previous, current);
     }
     return previous[b.size()];
-}
-
-const MacroEntry* MacroTokenAt(std::string_view upper, size_t at) {
-    // No token begins another, so at most one matches; the token index narrows the candidates.
-    if (at + 2 >= upper.size()) return nullptr;
-    const TokenIndex& index = MacroTokenIndex;
-    const size_t key = TokenKey(static_cast<uint8_t>(upper[at + 1]), static_cast<uint8_t>(upper[at + 2]));
-    for (uint8_t k = index.start[key]; k < index.start[key + 1]; ++k) {
-        const MacroEntry& candidate = MacroCatalogue[index.order[k]];
-        if (upper.compare(at, candidate.token.size(), candidate.token) == 0) return &candidate;
-    }
-    return nullptr;
-}
-
-size_t ArgumentClose(std::string_view upper, size_t open) {
-    for (size_t at = open; at < upper.size(); ++at) {
-        if (upper[at] == ')') return at;
-        if (upper[at] != '@') continue;
-        // A macro call inside the argument is replaced first, its own ")" with it.
-        const MacroEntry* entry = MacroTokenAt(upper, at);
-        if (entry == nullptr || entry->argument == ArgumentKind::None) continue;
-        const size_t inner = upper.find(')', at + entry->token.size());
-        if (inner == std::string_view::npos) return inner;
-        at = inner;
-    }
-    return std::string_view::npos;
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "check/template_check.h"
-#include "macros/macro_catalogue.h"
+#include "macros/template_lexicon.h"
 #include "run/template_model.h"
 #include "template/template_loader.h"
 #include "text/run_record.h"
@@ -33,7 +33,10 @@ public:
     std::vector<Diagnostic> found;
 
     int16_t LineCount() const { return static_cast<int16_t>(lines.size()); }
-    const ShortText& Text(int16_t line) const { return file.lines[static_cast<size_t>(line - 1)].text; }
+    // The text the board's reader delivers for a line of the first 50.
+    const ShortText& Text(int16_t line) const { return file.texts[static_cast<size_t>(line - 1)]; }
+    // The same for any line of the file, past the 50th too.
+    ShortText TextOfAnyLine(int32_t line) const;
     const ShortText& Mended(int16_t line) const { return lines[static_cast<size_t>(line - 1)]; }
     size_t LineStart(int16_t line) const { return file.lines[static_cast<size_t>(line - 1)].start; }
     bool LoaderGetsThere() const;  // no 51st line and no stop while reading
@@ -66,15 +69,10 @@ private:
 
 // Template bytes for a message: ESC as "ESC", other control bytes as ^X, the rest as the glyph the
 // board shows, so that nothing of a template reaches the author's terminal as a control.
-std::string Shown(std::string_view bytes);
+std::string BytesAsGlyphs(std::string_view bytes);
 std::string Quoted(std::string_view bytes);
 std::string Plural(size_t count, std::string_view one, std::string_view many);
 int32_t EditDistance(std::string_view a, std::string_view b);
-// The catalogue entry whose token begins at `at` of an upper-cased line, nullptr for none.
-const MacroEntry* MacroTokenAt(std::string_view upper, size_t at);
-// Where the argument of a call whose "(" ends at `open` closes, skipping the macro calls inside
-// it: the index of its ")", npos when the line holds none.
-size_t ArgumentClose(std::string_view upper, size_t open);
 
 // The families of checks, in the order they run: each reads what the ones before it found.
 void CheckFileShape(CheckContext& context);

@@ -4,13 +4,13 @@
 
 #include "check/check_context.h"
 #include "conversion/code_page_437.h"
+#include "lsp/macro_texts.h"
+#include "macros/template_lexicon.h"
 #include "run/sample_callers.h"
 #include "run/template_model.h"
-#include "lsp/macro_texts.h"
 #include "template/template_loader.h"
 
 namespace {
-constexpr std::string_view PercentCall = "$PERCENT(";  // the word completion offers
 constexpr std::string_view PercentDetail =
     "$PERCENT(TOTAL,PART): the percentage in 3 columns; $PERCENT(TOTAL,PART,FILL,EMPTY,WIDTH): a bar of WIDTH "
     "cells";
@@ -44,9 +44,9 @@ struct CallAt {
 std::optional<CallAt> FindCall(std::string_view upper, size_t cursor) {
     for (size_t at = cursor + 1; at-- > 0;) {
         const MacroEntry* entry = upper[at] == '@' ? MacroTokenAt(upper, at) : nullptr;
-        const bool percent = upper.substr(at).starts_with(PercentCall);
+        const bool percent = upper.substr(at).starts_with(PercentToken);
         if (entry == nullptr && !percent) continue;
-        size_t end = at + (percent ? PercentCall.size() : entry->token.size());
+        size_t end = at + (percent ? PercentToken.size() : entry->token.size());
         if (percent || entry->argument != ArgumentKind::None) {
             const size_t close = ArgumentClose(upper, end);
             if (close != std::string::npos) end = close + 1;
@@ -57,13 +57,7 @@ std::optional<CallAt> FindCall(std::string_view upper, size_t cursor) {
 }
 
 // The sections of the board's first 50 lines, as the loader reads them.
-Sections BoardSections(const EditorDocument& document) {
-    const std::vector<RawLine> board = ReadLines(document.TemplateBytes()).lines;
-    std::vector<ShortText> lines;
-    for (size_t i = 0; i < board.size() && i < static_cast<size_t>(TemplateLineCapacity); ++i)
-        lines.push_back(board[i].text);
-    return SectionsOf(lines);
-}
+Sections BoardSections(const EditorDocument& document) { return SectionsOf(ReadLines(document.TemplateBytes()).texts); }
 
 // The value of the call by itself, for a call in the arguments of another or in a line that stops.
 std::string ValueAlone(std::string_view written, LineState state, const ClockReading& clock, const CallerDay* callers) {
@@ -106,14 +100,14 @@ std::string PrintedInLine(std::string_view line, const CallAt& call, LineState s
 std::string PercentArguments(std::string_view written, LineState state, const ClockReading& clock,
                              const CallerDay* callers) {
     if (!written.ends_with(')')) return {};
-    const std::string_view arguments = written.substr(PercentCall.size(), written.size() - PercentCall.size() - 1);
+    const std::string_view arguments = written.substr(PercentToken.size(), written.size() - PercentToken.size() - 1);
     const Expansion read = ExpandAsPrinted(ShortText::From(arguments), state, clock, callers);
     if (read.stop) return {};
     std::string text = "\n\nIts arguments with the macros filled in: `" + EditorTextOfBytes(read.text.View()) + "`";
     const std::string_view values = read.text.View();
     const size_t second = values.find(',', values.find(',') + 1);
     if (values.find(',') != std::string_view::npos && second != std::string_view::npos) {
-        const std::string share = std::string(PercentCall) + std::string(values.substr(0, second)) + ")";
+        const std::string share = std::string(PercentToken) + std::string(values.substr(0, second)) + ")";
         const Expansion shown = ExpandAsPrinted(ShortText::From(share), state, clock, callers);
         if (!shown.stop) text += "; the share " + QuotedValue(shown.text.View()) + ", the bar as above";
     }
@@ -122,7 +116,7 @@ std::string PercentArguments(std::string_view written, LineState state, const Cl
 
 std::string CallTexts(const MacroEntry* entry) {
     if (entry == nullptr)
-        return "**" + std::string(PercentCall) + "…)**: " + std::string(PercentDetail) +
+        return "**" + std::string(PercentToken) + "…)**: " + std::string(PercentDetail) +
                "; the macros in its arguments are expanded first.\n\n";
     return "**" + std::string(entry->token) + (entry->argument == ArgumentKind::None ? "" : "…)") + "** prints " +
            std::string(PrintsOf(*entry)) + ".\n\nWidth rule: " + std::string(ArgumentUseText(entry->use)) + ".\n\n";
@@ -166,7 +160,7 @@ const std::vector<TemplateWord>& TemplateWords() {
             built.push_back({std::string(entry.token), std::string(PrintsOf(entry)),
                              argument ? WordKind::MacroWithArgument : WordKind::Macro});
         }
-        built.push_back({std::string(PercentCall), std::string(PercentDetail), WordKind::MacroWithArgument});
+        built.push_back({std::string(PercentToken), std::string(PercentDetail), WordKind::MacroWithArgument});
         for (const std::string_view marker : MarkerTexts)
             built.push_back({std::string(marker), "section marker", WordKind::Marker});
         for (const std::string_view keyword : DirectiveKeywords)
@@ -179,10 +173,9 @@ const std::vector<TemplateWord>& TemplateWords() {
 size_t WordStartBefore(const EditorDocument& document, size_t byte) {
     const std::string& bytes = document.TemplateBytes();
     size_t start = std::min(byte, bytes.size());
-    const auto inWord = [](char ch) {
-        return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_';
-    };
-    while (start > 0 && inWord(bytes[start - 1])) --start;
-    if (start > 0 && (bytes[start - 1] == '@' || bytes[start - 1] == '$' || bytes[start - 1] == '[')) --start;
+    while (start > 0 && IsNameCharacter(static_cast<uint8_t>(bytes[start - 1]))) --start;
+    if (start > 0 &&
+        (bytes[start - 1] == MacroLead || bytes[start - 1] == PercentLead || bytes[start - 1] == MarkerLead))
+        --start;
     return start;
 }

@@ -106,7 +106,7 @@ TEST(FileToolOptions, CombinationsThatAreRefused) {
         {{"--convert", "--format", "html", "x.frm"}, "--convert takes no --at or --format"},
         {{"--convert", "--callers", "c.json", "x.frm"}, "--convert takes no --callers"},
         {{"--import-art", "a.ans", "--callers", "c.json"}, "--import-art takes --callers only with --keep-macros"},
-        {{"--import-art", "a.ans", "--at", "2024-03-21 09:05"}, "--import-art takes no --at or --format"},
+        {{"--import-art", "a.ans", "--at", FixedAt}, "--import-art takes no --at or --format"},
         {{"--callers"}, "option '--callers' needs a value"},
         {{"--convert=yes", "x.frm"}, "option '--convert' takes no value"},
     };
@@ -146,7 +146,10 @@ TEST_F(FileToolsTest, ImportArt) {
     const ProcessResult live = Run(
         {"--import-art", "list.ans", "--keep-macros", "--callers", Examples + "callers.json", "--output", "list.frm"});
     EXPECT_EQ(live.exitStatus, 0) << live.errors;
-    EXPECT_EQ(live.errors, "");
+    // Standard error says how much of the board's line the caller block takes.
+    EXPECT_EQ(live.errors,
+              "quorvin-render: list.ans: the caller block's line: 63 of the board's 255 characters once its macros "
+              "are filled, 52 of 248 as written beside the ONLINE directive's keyword\n");
     const ProcessResult shown = Run({"--at", FixedAt, "--callers", Examples + "callers.json", "list.frm"});
     // The names are cut where @NODE( begins; the area holds three of the thirteen callers.
     EXPECT_TRUE(shown.output.starts_with("Callers\nBert Night  2\nC Müller-L  1\nDave        2\n-- 09:05      --\n"))

@@ -4,20 +4,20 @@
 #include <cstdlib>
 #include <optional>
 
-#include "run/program_run.h"
-#include "run/sample_callers.h"
 #include "heavy_lines.h"
+#include "macros/board_records.h"
 #include "macros/expansion_engine.h"
 #include "macros/percent_bar.h"
-#include "macros/board_records.h"
 #include "output_checker.h"
 #include "reference_expander.h"
+#include "run/program_run.h"
+#include "run/sample_callers.h"
 #include "terminal/ansi_writer.h"
+#include "test_support.h"
 #include "text/run_stop.h"
 #include "text/six_byte_real.h"
 
 namespace {
-constexpr ClockReading FuzzClock{2024, 3, 21, 9, 5};
 constexpr uint32_t BreakPointRange = 4096;  // more console characters than most previews write
 constexpr uint32_t SecondRunShare = 4;
 constexpr uint64_t SignificandLow = uint64_t{1} << (RealSignificandBits - 1);
@@ -71,7 +71,7 @@ std::string CheckExitCode(uint8_t code) {
 
 // The board that a run has when the report expands its lines.
 std::unique_ptr<Board> PreparedBoard(bool onlineCaller) {
-    std::unique_ptr<Board> board = ExpansionBoard(FuzzClock);
+    std::unique_ptr<Board> board = ExpansionBoard(FixedClock);
     const CallerDay& samples = SampleCallerDay();
     board->records.caller = LoadedCaller(onlineCaller ? samples.online[0] : samples.past[0], board->records.clock);
     return board;
@@ -84,6 +84,12 @@ struct ExpansionResult {
 };
 
 using Expander = void (*)(Terminal& terminal, const BoardRecords& records, ShortText& line);
+
+// The expander with its passes made one by one, never in one walk.
+void ExpandOneByOne(Terminal& terminal, const BoardRecords& records, ShortText& line) {
+    ExpansionProbe probe{.forceOneByOne = true};
+    ExpandMacros(terminal, records, line, probe);
+}
 
 ExpansionResult ExpandOnce(bool onlineCaller, const ShortText& line, Expander expand = ExpandMacros) {
     const std::unique_ptr<Board> board = PreparedBoard(onlineCaller);
@@ -249,7 +255,7 @@ std::string CheckWholeRun(FuzzInput input) {
     // One run presented both ways: each frame passes the output checker.
     RunInput run;
     run.templateBytes = Bytes(input);
-    run.clock = FuzzClock;
+    run.clock = FixedClock;
     run.mode = PresentationMode::Terminal;
     const RunOutput first = RunQuorvin(run);
     if (std::string fault = CheckExitCode(first.exitCode); !fault.empty()) return fault;
@@ -294,6 +300,11 @@ std::string CheckExpansionOf(bool onlineCaller, const ShortText& line) {
     if (!(reference.line == first.line) || reference.exitCode != first.exitCode ||
         !SameScreen(reference.screen, first.screen)) {
         return "the expansion differs from the plain one-search-per-macro expansion";
+    }
+    const ExpansionResult oneByOne = ExpandOnce(onlineCaller, line, ExpandOneByOne);
+    if (!(oneByOne.line == first.line) || oneByOne.exitCode != first.exitCode ||
+        !SameScreen(oneByOne.screen, first.screen)) {
+        return "the expansion differs from its own passes made one by one";
     }
     ShortText upper = line;
     UpperCaseText(upper);

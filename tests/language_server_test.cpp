@@ -12,9 +12,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -336,12 +336,12 @@ TEST(LanguageServerTest, PublishesWhatCheckFinds) {
     for (const auto& entry :
          std::filesystem::directory_iterator(std::filesystem::path(QUORVIN_SOURCE_DIR) / "examples"))
         if (entry.path().extension() == ".frm") templates.push_back(entry.path());
-    ServerProcess server({"--at", "2024-03-21 09:05"});
+    ServerProcess server({"--at", FixedAt});
     server.Initialize();
     for (const std::filesystem::path& path : templates) {
         SCOPED_TRACE(path.string());
-        const ProcessResult check = RunProcess(
-            {.program = QUORVIN_RENDER_BINARY, .arguments = {"--check", "--at", "2024-03-21 09:05", path.string()}});
+        const ProcessResult check =
+            RunProcess({.program = QUORVIN_RENDER_BINARY, .arguments = {"--check", "--at", FixedAt, path.string()}});
         std::multiset<std::string> expected;
         for (size_t start = 0; start < check.output.size();) {
             const size_t end = check.output.find('\n', start);
