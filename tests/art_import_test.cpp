@@ -455,6 +455,11 @@ TEST(KeepMacros, Refusals) {
          "row 1, column 80: this span of the caller block reaches column 80"},
         {"@NODE(-3)", "row 1, column 1: the width \"-3\" of @NODE( is no whole number from 0 to 255"},
     };
+    // A refusal names the art's row, also when rows above it are left out.
+    ImportRequest window;
+    window.keepMacros = true;
+    window.rows = ArtRowWindow{3, 5};
+    EXPECT_EQ(Said(ImportArt("top\r\n\r\n-\r\nx @NODE(-3)", window).refusal).substr(0, 18), "row 4, column 3: t");
     for (const auto& [art, message] : cases) {
         ImportRequest request;
         request.keepMacros = true;
