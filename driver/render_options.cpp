@@ -2,6 +2,7 @@
 
 #include "art_import/import_command.h"
 #include "picture/html_page.h"
+#include "terminal/ansi_art.h"
 #include "terminal/screen_formats.h"
 
 const std::string_view RenderUsage =
@@ -16,6 +17,9 @@ const std::string_view RenderUsage =
     "                           html   one self-contained web page, drawn as the png picture\n"
     "                           cells  the text rows, then 25 rows of hexadecimal attributes\n"
     "                           png    a 640x400 picture of the screen in an 8x16 VGA font\n"
+    "                           stream the bytes a caller receives: every line the board prints,\n"
+    "                                  expanded, each ended by CR LF, in code page 437\n"
+    "                           ans    the screen as an ANSI art file with a SAUCE record\n"
     "                           (default on a terminal: ansi in 24-bit colour when COLORTERM\n"
     "                           is truecolor or 24bit, else in the 16 standard colours; text\n"
     "                           when NO_COLOR is set or TERM is dumb; elsewhere: text)\n"
@@ -61,11 +65,10 @@ struct FormatName {
     std::string_view name;
     RenderFormat format;
 };
-constexpr FormatName FormatNames[] = {{"text", RenderFormat::Text},
-                                      {"ansi", RenderFormat::Ansi},
-                                      {"html", RenderFormat::Html},
-                                      {"cells", RenderFormat::Cells},
-                                      {"png", RenderFormat::Png}};
+constexpr FormatName FormatNames[] = {{"text", RenderFormat::Text}, {"ansi", RenderFormat::Ansi},
+                                      {"html", RenderFormat::Html}, {"cells", RenderFormat::Cells},
+                                      {"png", RenderFormat::Png},   {"stream", RenderFormat::Stream},
+                                      {"ans", RenderFormat::Ans}};
 
 enum class OptionKind : uint8_t {
     At,
@@ -273,7 +276,7 @@ std::optional<ParsedArguments> CheckOnlyOptions(const ParsedArguments& parsed) {
                                QuotedArgument(options.moreTemplates.front()));
     if (options.checkForm && !check && parsed.command != RenderCommand::Watch)
         return RefuseArguments("invalid --format value " + QuotedArgument(*options.checkForm) +
-                               ": use text, ansi, html, cells or png");
+                               ": use text, ansi, html, cells, png, stream or ans");
     if (options.format && check)
         return RefuseArguments("invalid --format value " +
                                QuotedArgument(FormatNames[static_cast<size_t>(*options.format)].name) +
@@ -411,8 +414,13 @@ ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments
 }
 
 std::string CheckFormatTarget(RenderFormat format, bool toTerminal) {
-    if (format != RenderFormat::Png || !toTerminal) return {};
-    return "refusing to write a png picture to a terminal: use --output FILE or redirect standard output";
+    if (!toTerminal) return {};
+    const std::string_view what = format == RenderFormat::Png      ? "a png picture"
+                                  : format == RenderFormat::Stream ? "the stream"
+                                  : format == RenderFormat::Ans    ? "an ANSI art file"
+                                                                   : "";
+    if (what.empty()) return {};
+    return "refusing to write " + std::string(what) + " to a terminal: use --output FILE or redirect standard output";
 }
 
 RenderFormat FormatFor(std::optional<RenderFormat> chosen, const TerminalPresentation& terminal) {
@@ -425,8 +433,10 @@ PresentationMode PresentationFor(std::optional<RenderFormat> chosen, const Termi
     return chosen == RenderFormat::Ansi ? terminal.colourMode : PresentationMode::PlainText;
 }
 
-std::string RenderedBytes(const RunOutput& output, RenderFormat format, PictureOptions picture) {
+std::string RenderedBytes(const RunOutput& output, RenderFormat format, PictureOptions picture, std::string_view day) {
     switch (format) {
+        case RenderFormat::Stream: return output.stream;
+        case RenderFormat::Ans: return PresentAnsiArt(output.screen, day);
         case RenderFormat::Html: return PresentHtml(output.screen, picture);
         case RenderFormat::Png: return PresentPng(output.screen, picture);
         case RenderFormat::Cells: return PresentCells(output.screen);

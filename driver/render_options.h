@@ -17,7 +17,7 @@
 #include "template/template_loader.h"
 #include "text/exit_codes.h"
 
-enum class RenderFormat : uint8_t { Text, Ansi, Html, Cells, Png };
+enum class RenderFormat : uint8_t { Text, Ansi, Html, Cells, Png, Stream, Ans };
 
 struct RenderOptions {
     std::string templatePath = TemplateFileName;  // "-": standard input
@@ -72,7 +72,8 @@ std::string RenderVersionText();
 // reading where it stands. Touches no file.
 ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments);
 
-// Empty when the chosen form may go where it goes; otherwise why not: a png picture to a terminal.
+// Empty when the chosen form may go where it goes; otherwise why not: a png picture, the stream or
+// the art file to a terminal (the last two would act on it).
 std::string CheckFormatTarget(RenderFormat format, bool toTerminal);
 
 // The form to write: the chosen one, or without --format what the terminal calls for, text or ansi.
@@ -82,4 +83,8 @@ RenderFormat FormatFor(std::optional<RenderFormat> chosen, const TerminalPresent
 PresentationMode PresentationFor(std::optional<RenderFormat> chosen, const TerminalPresentation& terminal);
 // The bytes to write in the chosen form for a run made with PresentationFor; the picture
 // options shape png and html. Empty only when the png encoder fails.
-std::string RenderedBytes(const RunOutput& output, RenderFormat format, PictureOptions picture = {});
+// The run's day ("CCYYMMDD") dates the art file's record.
+std::string RenderedBytes(const RunOutput& output, RenderFormat format, PictureOptions picture = {},
+                          std::string_view day = "");
+// Whether the form is drawn from the stream the run keeps.
+constexpr bool NeedsStream(RenderFormat format) { return format == RenderFormat::Stream; }

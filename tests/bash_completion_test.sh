@@ -36,9 +36,9 @@ expect() {
 
 expect '--callers --cell-width --check --convert' quorvin-render --c
 expect 'png' quorvin-render --format p
-expect 'ansi cells html png text' quorvin-render -f ''
+expect 'ans ansi cells html png stream text' quorvin-render -f ''
 expect 'png' quorvin-render --format = p
-expect 'ansi cells html png text' quorvin-render --format =
+expect 'ans ansi cells html png stream text' quorvin-render --format =
 expect 'full' quorvin-render --check --format f
 expect 'encoding end-of-file escape' quorvin-render --check --explain e
 expect 'macro,layout macro,line-count macro,line-ends macro,line-length' quorvin-render --check --ignore macro,l
