@@ -88,7 +88,11 @@ public:
 
     void Byte(uint8_t ch) {
         switch (ch) {
-            case ControlByte::LineFeed: NewRow(); return;
+            case ControlByte::LineFeed:
+                // A row that holds nothing but its line end is a row of the art all the same.
+                canvas.rowCount = std::max(canvas.rowCount, row + 1);
+                NewRow();
+                return;
             case ControlByte::CarriageReturn: column = 0; return;
             case ControlByte::Tab:
                 column = std::min(canvas.width - 1, (column / TabStopSpacing + 1) * TabStopSpacing);

@@ -27,7 +27,7 @@ struct ArtRow {
 
 struct ArtCanvas {
     int32_t width = CanvasColumns;  // the art's own columns: 80, or the SAUCE record's
-    int32_t rowCount = 0;           // rows drawn on, kept or not
+    int32_t rowCount = 0;           // rows drawn on or ended by a line end, kept or not
     std::vector<ArtRow> rows;       // the first rows, as many as asked for, or fewer
     SauceRecord sauce;
 };

@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "art_import/board_cells.h"
+#include "check/check_context.h"
 #include "macros/expansion_engine.h"
 #include "macros/macro_catalogue.h"
 #include "macros/percent_bar.h"
@@ -11,8 +13,6 @@
 
 namespace {
 constexpr int32_t LastCopyColumn = ScreenColumns - 1;  // a copy may land on row 25, where column 80 scrolls
-
-bool IsBlankGlyph(uint8_t glyph) { return glyph == ' ' || glyph == 0x00 || glyph == 0xFF; }
 
 bool MatchesAt(std::string_view text, size_t at, std::string_view token) {
     if (at + token.size() > text.size()) return false;
@@ -29,6 +29,12 @@ struct MacroAt {
     size_t entry = MacroCount;  // the catalogue's entry, MacroCount for "$PERCENT("
 };
 
+std::string UpperCased(std::string_view text) {
+    std::string upper(text);
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return upper;
+}
+
 // The macro that begins at `at`, with its argument and ")" when it takes one.
 MacroAt MacroBeginning(std::string_view text, size_t at) {
     MacroAt found;
@@ -36,7 +42,8 @@ MacroAt MacroBeginning(std::string_view text, size_t at) {
         size_t end = at + token.size();
         bool closed = true;
         if (token.back() == '(') {
-            const size_t close = text.find(')', end);
+            // The board fills the macros inside a "$PERCENT(" argument first, their own ")" with them.
+            const size_t close = entry == MacroCount ? ArgumentClose(UpperCased(text), end) : text.find(')', end);
             closed = close != std::string_view::npos;
             end = closed ? close + 1 : text.size();
         }
@@ -83,31 +90,32 @@ std::optional<LiveField> SpanField(const BoardRow& row, int32_t rowNumber, int32
     if (!anyMacro) return std::nullopt;
     std::erase_if(field.segments, [](const SpanSegment& s) { return s.text.empty(); });
     field.fieldEnd = last;
-    while (field.fieldEnd < ScreenColumns && IsBlankGlyph(row[static_cast<size_t>(field.fieldEnd)].glyph))
-        ++field.fieldEnd;
+    while (field.fieldEnd < ScreenColumns && IsBlankCell(row[static_cast<size_t>(field.fieldEnd)])) ++field.fieldEnd;
     return field;
 }
 
-std::string Where(int32_t row, int32_t column) {
-    return "row " + std::to_string(row) + ", column " + std::to_string(column) + ": ";
-}
+ArtRefusal Where(int32_t row, int32_t column, std::string message) { return {row, column, std::move(message)}; }
 
 bool BlankAcross(const BoardRow& row, int32_t from, int32_t to) {
     for (int32_t c = from; c <= to; ++c)
-        if (!IsBlankGlyph(row[static_cast<size_t>(c - 1)].glyph)) return false;
+        if (!IsBlankCell(row[static_cast<size_t>(c - 1)])) return false;
     return true;
 }
 
-// Where an "@" in the text begins no macro of the catalogue, one whose own ")" would end the
-// argument it stands in, or one run on into a longer word; npos when there is no such place.
+// Where an "@" in a "$PERCENT(" call begins no macro of the catalogue, or one without argument run
+// on into a longer word; npos when there is no such place. A macro with an argument is filled
+// with its ")" before the percent pass reads the call.
 size_t StrayAtSign(std::string_view text) {
-    for (size_t at = text.find('@'); at != std::string_view::npos; at = text.find('@', at + 1)) {
-        const MacroEntry* longest = nullptr;
-        for (const MacroEntry& entry : MacroCatalogue)
-            if (MatchesAt(text, at, entry.token) && (!longest || entry.token.size() > longest->token.size()))
-                longest = &entry;
-        if (!longest || longest->argument != ArgumentKind::None) return at;
-        const size_t end = at + longest->token.size();
+    const std::string upper = UpperCased(text);
+    for (size_t at = upper.find('@'); at != std::string_view::npos; at = upper.find('@', at + 1)) {
+        const MacroEntry* entry = MacroTokenAt(upper, at);
+        if (!entry) return at;
+        const size_t end = at + entry->token.size();
+        if (entry->argument != ArgumentKind::None) {
+            at = upper.find(')', end);
+            if (at == std::string::npos) return std::string_view::npos;
+            continue;
+        }
         if (end < text.size() && (std::isalpha(static_cast<unsigned char>(text[end])) || text[end] == '_')) return at;
     }
     return std::string_view::npos;
@@ -115,7 +123,7 @@ size_t StrayAtSign(std::string_view text) {
 
 // The first argument in the field that the board reads otherwise than as written: one that holds
 // a macro, a width that is no whole number, negative, or past the 255 characters of a line.
-std::string ArgumentFault(const LiveField& field) {
+std::optional<ArtRefusal> ArgumentFault(const LiveField& field) {
     int32_t column = field.first;
     for (const SpanSegment& segment : field.segments) {
         const int32_t at = column;
@@ -125,39 +133,53 @@ std::string ArgumentFault(const LiveField& field) {
         if (macro.entry == MacroCount) {
             const size_t stray = StrayAtSign(segment.text);
             if (stray == std::string::npos) continue;
-            return Where(field.row, at + static_cast<int32_t>(stray)) +
-                   "this \"@\" in the argument of $PERCENT( begins none of the board's macros without an "
-                   "argument, which the board reads otherwise than written; write such a macro in full";
+            return Where(field.row, at + static_cast<int32_t>(stray),
+                         "this \"@\" in the argument of $PERCENT( begins none of the board's macros, which the "
+                         "board reads otherwise than written; write the macro in full");
         }
         const MacroEntry& entry = MacroCatalogue[macro.entry];
         if (entry.argument == ArgumentKind::None) continue;
         const std::string_view written =
             std::string_view(segment.text).substr(entry.token.size(), segment.text.size() - entry.token.size() - 1);
         if (written.find_first_of("@$") != std::string_view::npos) {
-            return Where(field.row, at) + "the argument of " + std::string(entry.token) +
-                   " holds a macro, which the board may fill before it reads the argument: write the argument "
-                   "alone";
+            return Where(
+                field.row, at,
+                "the argument of " + std::string(entry.token) +
+                    " holds a macro, which the board may fill before it reads the argument: write the argument "
+                    "alone");
         }
         if (entry.use != ArgumentUse::TextWidth && entry.use != ArgumentUse::NumberWidth) continue;
         if (IsSoundWidth(written)) continue;
-        return Where(field.row, at) + "the width \"" + std::string(written) + "\" of " + std::string(entry.token) +
-               " is no whole number from 0 to 255, which the board reads otherwise than written; write a number "
-               "such as " +
-               std::string(entry.token) + "20)";
+        return Where(
+            field.row, at,
+            "the width \"" + std::string(written) + "\" of " + std::string(entry.token) +
+                " is no whole number from 0 to 255, which the board reads otherwise than written; write a number "
+                "such as " +
+                std::string(entry.token) + "20)");
     }
-    return {};
+    return std::nullopt;
+}
+// Counts the macro a segment holds, and in a "$PERCENT(" call the macros of its argument.
+void CountMacros(std::string_view segment, std::array<int32_t, MacroCount + 1>& counts) {
+    const size_t entry = MacroBeginning(segment, 0).entry;
+    ++counts[entry];
+    if (entry != MacroCount) return;
+    const std::string upper = UpperCased(segment);
+    for (size_t at = upper.find('@'); at != std::string::npos; at = upper.find('@', at + 1))
+        if (const MacroEntry* inner = MacroTokenAt(upper, at))
+            ++counts[static_cast<size_t>(inner - MacroCatalogue.data())];
 }
 }  // namespace
 
-std::string ExpansionFault(const ArtLayout& layout) {
+std::optional<ArtRefusal> ExpansionFault(const ArtLayout& layout) {
     for (const LiveField& field : layout.fields) {
         if (field.unclosed == 0) continue;
-        return Where(field.row, field.unclosed) +
-               "this macro's argument has no \")\" in its span: the board would take the rest of the template "
-               "line as its argument; close it, or keep it off the row's end";
+        return Where(field.row, field.unclosed,
+                     "this macro's argument has no \")\" in its span: the board would take the rest of the template "
+                     "line as its argument; close it, or keep it off the row's end");
     }
     for (const LiveField& field : layout.fields)
-        if (std::string fault = ArgumentFault(field); !fault.empty()) return fault;
+        if (std::optional<ArtRefusal> fault = ArgumentFault(field)) return fault;
     // The lines: the caller block's rows are one, every other row one of its own.
     const auto lineOf = [&](int32_t row) {
         const CallerBlock* block = layout.block ? &*layout.block : nullptr;
@@ -168,30 +190,31 @@ std::string ExpansionFault(const ArtLayout& layout) {
         for (const LiveField& other : layout.fields) {
             if (lineOf(other.row) != lineOf(field.row)) continue;
             for (const SpanSegment& segment : other.segments)
-                if (segment.macro) ++counts[MacroBeginning(segment.text, 0).entry];
+                if (segment.macro) CountMacros(segment.text, counts);
         }
         if (counts[MacroCount] > 1)
-            return Where(field.row, field.first) +
-                   "more than one \"$PERCENT(\" in a line: the board fills only the first";
+            return Where(field.row, field.first,
+                         "more than one \"$PERCENT(\" in a line: the board fills only the first");
         for (size_t i = 0; i < MacroCount; ++i) {
             if (counts[i] <= MacroPassLimit) continue;
-            return Where(field.row, field.first) + std::string(MacroCatalogue[i].token) + " more than " +
-                   std::to_string(MacroPassLimit) + " times in a line: the board fills it in five passes, once a pass";
+            return Where(field.row, field.first,
+                         std::string(MacroCatalogue[i].token) + " more than " + std::to_string(MacroPassLimit) +
+                             " times in a line: the board fills it in five passes, once a pass");
         }
     }
-    return {};
+    return std::nullopt;
 }
 
 std::vector<LiveField> FindLiveFields(std::span<const BoardRow> rows) {
     std::vector<LiveField> fields;
     for (size_t r = 0; r < rows.size(); ++r) {
         for (int32_t c = 1; c <= ScreenColumns;) {
-            if (IsBlankGlyph(rows[r][static_cast<size_t>(c - 1)].glyph)) {
+            if (EndsLiveSpan(rows[r][static_cast<size_t>(c - 1)])) {
                 ++c;
                 continue;
             }
             int32_t last = c;
-            while (last < ScreenColumns && !IsBlankGlyph(rows[r][static_cast<size_t>(last)].glyph)) ++last;
+            while (last < ScreenColumns && !EndsLiveSpan(rows[r][static_cast<size_t>(last)])) ++last;
             if (auto field = SpanField(rows[r], static_cast<int32_t>(r) + 1, c, last)) fields.push_back(*field);
             c = last + 1;
         }
@@ -225,7 +248,7 @@ int32_t AreaEnd(std::span<const BoardRow> rows, const ArtLayout& layout, const C
 }
 }  // namespace
 
-std::optional<std::string> PlaceCallerBlock(std::span<const BoardRow> rows, ArtLayout& layout) {
+std::optional<ArtRefusal> PlaceCallerBlock(std::span<const BoardRow> rows, ArtLayout& layout) {
     CallerBlock block;
     for (const LiveField& field : layout.fields)
         if (field.callerData && block.firstRow == 0) block.firstRow = field.row;
@@ -239,16 +262,17 @@ std::optional<std::string> PlaceCallerBlock(std::span<const BoardRow> rows, ArtL
         if (field.row < block.firstRow || field.row > lastRow) continue;
         // A copy ends by the block's last column: column 80 of a list row stands as drawn.
         if (field.spanEnd > LastCopyColumn) {
-            return Where(field.row, field.spanEnd) + "this span of the caller block reaches column " +
-                   std::to_string(field.spanEnd) + "; a caller's copy ends by column " +
-                   std::to_string(LastCopyColumn) + ": end the block's spans there";
+            return Where(field.row, field.spanEnd,
+                         "this span of the caller block reaches column " + std::to_string(field.spanEnd) +
+                             "; a caller's copy ends by column " + std::to_string(LastCopyColumn) +
+                             ": end the block's spans there");
         }
         field.fieldEnd = std::min(field.fieldEnd, LastCopyColumn);
         if (field.Reach() > LastCopyColumn) {
-            return Where(field.row, field.first) + "a value here can be " + std::to_string(field.widest) +
-                   " characters wide and reach column " + std::to_string(field.Reach()) +
-                   "; in the caller block a value ends by column " + std::to_string(LastCopyColumn) +
-                   ": give the macro a width or move it to the left";
+            return Where(field.row, field.first,
+                         "a value here can be " + std::to_string(field.widest) + " characters wide and reach column " +
+                             std::to_string(field.Reach()) + "; in the caller block a value ends by column " +
+                             std::to_string(LastCopyColumn) + ": give the macro a width or move it to the left");
         }
         block.firstColumn = std::min(block.firstColumn, field.first);
         fieldsEnd = std::max(fieldsEnd, field.fieldEnd);
@@ -259,10 +283,11 @@ std::optional<std::string> PlaceCallerBlock(std::span<const BoardRow> rows, ArtL
     if (areaEnd > lastRow && HoldsCallerMacro(layout, areaEnd + 1)) {
         const auto second = std::find_if(layout.fields.begin(), layout.fields.end(),
                                          [&](const LiveField& f) { return f.row == areaEnd + 1 && f.callerData; });
-        return Where(second->row, second->first) + "caller macros in a second block, inside the list area of rows " +
-               std::to_string(block.firstRow) + " to " + std::to_string(areaEnd) +
-               "; the board repeats one block of rows for every caller: join the two blocks, or end the area "
-               "with a drawn row";
+        return Where(second->row, second->first,
+                     "caller macros in a second block, inside the list area of rows " + std::to_string(block.firstRow) +
+                         " to " + std::to_string(areaEnd) +
+                         "; the board repeats one block of rows for every caller: join the two blocks, or end the area "
+                         "with a drawn row");
     }
     block.capacity = (areaEnd - block.firstRow + 1) / block.height;
     layout.block = block;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "art_import/art_refusal.h"
 #include "terminal/console.h"
 
 using BoardRow = std::array<ScreenCell, ScreenColumns>;
@@ -17,6 +18,7 @@ struct SpanSegment {
     std::string text;
     TextAttribute attribute;
     bool macro = false;
+    int32_t widest = 0;  // the longest value of the segment alone, in cells
 };
 
 // A run of non-blank cells that holds a macro, and the blank cells after it up to the next drawn
@@ -34,6 +36,16 @@ struct LiveField {
     int32_t shortest = 0;     // the shortest: the cells it always covers
     int32_t actedOn = -1;     // a byte of a value that the board acts on instead of drawing it, or -1
     int32_t Reach() const { return first + std::max(widest, 1) - 1; }
+    // What the field's macros can add to its line while the board fills them one by one: it cuts
+    // the line at 255 characters after every value, so a value that shrinks makes no room for one
+    // filled before it.
+    size_t Growth() const {
+        size_t growth = 0;
+        for (const SpanSegment& segment : segments)
+            if (segment.macro && segment.widest > static_cast<int32_t>(segment.text.size()))
+                growth += static_cast<size_t>(segment.widest) - segment.text.size();
+        return growth;
+    }
 };
 
 // The rows with caller macros, the columns each caller's copy covers, and the callers the list
@@ -56,9 +68,8 @@ struct ArtLayout {
 // 255 in any colour.
 std::vector<LiveField> FindLiveFields(std::span<const BoardRow> rows);
 // Where the board would expand a span otherwise than alone: a macro's argument without its ")", more
-// "$PERCENT(" in one line than its one pass expands, a macro more often than its five passes. Empty
-// when there is no such place.
-std::string ExpansionFault(const ArtLayout& layout);
-// The caller block of the fields, whose widest values are known; otherwise why the art cannot
-// follow the rules, starting with the row and column.
-std::optional<std::string> PlaceCallerBlock(std::span<const BoardRow> rows, ArtLayout& layout);
+// "$PERCENT(" in one line than its one pass expands, a macro more often than its five passes.
+std::optional<ArtRefusal> ExpansionFault(const ArtLayout& layout);
+// The caller block of the fields, whose widest values are known, set in `layout`; otherwise why
+// the art cannot follow the rules, and where.
+std::optional<ArtRefusal> PlaceCallerBlock(std::span<const BoardRow> rows, ArtLayout& layout);

@@ -27,6 +27,9 @@ constexpr uint8_t FullBlock = 0xDB;
 constexpr std::array<std::pair<uint8_t, uint8_t>, 4> HalfBlocks = {
     {{0xDC, 0xDF}, {0xDF, 0xDC}, {0xDD, 0xDE}, {0xDE, 0xDD}}};
 constexpr uint8_t DarkColours = 7;
+constexpr uint8_t BrightBit = 8;
+constexpr uint8_t FirstFrameGlyph = 0xB0;  // shades, line drawing and blocks up to the upper half block
+constexpr uint8_t LastFrameGlyph = 0xDF;
 constexpr size_t ControlGlyphsNamed = 8;  // beyond them, a count
 
 bool IsBlank(uint8_t glyph) { return glyph == ' ' || glyph == 0x00 || glyph == 0xFF; }
@@ -98,6 +101,17 @@ std::string Report(const Tally& tally) {
     return messages;
 }
 }  // namespace
+
+bool IsBlankCell(const ScreenCell& cell) {
+    if (IsBlank(cell.glyph)) return true;
+    const uint8_t foreground = ForegroundOf(cell.attribute);
+    return cell.glyph == FullBlock && (foreground & BrightBit) != 0 &&
+           (foreground & DarkColours) == BackgroundOf(cell.attribute) && (cell.attribute & BlinkBit) == 0;
+}
+
+bool EndsLiveSpan(const ScreenCell& cell) {
+    return IsBlankCell(cell) || (cell.glyph >= FirstFrameGlyph && cell.glyph <= LastFrameGlyph);
+}
 
 uint8_t DrawableGlyph(uint8_t glyph) {
     for (const Stand& stand : StandIns)

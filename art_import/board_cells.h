@@ -18,6 +18,12 @@ struct BoardCells {
 // Rows [first, first + count) of the canvas, counted from 0, as board rows; the messages name the
 // art's own rows and columns.
 BoardCells ToBoardCells(const ArtCanvas& canvas, int32_t first, int32_t count);
+// A cell that shows nothing but its background: a blank glyph (32, 0, 255), or the block a blank
+// on a bright background becomes.
+bool IsBlankCell(const ScreenCell& cell);
+// A cell that ends a live span: a blank, or a line-drawing, block or shade glyph, which draw the
+// frames and fills of a design.
+bool EndsLiveSpan(const ScreenCell& cell);
 // The glyph the board draws in place of one it acts on (bell, backspace, tab, line feed, form
 // feed, carriage return, byte 26, ESC): the nearest in shape.
 uint8_t DrawableGlyph(uint8_t glyph);

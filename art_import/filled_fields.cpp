@@ -62,12 +62,14 @@ std::optional<Caller> LastLoaded(const Expansion& run) {
 }
 
 // The field's value as the board fills it now, each character in its segment's colour.
-std::vector<ScreenCell> Value(Expansion& run, const LiveField& field) {
+// `lengths`, when given, gets each segment's length.
+std::vector<ScreenCell> Value(Expansion& run, const LiveField& field, std::vector<int32_t>* lengths = nullptr) {
     std::vector<ScreenCell> cells;
     for (const SpanSegment& segment : field.segments) {
         ShortText text = ShortText::From(segment.text);
         ExpandMacros(run.terminal, run.records, text);
         for (const char ch : text.View()) cells.push_back({static_cast<uint8_t>(ch), segment.attribute});
+        if (lengths) lengths->push_back(text.length);
     }
     return cells;
 }
@@ -102,36 +104,63 @@ void FillCopies(Expansion& run, ExpectedScreen& screen, std::span<const BoardRow
             if (InBlock(layout, field.row)) Fill(run, screen, field, field.row + shift);
     }
 }
+// A "$PERCENT(" whose arguments, once filled with a run's values, stop the board: its column and
+// the stop.
+ArtRefusal PercentStopRefusal(const LiveField& field, uint8_t exitCode) {
+    int32_t column = field.first;
+    for (const SpanSegment& segment : field.segments) {
+        if (segment.macro && segment.text.front() == '$') break;
+        column += static_cast<int32_t>(segment.text.size());
+    }
+    return ArtRefusal{
+        field.row, column,
+        "this $PERCENT( stops the board (exit " + std::to_string(exitCode) +
+            ") once its macros are filled with a run's values: " +
+            (exitCode == ExitWrongParameterCount ? "it must get 2 or 5 arguments, each a number"
+                                                 : "give it totals, parts and a bar width the board can divide") +
+            "; an argument of a macro with a width reads as a number"};
+}
 }  // namespace
 
-bool MeasureFields(std::vector<LiveField>& fields, const ClockReading& clock, const CallerDay* day) {
-    const auto measure = [&](const CallerDay& callers) {
+std::optional<ArtRefusal> MeasureFields(std::vector<LiveField>& fields, const ClockReading& clock,
+                                        const CallerDay* day) {
+    const auto measure = [&](const CallerDay& callers) -> std::optional<ArtRefusal> {
         Expansion run(callers, clock);
-        const auto note = [&] {
+        const auto note = [&]() -> std::optional<ArtRefusal> {
             for (LiveField& field : fields) {
-                const std::vector<ScreenCell> value = Value(run, field);
+                std::vector<int32_t> lengths;
+                std::vector<ScreenCell> value;
+                try {
+                    value = Value(run, field, &lengths);
+                } catch (const RunEnded& stop) {
+                    return PercentStopRefusal(field, stop.exitCode);
+                }
+                for (size_t i = 0; i < lengths.size(); ++i)
+                    field.segments[i].widest = std::max(field.segments[i].widest, lengths[i]);
                 const auto length = static_cast<int32_t>(value.size());
                 for (const ScreenCell& cell : value)
                     if (field.actedOn < 0 && !BoardDrawsGlyph(cell.glyph)) field.actedOn = cell.glyph;
                 field.widest = std::max(field.widest, length);
                 field.shortest = std::min(field.shortest, length);
             }
+            return std::nullopt;
         };
-        note();
+        std::optional<ArtRefusal> stop = note();
         for (const Caller& caller : BoardOrder(run)) {
+            if (stop) break;
             run.Load(caller);
-            note();
+            stop = note();
         }
+        return stop;
     };
-    for (LiveField& field : fields) field.widest = 0, field.shortest = ShortTextCapacity, field.actedOn = -1;
-    try {
-        measure(SampleCallerDay());
-        measure(WidestCallerDay());
-        if (day) measure(*day);
-    } catch (const RunEnded&) {
-        return false;
+    for (LiveField& field : fields) {
+        field.widest = 0, field.shortest = ShortTextCapacity, field.actedOn = -1;
+        for (SpanSegment& segment : field.segments) segment.widest = 0;
     }
-    return true;
+    std::optional<ArtRefusal> stop = measure(SampleCallerDay());
+    if (!stop) stop = measure(WidestCallerDay());
+    if (!stop && day) stop = measure(*day);
+    return stop;
 }
 
 int32_t CallerCopies(const ClockReading& clock, const CallerDay* day) {

@@ -4,6 +4,7 @@
 // and from them the screen a keep-macros template must show.
 
 #include <array>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -14,8 +15,9 @@
 using ExpectedScreen = std::array<BoardRow, ScreenRows>;
 
 // The longest value any field gets with the samples, with `day` when given, and with the widest
-// values a board gives, set in each field. False when a "$PERCENT(" in a field stops the board.
-bool MeasureFields(std::vector<LiveField>& fields, const ClockReading& clock, const CallerDay* day);
+// values a board gives, set in each field; otherwise the field whose filling stops the board.
+std::optional<ArtRefusal> MeasureFields(std::vector<LiveField>& fields, const ClockReading& clock,
+                                        const CallerDay* day);
 // How many copies of the caller block the board draws in a run of `day`: one for each caller it
 // lists. nullptr: the two samples.
 int32_t CallerCopies(const ClockReading& clock, const CallerDay* day);

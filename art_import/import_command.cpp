@@ -1,6 +1,8 @@
 #include "art_import/import_command.h"
 
 #include <algorithm>
+#include <tuple>
+#include <variant>
 #include <vector>
 
 #include "art_import/art_canvas.h"
@@ -56,152 +58,180 @@ std::pair<int32_t, int32_t> Window(const ArtCanvas& canvas, const std::optional<
     return {first, std::max(0, std::min<int32_t>(asked->last, canvas.rowCount) - first)};
 }
 
-// The fields whose values reach past the screen's edge: the board would wrap them.
-std::string OutsideTheScreen(const ArtLayout& layout) {
+// The fields whose values reach past the screen's edge: the board would wrap them. The check finds
+// the wrap too, but of the whole line; this names the field and the width its value takes.
+std::optional<ArtRefusal> OutsideTheScreen(const ArtLayout& layout) {
     for (const LiveField& field : layout.fields) {
         if (field.Reach() <= LastValueColumn) continue;
-        return "row " + std::to_string(field.row) + ", column " + std::to_string(field.first) +
-               ": a value here can be " + std::to_string(field.widest) + " characters wide and run past column 80, " +
-               "where the board wraps it onto the next row: give the macro a width or move it to the left";
+        return ArtRefusal{field.row, field.first,
+                          "a value here can be " + std::to_string(field.widest) +
+                              " characters wide and run past column 80, where the board wraps it onto the next row: "
+                              "give the macro a width or move it to the left"};
     }
-    return {};
+    return std::nullopt;
 }
 
 // A field whose value holds a byte that the board's screen acts on: it would move the cursor.
-std::string ActedOn(const ArtLayout& layout) {
+std::optional<ArtRefusal> ActedOn(const ArtLayout& layout) {
     for (const LiveField& field : layout.fields) {
         if (field.actedOn < 0) continue;
-        return "row " + std::to_string(field.row) + ", column " + std::to_string(field.first) +
-               ": a value here can hold byte " + std::to_string(field.actedOn) +
-               ", which the board acts on instead of drawing it: give the macro a drawable character";
+        return ArtRefusal{field.row, field.first,
+                          "a value here can hold byte " + std::to_string(field.actedOn) +
+                              ", which the board acts on instead of drawing it: give the macro a drawable character"};
     }
-    return {};
+    return std::nullopt;
 }
 
-// A block so low that the copies of the sample callers move the cursor down from row 25, which
-// the board ignores: every copy starts below the last.
-std::string BelowTheScreen(const ArtLayout& layout) {
-    if (!layout.block) return {};
-    const CallerBlock& block = *layout.block;
-    const int32_t copies = CallerCopies(CheckClock, nullptr);
-    if (block.firstRow + copies * block.height <= ScreenRows) return {};
-    return "row " + std::to_string(block.firstRow) + ", column " + std::to_string(block.firstColumn) +
-           ": the caller block is too low: the copies of the " + std::to_string(copies) +
-           " sample callers would move the cursor down past row " + std::to_string(ScreenRows) +
-           ", which the board ignores; move the block up";
+// The cells to import: the window of rows asked for, as the board can draw them.
+struct ArtRows {
+    std::vector<BoardRow> rows;
+    int32_t first = 0;  // the window's first row of the art, counted from 0
+};
+
+std::optional<ArtRows> RowsToImport(std::string_view art, const std::optional<ArtRowWindow>& asked,
+                                    std::string& messages) {
+    const ArtCanvas canvas = DrawArt(art, asked ? asked->last : CanvasRowsKept);
+    if (canvas.rowCount == 0) {
+        messages += "the art draws nothing\n";
+        return std::nullopt;
+    }
+    const auto [first, count] = Window(canvas, asked, messages);
+    if (count == 0) {
+        messages += "the art has " + std::to_string(canvas.rowCount) + " rows, none of the rows asked for\n";
+        return std::nullopt;
+    }
+    messages += SauceNotes(canvas.sauce);
+    BoardCells cells = ToBoardCells(canvas, first, count);
+    messages += cells.messages;
+    return ArtRows{std::move(cells.rows), first};
 }
 
-// The importer and the check never disagree: a live-macro template that --check would find a
-// fault in (with the samples) is refused with that finding instead of being written.
-void RefuseWhatTheCheckFinds(ArtImport& result) {
+// The live fields, their widths and the caller block, or the first refusal of the importer's own.
+std::optional<ArtRefusal> LayOut(std::span<const BoardRow> rows, const CallerDay* callers, ArtLayout& layout) {
+    layout.fields = FindLiveFields(rows);
+    std::optional<ArtRefusal> refusal = MeasureFields(layout.fields, CheckClock, callers);
+    if (!refusal) refusal = PlaceCallerBlock(rows, layout);
+    if (!refusal) refusal = OutsideTheScreen(layout);
+    if (!refusal) refusal = ActedOn(layout);
+    if (!refusal) refusal = ExpansionFault(layout);
+    return refusal;
+}
+
+// The template of the rows, the last ones left out while the board's lines cannot hold them; live
+// fields keep their rows, so with them nothing is left out.
+std::variant<WrittenTemplate, ArtRefusal> WriteRows(ArtRows& art, const ArtLayout& layout, bool keepMacros,
+                                                    std::string& messages) {
+    const size_t count = art.rows.size();
+    std::string why;
+    for (size_t rows = count;; --rows) {
+        std::variant<WrittenTemplate, ArtRefusal> written = WriteArtTemplate(std::span(art.rows).first(rows), layout);
+        if (const ArtRefusal* refused = std::get_if<ArtRefusal>(&written)) {
+            if (keepMacros || rows == 1) return written;
+            if (why.empty()) why = refused->message;
+            continue;
+        }
+        if (rows < count)
+            messages.insert(
+                0, LeftOut(art.first + static_cast<int32_t>(rows) + 1, art.first + static_cast<int32_t>(count), why));
+        art.rows.resize(rows);
+        return written;
+    }
+}
+
+// The importer and the check never disagree: a finding of --check (with the samples) in the
+// template is the art's refusal, at the row and column of the art that the finding's line draws
+// there. Of a line's findings the one of the earliest family is the cause (a line cut at 255
+// characters leaves a sequence open). A list area that holds fewer callers than the samples is the
+// art's to choose: a warning.
+std::optional<ArtRefusal> CheckWritten(const WrittenTemplate& written, std::string& messages) {
     CheckInput check;
     check.clock = CheckClock;
-    for (const Diagnostic& found : CheckTemplate(result.templateBytes, check)) {
+    const std::vector<Diagnostic> findings = CheckTemplate(written.bytes, check);
+    const Diagnostic* cause = nullptr;
+    for (const Diagnostic& found : findings) {
         if (!IsErrorOrWarning(found)) continue;
-        result.refusal = "the live macros cannot be kept without a fault in the template: line " +
-                         std::to_string(found.line) + ": " + found.message + "; move or change the macros near it";
-        result.templateBytes.clear();
-        return;
+        if (found.line == written.listAreaNoteLine) {
+            messages += found.message + "\n";
+        } else if (!cause || std::tie(found.line, found.check) < std::tie(cause->line, cause->check)) {
+            cause = &found;
+        }
     }
+    if (!cause) return std::nullopt;
+    const ArtOrigin place = ArtPlaceOf(written, cause->line, cause->column);
+    return ArtRefusal{place.row, place.column,
+                      "the live macros cannot be kept without a fault in the template: line " +
+                          std::to_string(cause->line) + ": " + cause->message + "; move or change the macros near it"};
 }
 
-std::string Verify(std::string_view bytes, std::span<const BoardRow> rows, const ArtLayout& layout,
-                   const CallerDay* callers) {
+std::optional<ArtRefusal> Verify(std::string_view bytes, std::span<const BoardRow> rows, const ArtLayout& layout,
+                                 const CallerDay* callers) {
     const ExpectedScreen expected = ExpectScreen(rows, layout, CheckClock, callers);
     return VerifyArtTemplate(bytes, expected, static_cast<int32_t>(rows.size()) + 1, callers);
 }
+
+// The preview with the samples, the given callers and the widest values draws the expected screen.
+std::optional<ArtRefusal> SelfCheck(std::string_view bytes, std::span<const BoardRow> rows, const ArtLayout& layout,
+                                    const CallerDay* callers) {
+    std::optional<ArtRefusal> fault = Verify(bytes, rows, layout, nullptr);
+    if (!fault && callers) fault = Verify(bytes, rows, layout, callers);
+    if (!fault && layout.block) fault = Verify(bytes, rows, layout, &WidestCallerDay());
+    return fault;
+}
 }  // namespace
 
-std::string VerifyArtTemplate(std::string_view templateBytes, std::span<const BoardRow> expected, int32_t cursorRow,
-                              const CallerDay* callers) {
+std::optional<ArtRefusal> VerifyArtTemplate(std::string_view templateBytes, std::span<const BoardRow> expected,
+                                            int32_t cursorRow, const CallerDay* callers) {
     RunInput input;
     input.templateBytes = templateBytes;
     input.clock = CheckClock;
     input.callers = callers;
     const RunOutput output = RunQuorvin(input);
     if (output.exitCode != 0)
-        return "the preview of the template ends with exit code " + std::to_string(output.exitCode);
+        return ArtRefusal{0, 0, "the preview of the template ends with exit code " + std::to_string(output.exitCode)};
     for (size_t r = 0; r < ScreenRows; ++r) {
         for (size_t c = 0; c < ScreenColumns; ++c) {
             const ScreenCell want = r < expected.size() ? expected[r][c] : ScreenCell{BlankGlyph, StartAttribute};
             const ScreenCell shown = output.screen.cells[r][c];
             if (shown.glyph == want.glyph && shown.attribute == want.attribute) continue;
-            return "row " + std::to_string(r + 1) + ", column " + std::to_string(c + 1) + " shows glyph " +
-                   std::to_string(shown.glyph) + " in " + Hex(shown.attribute) + " instead of glyph " +
-                   std::to_string(want.glyph) + " in " + Hex(want.attribute);
+            return ArtRefusal{static_cast<int32_t>(r + 1), static_cast<int32_t>(c + 1),
+                              "shows glyph " + std::to_string(shown.glyph) + " in " + Hex(shown.attribute) +
+                                  " instead of glyph " + std::to_string(want.glyph) + " in " + Hex(want.attribute)};
         }
     }
-    if (output.screen.row != cursorRow || output.screen.column != 1) return "the cursor does not end below the art";
-    return {};
+    if (output.screen.row != cursorRow || output.screen.column != 1)
+        return ArtRefusal{0, 0, "the cursor does not end below the art"};
+    return std::nullopt;
 }
 
+// The stages in turn: the rows asked for, the live fields and the caller block, the template, the
+// check, and the self-check. Live macros are kept only where the board draws the art cell for cell
+// around them: a shape the stages do not foresee is refused with its place, never written wrong.
 ArtImport ImportArt(std::string_view art, const ImportRequest& request) {
     ArtImport result;
-    const int32_t kept = request.rows ? request.rows->last : CanvasRowsKept;
-    const ArtCanvas canvas = DrawArt(art, kept);
-    if (canvas.rowCount == 0) {
-        result.messages = "the art draws nothing\n";
-        return result;
-    }
-    auto [first, count] = Window(canvas, request.rows, result.messages);
-    if (count == 0) {
-        result.messages += "the art has " + std::to_string(canvas.rowCount) + " rows, none of the rows asked for\n";
-        return result;
-    }
-    result.messages += SauceNotes(canvas.sauce);
-    BoardCells cells = ToBoardCells(canvas, first, count);
-    result.messages += cells.messages;
-
+    std::optional<ArtRows> cells = RowsToImport(art, request.rows, result.messages);
+    if (!cells) return result;
     ArtLayout layout;
-    if (request.keepMacros) {
-        layout.fields = FindLiveFields(cells.rows);
-        std::string refusal =
-            MeasureFields(layout.fields, CheckClock, request.callers)
-                ? PlaceCallerBlock(cells.rows, layout).value_or("")
-                : "a \"$PERCENT(\" in the art stops the board with the callers' values: look at its arguments";
-        if (refusal.empty()) refusal = OutsideTheScreen(layout);
-        if (refusal.empty()) refusal = BelowTheScreen(layout);
-        if (refusal.empty()) refusal = ActedOn(layout);
-        if (refusal.empty()) refusal = ExpansionFault(layout);
-        if (!refusal.empty()) {
-            result.refusal = std::move(refusal);
-            return result;
-        }
-    }
-    std::string why;
-    std::optional<WrittenTemplate> written;
-    size_t rows = cells.rows.size();
-    for (; rows > 0 && !(written = WriteArtTemplate(std::span(cells.rows).first(rows), layout, why)); --rows) {
-        if (request.keepMacros) break;  // live fields keep their rows: nothing is left out
-    }
-    if (!written) {
-        if (request.keepMacros) {
-            result.refusal = why;
-        } else {
-            result.messages += "nothing could be imported\n";
-        }
+    if (request.keepMacros) result.refusal = LayOut(cells->rows, request.callers, layout);
+    if (result.refusal) return result;
+    std::variant<WrittenTemplate, ArtRefusal> written = WriteRows(*cells, layout, request.keepMacros, result.messages);
+    if (ArtRefusal* refused = std::get_if<ArtRefusal>(&written)) {
+        if (request.keepMacros) result.refusal = std::move(*refused);
+        if (!request.keepMacros) result.messages += "nothing could be imported\n";
         return result;
     }
-    if (rows < cells.rows.size())
-        result.messages.insert(0, LeftOut(first + static_cast<int32_t>(rows) + 1, first + count, why));
-    result.messages += written->packing;
-    result.rows = static_cast<int32_t>(rows);
-    result.templateBytes = std::move(written->bytes);
-    const std::span<const BoardRow> drawn = std::span(cells.rows).first(rows);
-    result.selfCheck = Verify(result.templateBytes, drawn, layout, nullptr);
-    if (result.selfCheck.empty() && request.callers)
-        result.selfCheck = Verify(result.templateBytes, drawn, layout, request.callers);
-    if (result.selfCheck.empty() && layout.block)
-        result.selfCheck = Verify(result.templateBytes, drawn, layout, &WidestCallerDay());
-    if (request.keepMacros && !result.selfCheck.empty()) {
-        // Live macros are kept only where the board draws the art cell for cell around them: a
-        // shape the rules above do not foresee is refused with its place, never written wrong.
-        result.refusal = "the live macros cannot be kept without changing the art: " + result.selfCheck +
-                         "; move or change the macros near it";
-        result.selfCheck.clear();
-        result.templateBytes.clear();
+    WrittenTemplate& made = std::get<WrittenTemplate>(written);
+    result.messages += made.packing;
+    if (request.keepMacros) result.refusal = CheckWritten(made, result.messages);
+    if (!result.refusal) result.fault = SelfCheck(made.bytes, cells->rows, layout, request.callers);
+    if (request.keepMacros && result.fault) {
+        result.refusal = ArtRefusal{result.fault->row, result.fault->column,
+                                    "the live macros cannot be kept without changing the art: this cell " +
+                                        result.fault->message + "; move or change the macros near it"};
+        result.fault.reset();
     }
-    if (request.keepMacros && result.refusal.empty()) RefuseWhatTheCheckFinds(result);
+    if (result.refusal || result.fault) return result;
+    result.rows = static_cast<int32_t>(cells->rows.size());
+    result.templateBytes = std::move(made.bytes);
     return result;
 }
 
@@ -221,14 +251,14 @@ ToolResult RunImportArtCommand(const ImportArtOptions& options, std::string_view
         result.messages += name + imported.messages.substr(start, end - start + 1);
         start = end + 1;
     }
-    if (!imported.refusal.empty()) {
+    if (imported.refusal) {
         result.exitCode = ExitDataError;
-        result.messages += name + "nothing written: " + imported.refusal + "\n";
+        result.messages += name + "nothing written: " + imported.refusal->Text() + "\n";
+    } else if (imported.fault) {
+        result.exitCode = ExitSoftwareFault;
+        result.messages += name + "internal error, nothing written: " + imported.fault->Text() + "\n";
     } else if (imported.rows == 0) {
         result.exitCode = ExitDataError;
-    } else if (!imported.selfCheck.empty()) {
-        result.exitCode = ExitSoftwareFault;
-        result.messages += name + "internal error, nothing written: " + imported.selfCheck + "\n";
     } else {
         result.bytes = std::move(imported.templateBytes);
     }

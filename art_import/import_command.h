@@ -32,19 +32,19 @@ struct ImportArtOptions {
 };
 
 struct ArtImport {
-    int32_t rows = 0;           // rows imported; 0: nothing could be
-    std::string templateBytes;  // with rows
-    std::string messages;       // what was drawn otherwise or left out and why, one line each
-    std::string refusal;        // the art cannot follow the rules of live macros: where and why
-    std::string selfCheck;      // empty when the preview draws every cell exactly; else the first difference
+    int32_t rows = 0;                   // rows imported; 0: nothing could be
+    std::string templateBytes;          // with rows
+    std::string messages;               // what was drawn otherwise or left out and why, one line each
+    std::optional<ArtRefusal> refusal;  // the art cannot follow the rules of live macros: where and why
+    std::optional<ArtRefusal> fault;    // the preview draws a cell otherwise than the art: an internal fault
 };
 
 ArtImport ImportArt(std::string_view art, const ImportRequest& request);
 ArtImport ImportArt(std::string_view art, std::optional<uint8_t> rowsAsked);
-// Runs the template through the board's preview with `callers` (nullptr: the samples): empty when
-// it shows `expected` and then blank rows, and the cursor at column 1 of row `cursorRow`;
+// Runs the template through the board's preview with `callers` (nullptr: the samples): nothing
+// when it shows `expected` and then blank rows, and the cursor at column 1 of row `cursorRow`;
 // otherwise the first difference.
-std::string VerifyArtTemplate(std::string_view templateBytes, std::span<const BoardRow> expected, int32_t cursorRow,
-                              const CallerDay* callers = nullptr);
+std::optional<ArtRefusal> VerifyArtTemplate(std::string_view templateBytes, std::span<const BoardRow> expected,
+                                            int32_t cursorRow, const CallerDay* callers = nullptr);
 // `art` is the content of options.artPath.
 ToolResult RunImportArtCommand(const ImportArtOptions& options, std::string_view art);

@@ -83,8 +83,17 @@ std::string Guarded(const std::string& line) {
 struct Piece {
     std::string text;
     size_t cost = 0;
-    std::string resume;  // puts the cursor where the piece begins, for a piece that starts a line
+    std::string resume;                // puts the cursor where the piece begins, for a piece that starts a line
+    std::vector<ArtOrigin> origins{};  // from the start of `text`
 };
+
+// Origins of `from`'s bytes as they land `shift` bytes further on.
+void AppendOrigins(std::vector<ArtOrigin>& to, const std::vector<ArtOrigin>& from, size_t shift) {
+    for (ArtOrigin origin : from) {
+        origin.at += shift;
+        to.push_back(origin);
+    }
+}
 
 // One row's drawing: a row of the screen, or row `copyRow` of a caller's copy, which only the
 // saved cursor places.
@@ -145,8 +154,12 @@ private:
         if (!piece.text.empty()) pieces.push_back(std::move(piece));
     }
 
+    // The bytes from here on draw the cell at `at` of the row.
+    void Mark(int32_t at) { piece.origins.push_back({piece.text.size(), row, at}); }
+
     void Position(int32_t target) {
         if (known && column == target) return;
+        Mark(target);
         if (known && column <= ScreenColumns && target > column) {
             const int32_t gap = target - column;
             if (!mask && graphics.Current() == ClearedAttribute && gap <= SpacesForAMove) {
@@ -172,6 +185,7 @@ private:
     }
 
     void Glyph(const ScreenCell& cell) {
+        Mark(column);
         Attribute(cell.attribute);
         if (KeptApart(lastGlyph, cell.glyph)) piece.text += NoMove;
         piece.text += static_cast<char>(cell.glyph);
@@ -205,6 +219,7 @@ private:
         size_t typed = 0;
         const SpanSegment* before = nullptr;
         for (const SpanSegment& segment : field.segments) {
+            Mark(field.first + static_cast<int32_t>(typed));
             Attribute(segment.attribute);
             // A name character right after a macro without argument reads as part of its name: the board
             // does the same either way, and the template says which is meant.
@@ -219,7 +234,7 @@ private:
             typed += segment.text.size();
             before = &segment;
         }
-        piece.cost = static_cast<size_t>(std::max<int32_t>(field.widest, static_cast<int32_t>(typed))) - typed;
+        piece.cost = field.Growth();
         End();
         known = false, lastGlyph = 0;
         dirtyUntil = std::max(dirtyUntil, field.Reach());
@@ -242,6 +257,13 @@ struct Line {
     size_t cost = 0;
     int32_t firstRow = 0;
     int32_t lastRow = 0;
+    std::vector<ArtOrigin> origins{};
+
+    void Append(const Piece& piece) {
+        AppendOrigins(origins, piece.origins, text.size());
+        text += piece.text;
+        cost += piece.cost;
+    }
 };
 
 // One row's drawing, before it is laid into lines.
@@ -266,7 +288,7 @@ std::vector<Line> Lay(const std::vector<RowPieces>& rows, size_t streamFrom) {
     const auto close = [&](const Piece& next, int32_t row) {
         if (next.resume.empty()) line.text += Absolute(row, 1);  // the line ends on its row, never wrapped
         lines.push_back(line);
-        line = Line{next.resume, next.resume.size(), row, row};
+        line = Line{next.resume, next.resume.size(), row, row, {{0, row, 1}}};
     };
     for (size_t k = 0; k < rows.size(); ++k) {
         const int32_t row = rows[k].row;
@@ -277,7 +299,7 @@ std::vector<Line> Lay(const std::vector<RowPieces>& rows, size_t streamFrom) {
             if (!rows[k].pieces.empty() && StartsUnsafely(rows[k].pieces.front().text))
                 line.text = NoMove, line.cost = NoMove.size();
         } else {
-            const Piece toRow{Absolute(row, 1), Absolute(row, 1).size(), ""};
+            const Piece toRow{Absolute(row, 1), Absolute(row, 1).size(), "", {{0, row, 1}}};
             const size_t before = rows[k - 1].end.size();  // not needed where the next row is placed
             if (line.cost - before + toRow.cost > LineLimit) {
                 lines.push_back(line);
@@ -286,7 +308,7 @@ std::vector<Line> Lay(const std::vector<RowPieces>& rows, size_t streamFrom) {
                 line.text.resize(line.text.size() - before);
                 line.cost -= before;
             }
-            line.text += toRow.text, line.cost += toRow.cost;
+            line.Append(toRow);
         }
         const std::vector<Piece>& pieces = rows[k].pieces;
         for (size_t i = 0; i < pieces.size(); ++i) {
@@ -298,8 +320,7 @@ std::vector<Line> Lay(const std::vector<RowPieces>& rows, size_t streamFrom) {
             const bool secondPercent = FillsPercent(piece.text) && FillsPercent(line.text);
             if (!line.text.empty() && (line.cost + piece.cost + after > LineLimit || (streaming && secondPercent)))
                 close(piece, row);
-            line.text += piece.text;
-            line.cost += piece.cost;
+            line.Append(piece);
         }
         line.text += rows[k].end;
         line.cost += rows[k].end.size();
@@ -354,11 +375,14 @@ std::optional<Line> BlockLine(GraphicsOracle& graphics, std::span<const BoardRow
                     mask[static_cast<size_t>(c)] || a.glyph != b.glyph || a.attribute != b.attribute;
             }
         RowDrawer drawer(graphics, r, j, &mask);
+        line.origins.push_back({line.text.size(), r, block.firstColumn});
         line.text += Restore + (j > 1 ? Count(j - 1, FinalCharacter::CursorDown) : "");
         drawer.StartsAtColumnOne();
         drawer.Cells(model, FieldsOfRow(layout, r), block.firstColumn, block.lastColumn);
-        for (const Piece& piece : drawer.pieces) line.text += piece.text, line.cost += piece.cost - piece.text.size();
+        for (const Piece& piece : drawer.pieces) line.Append(piece), line.cost -= piece.text.size();
     }
+    // Moving on by a block is the last copy row's doing.
+    line.origins.push_back({line.text.size(), block.firstRow + block.height - 1, block.firstColumn});
     line.text += Restore + Count(block.height, FinalCharacter::CursorDown) + Save + Home;
     line.cost += line.text.size();  // the values' growth, and every byte
     // It is the ONLINE directive's value too, whose line holds the keyword as well.
@@ -418,17 +442,6 @@ bool LayWithin(const std::vector<RowPieces>& headerRows, const std::vector<RowPi
     return header.size() + footer.size() <= budget;
 }
 
-// A line that passes the board's 255 characters as written or once filled, counting the breaks it
-// is guarded with: a piece too long for any line, as a long live span is.
-const Line* LongLine(const Sections& sections) {
-    for (const std::vector<Line>* lines : {&sections.header, &sections.footer})
-        for (const Line& line : *lines) {
-            const size_t growth = Guarded(line.text).size() - line.text.size();
-            if (std::max(line.text.size(), line.cost) + growth > LineLimit) return &line;
-        }
-    return nullptr;
-}
-
 // The whole template: the notes, the ONLINE line, the markers and the sections.
 WrittenTemplate Assemble(const Sections& sections, const ArtLayout& layout, int32_t rowCount, size_t budget) {
     const bool packed = sections.needed > budget;
@@ -450,21 +463,40 @@ WrittenTemplate Assemble(const Sections& sections, const ArtLayout& layout, int3
         packing = Explain(sections.header, firstDrawingLine, sections.needed, budget) +
                   Explain(sections.footer, footerStart, sections.needed, budget);
     }
-    std::string text;
-    const auto raw = [&](const std::string& line) { text += line + std::string(LineEnd); };
-    const auto add = [&](const std::string& line) { raw(Guarded(line)); };
+    WrittenTemplate written;
+    written.packing = std::move(packing);
+    std::string& text = written.bytes;
+    const auto raw = [&](const std::string& line, const std::vector<ArtOrigin>& origins = {}, size_t shift = 0) {
+        text += line + std::string(LineEnd);
+        AppendOrigins(written.origins.emplace_back(), origins, shift);
+    };
+    const auto add = [&](const Line& line) {
+        raw(Guarded(line.text), line.origins, StartsUnsafely(line.text) ? NoMove.size() : 0);
+    };
     for (const std::string& note : notes) raw(note);
-    if (sections.block) raw(std::string(OnlineDirective) + sections.block->text);
+    if (layout.block) written.listAreaNoteLine = static_cast<int32_t>(notes.size());
+    if (sections.block)
+        raw(std::string(OnlineDirective) + sections.block->text, sections.block->origins, OnlineDirective.size());
     raw("[HEADER_BEGIN]");
-    for (const Line& line : sections.header) add(line.text);
+    for (const Line& line : sections.header) add(line);
     raw("[USER]");
-    if (sections.block) add(sections.block->text);
+    if (sections.block) add(*sections.block);
     raw("[HEADER_END]");
-    if (sections.clearing) add(sections.clearing->text);
-    for (const Line& line : sections.footer) add(line.text);
-    return WrittenTemplate{std::move(text), std::move(packing)};
+    if (sections.clearing) add(*sections.clearing);
+    for (const Line& line : sections.footer) add(line);
+    return written;
 }
 }  // namespace
+
+ArtOrigin ArtPlaceOf(const WrittenTemplate& written, int32_t line, int32_t column) {
+    if (line < 1 || static_cast<size_t>(line) > written.origins.size()) return {};
+    const std::vector<ArtOrigin>& origins = written.origins[static_cast<size_t>(line - 1)];
+    if (origins.empty()) return {};
+    const size_t at = column > 0 ? static_cast<size_t>(column - 1) : 0;
+    const auto after = std::upper_bound(origins.begin(), origins.end(), at,
+                                        [](size_t byte, const ArtOrigin& origin) { return byte < origin.at; });
+    return after == origins.begin() ? origins.front() : *(after - 1);
+}
 
 bool BoardDrawsGlyph(uint8_t glyph) {
     for (const uint8_t undrawable : UndrawableGlyphs)
@@ -472,8 +504,7 @@ bool BoardDrawsGlyph(uint8_t glyph) {
     return true;
 }
 
-std::optional<WrittenTemplate> WriteArtTemplate(std::span<const BoardRow> rows, const ArtLayout& layout,
-                                                std::string& why) {
+std::variant<WrittenTemplate, ArtRefusal> WriteArtTemplate(std::span<const BoardRow> rows, const ArtLayout& layout) {
     GraphicsOracle graphics;
     const int32_t rowCount = static_cast<int32_t>(rows.size());
     const int32_t headerEnd = layout.block ? layout.block->AreaEnd() : rowCount;
@@ -485,10 +516,9 @@ std::optional<WrittenTemplate> WriteArtTemplate(std::span<const BoardRow> rows, 
     if (layout.block) {
         sections.block = BlockLine(graphics, rows, layout);
         if (!sections.block) {
-            why =
-                "the caller block's line would pass the board's 255 characters once its macros are filled (248 "
-                "beside the ONLINE directive's keyword)";
-            return std::nullopt;
+            return ArtRefusal{layout.block->firstRow, layout.block->firstColumn,
+                              "the caller block's line would pass the board's 255 characters once its macros are "
+                              "filled (248 beside the ONLINE directive's keyword)"};
         }
         // Callers past the area may have drawn anywhere below it: it is cleared and drawn again.
         Line clearing{graphics.Reset(), 0, 0, 0};  // draws no row of the art
@@ -506,15 +536,6 @@ std::optional<WrittenTemplate> WriteArtTemplate(std::span<const BoardRow> rows, 
         sections.rowsNote = false;
         fits = LayWithin(headerRows, footerRows, ++budget, toBlock, sections);
     }
-    if (!fits) {
-        why = "drawing them would take more than the template's 50 lines of 255 characters";
-        return std::nullopt;
-    }
-    if (const Line* line = LongLine(sections)) {
-        why = "row " + std::to_string(line->firstRow) +
-              ": a live span's drawing passes the board's 255 characters in one line once its macros are filled; "
-              "split the span with a blank cell";
-        return std::nullopt;
-    }
+    if (!fits) return ArtRefusal{0, 0, "drawing them would take more than the template's 50 lines of 255 characters"};
     return Assemble(sections, layout, rowCount, budget);
 }

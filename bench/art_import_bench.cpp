@@ -37,7 +37,7 @@ void BM_ImportFramedArtWithLiveMacros(benchmark::State& state) {
     request.keepMacros = true;
     for (auto _ : state) {
         const ArtImport imported = ImportArt(art, request);
-        if (!imported.selfCheck.empty() || imported.rows != 17) state.SkipWithError("the import failed");
+        if (imported.fault || imported.rows != 17) state.SkipWithError("the import failed");
         benchmark::DoNotOptimize(imported.templateBytes.data());
     }
 }
@@ -47,7 +47,7 @@ void BM_ImportRichArt(benchmark::State& state) {
     const std::string art = RichArt();
     for (auto _ : state) {
         const ArtImport imported = ImportArt(art, std::nullopt);
-        if (!imported.selfCheck.empty()) state.SkipWithError("the import failed");
+        if (imported.fault) state.SkipWithError("the import failed");
         benchmark::DoNotOptimize(imported.templateBytes.data());
     }
 }

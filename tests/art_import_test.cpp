@@ -9,10 +9,14 @@
 #include "callers_file/callers_file.h"
 #include "check/template_check.h"
 #include "file_tool_checks.h"
+#include "reference_expander.h"
+#include "template/board.h"
 #include "test_support.h"
 
 namespace {
 constexpr std::string_view Esc = "\x1B[";
+// A refusal or a fault as the command shows it; empty for none.
+std::string Said(const std::optional<ArtRefusal>& refusal) { return refusal ? refusal->Text() : ""; }
 
 std::string Csi(std::string_view text) { return std::string(Esc) + std::string(text); }
 
@@ -212,7 +216,7 @@ TEST(ArtImport, RowsLeftOutAndWhy) {
         const ArtImport imported = ImportArt(c.art, request);
         EXPECT_EQ(imported.rows, c.imported) << c.art;
         EXPECT_EQ(imported.messages, c.messages) << c.art;
-        EXPECT_EQ(imported.selfCheck, "") << c.art;
+        EXPECT_EQ(Said(imported.fault), "") << c.art;
         if (imported.rows > 0) {
             EXPECT_EQ(ArtTemplateShapeFault(imported.templateBytes), "") << c.art;
         }
@@ -245,7 +249,7 @@ TEST(ArtImport, LookalikesPrintAsDrawn) {
                             Csi("1;33;44m") + std::string(80, 'b') + Csi("0m") + "[skip]";
     const ArtImport imported = ImportArt(art, std::nullopt);
     ASSERT_EQ(imported.rows, 6);
-    EXPECT_EQ(imported.selfCheck, "");
+    EXPECT_EQ(Said(imported.fault), "");
     std::string templateBytes = imported.templateBytes;
     templateBytes.insert(templateBytes.find("[HEADER_END]"), "@NAME(12)|\r\n");
     const RunOutput output = RunTemplate(templateBytes);
@@ -273,7 +277,7 @@ TEST(ArtImport, FullScreenWithinTheLineLimit) {
     }
     const ArtImport imported = ImportArt(art, std::nullopt);
     EXPECT_GT(imported.rows, 12);
-    EXPECT_EQ(imported.selfCheck, "");
+    EXPECT_EQ(Said(imported.fault), "");
     EXPECT_EQ(ArtTemplateShapeFault(imported.templateBytes), "");
     if (imported.rows < 24) {
         EXPECT_NE(imported.messages.find("more than the template's 50 lines"), std::string::npos);
@@ -281,7 +285,7 @@ TEST(ArtImport, FullScreenWithinTheLineLimit) {
 
     const ArtImport blank = ImportArt(std::string(24 * 80, 'x'), std::nullopt);
     EXPECT_EQ(blank.rows, 24);
-    EXPECT_EQ(blank.selfCheck, "");
+    EXPECT_EQ(Said(blank.fault), "");
 }
 
 TEST(ArtImport, SelfCheckFindsADifference) {
@@ -290,8 +294,8 @@ TEST(ArtImport, SelfCheckFindsADifference) {
     BoardRow wrong{};
     for (ScreenCell& cell : wrong) cell = {BlankGlyph, StartAttribute};
     wrong[1] = {'x', 0x1E};
-    EXPECT_EQ(VerifyArtTemplate(imported.templateBytes, std::span(&wrong, 1), 2),
-              "row 1, column 1 shows glyph 97 in 07 instead of glyph 32 in 07");
+    EXPECT_EQ(Said(VerifyArtTemplate(imported.templateBytes, std::span(&wrong, 1), 2)),
+              "row 1, column 1: shows glyph 97 in 07 instead of glyph 32 in 07");
 }
 
 // Art with typed macros imported live: no refusal, a sound self-check, and no finding of --check
@@ -301,8 +305,8 @@ std::string ImportLive(const std::string& art, const CallerDay* day = nullptr) {
     request.keepMacros = true;
     request.callers = day;
     const ArtImport imported = ImportArt(art, request);
-    EXPECT_EQ(imported.refusal, "") << art;
-    EXPECT_EQ(imported.selfCheck, "") << art;
+    EXPECT_EQ(Said(imported.refusal), "") << art;
+    EXPECT_EQ(Said(imported.fault), "") << art;
     EXPECT_EQ(ArtTemplateShapeFault(imported.templateBytes), "") << art;
     CheckInput input;
     input.clock = FixedClock;
@@ -418,8 +422,8 @@ TEST(KeepMacros, BlockFieldEndsBeforeTheLastColumn) {
 
 // Literal text in a live span shows as typed, and a word after its "@" reads as no macro misspelt.
 TEST(KeepMacros, LiteralAtSignsInASpan) {
-    const RunOutput output = RunWith(ImportLive("mail@Node:@NODE(2)@DAY_x @NAMES @1NAME"), nullptr);
-    ExpectScreenRows(output.screen, {{1, "mail@Node: 221_x         @NAMES @1NAME"}});
+    const RunOutput output = RunWith(ImportLive("mail@Node:@NODE(2)@DAY_x @NAMES @1NAME\r\n\r\n-"), nullptr);
+    ExpectScreenRows(output.screen, {{1, "mail@Node: 221_x         @NAMES @1NAME"}, {2, "mail@Node: 121_x"}, {3, "-"}});
 }
 
 // Art the rules cannot follow: nothing is written, and the message names the place.
@@ -439,9 +443,11 @@ TEST(KeepMacros, Refusals) {
                  for (int i = 0; i < 60; ++i) span += Csi(i % 2 ? "31m" : "32m") + "x";
                  return span;
              }(),
-         "row 1: a live span's drawing passes the board's 255 characters in one line"},
-        {std::string(23, '\n') + "@NAME(9)", "row 24, column 1: the caller block is too low"},
-        {"$PERCENT(@MSG_READ,@YEAR())", "row 1, column 20: this \"@\" in the argument of $PERCENT( begins none"},
+         "row 1, column 46: the live macros cannot be kept without a fault in the template: line 4: the line is 372 "
+         "characters long"},
+        {"x $PERCENT(@NODE(3),1,2)", "row 1, column 3: this $PERCENT( stops the board (exit 11)"},
+        {"$PERCENT(@TOTAL_USERS(3),@NEW_USERS(3),219,176,0)",
+         "row 1, column 1: this $PERCENT( stops the board (exit 200)"},
         {"$PERCENT(@MSG_READ,@MSG_READS)", "row 1, column 20: this \"@\" in the argument of $PERCENT( begins none"},
         {"x @NEWU(13,32)", "row 1, column 3: a value here can hold byte 13, which the board acts on"},
         {"x @YEAR(@NODE(3))", "row 1, column 3: the argument of @YEAR( holds a macro"},
@@ -454,7 +460,106 @@ TEST(KeepMacros, Refusals) {
         request.keepMacros = true;
         const ArtImport imported = ImportArt(art, request);
         EXPECT_EQ(imported.templateBytes, "");
-        EXPECT_TRUE(imported.refusal.starts_with(message)) << imported.refusal;
+        EXPECT_TRUE(Said(imported.refusal).starts_with(message)) << Said(imported.refusal);
+    }
+}
+
+// The line as the board expands it with a sample caller loaded (none: the header's empty record),
+// by the plain reference expansion.
+std::string Reference(std::string_view line, SampleCaller caller = SampleCaller::Empty) {
+    const auto board = BoardWithCaller(caller);
+    ShortText text = ShortText::From(line);
+    ReferenceExpandMacros(board->terminal, board->records, text);
+    std::string expanded(text.View());
+    return expanded.erase(expanded.find_last_not_of(' ') + 1);  // as a screen row reads
+}
+
+// A row of art exactly 80 columns wide, which the art's wrap ends without a line end.
+std::string Row80(std::string_view text) {
+    std::string row(text);
+    row.resize(80, ' ');
+    return row;
+}
+
+constexpr std::string_view Bar = "\xBA";  // a frame's upright
+
+// Designs as a sysop reads them, imported live and previewed with the samples: frames touching a
+// field stay where they were drawn, "$PERCENT(" of macros shows the board's values in the header,
+// the caller block and the footer, and the list area runs over empty rows and blanks of a bright
+// background. Rows not listed are empty; `note` is the list area's note, when there is a block.
+TEST(KeepMacros, DrawnAsTheSysopReadsIt) {
+    struct Case {
+        std::string name;
+        std::string art;
+        std::map<int, std::string> rows;
+        std::string note = "";
+    };
+    const std::string bar = std::string(Bar);
+    const auto boxed = [&](std::string inside) { return bar + inside.append(78 - inside.size(), ' ') + bar; };
+    const std::string frameRow = boxed("");
+    const std::string percentHeader = "$PERCENT(@TOTAL_USERS(3),@NEW_USERS(3),219,176,20)";
+    // Fields each drawn as wide as its value and its macro, then a blank: the art, and the line the
+    // board would expand to the same row.
+    const auto spread = [](std::vector<std::pair<std::string, size_t>> fields) {
+        std::pair<std::string, std::string> row;
+        for (const auto& [macro, width] : fields) {
+            const size_t columns = std::max(width, macro.size()) + 1;
+            row.first += macro + std::string(columns - macro.size(), ' ');
+            row.second += macro + std::string(columns - width, ' ');
+        }
+        return row;
+    };
+    const auto [percentRow, percentLine] = spread({{"@NAME(12)", 12}, {"$PERCENT(10,@NODE(2))", 3}});
+    const std::string footer = "new $PERCENT(@TOTAL_USERS(3),@NEW_USERS(3))";
+    const auto [wideRow1, wideLine1] = spread({{"@NAME(24)", 24}, {"@NODE(3)", 3}, {"@LOGIN_TIME(:)", 5}});
+    const auto [wideRow2, wideLine2] = spread({{"@WHOTEXT(24)", 24}, {"@LOGOUT_TIME(:)", 5}, {"@SPEED", 6}});
+    const Case cases[] = {
+        {"frames flush on both sides, a field ending at column 80",
+         Row80(bar + "title     @HOUR" + bar) + std::string(69, ' ') + "@HOUR:@MIN" + bar,
+         {{1, bar + "title     09   " + bar}, {2, std::string(69, ' ') + "09:05     " + bar}}},
+        {"a framed caller block: both frames in every row, the area kept",
+         boxed("@NEWU(42,32)@NAME(18)") + frameRow + frameRow + Row80("\xC8" + std::string(78, '\xCD') + "\xBC"),
+         {{1, boxed("*Test Luser")},
+          {2, boxed(" Testos Luseros")},
+          {3, frameRow},
+          {4, "\xC8" + std::string(78, '\xCD') + "\xBC"}},
+         "list area: rows 1 to 3; callers it holds: 3; rows a caller: 1"},
+        {"a percent bar in the header, the block and the footer",
+         percentHeader + "\r\n" + percentRow + "\r\n\r\n\r\n----\r\n" + footer,
+         {{1, Reference(percentHeader)},
+          {2, Reference(percentLine, SampleCaller::Past)},
+          {3, Reference(percentLine, SampleCaller::Online)},
+          {5, "----"},
+          {6, Reference(footer, SampleCaller::Online)}},
+         "list area: rows 2 to 4; callers it holds: 3; rows a caller: 1"},
+        {"a two-row block of six fields up to 24 wide",
+         wideRow1 + "\r\n" + wideRow2 + "\r\n\r\n\r\n\r\n\r\n=",
+         {{1, Reference(wideLine1, SampleCaller::Past)},
+          {2, Reference(wideLine2, SampleCaller::Past)},
+          {3, Reference(wideLine1, SampleCaller::Online)},
+          {4, Reference(wideLine2, SampleCaller::Online)},
+          {7, "="}},
+         "list area: rows 1 to 6; callers it holds: 3; rows a caller: 2"},
+        {"an area ended by the art's empty rows",
+         "@NAME(20)   @NODE(3)\r\n\r\n\r\n\r\n\r\n",
+         {{1, "Test Luser    2"}, {2, "Testos Luser  1"}},
+         "list area: rows 1 to 5; callers it holds: 5; rows a caller: 1"},
+        {"an area on an iCE background",
+         Csi("0;5;44m") + Row80("@NAME(20)") + std::string(3 * 80, ' ') + Csi("0m") + "----" + Sauce(80, true, 0),
+         {{1, Row80("Test Luser").substr(0, 20) + std::string(60, '\xDB')},
+          {2, Row80("Testos Luseros").substr(0, 20) + std::string(60, '\xDB')},
+          {3, std::string(80, '\xDB')},
+          {4, std::string(80, '\xDB')},
+          {5, "----"}},
+         "list area: rows 1 to 4; callers it holds: 4; rows a caller: 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string written = ImportLive(c.art);
+        if (!c.note.empty()) {
+            EXPECT_NE(written.find(c.note), std::string::npos) << written;
+        }
+        ExpectScreenRows(RunWith(written, nullptr).screen, c.rows);
     }
 }
 

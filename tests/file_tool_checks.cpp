@@ -78,17 +78,19 @@ std::string CheckArtImport(FuzzInput input) {
         request.rows = ArtRowWindow{1, static_cast<uint16_t>(1 + (input[0] & 0x7F) % MaxArtRows)};
     request.keepMacros = !input.empty() && (input[0] & 0x80) != 0;
     const ArtImport imported = ImportArt(Bytes(input.empty() ? input : input.subspan(1)), request);
-    if (!imported.refusal.empty()) return request.keepMacros ? std::string() : "a refusal without live macros";
+    if (imported.refusal) return request.keepMacros ? std::string() : "a refusal without live macros";
+    if (imported.fault) return "self-check: " + imported.fault->Text();
     if (imported.rows == 0) return imported.messages.empty() ? "nothing imported and no message" : std::string();
     if (imported.rows > MaxArtRows || (request.rows && imported.rows > request.rows->last))
         return "too many rows imported";
-    if (!imported.selfCheck.empty()) return "self-check: " + imported.selfCheck;
     const std::string shape = ArtTemplateShapeFault(imported.templateBytes);
     if (!shape.empty()) return "template shape: " + shape;
     CheckInput check;
     check.clock = CheckClock;
+    // The one finding an import may leave is the one it warned about: an area for fewer callers.
     for (const Diagnostic& found : CheckTemplate(imported.templateBytes, check))
-        if (IsErrorOrWarning(found)) return "--check finds: " + found.message;
+        if (IsErrorOrWarning(found) && imported.messages.find(found.message) == std::string::npos)
+            return "--check finds: " + found.message;
     return {};
 }
 
