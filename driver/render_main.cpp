@@ -212,16 +212,18 @@ int RunPreview(const RenderOptions& options, const CallerDay* day, const std::op
     input.mode = PresentationFor(options.format, terminal);
     input.callers = day;
     input.keepLoadedTemplate = true;
-    input.keepStream = NeedsStream(format);
+    input.keepStream = NeedsStream(format, options.terminal);
     RunRecord record;
-    const RunOutput output = RunQuorvin(input, record);
+    RunOutput output = RunQuorvin(input, record);
     // A stop is explained in the form of --check, from the run's record and the lines it loaded.
     const std::string_view loaded = output.loadedTemplate ? std::string_view(*output.loadedTemplate) : "";
     const std::string explanation =
         ExplainStop({options.templatePath, record, output.stopReason, openError, loaded, day, *input.clock});
     if (!explanation.empty()) WriteToStandardError(explanation + "\n");
     else if (output.stopReason) WriteErrorLine(RenderProgramName, source.displayName + ": " + output.stopReason);
-    const std::string bytes = RenderedBytes(output, format, options.picture, SauceDate(*input.clock));
+    PictureOptions picture = options.picture;
+    ShowOnTerminal(output, options.terminal, input.mode, picture);
+    const std::string bytes = RenderedBytes(output, format, picture, SauceDate(*input.clock));
     if (format == RenderFormat::Ans && AnsiArtStandIns(output.screen) > 0)
         WriteErrorLine(RenderProgramName, std::to_string(AnsiArtStandIns(output.screen)) +
                                               " cells hold ESC or the end-of-file mark, which no ANSI file can "

@@ -3,6 +3,7 @@
 #include "art_import/import_command.h"
 #include "picture/html_page.h"
 #include "terminal/ansi_art.h"
+#include "terminal/caller_terminal.h"
 #include "terminal/screen_formats.h"
 
 const std::string_view RenderUsage =
@@ -23,6 +24,10 @@ const std::string_view RenderUsage =
     "                           (default on a terminal: ansi in 24-bit colour when COLORTERM\n"
     "                           is truecolor or 24bit, else in the 16 standard colours; text\n"
     "                           when NO_COLOR is set or TERM is dumb; elsewhere: text)\n"
+    "  --terminal NAME          the screen as that caller's terminal draws the stream: board (the\n"
+    "                           board's own, the default), syncterm, syncterm-25, putty, xterm,\n"
+    "                           vte or ftelnet; for every form and for --watch (see TERMINALS in\n"
+    "                           the manual page)\n"
     "  --cell-width 8|9         png and html: cells 9 pixels wide as a VGA card draws them\n"
     "                           (default: 8)\n"
     "  --scale N                png and html: every pixel N by N, 1 to 4 (default: 1)\n"
@@ -77,6 +82,7 @@ enum class OptionKind : uint8_t {
     CellWidth,
     Scale,
     Font,
+    Terminal,
     Callers,
     ImportArt,
     Rows,
@@ -107,6 +113,7 @@ constexpr OptionName OptionNames[] = {
     {"--cell-width", NoShortName, OptionKind::CellWidth, true},
     {"--scale", NoShortName, OptionKind::Scale, true},
     {"--font", NoShortName, OptionKind::Font, true},
+    {"--terminal", NoShortName, OptionKind::Terminal, true},
     {"--callers", NoShortName, OptionKind::Callers, true},
     {"--import-art", NoShortName, OptionKind::ImportArt, true},
     {"--rows", NoShortName, OptionKind::Rows, true},
@@ -213,6 +220,20 @@ std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view
         case OptionKind::CellWidth:
         case OptionKind::Scale:
         case OptionKind::Font: return ApplyPictureValue(options.picture, kind, value);
+        case OptionKind::Terminal: {
+            const std::optional<TerminalKind> terminal = TerminalNamed(value);
+            if (terminal) {
+                options.terminal = *terminal;
+                return {};
+            }
+            std::string names;
+            for (const TerminalProfile& profile : TerminalProfiles)
+                names += (names.empty()                           ? ""
+                          : profile.kind == TerminalKind::Ftelnet ? " or "
+                                                                  : ", ") +
+                         std::string(profile.name);
+            return "invalid --terminal value " + QuotedArgument(value) + ": use " + names;
+        }
         case OptionKind::Callers:
             if (value.empty()) return "option '--callers' needs a file name";
             options.callersPath = std::string(value);
@@ -308,6 +329,9 @@ ParsedArguments CheckCommand(ParsedArguments parsed, bool templateGiven, bool at
         return RefuseArguments(std::string(options.convert ? "--convert" : "--import-art") +
                                " takes no --at or --format");
     }
+    if (options.terminal != TerminalKind::Board &&
+        (tool || parsed.command == RenderCommand::Check || parsed.command == RenderCommand::Lsp))
+        return RefuseArguments("option '--terminal' is for the previews and --watch: --check names every terminal");
     if (options.convert && options.callersPath) return RefuseArguments("--convert takes no --callers");
     if (options.artPath && options.callersPath && !options.keepMacros)
         return RefuseArguments("--import-art takes --callers only with --keep-macros");
@@ -431,6 +455,16 @@ RenderFormat FormatFor(std::optional<RenderFormat> chosen, const TerminalPresent
 PresentationMode PresentationFor(std::optional<RenderFormat> chosen, const TerminalPresentation& terminal) {
     if (!chosen) return terminal.mode;
     return chosen == RenderFormat::Ansi ? terminal.colourMode : PresentationMode::PlainText;
+}
+
+void ShowOnTerminal(RunOutput& output, TerminalKind terminal, PresentationMode mode, PictureOptions& picture) {
+    if (terminal == TerminalKind::Board) return;
+    const TerminalProfile& profile = ProfileOf(terminal);
+    const CallerScreen shown = DrawCallerScreen(output.stream, profile);
+    output.screen = shown.screen;
+    output.presented = PresentScreen(shown.screen, mode);
+    picture.palette = profile.palette;
+    picture.blinkIsBrightBackground = shown.blinkIsBrightBackground;
 }
 
 std::string RenderedBytes(const RunOutput& output, RenderFormat format, PictureOptions picture, std::string_view day) {

@@ -14,6 +14,7 @@
 #include "run/program_run.h"
 #include "process/terminal_presentation.h"
 #include "picture/screen_picture.h"
+#include "terminal/terminal_profiles.h"
 #include "template/template_loader.h"
 #include "text/exit_codes.h"
 
@@ -31,6 +32,7 @@ struct RenderOptions {
     bool convert = false;                         // --convert: TEMPLATE between UTF-8 and code page 437
     bool toUtf8 = false;                          // --to utf-8
     PictureOptions picture;                       // --cell-width, --scale and --font, for png and html
+    TerminalKind terminal = TerminalKind::Board;  // --terminal: whose drawing of the stream to show
     // --check only: the form (gcc, full, json, sarif or github; empty: full on a terminal, else
     // gcc), the templates after the first, the checks to leave out, and whether to mend the files
     // in place or show the mends as a diff. The check names and forms are checked by --check.
@@ -87,4 +89,9 @@ PresentationMode PresentationFor(std::optional<RenderFormat> chosen, const Termi
 std::string RenderedBytes(const RunOutput& output, RenderFormat format, PictureOptions picture = {},
                           std::string_view day = "");
 // Whether the form is drawn from the stream the run keeps.
-constexpr bool NeedsStream(RenderFormat format) { return format == RenderFormat::Stream; }
+constexpr bool NeedsStream(RenderFormat format, TerminalKind terminal) {
+    return format == RenderFormat::Stream || terminal != TerminalKind::Board;
+}
+// The run's output as that terminal draws its stream: the screen, the presented frame in the
+// run's presentation, and the picture options in its palette. The board's own is left as it is.
+void ShowOnTerminal(RunOutput& output, TerminalKind terminal, PresentationMode mode, PictureOptions& picture);

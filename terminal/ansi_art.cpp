@@ -34,7 +34,8 @@ void AppendAttribute(std::string& out, TextAttribute attribute) {
     out += ';';
     AppendNumber(out, static_cast<int16_t>(GraphicsCode::ForegroundBlack) + AnsiColourOfConsole[attribute & 0x07]);
     out += ';';
-    AppendNumber(out, static_cast<int16_t>(GraphicsCode::BackgroundBlack) + AnsiColourOfConsole[BackgroundOf(attribute)]);
+    AppendNumber(out,
+                 static_cast<int16_t>(GraphicsCode::BackgroundBlack) + AnsiColourOfConsole[BackgroundOf(attribute)]);
     out += static_cast<char>(FinalCharacter::Graphics);
 }
 }  // namespace

@@ -45,6 +45,8 @@ expect 'macro,layout macro,line-count macro,line-ends macro,line-length' quorvin
 expect '8 9' quorvin-render --cell-width ''
 expect '1 2 3 4' quorvin-render --scale ''
 expect 'unifont vga' quorvin-render --font ''
+expect 'syncterm syncterm-25' quorvin-render --terminal s
+expect 'board ftelnet putty syncterm syncterm-25 vte xterm' quorvin-render --terminal ''
 expect 'utf-8' quorvin-render --to u
 expect 'DAY.JSON callers.json folder' quorvin-render --callers ''
 expect 'BOARD.FRM folder other.frm quorvin.frm' quorvin-render --at '"2024-03-21 09:05"' ''

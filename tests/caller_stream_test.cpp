@@ -48,13 +48,12 @@ void ExpectReplayDrawsTheScreen(std::string_view name, std::string_view template
     EXPECT_EQ(replayed.column, output.screen.column);
 }
 
-constexpr const char* Examples[] = {"quorvin",  "colours-and-boxes", "bar-graphs",     "width-rules",
+constexpr const char* Examples[] = {"quorvin",  "colours-and-boxes", "bar-graphs",    "width-rules",
                                     "sections", "template-error",    "recent-callers"};
 
 TEST(CallerStream, ReplayThroughTheWriterDrawsEveryExample) {
     for (const char* name : Examples)
-        ExpectReplayDrawsTheScreen(name,
-                                   ReadWholeFile(std::string(QUORVIN_SOURCE_DIR) + "/examples/" + name + ".frm"));
+        ExpectReplayDrawsTheScreen(name, ReadWholeFile(std::string(QUORVIN_SOURCE_DIR) + "/examples/" + name + ".frm"));
 }
 
 // A template of header lines, the caller block's one line and a footer line.
@@ -79,7 +78,8 @@ TEST(CallerStream, ReplayDrawsTheScreenOfEveryShape) {
         {"a sequence across lines", Shape({"\x1b[1;3", "1mred\x1b[", "5;10Hmoved"})},
         {"full rows and row 25", Shape({"\x1b[2J" + full + full, "\x1b[25;1H" + full})},
         {"save, restore, erase", Shape({"\x1b[44;2J\x1b[s\x1b[10;10Hx\x1b[uy\x1b[K"})},
-        {"tabs, form feed, controls", Shape({"a\tb\x0c" "c\x08\x01\x1bz\x7f\x07"})},
+        {"tabs, form feed, controls", Shape({"a\tb\x0c"
+                                             "c\x08\x01\x1bz\x7f\x07"})},
         {"many lines scroll", Shape({many})},
         {"a template error", CrLf({"[HEADER_BEGIN]", "text", "[USER]"})},
         {"a numbered error", Shape({"before", "$PERCENT(1)"})},
