@@ -10,6 +10,7 @@
 #include "art_import/filled_fields.h"
 #include "art_import/template_writer.h"
 #include "check/template_check.h"
+#include "process/tool_input.h"
 #include "run/program_run.h"
 #include "run/widest_callers.h"
 #include "text/exit_codes.h"

@@ -10,7 +10,7 @@
 
 #include "art_import/template_writer.h"
 #include "macros/board_records.h"
-#include "process/tool_input.h"
+#include "text/tool_result.h"
 
 // The art rows that fit the screen without scrolling.
 inline constexpr uint8_t MaxArtRows = 24;

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
+#include "check/check_context.h"
 #include "check/diagnostic_forms.h"
 #include "check/template_check.h"
 #include "check/template_fixes.h"
@@ -19,6 +19,7 @@
 #include "text/break_key.h"
 #include "text/exit_codes.h"
 #include "text/text_file.h"
+#include "text/utf8.h"
 
 namespace {
 std::string StopMeaning(uint8_t code) {
@@ -79,56 +80,115 @@ std::string ShownFileName(const std::string& path) {
     return path == StandardInputName ? "standard input" : QuotedArgument(path);
 }
 
-// --fix: the fixed bytes in place of the file, replaced whole as --output replaces a file.
-bool WriteFixes(const std::string& path, std::string_view before, const FixedTemplate& fixed) {
-    if (fixed.bytes == before) return true;
-    const OutputResult result = WriteOutputFile(path, fixed.bytes, ProtectedTemplate{});
-    if (result.status != OutputStatus::Done) {
-        if (!result.message.empty()) WriteErrorLine(RenderProgramName, result.message);
-        return false;
-    }
-    WriteErrorLine(RenderProgramName, ShownFileName(path) + ": " + std::to_string(fixed.fixesMade) +
-                                          (fixed.fixesMade == 1 ? " fix" : " fixes") + " made");
-    return true;
+// A file this process may not write: no write bit at all (which root would pass), or none for it.
+bool IsReadOnly(const std::string& path, const struct stat& status) {
+    return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+           faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
-// The diff shown on a terminal has its control bytes made visible; into a pipe it stays exact.
-std::string DiffFor(const std::string& path, std::string_view before, std::string_view after) {
-    const std::string diff = UnifiedDiff(path, before, after);
-    if (!isatty(STDOUT_FILENO)) return diff;
-    std::string shown;
-    for (const char ch : diff) {
-        const auto byte = static_cast<uint8_t>(ch);
-        if (ch == '\n' || byte >= 0x20) shown += ch;
-        else shown.append(1, '^').append(1, static_cast<char>(byte + 64));
+// Each fix made or left out as FILE:LINE:COLUMN: fixed: WHAT [CHECK], then the count.
+void ListFixes(const std::string& path, const FixedTemplate& fixed, std::string_view one, std::string_view many) {
+    const std::string file = ShownText(path);
+    std::string list;
+    const auto place = [&](const FixNote& note) {
+        return file + ":" + std::to_string(note.line) + ":" + std::to_string(note.column) + ": ";
+    };
+    for (const FixNote& note : fixed.made)
+        list += place(note) + "fixed: " + note.title + " [" + std::string(CheckName(note.check)) + "]\n";
+    for (const FixNote& note : fixed.refused)
+        list += place(note) + "not fixed: " + note.title + ": " + note.refusal + " [" +
+                std::string(CheckName(note.check)) + "]\n";
+    WriteToStandardError(list);
+    const size_t count = fixed.made.size();
+    WriteErrorLine(RenderProgramName,
+                   ShownFileName(path) + ": " +
+                       (count == 0 && fixed.refused.empty() ? std::string("nothing to fix")
+                        : count == 0                        ? std::string("no fix made")
+                                     : std::to_string(count) + " " + std::string(count == 1 ? one : many)));
+}
+
+int OutputExit(const OutputResult& result) {
+    switch (result.status) {
+        case OutputStatus::Done: return 0;
+        case OutputStatus::Broken: return ExitBreak;
+        case OutputStatus::CannotCreate: return ExitCannotCreate;
+        case OutputStatus::IsTemplate:
+        case OutputStatus::WriteFailed: break;
     }
-    return shown;
+    return ExitOutputError;
+}
+
+// --fix: the fixed bytes in place of the file, replaced whole as --output replaces a file, with
+// the file's own mode, owner and group. No backup is needed: the old file stays until the new one
+// is complete on the disk. Returns 0 or the exit status.
+int WriteFixes(const std::string& path, const WholeTemplate& file, const FixedTemplate& fixed) {
+    if (fixed.edits.empty()) {
+        ListFixes(path, fixed, "fix made", "fixes made");
+        return 0;
+    }
+    const struct stat& status = file.status;
+    const KeptFile kept{{status.st_dev, status.st_ino}, status.st_mode, status.st_uid, status.st_gid};
+    const OutputResult result = WriteOutputFile(path, fixed.bytes, ProtectedTemplate{}, kept);
+    if (result.status != OutputStatus::Done) {
+        if (!result.message.empty()) WriteErrorLine(RenderProgramName, result.message);
+        return OutputExit(result);
+    }
+    ListFixes(path, fixed, "fix made", "fixes made");
+    if (status.st_nlink > 1)
+        WriteErrorLine(RenderProgramName, ShownFileName(path) + " had " + std::to_string(status.st_nlink) +
+                                              " hard links: the fixed template is a new file under this name; the "
+                                              "other names keep the old one");
+    return 0;
+}
+
+// The diff shown on a terminal has its lines as the board shows them (code-page-437 glyphs, ESC
+// and ^X for the control bytes, so that no byte acts on the terminal); into a pipe it stays exact.
+// The name is shown without controls either way, so that it cannot forge a header.
+std::string DiffFor(const std::string& path, std::string_view before, const FixedTemplate& fixed) {
+    return UnifiedDiff(ShownText(path), before, fixed.bytes, fixed.edits, isatty(STDOUT_FILENO) ? Shown : nullptr);
 }
 }  // namespace
 
-std::optional<std::string> ReadTemplateBytes(const std::string& path, std::string& error, TemplateKinds kinds) {
-    TemplateSource source = OpenTemplateSource(path);
-    if (source.descriptor < 0) {
-        error = std::strerror(errno);
-        return std::nullopt;
+namespace {
+// --fix and --diff on one template: the fixes listed on standard error, the file written or the
+// diff added; returns the exit status of this template, or -1 to go on to its findings.
+int FixOrDiff(const std::string& path, const CheckOptions& options, const CheckInput& input, std::string& bytes,
+              std::string& diffs, bool& failing) {
+    std::string error;
+    std::optional<WholeTemplate> file =
+        ReadWholeTemplate(path, error, options.fix ? TemplateKinds::FileOnly : TemplateKinds::Any);
+    if (!file && BreakPending()) return ExitBreak;
+    if (!file && error == NotAFileReason) {
+        WriteErrorLine(RenderProgramName, "refusing to fix " + ShownFileName(path) + ": " + error);
+        return ExitUsage;
     }
-    struct stat status {};
-    if (kinds == TemplateKinds::FileOnly && (fstat(source.descriptor, &status) != 0 || !S_ISREG(status.st_mode))) {
-        CloseTemplateSource(source);
-        error = NotAFileReason;
-        return std::nullopt;
+    if (!file) {
+        WriteErrorLine(RenderProgramName, "cannot read " + ShownFileName(path) + ": " + error);
+        return ExitNoInput;
     }
-    std::string bytes;
-    int failure = 0;
-    const ReadOutcome outcome = ReadToEnd(source.descriptor, bytes, failure);
-    CloseTemplateSource(source);
-    if (outcome == ReadOutcome::Broken) error = "interrupted";
-    if (outcome == ReadOutcome::Failed) error = std::strerror(failure);
-    if (!error.empty()) return std::nullopt;
-    // The checks see where the board stops reading; nothing past it counts.
-    if (bytes.size() > TemplateReadLimit) bytes.resize(TemplateReadLimit);
-    return bytes;
+    if (file->bytes.size() > WholeInputLimit) {
+        WriteErrorLine(RenderProgramName, ShownFileName(path) + " is larger than " +
+                                              std::to_string(WholeInputLimit >> 20) + " MiB: no fix made");
+        return ExitDataError;
+    }
+    if (options.fix && IsReadOnly(path, file->status)) {
+        WriteErrorLine(RenderProgramName, "refusing to fix " + ShownFileName(path) + ": the file is read-only");
+        bytes = std::move(file->bytes);
+        return -ExitCannotCreate;
+    }
+    const FixedTemplate fixed = FixTemplate(file->bytes, input);
+    if (options.diff) {
+        diffs += DiffFor(path, file->bytes, fixed);
+        failing = failing || !fixed.edits.empty();
+        ListFixes(path, fixed, "fix to make", "fixes to make");
+        return 0;
+    }
+    const int written = WriteFixes(path, *file, fixed);
+    if (written == ExitBreak) return ExitBreak;
+    bytes = written == 0 ? fixed.bytes : std::move(file->bytes);
+    return written == 0 ? -1 : -written;
 }
+}  // namespace
 
 int RunCheckCommand(const CheckOptions& options, const CallerDay* callers) {
     CheckSettings settings = SettleCheck(options, callers);
@@ -146,8 +206,25 @@ int RunCheckCommand(const CheckOptions& options, const CallerDay* callers) {
     int status = 0;
     bool failing = false;
     for (const std::string& path : paths) {
+        settings.input.fileName = path;
         std::string error;
-        std::optional<std::string> bytes = ReadTemplateBytes(path, error);
+        std::optional<std::string> bytes;
+        if (options.fix || options.diff) {
+            bytes.emplace();
+            // Negative: the findings are still listed, then the run ends with this status.
+            const int fixed = FixOrDiff(path, options, settings.input, *bytes, diffs, failing);
+            if (fixed == ExitBreak) {
+                ReportBreakOnStandardError();
+                return ExitBreak;
+            }
+            if (fixed >= 0) {
+                status = fixed != 0 ? fixed : status;
+                continue;
+            }
+            if (fixed != -1) status = -fixed;
+        } else {
+            bytes = ReadTemplateBytes(path, error);
+        }
         if (!bytes && BreakPending()) {
             ReportBreakOnStandardError();
             return ExitBreak;
@@ -156,17 +233,6 @@ int RunCheckCommand(const CheckOptions& options, const CallerDay* callers) {
             WriteErrorLine(RenderProgramName, "cannot read " + ShownFileName(path) + ": " + error);
             status = ExitNoInput;
             continue;
-        }
-        settings.input.fileName = path;
-        if (options.fix || options.diff) {
-            const FixedTemplate fixed = FixTemplate(*bytes, settings.input);
-            if (options.diff) {
-                diffs += DiffFor(path, *bytes, fixed.bytes);
-                failing = failing || fixed.bytes != *bytes;
-                continue;
-            }
-            if (!WriteFixes(path, *bytes, fixed)) status = ExitOutputError;
-            else bytes = fixed.bytes;
         }
         FileFindings file{path, std::move(*bytes), {}};
         file.findings = CheckTemplate(file.bytes, settings.input);

@@ -10,18 +10,6 @@
 #include "run/caller_day.h"
 #include "run/clock_values.h"
 #include "text/run_record.h"
-#include "text/text_file.h"
-
-// Past the board's own bound by a byte, so that the checks see where the board stops reading.
-inline constexpr size_t TemplateReadLimit = TextFileReadLimit + 1;
-
-enum class TemplateKinds : uint8_t { Any, FileOnly };
-// The reason when FileOnly refuses a pipe, a terminal or a device.
-inline constexpr std::string_view NotAFileReason = "not a regular file";
-// The whole file, or standard input for "-", up to TemplateReadLimit bytes; empty and `error` set
-// (the system's reason, or NotAFileReason) when it cannot be read.
-std::optional<std::string> ReadTemplateBytes(const std::string& path, std::string& error,
-                                             TemplateKinds kinds = TemplateKinds::Any);
 
 // The findings of every template on standard output in the chosen form; returns the exit status:
 // 0, 1 when any template has an error or a warning (with --diff: when a fix would change one), 64

@@ -1,85 +1,12 @@
 #include "check/check_context.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "run/program_run.h"
 #include "run/sample_callers.h"
-#include "macros/expansion_engine.h"
 #include "terminal/glyphs.h"
 #include "text/control_bytes.h"
-#include "text/run_stop.h"
-#include "text/text_file.h"
 #include "text/utf8.h"
-
-namespace {
-using ControlByte::CarriageReturn;
-using ControlByte::EndOfFileMark;
-
-void ReadAllLines(std::string_view bytes, InputTextFile& reader, FileLines& file) {
-    while (!TextFileAtEnd(reader)) {
-        const size_t start = TextFileImageOffset(reader);
-        RawLine line{start, start, ReadTextLine(reader)};
-        const size_t next = TextFileImageOffset(reader);
-        // The content ends at the first CR or end-of-file mark the reader passed, else where it stopped.
-        const std::string_view passed = bytes.substr(start, next - start);
-        line.contentEnd = start + std::min({passed.find(static_cast<char>(CarriageReturn)),
-                                            passed.find(static_cast<char>(EndOfFileMark)), passed.size()});
-        file.lines.push_back(line);
-    }
-}
-
-}  // namespace
-
-FileLines ReadLines(std::string_view bytes) {
-    FileLines file{{}, 0, false};
-    const auto reader = std::make_unique<InputTextFile>();
-    OpenTextFile(*reader, TextSource::Image(bytes));
-    try {
-        ReadAllLines(bytes, *reader, file);
-    } catch (const RunEnded&) {
-        file.overReadLimit = true;
-    }
-    file.readEnd = TextFileImageOffset(*reader);
-    AbandonTextFile(*reader);
-    return file;
-}
-
-const DayCaller* CallerOfState(LineState state, const CallerDay& day) {
-    if ((state == LineState::OnlineLine || state == LineState::Footer) && !day.online.empty()) return &day.online[0];
-    if (state != LineState::Header && !day.past.empty()) return &day.past[0];
-    return nullptr;
-}
-
-Expansion ExpandAsPrinted(const ShortText& line, LineState state, const ClockReading& clock, const CallerDay* callers) {
-    const std::unique_ptr<Board> board = ExpansionBoard(clock, callers);
-    BoardRecords& records = board->records;
-    const DayCaller* caller = CallerOfState(state, callers != nullptr ? *callers : SampleCallerDay());
-    if (caller != nullptr) records.caller = LoadedCaller(*caller, records.clock);
-    Expansion expansion{line, std::nullopt};
-    try {
-        ExpandMacros(board->terminal, records, expansion.text);
-    } catch (const RunEnded& ended) {
-        expansion.stop = ended.exitCode;
-    }
-    return expansion;
-}
-
-LineState Sections::StateOf(int16_t line) const {
-    if (!valid) return LineState::NotPrinted;
-    if (line > Begin() && line < User()) return LineState::Header;
-    if (line > User() && line < End()) return LineState::PastCaller;
-    if (line > End() && line < Skip()) return LineState::Footer;
-    if (line == layout.onlineLineNumber && CallerSectionPrinted()) return LineState::OnlineLine;
-    return LineState::NotPrinted;
-}
-
-int32_t Sections::PrintRank(int16_t line) const {
-    // The ONLINE line is printed after the caller lines, before the footer.
-    const LineState state = StateOf(line);
-    if (state == LineState::OnlineLine) return End() * 2 - 1;
-    return state == LineState::NotPrinted ? 0 : line * 2;
-}
 
 CheckContext::CheckContext(std::string_view templateBytes, const CheckInput& checkInput)
     : bytes(templateBytes), input(checkInput), file(ReadLines(templateBytes)) {
@@ -94,13 +21,7 @@ bool CheckContext::LoaderGetsThere() const {
     return file.lines.size() <= static_cast<size_t>(TemplateLineCapacity) && !file.overReadLimit;
 }
 
-void CheckContext::ReadSections() {
-    const LayoutReading mended = ReadTemplateLayout(lines);
-    sections.layout = mended.layout;
-    // Past a 51st line or the read bound the board prints nothing; the first 50 lines are checked
-    // as printed all the same, as findings past the board's stop.
-    sections.valid = sections.Begin() > 0 && sections.User() > 0 && sections.End() > 0;
-}
+void CheckContext::ReadSections() { sections = SectionsOf(lines); }
 
 void CheckContext::Mend(int16_t line, const ShortText& text) {
     lines[static_cast<size_t>(line - 1)] = text;

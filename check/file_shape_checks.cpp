@@ -42,12 +42,22 @@ void CheckLineEnds(CheckContext& context) {
     }
     if (lone.empty()) return;
     const auto [line, column] = context.Locate(lone.front());
+    // Only a file whose every line ends in LF alone was saved with LF line ends: a CR before each
+    // LF is then the mend. Among CR LF line ends, an LF is a byte the board acts on inside a line,
+    // and a CR before it would start a line the board never read (a directive, a 51st line).
+    const bool savedWithLf = lone.size() == static_cast<size_t>(std::count(read.begin(), read.end(), LineFeed));
+    const std::string what = Plural(lone.size(), "line feed", "line feeds") + " without a carriage return";
+    const std::string does =
+        ": the board ends a line only at CR, and an LF moves the cursor one row down in the same "
+        "column";
     Diagnostic& found = context.Add(
         line, column, 1, Severity::Warning, CheckId::LineEnds,
-        Plural(lone.size(), "line feed", "line feeds") +
-            " without a carriage return: the board ends a line only at CR, so it reads this file as " +
-            Plural(context.file.lines.size(), "line", "lines") +
-            " and shows each LF as a glyph; save the template with CR LF line ends (unix2dos, or :set ff=dos in vim)");
+        savedWithLf ? what + does + ", so it reads this file as " + Plural(context.file.lines.size(), "line", "lines") +
+                          "; save the template with CR LF line ends (unix2dos, or :set ff=dos in vim)"
+                    : what + " among CR LF line ends" + does +
+                          "; where a new line is meant, end the line with CR LF (a CR inserted there would change "
+                          "what the board reads, so --fix leaves it)");
+    if (!savedWithLf) return;
     // One replacement from the first lone LF to the last, each given its CR.
     std::string replacement;
     size_t from = lone.front();

@@ -124,6 +124,8 @@ void DropAccepted(CheckContext& context) {
     std::erase_if(context.found, [&](const Diagnostic& diagnostic) {
         const auto check = static_cast<size_t>(diagnostic.check);
         if (ignored.test(check)) return true;
+        // An accept line travels with the template: it may quiet a warning, never pass an error.
+        if (diagnostic.severity == Severity::Error) return false;
         const bool inFile = diagnostic.line >= 1 && diagnostic.line <= static_cast<int32_t>(context.file.lines.size());
         const std::string upper =
             inFile ? std::string(UpperCasedText(context.Text(static_cast<int16_t>(diagnostic.line))).View()) : "";

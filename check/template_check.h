@@ -6,8 +6,8 @@
 // One finding is accepted in the template itself by a line the board never prints (above
 // [HEADER_BEGIN] or after [SKIP]) of the form
 //     ; accept CHECK[,CHECK...] ["TEXT"]
-// which silences the findings of those checks on every line that holds TEXT (bytes, any case),
-// or everywhere without TEXT.
+// which silences the warnings and notes of those checks on every line that holds TEXT (bytes, any
+// case), or everywhere without TEXT. An error is never accepted: the board stops on it.
 
 #include <bitset>
 #include <string_view>

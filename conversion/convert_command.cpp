@@ -1,6 +1,7 @@
 #include "conversion/convert_command.h"
 
 #include "conversion/code_page_437.h"
+#include "process/tool_input.h"
 #include "text/exit_codes.h"
 
 ToolResult RunConvertCommand(const ConvertOptions& options, std::string_view bytes) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "process/tool_input.h"
+#include "text/tool_result.h"
 
 struct ConvertOptions {
     std::string templatePath;  // for the messages

@@ -2,6 +2,7 @@
 
 #include "art_import/import_command.h"
 #include "picture/html_page.h"
+#include "picture/screen_png.h"
 #include "terminal/ansi_art.h"
 #include "terminal/caller_terminal.h"
 #include "terminal/screen_formats.h"

@@ -52,13 +52,14 @@ EditorDocument::EditorDocument(std::string editorText) : text(std::move(editorTe
         if (lineEnd) lineStarts.push_back(static_cast<uint32_t>(at));
     }
     textOffsets.push_back(static_cast<uint32_t>(text.size()));
-    boardLines = ReadLines(bytes).lines;
+    const FileLines read = ReadLines(bytes);
+    boardLines.reserve(read.lines.size());
+    for (const RawLine& line : read.lines) boardLines.push_back({line.start, line.contentEnd});
 }
 
-size_t EditorDocument::TextOffsetOf(EditorPosition position, PositionEncoding encoding) const {
-    if (position.line < 0) return 0;
-    if (static_cast<uint64_t>(position.line) >= lineStarts.size()) return text.size();
-    size_t at = lineStarts[static_cast<size_t>(position.line)];
+namespace {
+// The offset of a character position in the line of `text` that begins at `at`.
+size_t OffsetInLine(std::string_view text, size_t at, EditorPosition position, PositionEncoding encoding) {
     int64_t units = 0;
     while (at < text.size() && text[at] != '\r' && text[at] != '\n') {
         const Utf8Character character = CharacterAt(text, at);
@@ -68,6 +69,24 @@ size_t EditorDocument::TextOffsetOf(EditorPosition position, PositionEncoding en
         at += character.length;
     }
     return at;
+}
+}  // namespace
+
+size_t EditorDocument::TextOffsetOf(EditorPosition position, PositionEncoding encoding) const {
+    if (position.line < 0) return 0;
+    if (static_cast<uint64_t>(position.line) >= lineStarts.size()) return text.size();
+    return OffsetInLine(text, lineStarts[static_cast<size_t>(position.line)], position, encoding);
+}
+
+size_t TextOffsetIn(std::string_view text, EditorPosition position, PositionEncoding encoding) {
+    if (position.line < 0) return 0;
+    size_t at = 0;
+    for (int64_t line = 0; line < position.line; ++line) {
+        at = text.find_first_of("\r\n", at);
+        if (at == std::string_view::npos) return text.size();
+        at += text.substr(at).starts_with("\r\n") ? size_t{2} : size_t{1};
+    }
+    return OffsetInLine(text, at, position, encoding);
 }
 
 EditorPosition EditorDocument::PositionOfTextOffset(size_t offset, PositionEncoding encoding) const {
@@ -94,7 +113,7 @@ EditorPosition EditorDocument::PositionOfByte(size_t byte, PositionEncoding enco
 size_t EditorDocument::ByteOfBoardPlace(int32_t line, int32_t column) const {
     if (line < 1 || boardLines.empty()) return 0;
     if (static_cast<size_t>(line) > boardLines.size()) return bytes.size();
-    const RawLine& board = boardLines[static_cast<size_t>(line) - 1];
+    const BoardLineSpan& board = boardLines[static_cast<size_t>(line) - 1];
     if (column < 1) return board.start;
     return std::min(board.start + static_cast<size_t>(column) - 1, board.contentEnd);
 }
@@ -120,7 +139,7 @@ size_t EditorDocument::CharacterEnd(size_t byte) const {
 
 int32_t EditorDocument::BoardLineOfByte(size_t byte) const {
     const auto after = std::upper_bound(boardLines.begin(), boardLines.end(), byte,
-                                        [](size_t b, const RawLine& line) { return b < line.start; });
+                                        [](size_t b, const BoardLineSpan& line) { return b < line.start; });
     return static_cast<int32_t>(after - boardLines.begin());
 }
 

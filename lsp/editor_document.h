@@ -11,10 +11,16 @@
 #include <string_view>
 #include <vector>
 
-#include "check/check_context.h"
+#include "run/template_model.h"
 
 enum class PositionEncoding : uint8_t { Utf8, Utf16, Utf32 };
 inline constexpr std::array<std::string_view, 3> PositionEncodingNames = {"utf-8", "utf-16", "utf-32"};
+
+// Where a line of the board lies in the template bytes (as the checks' reader finds it).
+struct BoardLineSpan {
+    size_t start;
+    size_t contentEnd;  // the CR, the end-of-file mark or the end of the data
+};
 
 struct EditorPosition {
     int64_t line = 0;       // from 0
@@ -27,7 +33,7 @@ public:
 
     const std::string& Text() const { return text; }
     const std::string& TemplateBytes() const { return bytes; }
-    const std::vector<RawLine>& BoardLines() const { return boardLines; }
+    const std::vector<BoardLineSpan>& BoardLines() const { return boardLines; }
 
     // The offset in Text() of a position; one past a line's end, or past the last line, clamps.
     size_t TextOffsetOf(EditorPosition position, PositionEncoding encoding) const;
@@ -54,9 +60,13 @@ private:
     std::string bytes;
     std::vector<uint32_t> textOffsets;  // for each byte, where its character begins in `text`; one more for the end
     std::vector<uint32_t> lineStarts;   // the editor's lines in `text`: after LF, CR LF or a lone CR
-    std::vector<RawLine> boardLines;
+    std::vector<BoardLineSpan> boardLines;
     std::vector<size_t> unmapped;
 };
+
+// TextOffsetOf in a text that no document holds, for a change of the editor's text: one walk
+// up to the position's line.
+size_t TextOffsetIn(std::string_view text, EditorPosition position, PositionEncoding encoding);
 
 // The editor's text for template bytes that replace others: CR and LF as themselves, every other
 // byte as the character the conversion table gives it.

@@ -4,8 +4,11 @@
 #include <cctype>
 #include <csignal>
 #include <map>
+#include <memory>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "check/check_catalogue.h"
@@ -18,7 +21,6 @@
 #include "lsp/message_framing.h"
 #include "lsp/template_insight.h"
 #include "text/break_key.h"
-#include "text/exit_codes.h"
 
 namespace {
 using Json = nlohmann::json;
@@ -40,11 +42,30 @@ constexpr int32_t ProtocolWordKind[] = {21, 3, 14, 14};
 constexpr int32_t FullDocumentSync = 1;
 constexpr int32_t LogWarning = 2;
 constexpr std::string_view ServerName = RenderProgramName;
+constexpr std::string_view OutOfMemory = "out of memory: the message is refused, and the session goes on";
+
+// The board reads 50 lines, and a sysop mends a template from its first findings: the first
+// ones in the order of the lines, then one finding that counts the rest.
+constexpr size_t MaxPublishedFindings = 100;
+// A template the board shows whole is at most 50 lines of 255 characters with their CR LF,
+// 12,850 bytes; the editor server holds one of up to 16 KiB, within its memory budget whatever
+// the bytes, and refuses a longer one with one error. Its text is refused before the conversion
+// beyond the most UTF-8 that many bytes come from (3 bytes a character of code page 437).
+constexpr size_t MaxDocumentBytes = 16384;
+constexpr size_t MaxDocumentText = 3 * MaxDocumentBytes;
+// A message is parsed only while it stays within these: an editor's deepest message nests about
+// ten levels, its largest holds some thousand values beside the text, which is one value.
+constexpr int MaxJsonDepth = 64;
+constexpr size_t MaxJsonValues = size_t{1} << 17;
+// The protocol's positions are unsigned 31-bit numbers, its versions signed ones.
+constexpr int64_t MaxProtocolInteger = INT32_MAX;
 
 struct OpenDocument {
     int64_t version;
     EditorDocument document;
-    std::vector<Diagnostic> findings;
+    std::vector<Diagnostic> findings;  // those published, with their fixes for code actions
+    size_t unpublished = 0;            // how many more the check found
+    bool oversized = false;            // a document too large to hold: then empty
 };
 
 // A request that cannot be answered with a result.
@@ -53,6 +74,48 @@ struct RequestError {
     std::string message;
 };
 
+// A message over the parse budget: refused before it costs more.
+struct OverBudget {
+    std::string problem;
+};
+
+Json::type_error InvalidParam(const std::string& message) { return Json::type_error::create(302, message, nullptr); }
+
+// An integer member of the params from `low` to MaxProtocolInteger; a fraction, a number out of
+// range (1e300) or anything else is invalid params.
+int64_t IntegerParam(const Json& object, const char* key, int64_t low) {
+    const Json& number = object.at(key);
+    const bool fits = number.is_number_unsigned() ? number.get<uint64_t>() <= MaxProtocolInteger
+                      : number.is_number_integer()
+                          ? number.get<int64_t>() >= low && number.get<int64_t>() <= MaxProtocolInteger
+                          : false;
+    if (!fits)
+        throw InvalidParam(std::string(key) + " is no integer from " + std::to_string(low) + " to " +
+                           std::to_string(MaxProtocolInteger));
+    return number.get<int64_t>();
+}
+
+EditorPosition PositionParam(const Json& position) {
+    return {IntegerParam(position, "line", 0), IntegerParam(position, "character", 0)};
+}
+
+int64_t VersionParam(const Json& item, int64_t otherwise) {
+    return item.contains("version") ? IntegerParam(item, "version", INT32_MIN) : otherwise;
+}
+
+// The message as JSON, parsed only as deep and as many values as the budget allows.
+Json ParseWithinBudget(std::string_view body) {
+    size_t values = 0;
+    const Json::parser_callback_t count = [&values](int depth, Json::parse_event_t, Json&) {
+        if (depth > MaxJsonDepth)
+            throw OverBudget{"a message nested deeper than " + std::to_string(MaxJsonDepth) + " levels"};
+        if (++values > MaxJsonValues)
+            throw OverBudget{"a message of more than " + std::to_string(MaxJsonValues) + " values"};
+        return true;
+    };
+    return Json::parse(body, count, false);
+}
+
 class Server {
 public:
     Server(int outputDescriptor, const ServerSettings& serverSettings)
@@ -60,6 +123,7 @@ public:
 
     void Receive(std::string_view body);
     void RefuseFrame(const Frame& frame) { SendError(nullptr, InvalidRequest, frame.problem); }
+    void RefuseForMemory() { SendError(nullptr, InternalError, OutOfMemory); }
     bool Ended() const { return exited || outputFailed; }
     int ExitStatus() const { return outputFailed ? ExitOutputError : shutDown ? ExitNormal : ExitNoShutdown; }
 
@@ -88,6 +152,7 @@ private:
     Json PositionOf(const EditorDocument& document, size_t byte) const;
     Json RangeOf(const EditorDocument& document, size_t from, size_t to) const;
     Json DiagnosticOf(const EditorDocument& document, const Diagnostic& finding) const;
+    Json SummaryOf(const OpenDocument& open) const;
     void Publish(const std::string& uri, OpenDocument& open);
     void Send(const Json& message);
     void SendError(const Json& id, int32_t code, std::string_view message);
@@ -133,7 +198,12 @@ void Server::Log(std::string_view message) {
 }
 
 void Server::Receive(std::string_view body) {
-    const Json message = Json::parse(body, nullptr, false);
+    Json message;
+    try {
+        message = ParseWithinBudget(body);
+    } catch (const OverBudget& over) {
+        return SendError(nullptr, InvalidRequest, over.problem);
+    }
     if (message.is_discarded()) return SendError(nullptr, ParseError, "the message is no JSON");
     if (!message.is_object() || message.value("jsonrpc", Json()) != "2.0" || !message.contains("method") ||
         !message["method"].is_string()) {
@@ -175,6 +245,9 @@ void Server::Dispatch(const Json& message, const Json& id, bool isRequest) {
     } catch (const Json::exception& fault) {
         if (isRequest) SendError(id, InvalidParams, std::string("invalid params: ") + fault.what());
         else Log(method + ": invalid params: " + fault.what());
+    } catch (const std::bad_alloc&) {
+        if (isRequest) SendError(id, InternalError, std::string(OutOfMemory));
+        else Log(method + ": " + std::string(OutOfMemory));
     } catch (const std::exception& fault) {
         if (isRequest) SendError(id, InternalError, fault.what());
         else Log(method + ": " + fault.what());
@@ -227,8 +300,7 @@ Json Server::RangeOf(const EditorDocument& document, size_t from, size_t to) con
 }
 
 size_t Server::ByteAt(const OpenDocument& open, const Json& position) const {
-    const EditorPosition place{position.at("line").get<int64_t>(), position.at("character").get<int64_t>()};
-    return open.document.ByteOf(place, encoding);
+    return open.document.ByteOf(PositionParam(position), encoding);
 }
 
 // A finding's bytes, as the check gives its range; a column of 0 names the whole line.
@@ -249,31 +321,65 @@ Json Server::DiagnosticOf(const EditorDocument& document, const Diagnostic& find
             {"message", finding.message}};
 }
 
-// The characters of the editor that the board cannot show, where the checks, which see their
-// UTF-8 bytes among code-page-437 text, name none.
-void AddUnmappedCharacters(const EditorDocument& document, std::vector<Diagnostic>& findings) {
+// A character of the editor that the board cannot show, where the checks, which see its UTF-8
+// bytes among code-page-437 text, name none: its board place and its first byte.
+struct UnmappedPlace {
+    int32_t line;
+    int32_t column;
+    size_t byte;
+};
+
+uint64_t PlaceKey(int32_t line, int32_t column) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(line)) << 32 | static_cast<uint32_t>(column);
+}
+
+// In the order of the bytes, so in the order of line and column, each looked up once.
+std::vector<UnmappedPlace> UnnamedUnmapped(const EditorDocument& document, const std::vector<Diagnostic>& checked) {
+    std::unordered_set<uint64_t> named;
+    for (const Diagnostic& found : checked)
+        if (found.check == CheckId::Encoding) named.insert(PlaceKey(found.line, found.column));
+    std::vector<UnmappedPlace> places;
     for (const size_t byte : document.UnmappedCharacters()) {
         const int32_t line = document.BoardLineOfByte(byte);
         if (line == 0) continue;
         const auto column = static_cast<int32_t>(byte - document.BoardLines()[static_cast<size_t>(line) - 1].start + 1);
-        const bool named = std::any_of(findings.begin(), findings.end(), [&](const Diagnostic& found) {
-            return found.check == CheckId::Encoding && found.line == line && found.column == column;
-        });
-        if (named) continue;
-        const size_t length = document.NextCharacterByte(byte) - byte;
-        const std::string_view character = std::string_view(document.TemplateBytes()).substr(byte, length);
-        const std::optional<ConversionFault> fault = Utf8TextToCp437(character).FirstFault();
-        Diagnostic finding;
-        finding.line = finding.endLine = line;
-        finding.column = column;
-        finding.endColumn = column + static_cast<int32_t>(length);
-        finding.severity = Severity::Warning;
-        finding.check = CheckId::Encoding;
-        finding.message = (fault ? fault->message : std::string("no code-page-437 character")) +
-                          ": the board shows its " + std::to_string(length) +
-                          " UTF-8 bytes as as many characters; pick a character of code page 437";
-        findings.push_back(std::move(finding));
+        if (!named.contains(PlaceKey(line, column))) places.push_back({line, column, byte});
     }
+    return places;
+}
+
+Diagnostic UnmappedFinding(const EditorDocument& document, const UnmappedPlace& place) {
+    const size_t length = document.NextCharacterByte(place.byte) - place.byte;
+    const std::string_view character = std::string_view(document.TemplateBytes()).substr(place.byte, length);
+    const std::optional<ConversionFault> fault = Utf8TextToCp437(character).FirstFault();
+    Diagnostic finding;
+    finding.line = finding.endLine = place.line;
+    finding.column = place.column;
+    finding.endColumn = place.column + static_cast<int32_t>(length);
+    finding.severity = Severity::Warning;
+    finding.check = CheckId::Encoding;
+    finding.message = (fault ? fault->message : std::string("no code-page-437 character")) + ": the board shows its " +
+                      std::to_string(length) + " UTF-8 bytes as as many characters; pick a character of code page 437";
+    return finding;
+}
+
+// The findings to publish, the check's and the unmapped characters' merged in the order of
+// lines and columns, at most MaxPublishedFindings of them; `unpublished` counts the rest.
+std::vector<Diagnostic> PublishedFindings(const EditorDocument& document, std::vector<Diagnostic> checked,
+                                          size_t& unpublished) {
+    const std::vector<UnmappedPlace> unmapped = UnnamedUnmapped(document, checked);
+    std::vector<Diagnostic> merged;
+    size_t c = 0;
+    size_t u = 0;
+    while (merged.size() < MaxPublishedFindings && (c < checked.size() || u < unmapped.size())) {
+        const bool takeChecked =
+            u == unmapped.size() || (c < checked.size() && std::pair(checked[c].line, checked[c].column) <=
+                                                               std::pair(unmapped[u].line, unmapped[u].column));
+        if (takeChecked) merged.push_back(std::move(checked[c++]));
+        else merged.push_back(UnmappedFinding(document, unmapped[u++]));
+    }
+    unpublished = checked.size() - c + unmapped.size() - u;
+    return merged;
 }
 
 // The last segment of a file URI, its %XX escapes read, for the file-name check.
@@ -295,16 +401,43 @@ std::string FileNameOf(std::string_view uri) {
     return name;
 }
 
+// What stands for the findings past the cap: one note at the last one published.
+Json Server::SummaryOf(const OpenDocument& open) const {
+    const auto [from, to] = BytesOf(open.document, open.findings.back());
+    return {{"range", RangeOf(open.document, from, to)},
+            {"severity", ProtocolSeverity[static_cast<size_t>(Severity::Note)]},
+            {"source", ServerName},
+            {"message", std::to_string(open.unpublished) + " more findings after this one are not shown; " +
+                            std::string(ServerName) + " --check lists them all"}};
+}
+
+// A document over MaxDocumentBytes, which is not held: one error at its start.
+Json OversizedFinding() {
+    return {{"range", {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 0}, {"character", 0}}}}},
+            {"severity", ProtocolSeverity[static_cast<size_t>(Severity::Error)]},
+            {"source", ServerName},
+            {"message", "the template is over " + std::to_string(MaxDocumentBytes) +
+                            " bytes, more than the editor server checks: the board shows at most 50 lines of 255 "
+                            "characters; shorten it, or check it with " +
+                            std::string(ServerName) + " --check"}};
+}
+
 void Server::Publish(const std::string& uri, OpenDocument& open) {
-    const std::string name = FileNameOf(uri);
-    CheckInput input;
-    input.clock = GivenClockOrNow(settings.clock);
-    input.callers = settings.callers;
-    input.fileName = name;
-    open.findings = CheckTemplate(open.document.TemplateBytes(), input);
-    AddUnmappedCharacters(open.document, open.findings);
     Json diagnostics = Json::array();
-    for (const Diagnostic& finding : open.findings) diagnostics.push_back(DiagnosticOf(open.document, finding));
+    if (open.oversized != 0) {
+        open.findings.clear();
+        diagnostics.push_back(OversizedFinding());
+    } else {
+        CheckInput input;
+        input.clock = GivenClockOrNow(settings.clock);
+        input.callers = settings.callers;
+        const std::string name = FileNameOf(uri);
+        input.fileName = name;
+        open.findings =
+            PublishedFindings(open.document, CheckTemplate(open.document.TemplateBytes(), input), open.unpublished);
+        for (const Diagnostic& finding : open.findings) diagnostics.push_back(DiagnosticOf(open.document, finding));
+        if (open.unpublished != 0) diagnostics.push_back(SummaryOf(open));
+    }
     Send({{"jsonrpc", "2.0"},
           {"method", "textDocument/publishDiagnostics"},
           {"params", {{"uri", uri}, {"version", open.version}, {"diagnostics", std::move(diagnostics)}}}});
@@ -315,38 +448,59 @@ OpenDocument* Server::Find(const Json& textDocument) {
     return found == documents.end() ? nullptr : &found->second;
 }
 
+// The document holds `text` unless its bytes would be over MaxDocumentBytes; then it holds nothing.
+void Hold(OpenDocument& open, std::string text) {
+    open.oversized = text.size() > MaxDocumentText;
+    if (!open.oversized) {
+        EditorDocument document(std::move(text));
+        open.oversized = document.TemplateBytes().size() > MaxDocumentBytes;
+        if (!open.oversized) open.document = std::move(document);
+    }
+    if (open.oversized) open.document = EditorDocument({});
+}
+
 Json Server::DidOpen(const Json& params) {
     const Json& item = params.at("textDocument");
     const std::string uri = item.at("uri").get<std::string>();
-    OpenDocument open{item.value("version", int64_t{0}), EditorDocument(item.at("text").get<std::string>()), {}};
+    OpenDocument open{VersionParam(item, 0), EditorDocument({}), {}, 0, false};
+    Hold(open, item.at("text").get<std::string>());
     auto [place, added] = documents.insert_or_assign(uri, std::move(open));
     Publish(uri, place->second);
     return nullptr;
 }
 
+// The text after a change of a range; a range that ends before it starts is refused. A client
+// that sends ranges although the server asked for whole texts is served too.
+void ApplyRangeChange(std::string& text, const Json& change, PositionEncoding encoding) {
+    const Json& range = change.at("range");
+    const EditorPosition start = PositionParam(range.at("start"));
+    const EditorPosition end = PositionParam(range.at("end"));
+    if (std::pair(end.line, end.character) < std::pair(start.line, start.character))
+        throw InvalidParam("a range whose end comes before its start");
+    const size_t from = TextOffsetIn(text, start, encoding);
+    const size_t to = std::max(from, TextOffsetIn(text, end, encoding));
+    text.replace(from, to - from, change.at("text").get<std::string>());
+}
+
+// The whole change is made on a copy, so that a refused part leaves the document as it was.
 Json Server::DidChange(const Json& params) {
     const Json& item = params.at("textDocument");
     OpenDocument* open = Find(item);
     if (open == nullptr) throw Json::out_of_range::create(403, "a change of a document that is not open", nullptr);
+    const int64_t version = VersionParam(item, open->version);
     std::string text = open->document.Text();
+    bool whole = false;  // the text is the client's, whether or not the server held the old one
     for (const Json& change : params.at("contentChanges")) {
         if (!change.contains("range")) {
             text = change.at("text").get<std::string>();
-            continue;
+            whole = true;
+        } else if (!open->oversized || whole) {
+            ApplyRangeChange(text, change, encoding);
         }
-        // A client that sends ranges although the server asked for whole texts is served too.
-        const EditorDocument current(text);
-        const Json& range = change.at("range");
-        const auto at = [&](const char* end) {
-            const Json& p = range.at(end);
-            return current.TextOffsetOf({p.at("line").get<int64_t>(), p.at("character").get<int64_t>()}, encoding);
-        };
-        const size_t from = at("start");
-        const size_t to = std::max(from, at("end"));
-        text.replace(from, to - from, change.at("text").get<std::string>());
+        if (text.size() > MaxDocumentText) break;
     }
-    open->version = item.value("version", open->version);
-    open->document = EditorDocument(std::move(text));
+    open->version = version;
+    if (!open->oversized || whole) Hold(*open, std::move(text));
     Publish(item.at("uri").get<std::string>(), *open);
     return nullptr;
 }
@@ -410,9 +564,43 @@ Json Server::CodeAction(const Json& params) {
     }
     return actions;
 }
+
+// Memory held back for the way out of a message that needs more than there is. The JSON library
+// frees a value through a stack of its own, so unwinding needs memory too: when an allocation
+// fails, the reserve is given back and that allocation fails; the reserve is taken again before
+// the next message. Like the break key's flag, an allocation failure is process-wide: the
+// handler is installed only while a session runs.
+class MemoryReserve {
+public:
+    MemoryReserve() : previous(std::set_new_handler(GiveBack)) {
+        held = this;
+        Renew();
+    }
+    ~MemoryReserve() {
+        std::set_new_handler(previous);
+        held = nullptr;
+    }
+    MemoryReserve(const MemoryReserve&) = delete;
+    MemoryReserve& operator=(const MemoryReserve&) = delete;
+    void Renew() {
+        if (!block) block.reset(new (std::nothrow) char[ReserveBytes]);
+    }
+
+private:
+    static constexpr size_t ReserveBytes = size_t{4} << 20;
+    static void GiveBack() {
+        if (held == nullptr || !held->block) throw std::bad_alloc();
+        held->block.reset();
+        throw std::bad_alloc();
+    }
+    static inline MemoryReserve* held = nullptr;
+    std::new_handler previous;
+    std::unique_ptr<char[]> block;
+};
 }  // namespace
 
 int RunLanguageServer(int input, int output, const ServerSettings& settings) {
+    MemoryReserve reserve;
     // A closed editor fails the next write instead of ending the process unseen.
     std::signal(SIGPIPE, SIG_IGN);
     MessageReader reader(input, MaxMessageBytes);
@@ -420,13 +608,19 @@ int RunLanguageServer(int input, int output, const ServerSettings& settings) {
     while (!server.Ended()) {
         const Frame frame = reader.Next();
         switch (frame.status) {
-            case FrameStatus::Message: server.Receive(frame.body); break;
+            case FrameStatus::Message: try { server.Receive(frame.body);
+                } catch (const std::bad_alloc&) {
+                    server.RefuseForMemory();  // what the message took is given back by now
+                }
+                reserve.Renew();
+                break;
             case FrameStatus::Malformed:
             case FrameStatus::TooLarge: server.RefuseFrame(frame); break;
             case FrameStatus::End: return server.ExitStatus();
             case FrameStatus::Broken:
                 if (!BreakPending()) return ExitNoShutdown;
-                ReportBreakOnStandardError();
+                // An end signal says nothing; the process then ends by it.
+                if (!EndSignalCaught()) ReportBreakOnStandardError();
                 return ExitBreak;
         }
     }

@@ -29,9 +29,26 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
-// The Content-Length of a header block, empty when it has none or one that is not a number.
-std::optional<uint64_t> ContentLength(std::string_view header) {
+// The Content-Length of a header block: empty when it has none, or one that is not a number;
+// Conflicting when two of its Content-Length lines disagree.
+struct HeaderLength {
     std::optional<uint64_t> length;
+    bool conflicting = false;
+};
+
+std::optional<uint64_t> LengthValue(std::string_view value) {
+    constexpr size_t MaxDigits = 18;  // far above any limit, and no overflow
+    if (value.empty() || value.size() > MaxDigits) return std::nullopt;
+    uint64_t number = 0;
+    for (const char ch : value) {
+        if (ch < '0' || ch > '9') return std::nullopt;
+        number = number * 10 + static_cast<uint64_t>(ch - '0');
+    }
+    return number;
+}
+
+HeaderLength ContentLength(std::string_view header) {
+    HeaderLength found;
     while (!header.empty()) {
         const size_t end = std::min(header.find('\n'), header.size());
         std::string_view line = header.substr(0, end);
@@ -39,17 +56,18 @@ std::optional<uint64_t> ContentLength(std::string_view header) {
         header.remove_prefix(std::min(end + 1, header.size()));
         const size_t colon = line.find(':');
         if (colon == std::string_view::npos || Lower(Trimmed(line.substr(0, colon))) != LengthField) continue;
-        const std::string_view value = Trimmed(line.substr(colon + 1));
-        constexpr size_t MaxDigits = 18;  // far above any limit, and no overflow
-        if (value.empty() || value.size() > MaxDigits) return std::nullopt;
-        uint64_t number = 0;
-        for (const char ch : value) {
-            if (ch < '0' || ch > '9') return std::nullopt;
-            number = number * 10 + static_cast<uint64_t>(ch - '0');
-        }
-        length = number;
+        const std::optional<uint64_t> number = LengthValue(Trimmed(line.substr(colon + 1)));
+        if (!number) return {};
+        if (found.length && *found.length != *number) return {std::nullopt, true};
+        found.length = number;
     }
-    return length;
+    return found;
+}
+
+// Where the next "Content-Length:" begins in `text`, any case; npos when none does.
+size_t NextLengthField(std::string_view text) {
+    const std::string lower = Lower(text);
+    return lower.find(std::string(LengthField) + ":");
 }
 }  // namespace
 
@@ -82,6 +100,17 @@ std::pair<size_t, size_t> HeaderEndIn(std::string_view pending) {
 // MaxHeaderBytes, and the rest of that block is dropped before the next one is read.
 HeaderRead MessageReader::ReadHeader(std::string& header) {
     for (;;) {
+        if (resyncing) {
+            const size_t field = NextLengthField(pending);
+            if (field == std::string::npos) {
+                // Keep the last bytes: the field may begin among them.
+                pending.erase(0, pending.size() - std::min(pending.size(), LengthField.size()));
+                if (!Fill()) return HeaderRead::End;
+                continue;
+            }
+            pending.erase(0, field);
+            resyncing = false;
+        }
         const auto [end, length] = HeaderEndIn(pending);
         if (end != std::string::npos) {
             header = pending.substr(0, end);
@@ -123,12 +152,17 @@ Frame MessageReader::Next() {
             return frame;
         case HeaderRead::End: frame.status = failed ? FrameStatus::Broken : FrameStatus::End; return frame;
     }
-    const std::optional<uint64_t> length = ContentLength(header);
-    if (!length) {
+    const HeaderLength field = ContentLength(header);
+    if (!field.length) {
+        // What follows is the body of a message whose length is unknown: the next message
+        // begins at the next Content-Length.
+        resyncing = true;
         frame.status = FrameStatus::Malformed;
-        frame.problem = "a header block without a Content-Length of digits";
+        frame.problem = field.conflicting ? "a header block with Content-Length headers that disagree"
+                                          : "a header block without a Content-Length of digits";
         return frame;
     }
+    const std::optional<uint64_t> length = field.length;
     if (*length > limit) {
         frame.status = Drop(static_cast<size_t>(*length)) ? FrameStatus::TooLarge
                        : failed                           ? FrameStatus::Broken

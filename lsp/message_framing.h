@@ -8,13 +8,15 @@
 #include <string>
 #include <string_view>
 
-// A template the board reads at all (1 MiB) in its longest JSON form, with room to spare.
-inline constexpr size_t MaxMessageBytes = size_t{8} << 20;
+// The longest template the editor server holds (16 KiB) in its longest JSON form (every
+// character a 12-byte escaped surrogate pair: 192 KiB), with room to spare.
+inline constexpr size_t MaxMessageBytes = size_t{1} << 20;
 inline constexpr size_t MaxHeaderBytes = 4096;
 
 enum class FrameStatus : uint8_t {
     Message,    // `body` holds one message
-    Malformed,  // a header block without a usable Content-Length, skipped whole
+    Malformed,  // a header block without a usable Content-Length (none, not digits, two that disagree),
+                // skipped with everything up to the next "Content-Length:"
     TooLarge,   // a body over the limit, read and dropped
     End,        // the input ended (inside a message or between two)
     Broken,     // the break key, or the input failed
@@ -42,7 +44,8 @@ private:
     size_t limit;
     std::string pending;
     bool failed = false;
-    bool skipping = false;  // inside an overlong header block, already answered
+    bool skipping = false;   // inside an overlong header block, already answered
+    bool resyncing = false;  // after a header block without a usable length: up to the next Content-Length
 };
 
 // One message with its header; false when the output fails.

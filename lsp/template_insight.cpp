@@ -5,6 +5,7 @@
 #include "check/check_context.h"
 #include "conversion/code_page_437.h"
 #include "run/sample_callers.h"
+#include "run/template_model.h"
 #include "lsp/macro_texts.h"
 #include "template/template_loader.h"
 
@@ -59,6 +60,15 @@ std::optional<CallAt> FindCall(std::string_view upper, size_t cursor) {
     return std::nullopt;
 }
 
+// The sections of the board's first 50 lines, as the loader reads them.
+Sections BoardSections(const EditorDocument& document) {
+    const std::vector<RawLine> board = ReadLines(document.TemplateBytes()).lines;
+    std::vector<ShortText> lines;
+    for (size_t i = 0; i < board.size() && i < static_cast<size_t>(TemplateLineCapacity); ++i)
+        lines.push_back(board[i].text);
+    return SectionsOf(lines);
+}
+
 std::string CallTexts(const MacroEntry* entry) {
     if (entry == nullptr)
         return "**" + std::string(PercentCall) + "…)**: " + std::string(PercentDetail) +
@@ -72,7 +82,7 @@ std::optional<MacroHover> HoverAt(const EditorDocument& document, size_t byte, c
                                   const CallerDay* callers) {
     const int32_t lineNumber = document.BoardLineOfByte(byte);
     if (lineNumber == 0) return std::nullopt;
-    const RawLine& line = document.BoardLines()[static_cast<size_t>(lineNumber) - 1];
+    const BoardLineSpan& line = document.BoardLines()[static_cast<size_t>(lineNumber) - 1];
     // The board keeps the first 255 bytes of a line; calls behind them are never expanded.
     const size_t kept = std::min<size_t>(line.contentEnd - line.start, ShortTextCapacity);
     const std::string_view text = std::string_view(document.TemplateBytes()).substr(line.start, kept);
@@ -81,12 +91,8 @@ std::optional<MacroHover> HoverAt(const EditorDocument& document, size_t byte, c
     const std::string upper(UpperCasedText(ShortText::From(text)).View());
     const std::optional<CallAt> call = FindCall(upper, cursor);
     if (!call) return std::nullopt;
-    CheckInput input;
-    input.clock = clock;
-    input.callers = callers;
-    CheckContext context(document.TemplateBytes(), input);
-    const LineState state = lineNumber <= context.LineCount()
-                                ? context.sections.StateOf(static_cast<int16_t>(lineNumber))
+    const LineState state = lineNumber <= TemplateLineCapacity
+                                ? BoardSections(document).StateOf(static_cast<int16_t>(lineNumber))
                                 : LineState::NotPrinted;
     std::string markdown = CallTexts(call->entry);
     markdown += ValueLine(text.substr(call->from, call->to - call->from), state, clock, callers) + ".";

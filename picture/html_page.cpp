@@ -1,11 +1,12 @@
 #include "picture/html_page.h"
-#include "text/hex_text.h"
 
 #include <array>
 #include <string_view>
 
+#include "picture/screen_png.h"
 #include "terminal/glyphs.h"
 #include "terminal/presenter.h"
+#include "text/hex_text.h"
 
 namespace {
 constexpr std::string_view Base64Digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

@@ -4,10 +4,9 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 #include "picture/glyph_bitmaps.h"
-#include "picture/png_writer.h"
+#include "picture/indexed_image.h"
 #include "terminal/console.h"
 #include "terminal/glyphs.h"
 
@@ -52,9 +51,3 @@ constexpr uint16_t GlyphCellRow(const GlyphTable& font, uint8_t glyph, int y, ui
 IndexedImage DrawScreen(const ConsoleScreen& screen, PictureOptions options);
 // The 256 glyph cells side by side in byte order, 1 bit a pixel: 1 ink, 0 paper.
 IndexedImage DrawGlyphStrip(PictureOptions options);
-
-// The drawings as PNG files (picture/screen_png.cpp, the one part that needs libpng).
-// The PNG file of DrawScreen: 640x400 at the default options.
-std::string PresentPng(const ConsoleScreen& screen, PictureOptions options);
-// DrawGlyphStrip as a PNG mask: ink opaque, the rest transparent.
-std::string GlyphStripPng(PictureOptions options);

@@ -1,4 +1,6 @@
-#include "picture/screen_picture.h"
+#include "picture/screen_png.h"
+
+#include "picture/png_writer.h"
 #include "terminal/glyphs.h"
 
 namespace {

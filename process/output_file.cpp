@@ -1,6 +1,8 @@
 #include "process/output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -17,6 +19,16 @@ namespace {
 constexpr int MaxLinkHops = 40;  // as the kernel allows when it resolves a path
 constexpr int TemporaryNameTries = 100;
 constexpr size_t TemporaryStemLength = 200;  // leaves room for the suffix within NAME_MAX
+constexpr int TemporarySuffixLength = 8;
+constexpr char TemporaryEnd[] = ".tmp";
+
+// Appended piece by piece: gcc 12 warns falsely (-Wrestrict) on "." + name + ".".
+std::string TemporaryStem(const std::string& name) {
+    std::string stem(1, '.');
+    stem.append(name, 0, TemporaryStemLength);
+    stem += '.';
+    return stem;
+}
 
 struct ResolvedEntry {
     int folder = -1;
@@ -103,22 +115,65 @@ bool IsTerminalDevice(const std::string& path) {
     return terminal;
 }
 
+// ".NAME.PID.RANDOM.tmp": a name a later run tells as a leftover once that process is gone.
 std::string TemporaryName(const std::string& name, unsigned attempt) {
     constexpr char Digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     uint64_t seed = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(getpid()) << 32) ^ attempt;
     std::string suffix;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < TemporarySuffixLength; ++i) {
         seed = seed * 6364136223846793005u + 1442695040888963407u;  // wraps, as intended
         suffix += Digits[(seed >> 33) % (sizeof Digits - 1)];
     }
-    std::string temporary = ".";
-    temporary.append(name, 0, TemporaryStemLength);
+    std::string temporary = TemporaryStem(name);
+    temporary += std::to_string(getpid());
     temporary += '.';
     temporary += suffix;
-    temporary += ".tmp";
+    temporary += TemporaryEnd;
     return temporary;
+}
+
+// The process id in a name TemporaryName gave for `name`; 0 when it is no such name.
+pid_t LeftoverProcess(std::string_view entry, const std::string& name) {
+    const std::string stem = TemporaryStem(name);
+    if (!entry.starts_with(stem) || !entry.ends_with(TemporaryEnd)) return 0;
+    entry = entry.substr(stem.size(), entry.size() - stem.size() - (sizeof TemporaryEnd - 1));
+    const size_t dot = entry.find('.');
+    if (dot == 0 || dot == std::string_view::npos || entry.size() - dot - 1 != TemporarySuffixLength) return 0;
+    pid_t process = 0;
+    for (const char digit : entry.substr(0, dot)) {
+        if (digit < '0' || digit > '9' || process > 99999999) return 0;
+        process = process * 10 + (digit - '0');
+    }
+    return process;
+}
+
+// The temporary files an earlier run killed between naming and renaming its file left for `name`:
+// regular files of this user whose process is gone.
+void RemoveLeftovers(int folder, const std::string& name) {
+    const int listed = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* entries = listed < 0 ? nullptr : fdopendir(listed);
+    if (entries == nullptr) {
+        if (listed >= 0) close(listed);
+        return;
+    }
+    while (const dirent* entry = readdir(entries)) {
+        const pid_t process = LeftoverProcess(entry->d_name, name);
+        if (process <= 0 || process == getpid() || kill(process, 0) == 0 || errno != ESRCH) continue;
+        struct stat status {};
+        if (fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode) &&
+            status.st_uid == geteuid())
+            unlinkat(folder, entry->d_name, 0);
+    }
+    closedir(entries);
+}
+
+// The old file's owner and group where the process may give them, then its mode (a change of
+// owner clears the set-user-id bit).
+void KeepOwnerAndMode(int descriptor, const KeptFile& kept) {
+    if (fchown(descriptor, kept.owner, kept.group) != 0) (void)!fchown(descriptor, static_cast<uid_t>(-1), kept.group);
+    (void)!fchmod(descriptor, kept.mode & 07777);
 }
 }  // namespace
 
@@ -227,46 +282,70 @@ OutputResult OutputFile::WriteDirectly(std::string_view bytes) {
     return {};
 }
 
-OutputResult OutputFile::Replace(std::string_view bytes) {
-    std::string temporary;
+// A new file in the folder, unnamed where the file system allows; `temporary` is its name, if any.
+int OutputFile::CreateTemporary(std::string& temporary) const {
+    temporary.clear();
+#ifdef O_TMPFILE
+    const int unnamedFile = openat(folder, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    if (unnamedFile >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return unnamedFile;
+#endif
     int descriptor = -1;
     for (unsigned attempt = 0; descriptor < 0 && attempt < TemporaryNameTries; ++attempt) {
         temporary = TemporaryName(name, attempt);
         descriptor = openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (descriptor < 0 && errno != EEXIST && errno != EINTR) break;
     }
-    if (descriptor < 0) return Failure(OutputStatus::CannotCreate, "cannot create", errno);
+    if (descriptor < 0) temporary.clear();
+    return descriptor;
+}
 
+// The complete file under its name: compared once more, named if it is unnamed, renamed into place.
+OutputResult OutputFile::PutInPlace(int descriptor, std::string& temporary) const {
+    if (IsTemplateEntry(folder, name, guard)) return RefusedAsTemplate();  // moved to the output's name meanwhile
+    if (kept && IdentityOfEntry(folder, name) != kept->identity)
+        return {OutputStatus::WriteFailed, QuotedArgument(shownPath) + " was replaced meanwhile: left as it is"};
+    const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
+    for (unsigned attempt = 0; temporary.empty() && attempt < TemporaryNameTries; ++attempt) {
+        const std::string named = TemporaryName(name, attempt);
+        if (linkat(AT_FDCWD, link.c_str(), folder, named.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+            linkat(descriptor, "", folder, named.c_str(), AT_EMPTY_PATH) == 0)
+            temporary = named;
+        else if (errno != EEXIST) return Failure(OutputStatus::WriteFailed, "cannot write", errno);
+    }
+    if (temporary.empty()) return Failure(OutputStatus::WriteFailed, "cannot write", EEXIST);
+    if (renameat(folder, temporary.c_str(), folder, name.c_str()) != 0)
+        return Failure(OutputStatus::WriteFailed, "cannot write", errno);
+    temporary.clear();
+    fsync(folder);  // the new name on the disk too; a file system that cannot is no failure
+    return {};
+}
+
+OutputResult OutputFile::Replace(std::string_view bytes) {
+    RemoveLeftovers(folder, name);
+    std::string temporary;
+    const int descriptor = CreateTemporary(temporary);
+    if (descriptor < 0) return Failure(OutputStatus::CannotCreate, "cannot create", errno);
+    if (kept) KeepOwnerAndMode(descriptor, *kept);
     int error = 0;
     WriteOutcome outcome = WriteAllBytes(descriptor, bytes, error);
     if (outcome == WriteOutcome::Written && fsync(descriptor) != 0) {
         outcome = WriteOutcome::Failed;
         error = errno;
     }
-    if (close(descriptor) != 0 && outcome == WriteOutcome::Written && errno != EINTR) {
-        outcome = WriteOutcome::Failed;
-        error = errno;
-    }
     if (outcome == WriteOutcome::Written && BreakPending()) outcome = WriteOutcome::Broken;
     OutputResult result;
-    if (outcome == WriteOutcome::Broken) {
-        result = {OutputStatus::Broken, {}};
-    } else if (outcome == WriteOutcome::Failed) {
-        result = Failure(OutputStatus::WriteFailed, "cannot write", error);
-    } else if (IsTemplateEntry(folder, name, guard)) {
-        result = RefusedAsTemplate();  // the template was moved to the output's name during the run
-    } else if (renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
-        result = Failure(OutputStatus::WriteFailed, "cannot write", errno);
-    } else {
-        fsync(folder);  // the new name on the disk too; a file system that cannot is no failure
-        return {};
-    }
-    unlinkat(folder, temporary.c_str(), 0);
+    if (outcome == WriteOutcome::Broken) result = {OutputStatus::Broken, {}};
+    else if (outcome == WriteOutcome::Failed) result = Failure(OutputStatus::WriteFailed, "cannot write", error);
+    else result = PutInPlace(descriptor, temporary);
+    close(descriptor);  // after fsync: nothing is left to fail
+    if (!temporary.empty()) unlinkat(folder, temporary.c_str(), 0);
     return result;
 }
 
-OutputResult WriteOutputFile(const std::string& path, std::string_view bytes, const ProtectedTemplate& guard) {
+OutputResult WriteOutputFile(const std::string& path, std::string_view bytes, const ProtectedTemplate& guard,
+                             const std::optional<KeptFile>& kept) {
     OutputFile file;
+    if (kept) file.Keep(*kept);
     OutputResult prepared = file.Prepare(path, guard);
     return prepared.status == OutputStatus::Done ? file.Write(bytes) : prepared;
 }

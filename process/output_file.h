@@ -2,9 +2,12 @@
 // Writing a file that must never be the template, for every command that writes one. The output
 // is resolved (links followed, trailing slashes dropped) to a folder held open and a name in it,
 // and compared with the template by device and inode before anything is written. A regular file
-// is replaced whole: a new temporary file in the same folder (O_CREAT|O_EXCL|O_NOFOLLOW, mode from
-// the umask) is written, flushed to the disk, compared once more and renamed into place, so that a
-// failed write leaves the old file and a link swapped in meanwhile is replaced, never followed. A
+// is replaced whole: a new file in the same folder (unnamed with O_TMPFILE until it is complete,
+// where the file system allows, else O_CREAT|O_EXCL|O_NOFOLLOW under a name that holds the
+// process id, which a later run removes once that process is gone; mode from the umask) is
+// written, flushed to the disk, compared once more and renamed into place, so that a failed write
+// or a killed process leaves the old file and a link swapped in meanwhile is replaced, never
+// followed. A
 // named pipe or a device is written directly, and is never the template either. A link in a
 // sticky folder that everyone may write is followed only as the kernel would follow it.
 
@@ -33,6 +36,15 @@ struct ProtectedTemplate {
     std::string displayName;  // as the refusal names it, already made safe to echo
 };
 
+// A file mended in place (--fix): the new file takes the old one's mode, owner and group (as far as
+// the process may give them), and is written only while the name still leads to the file read.
+struct KeptFile {
+    FileIdentity identity;
+    mode_t mode;
+    uid_t owner;
+    gid_t group;
+};
+
 enum class OutputStatus : uint8_t { Done, IsTemplate, CannotCreate, WriteFailed, Broken };
 struct OutputResult {
     OutputStatus status = OutputStatus::Done;
@@ -53,11 +65,15 @@ public:
     bool IsTerminal() const { return terminal; }
     // After a Done from Prepare: writes `bytes` whole in place of the file, or into the pipe or device.
     OutputResult Write(std::string_view bytes);
+    // Before Write: the file written is a new version of this one (see KeptFile).
+    void Keep(const KeptFile& file) { kept = file; }
 
 private:
     OutputResult ResolveFile();
     OutputResult WriteDirectly(std::string_view bytes);
     OutputResult Replace(std::string_view bytes);
+    int CreateTemporary(std::string& temporary) const;
+    OutputResult PutInPlace(int descriptor, std::string& temporary) const;
     OutputResult RefusedAsTemplate() const;
     OutputResult Failure(OutputStatus status, std::string_view verb, int error) const;
 
@@ -68,7 +84,9 @@ private:
     bool unnamed = false;  // special too: a regular file no name leads to, emptied and written
     bool terminal = false;
     ProtectedTemplate guard;
+    std::optional<KeptFile> kept;
 };
 
 // Prepare and Write in one, for a command whose bytes are ready before it checks the output.
-OutputResult WriteOutputFile(const std::string& path, std::string_view bytes, const ProtectedTemplate& guard);
+OutputResult WriteOutputFile(const std::string& path, std::string_view bytes, const ProtectedTemplate& guard,
+                             const std::optional<KeptFile>& kept = std::nullopt);

@@ -65,3 +65,42 @@ ReadOutcome ReadToEnd(int descriptor, std::string& bytes, int& error) {
         if (bytes.size() > WholeInputLimit) return ReadOutcome::OverLimit;
     }
 }
+
+std::optional<WholeTemplate> ReadWholeTemplate(const std::string& path, std::string& error, TemplateKinds kinds) {
+    // FileOnly opens without waiting for a named pipe's writer, and refuses the pipe.
+    TemplateSource source = kinds == TemplateKinds::Any ? OpenTemplateSource(path) : TemplateSource{};
+    if (kinds == TemplateKinds::FileOnly && path != StandardInputName) {
+        source.descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        source.ownsDescriptor = true;
+    }
+    if (source.descriptor < 0) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    WholeTemplate file;
+    if (fstat(source.descriptor, &file.status) != 0) error = std::strerror(errno);
+    else if (kinds == TemplateKinds::FileOnly && !S_ISREG(file.status.st_mode)) error = NotAFileReason;
+    if (!error.empty()) {
+        CloseTemplateSource(source);
+        return std::nullopt;
+    }
+    if (kinds == TemplateKinds::FileOnly) fcntl(source.descriptor, F_SETFL, O_RDONLY);
+    // A file's bytes in one allocation of their size.
+    if (S_ISREG(file.status.st_mode) && file.status.st_size > 0)
+        file.bytes.reserve(std::min(static_cast<size_t>(file.status.st_size), WholeInputLimit) + 1);
+    int failure = 0;
+    const ReadOutcome outcome = ReadToEnd(source.descriptor, file.bytes, failure);
+    CloseTemplateSource(source);
+    if (outcome == ReadOutcome::Broken) error = "interrupted";
+    if (outcome == ReadOutcome::Failed) error = std::strerror(failure);
+    if (!error.empty()) return std::nullopt;
+    return file;
+}
+
+std::optional<std::string> ReadTemplateBytes(const std::string& path, std::string& error, TemplateKinds kinds) {
+    std::optional<WholeTemplate> file = ReadWholeTemplate(path, error, kinds);
+    if (!file) return std::nullopt;
+    // The checks see where the board stops reading; nothing past it counts.
+    if (file->bytes.size() > TemplateReadLimit) file->bytes.resize(TemplateReadLimit);
+    return std::move(file->bytes);
+}

@@ -1,19 +1,17 @@
 #pragma once
-// The one whole-file reader, with its one limit, and what the file tools of quorvin-render
-// share: their input read whole, and their answer, which the executable writes out.
+// The one whole-file reader, with its one limit, and the inputs of quorvin-render's tools read
+// with it: a file tool's input read whole, and a template as the checks and the watch read it.
+
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "process/output_file.h"
-
-struct ToolResult {
-    uint8_t exitCode = 0;
-    std::string bytes;     // with exit code 0: what goes to the output
-    std::string messages;  // lines for standard error, each ended by a line end; also with exit code 0
-};
+#include "text/text_file.h"
 
 struct ToolInput {
     std::string bytes;
@@ -38,3 +36,24 @@ std::string ShownName(const std::string& path);
 // The whole file, or standard input for "-"; empty and `failure` says why when it cannot be
 // read, is larger than WholeInputLimit, or the break key ends the wait.
 std::optional<ToolInput> ReadWholeInput(const std::string& path, ToolInputFailure& failure);
+
+// Past the board's own bound by a byte, so that the checks see where the board stops reading.
+inline constexpr size_t TemplateReadLimit = TextFileReadLimit + 1;
+
+// Any: also a named pipe (whose writer is waited for, the break key ending the wait), a device or
+// standard input; FileOnly: a regular file, never waited for.
+enum class TemplateKinds : uint8_t { Any, FileOnly };
+// The reason when FileOnly refuses a pipe, a terminal or a device.
+inline constexpr std::string_view NotAFileReason = "not a regular file";
+// The whole file, or standard input for "-", up to TemplateReadLimit bytes; empty and `error` set
+// (the system's reason, or NotAFileReason) when it cannot be read.
+std::optional<std::string> ReadTemplateBytes(const std::string& path, std::string& error,
+                                             TemplateKinds kinds = TemplateKinds::Any);
+// The whole file as ReadTemplateBytes reads it, up to WholeInputLimit bytes (one more when it is
+// larger), and what fstat says of it.
+struct WholeTemplate {
+    std::string bytes;
+    struct stat status {};
+};
+std::optional<WholeTemplate> ReadWholeTemplate(const std::string& path, std::string& error,
+                                               TemplateKinds kinds = TemplateKinds::Any);

@@ -15,14 +15,13 @@
 
 #include "art_import/import_command.h"
 #include "callers_file/callers_file.h"
-#include "check/check_command.h"
 #include "check/diagnostic_forms.h"
 #include "check/template_check.h"
 #include "conversion/code_page_437.h"
-#include "run/program_run.h"
 #include "picture/screen_picture.h"
+#include "process/tool_input.h"
 #include "run/clock_values.h"
-#include "picture/screen_picture.h"
+#include "run/program_run.h"
 #include "terminal/glyphs.h"
 
 namespace {

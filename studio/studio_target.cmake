@@ -2,7 +2,9 @@
 # project (studio/CMakeLists.txt, through build_studio.cmake) in <build>/studio-wasm from the
 # sources of the core's targets listed here, with the glyph table this build generates. Nothing
 # else depends on it, and only it needs emscripten.
-set(QUORVIN_STUDIO_CORE_TARGETS ${QUORVIN_CORE_LIBRARIES} quorvin_render_parts quorvin_tools quorvin_authoring quorvin_picture)
+# The pure targets only: no file watch, terminal or libpng reaches the page.
+set(QUORVIN_STUDIO_CORE_TARGETS ${QUORVIN_CORE_LIBRARIES} quorvin_picture quorvin_conversion quorvin_callers_file
+  quorvin_check quorvin_art_import)
 set(studio_sources)
 set(studio_includes)
 foreach(target IN LISTS QUORVIN_STUDIO_CORE_TARGETS)

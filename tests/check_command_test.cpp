@@ -3,8 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <set>
 
 #include "test_support.h"
 
@@ -91,6 +99,21 @@ TEST_F(CheckCommandTest, SeveralTemplatesIgnoreAndAccept) {
           CrLf({"[HEADER_BEGIN]", "see you @home", "[USER]", "[HEADER_END]", "[SKIP]", "; accept macro \"@home\""}));
     EXPECT_EQ(Run({"--check", "c.frm"}).exitStatus, 0);
     EXPECT_EQ(Run({"--at", At, "c.frm"}).output, Run({"--at", At, "a.frm"}).output);
+    // An accept line never passes an error: a template from elsewhere cannot carry one past a check.
+    const std::vector<std::string> errors[] = {
+        {"; accept percent", "[HEADER_BEGIN]", "Total $PERCENT(1)", "[USER]", "[HEADER_END]"},
+        {"; accept percent \"total\"", "[HEADER_BEGIN]", "Total $PERCENT(1)", "[USER]", "[HEADER_END]"},
+        {"; accept directive", "SHOW = x", "[HEADER_BEGIN]", "[USER]", "[HEADER_END]"},
+    };
+    for (const std::vector<std::string>& lines : errors) {
+        SCOPED_TRACE(lines[0] + " " + lines[1]);
+        std::string bytes;
+        for (const std::string& line : lines) bytes += line + "\r\n";
+        Write("e.frm", bytes);
+        const ProcessResult checked = Run({"--check", "e.frm"});
+        EXPECT_EQ(checked.exitStatus, 1);
+        EXPECT_NE(checked.output.find(": error: "), std::string::npos) << checked.output;
+    }
 }
 
 // --fix mends the file in place; what it shows is what the hand-mended template shows.
@@ -110,7 +133,12 @@ TEST_F(CheckCommandTest, FixMendsInPlaceAsByHand) {
     const ProcessResult fixed = Run({"--check", "--fix", "--at", At, "lf.frm"});
     EXPECT_EQ(fixed.exitStatus, 0) << fixed.output;
     EXPECT_EQ(fixed.output, "");
-    EXPECT_EQ(fixed.errors, "quorvin-render: 'lf.frm': 4 fixes made\n");
+    EXPECT_EQ(fixed.errors,
+              "lf.frm:1:15: fixed: end every line with CR LF [line-ends]\n"
+              "lf.frm:2:1: fixed: write the line's UTF-8 in code page 437 [encoding]\n"
+              "lf.frm:3:7: fixed: remove the text after [USER] [marker]\n"
+              "lf.frm:4:1: fixed: remove the blanks in the width [macro]\n"
+              "quorvin-render: 'lf.frm': 4 fixes made\n");
     EXPECT_EQ(ReadWholeFile(folder / "lf.frm"), ReadWholeFile(folder / "hand.frm"));
     EXPECT_EQ(ReadWholeFile(folder / "patched.frm"), ReadWholeFile(folder / "hand.frm"));
     EXPECT_EQ(Preview("lf.frm"), Preview("hand.frm"));
@@ -143,6 +171,225 @@ TEST_F(CheckCommandTest, EachFixPreviewsAsTheHandMendedTemplate) {
         EXPECT_EQ(Run({"--check", "--fix", "--at", At, "t.frm"}).exitStatus, 0);
         EXPECT_EQ(ReadWholeFile(folder / "t.frm"), c.mended);
         EXPECT_EQ(Preview("t.frm"), Preview("m.frm"));
+    }
+}
+
+namespace {
+// What stands around the template of a fix fault.
+enum class Around : uint8_t { Nothing, HardLink, OtherOwner, ReadOnlyFolder, Leftover, NamedPipe };
+struct FixFault {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> arguments;
+    int exitStatus;
+    std::string errors;
+    std::optional<std::string> after = std::nullopt;  // the file's bytes, or with --diff the patched copy's
+    mode_t mode = 0644;                               // before, and after the run
+    Around around = Around::Nothing;
+    std::string outputHas = "";
+    std::string name = "t.frm";
+    ProcessInput input = ProcessInput::Null;
+};
+
+std::set<std::string> Entries(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+    return names;
+}
+
+// The folder made immutable too, so that root cannot write in it either; false when it cannot be.
+bool SetImmutable(const fs::path& folder, bool on) {
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    int flags = 0;
+    bool done = descriptor >= 0 && ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+    if (descriptor >= 0) close(descriptor);
+    return done;
+}
+
+const std::string WidthFault = CrLf({"[HEADER_BEGIN]", "[USER]", "@NAME(20 )", "[HEADER_END]"});
+const std::string WidthMended = CrLf({"[HEADER_BEGIN]", "[USER]", "@NAME(20)", "[HEADER_END]"});
+const std::string WidthFixed = "t.frm:3:1: fixed: remove the blanks in the width [macro]\n";
+const std::string OneFixMade = WidthFixed + "quorvin-render: 't.frm': 1 fix made\n";
+// Past the board's 1 MiB: a last line it never reads in full.
+const std::string LongTail = CrLf({"[SKIP]", "a", "b", "c", "d", std::string(size_t{1100} << 10, 'x'), ""});
+std::string NotesTemplate(std::string_view note) {
+    std::string bytes = CrLf({"[HEADER_BEGIN]", "[USER]", "@NAME(20)", "[HEADER_END]", "[SKIP]", ""});
+    for (int line = 6; line <= 50; ++line) bytes += (line == 20 ? std::string(note) : "note") + "\r\n";
+    return bytes;
+}
+const std::string LeftoverName = ".t.frm.4194305.abcdefgh.tmp";  // a process id above any pid_max
+}  // namespace
+
+// --fix and --diff against what a file system and a hostile template hold: the bytes, mode, owner
+// and links of the file after the run, the fixes listed on standard error, no file left over.
+TEST_F(CheckCommandTest, FixAndDiffFaults) {
+    const bool root = geteuid() == 0;
+    const FixFault faults[] = {
+        {"a template over 1 MiB is fixed whole",
+         WidthFault + LongTail,
+         {"--check", "--fix", "t.frm"},
+         1,
+         OneFixMade,
+         WidthMended + LongTail},
+        {"the diff of a template over 1 MiB is whole",
+         WidthFault + LongTail,
+         {"--check", "--diff", "t.frm"},
+         1,
+         WidthFixed + "quorvin-render: 't.frm': 1 fix to make\n",
+         WidthMended + LongTail},
+        {"a CR before a lone LF would start a directive",
+         CrLf({"[HEADER_BEGIN]", "Hello\nBULLETINS today", "[USER]", "@NAME(20)", "[HEADER_END]"}),
+         {"--check", "--fix", "t.frm"},
+         1,
+         "quorvin-render: 't.frm': nothing to fix\n"},
+        {"a CR before a lone LF would make a 51st line",
+         NotesTemplate("a\nb"),
+         {"--check", "--fix", "t.frm"},
+         1,
+         "quorvin-render: 't.frm': nothing to fix\n"},
+        {"a fix whose line would wrap",
+         CrLf({"[HEADER_BEGIN]", "[USER]", "@NAME(75 )xxxxx", "[HEADER_END]"}),
+         {"--check", "--fix", "t.frm"},
+         1,
+         "t.frm:3:1: not fixed: remove the blanks in the width: it would bring a new warning in line 3 (layout) "
+         "[macro]\nquorvin-render: 't.frm': no fix made\n"},
+        {"nothing to fix", WidthMended, {"--check", "--fix", "t.frm"}, 0, "quorvin-render: 't.frm': nothing to fix\n"},
+        {"mode 600 kept", WidthFault, {"--check", "--fix", "t.frm"}, 0, OneFixMade, WidthMended, 0600},
+        {"mode 750 kept", WidthFault, {"--check", "--fix", "t.frm"}, 0, OneFixMade, WidthMended, 0750},
+        {"owner and group kept",
+         WidthFault,
+         {"--check", "--fix", "t.frm"},
+         0,
+         OneFixMade,
+         WidthMended,
+         0640,
+         Around::OtherOwner},
+        {"a read-only file",
+         WidthFault,
+         {"--check", "--fix", "t.frm"},
+         73,
+         "quorvin-render: refusing to fix 't.frm': the file is read-only\n",
+         std::nullopt,
+         0444,
+         Around::Nothing,
+         "t.frm:3:1: warning: "},
+        {"a read-only folder",
+         WidthFault,
+         {"--check", "--fix", "t.frm"},
+         73,
+         std::string("quorvin-render: cannot create 't.frm': ") +
+             (root ? "Operation not permitted" : "Permission denied") + "\n",
+         std::nullopt,
+         0644,
+         Around::ReadOnlyFolder},
+        {"a hard link is split",
+         WidthFault,
+         {"--check", "--fix", "t.frm"},
+         0,
+         OneFixMade + "quorvin-render: 't.frm' had 2 hard links: the fixed template is a new file under this name; "
+                      "the other names keep the old one\n",
+         WidthMended,
+         0644,
+         Around::HardLink},
+        {"a leftover of a killed run is removed",
+         WidthFault,
+         {"--check", "--fix", "t.frm"},
+         0,
+         OneFixMade,
+         WidthMended,
+         0644,
+         Around::Leftover},
+        {"a named pipe",
+         "",
+         {"--check", "--fix", "t.frm"},
+         64,
+         "quorvin-render: refusing to fix 't.frm': not a regular file\n",
+         std::nullopt,
+         0644,
+         Around::NamedPipe},
+        {"standard input by its name",
+         "",
+         {"--check", "--fix", "/dev/stdin"},
+         64,
+         "quorvin-render: refusing to fix '/dev/stdin': not a regular file\n",
+         std::nullopt,
+         0644,
+         Around::Nothing,
+         "",
+         "t.frm",
+         ProcessInput::IdlePipe},
+        {"a line end in the name cannot forge a header",
+         WidthFault,
+         {"--check", "--diff", "x\n+++ y.frm"},
+         1,
+         "x?+++ y.frm:3:1: fixed: remove the blanks in the width [macro]\nquorvin-render: 'x?+++ y.frm': 1 fix to "
+         "make\n",
+         WidthMended,
+         0644,
+         Around::Nothing,
+         "--- a/x?+++ y.frm\n+++ b/x?+++ y.frm\n@@ -1,4 +1,4 @@\n",
+         "x\n+++ y.frm"},
+    };
+    for (const FixFault& fault : faults) {
+        SCOPED_TRACE(fault.what);
+        if (fault.around == Around::OtherOwner && !root) continue;  // only root gives a file away
+        const TemporaryFolder work;
+        const fs::path file = work.Path() / fault.name;
+        std::set<std::string> expected = {fault.name};
+        if (fault.around == Around::NamedPipe) mkfifo(file.c_str(), 0644);
+        else std::ofstream(file, std::ios::binary) << fault.bytes;
+        chmod(file.c_str(), fault.mode);
+        if (fault.around == Around::HardLink)
+            fs::create_hard_link(file, work.Path() / "u.frm"), expected.insert("u.frm");
+        if (fault.around == Around::OtherOwner) {
+            ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+        }
+        if (fault.around == Around::Leftover) {
+            std::ofstream(work.Path() / LeftoverName) << "left over";
+            // Another run's file, still at work, and a name of another form stay.
+            const std::string live = ".t.frm." + std::to_string(getpid()) + ".abcdefgh.tmp";
+            std::ofstream(work.Path() / live) << "at work";
+            std::ofstream(work.Path() / ".t.frm.tmp") << "mine";
+            expected.insert({live, ".t.frm.tmp"});
+        }
+        if (fault.around == Around::ReadOnlyFolder) {
+            chmod(work.Path().c_str(), 0555);
+            if (root && !SetImmutable(work.Path(), true)) continue;
+        }
+        const ProcessResult result = RunProcess({.program = QUORVIN_RENDER_BINARY,
+                                                 .arguments = fault.arguments,
+                                                 .folder = work.Path(),
+                                                 .input = fault.input});
+        if (fault.around == Around::ReadOnlyFolder) {
+            if (root) SetImmutable(work.Path(), false);
+            chmod(work.Path().c_str(), 0755);
+        }
+        EXPECT_EQ(result.exitStatus, fault.exitStatus);
+        EXPECT_EQ(result.errors, fault.errors);
+        EXPECT_NE(result.output.find(fault.outputHas), std::string::npos) << result.output.substr(0, 2000);
+        const bool diff = std::find(fault.arguments.begin(), fault.arguments.end(), "--diff") != fault.arguments.end();
+        if (fault.around == Around::NamedPipe) continue;
+        EXPECT_EQ(Entries(work.Path()), expected);
+        struct stat status {};
+        ASSERT_EQ(stat(file.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, fault.mode);
+        if (fault.around == Around::OtherOwner) {
+            EXPECT_EQ(status.st_uid + status.st_gid, 2 * 65534u);
+        }
+        if (fault.around == Around::HardLink) {
+            EXPECT_EQ(ReadWholeFile(work.Path() / "u.frm"), fault.bytes);
+        }
+        EXPECT_TRUE(ReadWholeFile(file) == (diff || !fault.after ? fault.bytes : *fault.after));
+        if (!diff || !fault.after) continue;
+        std::ofstream(work.Path() / "p.frm", std::ios::binary) << fault.bytes;
+        std::ofstream(work.Path() / "d.diff", std::ios::binary) << result.output;
+        EXPECT_EQ(
+            RunProcess({.program = "/usr/bin/patch", .arguments = {"-s", "p.frm", "d.diff"}, .folder = work.Path()})
+                .exitStatus,
+            0);
+        EXPECT_TRUE(ReadWholeFile(work.Path() / "p.frm") == *fault.after);
     }
 }
 

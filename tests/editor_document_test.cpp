@@ -38,7 +38,7 @@ TEST(EditorDocument, BoardLinesAreTheReadersLines) {
     const std::string longLine(300, 'x');
     // A line over 255 bytes, a lone LF inside a line (the board's line goes on), CR LF, a lone CR.
     const EditorDocument document(longLine + "\r\nab\ncd\r\nef\rgh");
-    const std::vector<RawLine>& lines = document.BoardLines();
+    const std::vector<BoardLineSpan>& lines = document.BoardLines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].start, 0u);
     EXPECT_EQ(lines[0].contentEnd, 300u);  // the bytes the board cuts off still belong to the line

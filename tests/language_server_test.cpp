@@ -2,6 +2,7 @@
 // notifications in, answers and published findings out, read as they come; the malformed
 // messages, the position encodings and the ways a session ends.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -28,10 +29,15 @@ std::string Framed(std::string_view body) {
     return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + std::string(body);
 }
 
+// How the server runs beside its arguments: its standard error into a file.
+struct ServerLimits {
+    std::string errorFile = "/dev/null";
+};
+
 // The server as a child process: its standard input and output are pipes of this test.
 class ServerProcess {
 public:
-    explicit ServerProcess(std::vector<std::string> extraArguments = {}) {
+    explicit ServerProcess(std::vector<std::string> extraArguments = {}, const ServerLimits& limits = {}) {
         int in[2];
         int out[2];
         if (pipe(in) != 0 || pipe(out) != 0) return;
@@ -39,6 +45,8 @@ public:
         if (child == 0) {
             dup2(in[0], STDIN_FILENO);
             dup2(out[1], STDOUT_FILENO);
+            const int errors = open(limits.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (errors >= 0) dup2(errors, STDERR_FILENO);
             close(in[0]), close(in[1]), close(out[0]), close(out[1]);
             std::vector<std::string> arguments = {QUORVIN_RENDER_BINARY, "--lsp"};
             arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
@@ -128,8 +136,11 @@ public:
             }
             usleep(2000);
         }
+        endSignal = WIFSIGNALED(waited) ? WTERMSIG(waited) : 0;
         return status = WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
     }
+    void Signal(int number) const { kill(child, number); }
+    int endSignal = 0;  // the signal that ended the server, once Finish has seen it end
 
     Json initializeAnswer;
     std::vector<Json> seen;
@@ -376,8 +387,10 @@ TEST(LanguageServerTest, CompletionOffersMacrosMarkersAndDirectivesFromTheWordSt
 TEST(LanguageServerTest, CodeActionsAreTheFixesOfTheFindingsInTheRange) {
     ServerProcess server;
     server.Initialize();
-    // A box character before the marker's trailing comment, so that bytes and positions differ.
-    const std::string text = "[HEADER_BEGIN]\r\n\xE2\x95\x94\r\n[USER] ;callers\r\n @NAME(20)\r\n[HEADER_END]\r\nbye\n";
+    // A box character before the marker's trailing comment, so that bytes and positions differ; an
+    // LF among CR LF line ends, which has no fix.
+    const std::string text =
+        "[HEADER_BEGIN]\r\n\xE2\x95\x94\r\n[USER] ;callers\r\n @NAME(20 )\r\n[HEADER_END]\r\nbye\n";
     Open(server, text);
     const auto actions = [&](int id, int fromLine, int toLine) {
         server.Request(
@@ -397,9 +410,9 @@ TEST(LanguageServerTest, CodeActionsAreTheFixesOfTheFindingsInTheRange) {
     EXPECT_EQ(edit["range"],
               (Json{{"start", {{"line", 2}, {"character", 6}}}, {"end", {{"line", 2}, {"character", 15}}}}));
     EXPECT_EQ(edit["newText"], "");
-    EXPECT_EQ(all[1]["title"], "end every line with CR LF");
-    EXPECT_EQ(all[1]["edit"]["changes"][Uri][0]["newText"], "\r\n");
-    EXPECT_EQ(actions(2, 3, 4), Json::array());  // no finding with a fix there
+    EXPECT_EQ(all[1]["title"], "remove the blanks in the width");
+    EXPECT_EQ(all[1]["edit"]["changes"][Uri][0]["newText"], "20");
+    EXPECT_EQ(actions(2, 4, 6), Json::array());  // no finding with a fix there
 
     // The mended text, as the editor applies the edit: the marker's findings are gone.
     std::string mended = text;
@@ -420,7 +433,16 @@ TEST(LanguageServerTest, MalformedMessagesGetAnErrorAndTheSessionGoesOn) {
         int code;
         bool answeredById;  // the error carries the request's id rather than null
     };
-    const std::string huge(size_t{8} << 20 | 1, ' ');
+    const std::string huge(size_t{1} << 20 | 1, ' ');
+    const auto hoverAt = [](std::string_view line, std::string_view character) {
+        return Framed(R"({"jsonrpc":"2.0","id":7,"method":"textDocument/hover","params":{"textDocument":)"
+                      R"({"uri":"file:///work/broken.frm"},"position":{"line":)" +
+                      std::string(line) + R"(,"character":)" + std::string(character) + "}}}");
+    };
+    const std::string request = R"({"jsonrpc":"2.0","id":8,"method":"textDocument/hover"})";
+    std::string manyValues = "[0";
+    for (int value = 0; value < 200000; ++value) manyValues += ",0";
+    manyValues += "]";
     const FaultCase cases[] = {
         {"no JSON", Framed("{\"jsonrpc\":\"2.0\",\"id\":7,"), -32700, false},
         {"no JSON object", Framed("[1,2]"), -32600, false},
@@ -435,6 +457,17 @@ TEST(LanguageServerTest, MalformedMessagesGetAnErrorAndTheSessionGoesOn) {
          -32602, true},
         {"no params", Framed(R"({"jsonrpc":"2.0","id":7,"method":"textDocument/hover"})"), -32602, true},
         {"no Content-Length", "Content-Type: application/json\r\n\r\n", -32600, false},
+        // The next message begins at the next Content-Length, not in the body that follows.
+        {"no Content-Length before a body", "Content-Type: application/json\r\n\r\n" + request, -32600, false},
+        {"Content-Length headers that disagree",
+         "Content-Length: 3\r\nContent-Length: " + std::to_string(request.size()) + "\r\n\r\n" + request, -32600,
+         false},
+        {"a fraction", hoverAt("4", "2.5"), -32602, true},
+        {"a number out of every range", hoverAt("1e300", "2"), -32602, true},
+        {"a line past 31 bits", hoverAt("2147483648", "2"), -32602, true},
+        {"a negative character", hoverAt("4", "-1"), -32602, true},
+        {"nesting deeper than the budget", Framed(std::string(100, '[') + std::string(100, ']')), -32600, false},
+        {"more values than the budget", Framed(manyValues), -32600, false},
         {"a Content-Length of letters", "Content-Length: ten\r\n\r\n", -32600, false},
         {"an overlong header", std::string(10000, 'x') + "\r\n\r\n", -32600, false},
         {"a message over the limit", Framed(huge), -32600, false},
@@ -465,9 +498,14 @@ TEST(LanguageServerTest, MalformedMessagesGetAnErrorAndTheSessionGoesOn) {
     server.Notify("$/setTrace");
     server.Notify("textDocument/didOpen", {{"textDocument", {{"uri", 5}}}});
     EXPECT_EQ(server.Await("window/logMessage")["params"]["type"], 2);
-    // Nesting as deep as the message allows.
-    server.SendRaw(Framed(std::string(1000000, '[') + std::string(1000000, ']')));
+    // Nesting as deep as the message allows is refused at the budget's depth.
+    server.SendRaw(Framed(std::string(500000, '[') + std::string(500000, ']')));
     EXPECT_EQ(server.Await(Json())["error"]["code"], -32600);
+    // Equal Content-Length headers are one.
+    const std::string twice = R"({"jsonrpc":"2.0","id":556,"method":"x/y"})";
+    server.SendRaw("Content-Length: " + std::to_string(twice.size()) +
+                   "\r\ncontent-length: " + std::to_string(twice.size()) + "\r\n\r\n" + twice);
+    EXPECT_EQ(server.Await(556)["error"]["code"], -32601);
     server.Request(++id, "shutdown");
     EXPECT_EQ(server.Await(id)["result"], nullptr);
     EXPECT_TRUE(server.seen.empty()) << server.seen.front().dump();
@@ -512,5 +550,156 @@ TEST(LanguageServerTest, EndsWithZeroOnlyAfterShutdown) {
         for (const std::string& bytes : end.bytes) server.SendRaw(bytes);
         EXPECT_EQ(server.Finish(), end.status);
     }
+}
+}  // namespace
+
+namespace {
+Json Change(int version, Json changes) {
+    return {{"textDocument", {{"uri", Uri}, {"version", version}}}, {"contentChanges", std::move(changes)}};
+}
+
+Json RangeChange(int fromLine, int fromCharacter, int toLine, int toCharacter, std::string_view text) {
+    return {{"range",
+             {{"start", {{"line", fromLine}, {"character", fromCharacter}}},
+              {"end", {{"line", toLine}, {"character", toCharacter}}}}},
+            {"text", text}};
+}
+
+// The checks' names of a publication, in order.
+std::vector<std::string> CodesOf(const Json& published) {
+    std::vector<std::string> codes;
+    for (const Json& diagnostic : published["diagnostics"]) codes.push_back(diagnostic.value("code", "-"));
+    return codes;
+}
+
+// A notification with params the server cannot take is logged and changes nothing: a change
+// refused whole (a reversed range among sound ones, numbers that are no protocol integers).
+TEST(LanguageServerTest, RefusedChangesLeaveTheDocumentAsItWas) {
+    ServerProcess server;
+    server.Initialize();
+    const std::string text = "[HEADER_BEGIN]\r\n@HOUR\r\n[USER]\r\n[HEADER_END]\r\n";
+    EXPECT_EQ(Open(server, text)["diagnostics"], Json::array());
+    const Json misspelt = RangeChange(1, 1, 1, 5, "HOUER");
+    struct RefusedCase {
+        std::string name;
+        Json params;
+    };
+    const RefusedCase cases[] = {
+        {"a reversed range", Change(2, Json::array({misspelt, RangeChange(1, 5, 1, 1, "x")}))},
+        {"a version of 1e300", Change(2, Json::array({misspelt}))},
+        {"a fractional character", Change(2, Json::array({RangeChange(1, 1, 1, 5, "HOUER")}))},
+        {"a line of 1e300", Change(2, Json::array({misspelt}))},
+    };
+    Json params[std::size(cases)];
+    for (size_t i = 0; i < std::size(cases); ++i) params[i] = cases[i].params;
+    params[1]["textDocument"]["version"] = 1e300;
+    params[2]["contentChanges"][0]["range"]["end"]["character"] = 4.5;
+    params[3]["contentChanges"][0]["range"]["start"]["line"] = 1e300;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        server.Notify("textDocument/didChange", params[i]);
+        const std::string logged = server.Await("window/logMessage")["params"]["message"];
+        EXPECT_NE(logged.find("invalid params"), std::string::npos) << logged;
+    }
+    EXPECT_TRUE(server.seen.empty()) << server.seen.front().dump();
+    // The text is still the opened one: the same sound change now finds the misspelt macro.
+    server.Notify("textDocument/didChange", Change(3, Json::array({misspelt})));
+    const Json published = server.Await("textDocument/publishDiagnostics")["params"];
+    EXPECT_EQ(published["version"], 3);
+    EXPECT_EQ(CodesOf(published), std::vector<std::string>{"macro"}) << published.dump();
+}
+
+// Range edits count in the negotiated encoding: "─" before the edit is three UTF-8 units.
+TEST(LanguageServerTest, RangeEditsCountInTheNegotiatedEncoding) {
+    ServerProcess server;
+    server.Initialize({{"general", {{"positionEncodings", Json::array({"utf-8"})}}}});
+    const std::string text = "[HEADER_BEGIN]\r\n\xE2\x94\x80@HOUR\r\n[USER]\r\n[HEADER_END]\r\n";
+    Open(server, text);
+    server.Notify("textDocument/didChange", Change(2, Json::array({RangeChange(1, 4, 1, 8, "HOUER")})));
+    const Json published = server.Await("textDocument/publishDiagnostics")["params"];
+    ASSERT_EQ(CodesOf(published), std::vector<std::string>{"macro"}) << published.dump();
+    EXPECT_NE(published["diagnostics"][0]["message"].get<std::string>().find("\"@HOUER\""), std::string::npos);
+    EXPECT_EQ(published["diagnostics"][0]["range"]["start"], (Json{{"line", 1}, {"character", 3}}));
+}
+
+// The board reads 50 lines: the first findings are published in line order, then one note that
+// counts those left out, as many as --check finds beyond them.
+TEST(LanguageServerTest, PublishesTheFirstFindingsAndCountsTheRest) {
+    std::string text;
+    for (int line = 0; line < 3000; ++line) text += "\xE2\x82\xAC\r\n";  // a euro sign, which code page 437 lacks
+    TemporaryFolder folder;
+    const std::filesystem::path path = folder.Path() / "quorvin.frm";
+    { std::ofstream(path, std::ios::binary) << text; }
+    const ProcessResult check = RunProcess({.program = QUORVIN_RENDER_BINARY, .arguments = {"--check", path.string()}});
+    const auto all = static_cast<size_t>(std::count(check.output.begin(), check.output.end(), '\n'));
+    ASSERT_GT(all, 100u);
+
+    ServerProcess server;
+    server.Initialize();
+    const Json published = Open(server, text);
+    const Json& diagnostics = published["diagnostics"];
+    ASSERT_EQ(diagnostics.size(), 101u);
+    for (size_t i = 0; i + 1 < 100; ++i)
+        EXPECT_LE(diagnostics[i]["range"]["start"]["line"], diagnostics[i + 1]["range"]["start"]["line"]);
+    EXPECT_EQ(diagnostics[99]["code"], "encoding");
+    EXPECT_EQ(diagnostics[100]["severity"], 3);
+    EXPECT_EQ(diagnostics[100]["range"], diagnostics[99]["range"]);
+    EXPECT_EQ(diagnostics[100]["message"], std::to_string(all - 100) +
+                                               " more findings after this one are not shown; quorvin-render --check "
+                                               "lists them all");
+}
+
+// A document over 16 KiB is not held: one error, also while ranged changes grow it, until a
+// whole text under the cap comes.
+TEST(LanguageServerTest, ADocumentOverTheCapGetsOneError) {
+    ServerProcess server;
+    server.Initialize();
+    const std::string sound = "[HEADER_BEGIN]\r\n@HOUER\r\n[USER]\r\n[HEADER_END]\r\n";
+    const std::string block(4096, 'x');
+    std::string boxes;
+    for (int i = 0; i < 16384; ++i) boxes += "\xE2\x95\x94";
+    struct CapCase {
+        std::string name;
+        Json changes;
+        std::vector<std::string> codes;  // "-" for the error without a check
+    };
+    const CapCase cases[] = {
+        {"four blocks and the template: over",
+         Json::array({RangeChange(0, 0, 0, 0, block + block + block + block)}),
+         {"-"}},
+        {"a ranged change of a document not held", Json::array({RangeChange(0, 0, 0, 9, "")}), {"-"}},
+        {"a whole text under the cap", Json::array({{{"text", sound}}}), {"macro"}},
+        {"three blocks: under",
+         Json::array({RangeChange(4, 0, 4, 0, block + block + block)}),
+         {"macro", "layout", "line-length"}},
+        {"16384 bytes of box drawings: at the cap", Json::array({{{"text", boxes}}}), {"marker", "line-length"}},
+        {"one more", Json::array({RangeChange(0, 0, 0, 0, "x")}), {"-"}},
+    };
+    Open(server, sound);
+    int version = 2;
+    for (const CapCase& cap : cases) {
+        SCOPED_TRACE(cap.name);
+        server.Notify("textDocument/didChange", Change(version++, cap.changes));
+        const Json published = server.Await("textDocument/publishDiagnostics")["params"];
+        const std::vector<std::string> codes = CodesOf(published);
+        EXPECT_EQ(std::set(codes.begin(), codes.end()), std::set(cap.codes.begin(), cap.codes.end()))
+            << published.dump().substr(0, 2000);
+        if (cap.codes[0] == "-") {
+            EXPECT_NE(published["diagnostics"][0]["message"].get<std::string>().find("over 16384 bytes"),
+                      std::string::npos);
+        }
+    }
+}
+
+// SIGTERM ends the server by that signal, and says nothing: it is no break key.
+TEST(LanguageServerTest, AnEndSignalEndsTheSessionSilently) {
+    TemporaryFolder folder;
+    const std::string errors = (folder.Path() / "errors").string();
+    ServerProcess server({}, {.errorFile = errors});
+    server.Initialize();
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Finish(), -1);
+    EXPECT_EQ(server.endSignal, SIGTERM);
+    EXPECT_EQ(ReadWholeFile(errors), "");
 }
 }  // namespace

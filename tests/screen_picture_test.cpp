@@ -20,6 +20,7 @@
 #include "picture/html_page.h"
 #include "picture/png_writer.h"
 #include "picture/screen_picture.h"
+#include "picture/screen_png.h"
 #include "terminal/glyphs.h"
 #include "test_support.h"
 

@@ -17,8 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "check/check_command.h"
-#include "check/template_check.h"
 #include "process/process_io.h"
 #include "process/terminal_presentation.h"
 #include "text/break_key.h"

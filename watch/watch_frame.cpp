@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "check/check_command.h"
 #include "check/template_check.h"
+#include "process/tool_input.h"
 #include "run/program_run.h"
 #include "text/utf8.h"
 
