@@ -2,25 +2,18 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 #include "art_import/board_cells.h"
 #include "check/check_context.h"
 #include "macros/expansion_engine.h"
 #include "macros/macro_catalogue.h"
 #include "macros/percent_bar.h"
+#include "macros/template_lexicon.h"
 #include "macros/width_rules.h"
+#include "terminal/glyph_characters.h"
 
 namespace {
 constexpr int32_t LastCopyColumn = ScreenColumns - 1;  // a copy may land on row 25, where column 80 scrolls
-
-bool MatchesAt(std::string_view text, size_t at, std::string_view token) {
-    if (at + token.size() > text.size()) return false;
-    for (size_t i = 0; i < token.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(text[at + i])) != static_cast<unsigned char>(token[i]))
-            return false;
-    return true;
-}
 
 struct MacroAt {
     size_t length = 0;  // 0: no macro begins here
@@ -28,12 +21,6 @@ struct MacroAt {
     bool closed = true;
     size_t entry = MacroCount;  // the catalogue's entry, MacroCount for "$PERCENT("
 };
-
-std::string UpperCased(std::string_view text) {
-    std::string upper(text);
-    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return upper;
-}
 
 // The macro that begins at `at`, with its argument and ")" when it takes one.
 MacroAt MacroBeginning(std::string_view text, size_t at) {
@@ -43,21 +30,21 @@ MacroAt MacroBeginning(std::string_view text, size_t at) {
         bool closed = true;
         if (token.back() == '(') {
             // The board fills the macros inside a "$PERCENT(" argument first, their own ")" with them.
-            const size_t close = entry == MacroCount ? ArgumentClose(UpperCased(text), end) : text.find(')', end);
+            const size_t close = entry == MacroCount ? ArgumentClose(UpperCasedLine(text), end) : text.find(')', end);
             closed = close != std::string_view::npos;
             end = closed ? close + 1 : text.size();
         }
         if (end - at > found.length) found = {end - at, caller, closed, entry};
     };
     for (size_t i = 0; i < MacroCount; ++i)
-        if (MatchesAt(text, at, MacroCatalogue[i].token)) take(MacroCatalogue[i].token, i < CallerMacroCount, i);
-    if (MatchesAt(text, at, PercentFunctionToken)) {
-        take(PercentFunctionToken, false, MacroCount);
+        if (TokenMatchesAt(text, at, MacroCatalogue[i].token)) take(MacroCatalogue[i].token, i < CallerMacroCount, i);
+    if (TokenMatchesAt(text, at, PercentToken)) {
+        take(PercentToken, false, MacroCount);
         // A percentage of caller figures reads the caller.
         const std::string_view argument = text.substr(at, found.length);
         for (size_t p = 1; p < argument.size(); ++p)
             for (size_t i = 0; i < CallerMacroCount; ++i)
-                if (MatchesAt(argument, p, MacroCatalogue[i].token)) found.callerData = true;
+                if (TokenMatchesAt(argument, p, MacroCatalogue[i].token)) found.callerData = true;
     }
     return found;
 }
@@ -106,7 +93,7 @@ bool BlankAcross(const BoardRow& row, int32_t from, int32_t to) {
 // on into a longer word; npos when there is no such place. A macro with an argument is filled
 // with its ")" before the percent pass reads the call.
 size_t StrayAtSign(std::string_view text) {
-    const std::string upper = UpperCased(text);
+    const std::string upper = UpperCasedLine(text);
     for (size_t at = upper.find('@'); at != std::string_view::npos; at = upper.find('@', at + 1)) {
         const MacroEntry* entry = MacroTokenAt(upper, at);
         if (!entry) return at;
@@ -116,7 +103,7 @@ size_t StrayAtSign(std::string_view text) {
             if (at == std::string::npos) return std::string_view::npos;
             continue;
         }
-        if (end < text.size() && (std::isalpha(static_cast<unsigned char>(text[end])) || text[end] == '_')) return at;
+        if (end < text.size() && IsNameLetter(static_cast<uint8_t>(text[end]))) return at;
     }
     return std::string_view::npos;
 }
@@ -164,7 +151,7 @@ void CountMacros(std::string_view segment, std::array<int32_t, MacroCount + 1>& 
     const size_t entry = MacroBeginning(segment, 0).entry;
     ++counts[entry];
     if (entry != MacroCount) return;
-    const std::string upper = UpperCased(segment);
+    const std::string upper = UpperCasedLine(segment);
     for (size_t at = upper.find('@'); at != std::string::npos; at = upper.find('@', at + 1))
         if (const MacroEntry* inner = MacroTokenAt(upper, at))
             ++counts[static_cast<size_t>(inner - MacroCatalogue.data())];

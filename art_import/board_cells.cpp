@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "terminal/glyph_characters.h"
 #include "text/control_bytes.h"
 
 namespace {
@@ -22,6 +23,7 @@ constexpr std::array<Stand, 8> StandIns = {{
     {ControlByte::Escape, 0x11},          // left arrow: the left-pointing triangle
 }};
 // clang-format on
+static_assert(ListsActedOnBytes(StandIns, &Stand::glyph), "a stand-in for every byte the board acts on");
 constexpr uint8_t FullBlock = 0xDB;
 // Half blocks and their complements: lower and upper, left and right.
 constexpr std::array<std::pair<uint8_t, uint8_t>, 4> HalfBlocks = {
@@ -31,8 +33,6 @@ constexpr uint8_t BrightBit = 8;
 constexpr uint8_t FirstFrameGlyph = 0xB0;  // shades, line drawing and blocks up to the upper half block
 constexpr uint8_t LastFrameGlyph = 0xDF;
 constexpr size_t ControlGlyphsNamed = 8;  // beyond them, a count
-
-bool IsBlank(uint8_t glyph) { return glyph == ' ' || glyph == 0x00 || glyph == 0xFF; }
 
 TextAttribute Attribute(uint8_t foreground, uint8_t background, bool blink) {
     return static_cast<TextAttribute>((foreground & ForegroundBits) | (background & DarkColours) << BackgroundShift |
@@ -60,7 +60,7 @@ ScreenCell BoardCell(const ArtCell& art, int32_t row, int32_t column, Tally& tal
         glyph = DrawableGlyph(glyph);
     }
     if (art.background <= DarkColours) return {glyph, Attribute(art.foreground, art.background, art.blink)};
-    if (IsBlank(glyph)) {
+    if (IsBlankGlyph(glyph)) {
         ++tally.brightExact;
         return {FullBlock, Attribute(art.background, art.background, false)};  // nothing of a blank blinks
     }
@@ -103,7 +103,7 @@ std::string Report(const Tally& tally) {
 }  // namespace
 
 bool IsBlankCell(const ScreenCell& cell) {
-    if (IsBlank(cell.glyph)) return true;
+    if (IsBlankGlyph(cell.glyph)) return true;
     const uint8_t foreground = ForegroundOf(cell.attribute);
     return cell.glyph == FullBlock && (foreground & BrightBit) != 0 &&
            (foreground & DarkColours) == BackgroundOf(cell.attribute) && (cell.attribute & BlinkBit) == 0;

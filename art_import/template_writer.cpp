@@ -1,15 +1,14 @@
 #include "art_import/template_writer.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 #include "art_import/graphics_oracle.h"
-#include "macros/percent_bar.h"
+#include "macros/template_lexicon.h"
 #include "template/list_area_note.h"
 #include "template/template_loader.h"
 #include "terminal/escape_interpreter.h"
-#include "terminal/glyphs.h"
+#include "terminal/glyph_characters.h"
 
 namespace {
 constexpr size_t LineLimit = 255;
@@ -41,33 +40,24 @@ const std::string ClearRow = Csi("", FinalCharacter::ClearToEndOfRow);
 const std::string ClearScreen =
     Csi(std::to_string(static_cast<int>(GraphicsCode::ClearScreen)), FinalCharacter::GraphicsToo);
 
-constexpr uint8_t UndrawableGlyphs[] = {
-    ControlByte::Bell,     ControlByte::Backspace,      ControlByte::Tab,           ControlByte::LineFeed,
-    ControlByte::FormFeed, ControlByte::CarriageReturn, ControlByte::EndOfFileMark, ControlByte::Escape,
-};
-
-bool IsLetter(uint8_t ch) { return (ch | 0x20) >= 'a' && (ch | 0x20) <= 'z'; }
-// What the board or the checks read as part of a macro's name.
-bool IsNameCharacter(uint8_t ch) { return IsLetter(ch) || (ch >= '0' && ch <= '9') || ch == '_'; }
 // Typed text keeps "@" or "$" apart from a name character after it, so that no word of it reads as
 // a macro, misspelt or not.
-bool StartsMacroWord(uint8_t before, uint8_t ch) { return (before == '@' || before == '$') && IsNameCharacter(ch); }
+bool StartsMacroWord(uint8_t before, uint8_t ch) {
+    return (before == MacroLead || before == PercentLead) && IsNameCharacter(ch);
+}
 // Two glyphs whose bytes would begin a UTF-8 character: kept apart, so that no line reads as text
 // saved in UTF-8.
 // A pair of two bytes counts only as a character the board has a glyph for.
 bool ContinuesUtf8(uint8_t before, uint8_t ch) {
     if (before < 0xC2 || before > 0xF4 || ch < 0x80 || ch > 0xBF) return false;
     if (before >= 0xE0) return true;
-    const auto code = static_cast<uint16_t>((before & 0x1F) << 6 | (ch & 0x3F));
-    return std::find(Cp437Glyphs.begin() + 1, Cp437Glyphs.end(), code) != Cp437Glyphs.end();
+    const auto code = static_cast<char32_t>((before & 0x1F) << 6 | (ch & 0x3F));
+    return Cp437ByteOfCharacter(code).has_value();
 }
 bool KeptApart(uint8_t before, uint8_t ch) { return StartsMacroWord(before, ch) || ContinuesUtf8(before, ch); }
 
 // A line may begin with a glyph only where it makes no directive or marker of the line.
-bool SafeFirstByte(uint8_t ch) {
-    const uint8_t lower = ch | 0x20;
-    return ch != ' ' && ch != '[' && lower != 's' && lower != 'b' && lower != 'o';
-}
+bool SafeFirstByte(uint8_t ch) { return ch != ' ' && ch != MarkerLead && !IsDirectiveLead(UpCaseChar(ch)); }
 
 bool StartsUnsafely(const std::string& text) { return !text.empty() && !SafeFirstByte(static_cast<uint8_t>(text[0])); }
 
@@ -273,11 +263,7 @@ struct RowPieces {
     std::string end;  // a row's own line closes with it
 };
 
-bool FillsPercent(const std::string& text) {
-    std::string upper = text;
-    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return upper.find(PercentFunctionToken) != std::string::npos;
-}
+bool FillsPercent(const std::string& text) { return UpperCasedLine(text).find(PercentToken) != std::string::npos; }
 
 // Lays rows into lines: one row a line (more when a row needs them) up to `streamFrom`, and from
 // there on as one stream that fills every line, each row placed anew. The board fills only one
@@ -498,11 +484,7 @@ ArtOrigin ArtPlaceOf(const WrittenTemplate& written, int32_t line, int32_t colum
     return after == origins.begin() ? origins.front() : *(after - 1);
 }
 
-bool BoardDrawsGlyph(uint8_t glyph) {
-    for (const uint8_t undrawable : UndrawableGlyphs)
-        if (glyph == undrawable) return false;
-    return true;
-}
+bool BoardDrawsGlyph(uint8_t glyph) { return !IsActedOnByte(glyph); }
 
 std::variant<WrittenTemplate, ArtRefusal> WriteArtTemplate(std::span<const BoardRow> rows, const ArtLayout& layout) {
     GraphicsOracle graphics;

@@ -22,10 +22,10 @@
 
 #include "check/template_check.h"
 #include "lsp/editor_document.h"
+#include "test_support.h"
 
 namespace {
 using Json = nlohmann::json;
-constexpr ClockReading BenchClock{2024, 3, 21, 9, 5};
 constexpr std::string_view Uri = "file:///bench/quorvin.frm";
 
 std::string ReadWholeFile(const std::filesystem::path& path) {
@@ -56,7 +56,7 @@ public:
             dup2(in[0], STDIN_FILENO);
             dup2(out[1], STDOUT_FILENO);
             close(in[0]), close(in[1]), close(out[0]), close(out[1]);
-            execl(QUORVIN_RENDER_BINARY, QUORVIN_RENDER_BINARY, "--lsp", "--at", "2024-03-21 09:05", nullptr);
+            execl(QUORVIN_RENDER_BINARY, QUORVIN_RENDER_BINARY, "--lsp", "--at", FixedAt, nullptr);
             _exit(127);
         }
         close(in[0]), close(out[1]);
@@ -144,7 +144,7 @@ void BM_LspDocumentAndChecks(benchmark::State& state) {
     const std::string text = Version(7);
     for (auto _ : state) {
         const EditorDocument document(text);
-        benchmark::DoNotOptimize(CheckTemplate(document.TemplateBytes(), BenchClock));
+        benchmark::DoNotOptimize(CheckTemplate(document.TemplateBytes(), FixedClock));
     }
 }
 BENCHMARK(BM_LspDocumentAndChecks)->Unit(benchmark::kMillisecond);

@@ -17,9 +17,9 @@
 #include "terminal/ansi_writer.h"
 #include "text/run_stop.h"
 #include "text/text_file.h"
+#include "test_support.h"
 
 namespace {
-constexpr ClockReading BenchClock{2024, 3, 21, 9, 5};
 constexpr size_t LineLength = 255;
 
 // Five lower-case percent functions whose arguments are macros, so the percent loop runs all five
@@ -70,7 +70,7 @@ std::string ShowcaseTemplate() {
 // A board as a run has it just before the report: figures, clock, loaded template, the past
 // caller; nullptr when the template does not load.
 std::unique_ptr<Board> PreparedBoard(const std::string& templateBytes) {
-    std::unique_ptr<Board> board = ExpansionBoard(BenchClock);
+    std::unique_ptr<Board> board = ExpansionBoard(FixedClock);
     board->source.bytes = templateBytes;
     try {
         LoadTemplate(*board);
@@ -143,7 +143,7 @@ BENCHMARK(BM_WriteAnsiEscapeDenseLine);
 
 void BM_LoadFullTemplate(benchmark::State& state) {
     const std::string bytes = WorstCaseTemplate();
-    const std::unique_ptr<Board> board = ExpansionBoard(BenchClock);
+    const std::unique_ptr<Board> board = ExpansionBoard(FixedClock);
     board->source.bytes = bytes;
     for (auto _ : state) {
         LoadTemplate(*board);
@@ -161,7 +161,7 @@ void RunWhole(benchmark::State& state, const std::string& bytes, PresentationMod
     }
     RunInput input;
     input.templateBytes = bytes;
-    input.clock = BenchClock;
+    input.clock = FixedClock;
     input.mode = mode;
     uint8_t exitCode = 0;
     for (auto _ : state) {

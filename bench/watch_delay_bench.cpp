@@ -22,9 +22,9 @@
 
 #include "check/template_check.h"
 #include "watch/watch_frame.h"
+#include "test_support.h"
 
 namespace {
-constexpr ClockReading BenchClock{2024, 3, 21, 9, 5};
 
 std::string ReadWholeFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -77,7 +77,7 @@ void WatchWriteToFrame(benchmark::State& state) {
     const pid_t child = forkpty(&terminal, nullptr, nullptr, &size);
     if (child == 0) {
         const std::string path = file.string();
-        execl(QUORVIN_RENDER_BINARY, "quorvin-render", "--watch", "--at", "2024-03-21 09:05", path.c_str(), nullptr);
+        execl(QUORVIN_RENDER_BINARY, "quorvin-render", "--watch", "--at", FixedAt, path.c_str(), nullptr);
         _exit(127);
     }
     std::string seen;
@@ -111,7 +111,7 @@ void WatchWriteToFrame(benchmark::State& state) {
 BENCHMARK(WatchWriteToFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void CheckShowcase(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(CheckTemplate(Showcase, BenchClock));
+    for (auto _ : state) benchmark::DoNotOptimize(CheckTemplate(Showcase, FixedClock));
 }
 BENCHMARK(CheckShowcase)->Unit(benchmark::kMicrosecond);
 
@@ -119,7 +119,7 @@ void ComposeShowcaseFrame(benchmark::State& state) {
     const std::filesystem::path file = std::filesystem::path(QUORVIN_SOURCE_DIR) / "examples" / "quorvin.frm";
     WatchOptions options;
     options.templatePath = file.string();
-    options.clock = BenchClock;
+    options.clock = FixedClock;
     const WatchFrameInput input{options, "quorvin.frm", {32, 100}, "09:05:00"};
     for (auto _ : state) benchmark::DoNotOptimize(ComposeWatchFrame(input));
 }

@@ -285,9 +285,8 @@ std::string ExplainStop(const StoppedPreview& preview) {
         const std::string why = preview.stopReason           ? std::string(preview.stopReason)
                                 : !preview.openError.empty() ? std::string(preview.openError)
                                                              : StopMeaning(code);
-        return file + ": error: cannot read the template: " + why + "; the board shows \"Runtime error " +
-               std::string(code < 100 ? "0" : "") + std::string(code < 10 ? "0" : "") + std::to_string(code) +
-               "\" and exits with " + std::to_string(code);
+        return file + ": error: cannot read the template: " + why + "; the board shows \"" +
+               BoardMessage::RunTimeErrorOf(code) + "\" and exits with " + std::to_string(code);
     }
     CheckInput input;
     input.clock = preview.clock;

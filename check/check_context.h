@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "check/template_check.h"
-#include "macros/macro_catalogue.h"
+#include "macros/template_lexicon.h"
 #include "run/template_model.h"
 #include "template/template_loader.h"
 #include "text/run_record.h"
@@ -70,11 +70,6 @@ std::string Shown(std::string_view bytes);
 std::string Quoted(std::string_view bytes);
 std::string Plural(size_t count, std::string_view one, std::string_view many);
 int32_t EditDistance(std::string_view a, std::string_view b);
-// The catalogue entry whose token begins at `at` of an upper-cased line, nullptr for none.
-const MacroEntry* MacroTokenAt(std::string_view upper, size_t at);
-// Where the argument of a call whose "(" ends at `open` closes, skipping the macro calls inside
-// it: the index of its ")", npos when the line holds none.
-size_t ArgumentClose(std::string_view upper, size_t open);
 
 // The families of checks, in the order they run: each reads what the ones before it found.
 void CheckFileShape(CheckContext& context);

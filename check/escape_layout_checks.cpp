@@ -123,14 +123,15 @@ void ReportOpenSequence(CheckContext& context, const RunEvent& event) {
 
 void ReportIgnoredMove(CheckContext& context, const RunEvent& event) {
     const std::string_view sequence = event.text.View();
+    const OffScreenPosition position = OffScreenPosition::Unpack(event.value);
     const int32_t column = SequenceColumn(context, event.line, sequence);
     const std::string shown = QuotedSequence(sequence);
     context.Add(
         event.line, column, SequenceWidth(sequence), Severity::Warning, CheckId::Escape,
         event.kind == RunEventKind::MoveIgnored
             ? "the move " + shown + " would leave the screen from where the cursor is, so the board ignores it whole"
-            : "the position " + shown + " is row " + std::to_string(event.value / 100) + ", column " +
-                  std::to_string(event.value % 100) + ", off the 80x25 screen, so the board ignores it");
+            : "the position " + shown + " is row " + std::to_string(position.row) + ", column " +
+                  std::to_string(position.column) + ", off the 80x25 screen, so the board ignores it");
 }
 
 void CheckEscapes(CheckContext& context, const RunRecord& record) {
@@ -225,7 +226,8 @@ void ReportRunStop(CheckContext& context, const RunRecord& record) {
                               std::string(BoardMessage::NumberedError) +
                               "11: " + std::string(BoardMessage::WrongParameterCount) + "\" and stops (exit 11)"
                         : "with the callers' values in it, a $PERCENT( in this line stops the board with \"" +
-                              std::string(BoardMessage::RunTimeError) + code + "\" (exit " + code + ")");
+                              BoardMessage::RunTimeErrorOf(static_cast<uint8_t>(event.value)) + "\" (exit " + code +
+                              ")");
     }
 }
 }  // namespace

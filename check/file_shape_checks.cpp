@@ -6,9 +6,10 @@
 
 #include "check/check_context.h"
 #include "text/hex_text.h"
-#include "terminal/glyphs.h"
+#include "terminal/glyph_characters.h"
 #include "text/board_messages.h"
 #include "text/control_bytes.h"
+#include "text/exit_codes.h"
 #include "text/sauce_record.h"
 #include "text/text_file.h"
 #include "text/utf8.h"
@@ -18,7 +19,6 @@ using ControlByte::CarriageReturn;
 using ControlByte::EndOfFileMark;
 using ControlByte::LineFeed;
 constexpr int32_t LineKeep = ShortTextCapacity;
-constexpr std::string_view PercentToken = "$PERCENT(";
 
 // How many bytes at the start of `text` are below 0x80, found eight at a time.
 size_t AsciiRun(std::string_view text) {
@@ -72,14 +72,10 @@ void CheckLineEnds(CheckContext& context) {
 
 // The code-page-437 byte that shows `code`, 0 for none. Only the high half: a low byte may be one
 // that the screen acts on.
-uint8_t HighByteOf(char32_t code) {
-    for (size_t byte = 0x80; byte < Cp437Glyphs.size() - 1; ++byte)
-        if (Cp437Glyphs[byte] == code) return static_cast<uint8_t>(byte);
-    return 0;
-}
+uint8_t HighByteOf(char32_t code) { return Cp437HighByteOfCharacter(code).value_or(0); }
 
 // Whether the board shows `code` for some byte at all.
-bool IsGlyph(char32_t code) { return std::find(Cp437Glyphs.begin() + 1, Cp437Glyphs.end(), code) != Cp437Glyphs.end(); }
+bool IsGlyph(char32_t code) { return Cp437ByteOfCharacter(code).has_value(); }
 
 std::string EncodingMessage(std::string_view typedBytes, Utf8Character first, size_t count) {
     std::string typed;
@@ -141,8 +137,7 @@ void CheckEncoding(CheckContext& context) {
 
 // Whatever begins in the lost part of a long line, or begins before it and reaches into it.
 std::vector<std::string> LostParts(std::string_view whole) {
-    std::string upper(whole);
-    for (char& ch : upper) ch = static_cast<char>(UpCaseChar(static_cast<uint8_t>(ch)));
+    const std::string upper = UpperCasedLine(whole);
     std::vector<std::string> lost;
     for (size_t at = 0; at < upper.size() && lost.size() < 6; ++at) {
         auto reaches = [&](size_t size) { return at + size > static_cast<size_t>(LineKeep); };
@@ -151,7 +146,7 @@ std::vector<std::string> LostParts(std::string_view whole) {
             const MacroEntry* entry = MacroTokenAt(upper, at);
             if (entry != nullptr && reaches(entry->token.size())) lost.push_back(std::string(entry->token) + column);
         } else if (upper.compare(at, PercentToken.size(), PercentToken) == 0 && reaches(PercentToken.size())) {
-            lost.push_back("$PERCENT(" + column);
+            lost.push_back(std::string(PercentToken) + column);
         } else if (static_cast<uint8_t>(upper[at]) == ControlByte::Escape && reaches(2)) {
             lost.push_back("an escape sequence" + column);
         } else if (upper[at] == '[' && reaches(1)) {
@@ -182,8 +177,8 @@ void CheckReadLimit(CheckContext& context) {
     const auto line = static_cast<int32_t>(context.file.lines.size() + 1);  // the line being read
     context.Add(line, 0, 0, Severity::Error, CheckId::LineLength,
                 "the board stops reading after " + std::to_string(TextFileReadLimit) +
-                    " bytes, in the middle of this line, with \"Runtime error 005\" (exit 5); a template is at most 50 "
-                    "lines of 255 characters");
+                    " bytes, in the middle of this line, with \"" + BoardMessage::RunTimeErrorOf(ExitAccessDenied) +
+                    "\" (exit 5); a template is at most 50 lines of 255 characters");
 }
 
 void CheckLineCount(CheckContext& context) {
@@ -236,7 +231,8 @@ void CheckFileName(CheckContext& context) {
     context.Add(1, 0, 0, Severity::Note, CheckId::FileName,
                 "the board opens \"quorvin.frm\" in small letters: on a file system that tells the cases apart it "
                 "does not find " +
-                    Quoted(name) + " and stops with \"Runtime error 002\"; name the file quorvin.frm");
+                    Quoted(name) + " and stops with \"" + BoardMessage::RunTimeErrorOf(ExitFileNotFound) +
+                    "\"; name the file quorvin.frm");
 }
 }  // namespace
 

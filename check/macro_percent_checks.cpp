@@ -8,12 +8,12 @@
 #include "check/check_context.h"
 #include "macros/width_rules.h"
 #include "macros/expansion_engine.h"
+#include "text/board_messages.h"
 #include "text/exit_codes.h"
 
 namespace {
 constexpr int32_t LineKeep = ShortTextCapacity;
 constexpr int32_t MaximumEdits = 2;
-constexpr std::string_view PercentToken = "$PERCENT(";
 constexpr uint8_t PercentBarArguments = 5;
 constexpr uint8_t PercentShareArguments = 2;
 
@@ -23,7 +23,7 @@ std::string Bare(const MacroEntry& entry) { return std::string(entry.token.subst
 void CheckWordAfterMacro(CheckContext& context, int16_t line, std::string_view view, size_t at,
                          const MacroEntry& entry) {
     size_t end = at + entry.token.size();
-    while (end < view.size() && (std::isalpha(static_cast<unsigned char>(view[end])) || view[end] == '_')) ++end;
+    while (end < view.size() && IsNameLetter(static_cast<uint8_t>(view[end]))) ++end;
     if (end == at + entry.token.size()) return;
     const std::string_view rest = view.substr(at + entry.token.size(), end - at - entry.token.size());
     const std::string token(entry.token);
@@ -37,7 +37,7 @@ void CheckNearMacro(CheckContext& context, int16_t line, std::string_view view, 
     // An "@" right after a letter or digit is most likely an address, not a macro.
     if (at > 0 && std::isalnum(static_cast<unsigned char>(view[at - 1]))) return;
     size_t end = at + 1;
-    while (end < view.size() && (std::isalnum(static_cast<unsigned char>(view[end])) || view[end] == '_')) ++end;
+    while (end < view.size() && IsNameCharacter(static_cast<uint8_t>(view[end]))) ++end;
     if (end - at - 1 < 3) return;
     if (end < view.size() && view[end] == '(') ++end;
     const std::string_view word = view.substr(at, end - at);
@@ -199,8 +199,9 @@ void ReportPercentStop(CheckContext& context, int16_t line, std::string_view upp
             "the bar width of this $PERCENT( is 0: the board divides by zero and stops with \"Runtime "
             "error 200\" (exit 200); give the bar a width of 1 or more";
     } else {
-        message = "this $PERCENT( computes a number out of range: the board stops with \"Runtime error " +
-                  std::to_string(code) + "\" (exit " + std::to_string(code) + "); use smaller totals and parts";
+        message = "this $PERCENT( computes a number out of range: the board stops with \"" +
+                  BoardMessage::RunTimeErrorOf(code) + "\" (exit " + std::to_string(code) +
+                  "); use smaller totals and parts";
     }
     const bool placed = blamed != std::string_view::npos;
     context.Add(line, placed ? static_cast<int32_t>(blamed + 1) : 0, static_cast<int32_t>(PercentToken.size()),

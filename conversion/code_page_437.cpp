@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "terminal/glyphs.h"
+#include "terminal/glyph_characters.h"
 #include "text/control_bytes.h"
 #include "text/utf8.h"
 
@@ -13,75 +13,6 @@ namespace {
 using ControlByte::CarriageReturn;
 using ControlByte::LineFeed;
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-constexpr char32_t NoBreakSpace = 0x00A0;  // byte 255, which the screen shows as a blank
-constexpr uint8_t NoBreakSpaceByte = 255;
-
-// The bytes the board acts on rather than shows (ActedOnBytes), and the null byte, whose picture
-// is a blank: they stay bytes in both directions, and their pictures stand for nothing the board
-// can show. A CR or LF outside a CR LF line end is written as its picture instead, so that the
-// conversion back is exact.
-constexpr bool IsControlByte(uint8_t byte) { return byte == 0 || IsActedOnByte(byte); }
-
-// The UTF-8 character a template byte stands for, apart from CR and LF.
-constexpr char32_t CharacterOfByte(uint8_t byte) {
-    if (byte == NoBreakSpaceByte) return NoBreakSpace;
-    if (byte >= 0x20 && byte < 0x7F) return byte;
-    if (IsControlByte(byte)) return byte;
-    return Cp437Glyphs[byte];
-}
-
-struct Reverse {
-    char32_t character;
-    uint8_t byte;
-};
-// The pictures of CR and LF stand for those bytes outside a line end.
-constexpr bool HasPicture(uint8_t byte) {
-    return CharacterOfByte(byte) >= 0x80 || byte == LineFeed || byte == CarriageReturn;
-}
-constexpr size_t PictureCount = [] {
-    size_t count = 0;
-    for (int byte = 0; byte < 256; ++byte) count += HasPicture(static_cast<uint8_t>(byte)) ? 1u : 0u;
-    return count;
-}();
-// Every non-ASCII character that stands for a byte, sorted by character for the lookup.
-constexpr auto ReverseTable = [] {
-    std::array<Reverse, PictureCount> table{};
-    size_t count = 0;
-    for (int byte = 0; byte < 256; ++byte) {
-        const auto b = static_cast<uint8_t>(byte);
-        if (HasPicture(b)) table[count++] = {IsControlByte(b) ? Cp437Glyphs[b] : CharacterOfByte(b), b};
-    }
-    for (size_t i = 1; i < count; ++i)
-        for (size_t j = i; j > 0 && table[j - 1].character > table[j].character; --j) {
-            const Reverse swap = table[j];
-            table[j] = table[j - 1];
-            table[j - 1] = swap;
-        }
-    return table;
-}();
-static_assert(
-    [] {
-        for (size_t i = 1; i < ReverseTable.size(); ++i)
-            if (ReverseTable[i - 1].character == ReverseTable[i].character) return false;
-        return true;
-    }(),
-    "every picture stands for one byte");
-
-std::optional<uint8_t> ByteOfCharacter(char32_t character) {
-    if (character < 0x80) return static_cast<uint8_t>(character);
-    const Reverse* low = ReverseTable.begin();
-    const Reverse* high = ReverseTable.end();
-    while (low < high) {
-        const Reverse* middle = low + (high - low) / 2;
-        if (middle->character < character) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
-    }
-    if (low != ReverseTable.end() && low->character == character) return low->byte;
-    return std::nullopt;
-}
 
 std::string CharacterName(char32_t character) {
     char code[16];
@@ -141,7 +72,7 @@ Cp437Conversion Convert(std::string_view utf8, bool lineEnds) {
             continue;
         }
         afterCarriageReturn = character == CarriageReturn;
-        const std::optional<uint8_t> byte = ByteOfCharacter(character);
+        const std::optional<uint8_t> byte = Cp437ByteOfCharacter(character);
         if (byte) result.bytes += static_cast<char>(*byte);
         else AddFault(result, {line, column, NoByteMessage(character)});
         ++column;
@@ -149,8 +80,6 @@ Cp437Conversion Convert(std::string_view utf8, bool lineEnds) {
     return result;
 }
 }  // namespace
-
-std::optional<uint8_t> Cp437ByteOfCharacter(char32_t character) { return ByteOfCharacter(character); }
 
 Cp437Conversion Utf8ToTemplate(std::string_view utf8) { return Convert(utf8, true); }
 
@@ -162,7 +91,7 @@ std::string TemplateToUtf8(std::string_view template437) {
     for (const char ch : template437) {
         const auto byte = static_cast<uint8_t>(ch);
         const char32_t character =
-            byte == LineFeed || byte == CarriageReturn ? Cp437Glyphs[byte] : CharacterOfByte(byte);
+            byte == LineFeed || byte == CarriageReturn ? Cp437Glyphs[byte] : Cp437CharacterOfByte(byte);
         length += character < 0x80 ? 1 : character < 0x800 ? 2 : 3;
     }
     std::string out;
@@ -175,7 +104,7 @@ std::string TemplateToUtf8(std::string_view template437) {
         } else if (byte == CarriageReturn || byte == LineFeed) {
             AppendUtf8(out, Cp437Glyphs[byte]);
         } else {
-            AppendUtf8(out, CharacterOfByte(byte));
+            AppendUtf8(out, Cp437CharacterOfByte(byte));
         }
     }
     return out;

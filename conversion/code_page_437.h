@@ -1,6 +1,7 @@
 #pragma once
 // Code page 437 and UTF-8: a template as a UTF-8 editor saves it to the board's bytes and back,
-// and a text typed in UTF-8 to the board's bytes. The glyphs are those of terminal/glyphs.h.
+// and a text typed in UTF-8 to the board's bytes, through the one mapping of
+// terminal/glyph_characters.h.
 
 #include <cstdint>
 #include <optional>
@@ -36,6 +37,3 @@ Cp437Conversion Utf8ToTemplate(std::string_view utf8);
 std::string TemplateToUtf8(std::string_view template437);
 // One text without line ends (a caller's name, say): each character to its byte, CR and LF too.
 Cp437Conversion Utf8TextToCp437(std::string_view utf8);
-// The template byte one character of an editor stands for: ASCII and the control bytes as
-// themselves, every glyph and picture as its byte; empty for a character code page 437 lacks.
-std::optional<uint8_t> Cp437ByteOfCharacter(char32_t character);

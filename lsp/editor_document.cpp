@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "conversion/code_page_437.h"
+#include "terminal/glyph_characters.h"
 #include "text/control_bytes.h"
 #include "text/utf8.h"
 

@@ -8,13 +8,11 @@
 
 #include "macros/macro_catalogue.h"
 #include "macros/percent_bar.h"
+#include "macros/template_lexicon.h"
 #include "macros/width_rules.h"
 
 namespace {
-constexpr uint8_t MacroLead = '@';
-constexpr uint8_t PercentLead = '$';
-constexpr uint8_t ArgumentEnd = ')';
-constexpr TokenPattern PercentToken = PatternOf("$PERCENT(", true);
+constexpr TokenPattern PercentPattern = PatternOf(PercentToken, true);
 constexpr TokenPattern PercentLoopTest = PatternOf("$percent", false);
 
 using EntrySet = uint32_t;  // bit e: catalogue entry e
@@ -603,17 +601,17 @@ void ReplacePercents(Console& console, WorkingLine& line) {
     ShortText lastArgument;
     ShortText lastValue;
     uint8_t passes = 0;
-    int32_t at = FindPattern(line, 1, PercentToken, PercentLead);
+    int32_t at = FindPattern(line, 1, PercentPattern, PercentLead);
     while (at != 0) {
         ShortText argument;
-        const int32_t removedEnd = TakeArgument(line, at, at + PercentToken.length - 1, argument);
+        const int32_t removedEnd = TakeArgument(line, at, at + PercentPattern.length - 1, argument);
         if (passes == 0 || !SameText(argument, lastArgument)) {
             lastValue = EvaluatePercent(console, argument);
             KeepText(lastArgument, argument);
         }
         Replace(line, at, removedEnd, lastValue);
         if (++passes == PercentPassLimit) return;
-        at = FindPattern(line, 1, PercentToken, PercentLead);
+        at = FindPattern(line, 1, PercentPattern, PercentLead);
         const bool goesOn = (at != 0 && PatternAt(line, at, PercentLoopTest)) ||
                             FindPattern(line, 1, PercentLoopTest, PercentLead) != 0;
         if (!goesOn) return;

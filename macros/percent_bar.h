@@ -5,8 +5,6 @@
 #include "terminal/console.h"
 #include "text/short_text.h"
 
-inline constexpr std::string_view PercentFunctionToken = "$PERCENT(";
-
 // "$PERCENT(total,part)": the percentage right-aligned in 3 columns.
 // "$PERCENT(total,part,fill,empty,width)": a bar of width cells, filled to that percentage.
 // Any other comma count stops with error 11; a width of 0 with run-time stop 200.

@@ -65,14 +65,6 @@ constexpr Directive Directives[] = {
     {DirectiveKind::Bull, DirectiveValue::FirstWord},
     {DirectiveKind::Online, DirectiveValue::RestOfLine},
 };
-
-bool IsDirectiveLead(uint8_t lead) {
-    for (const Directive& directive : Directives) {
-        if (lead == static_cast<uint8_t>(directive.Keyword().front())) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 DirectiveReading ReadDirective(const ShortText& line) {
@@ -126,7 +118,7 @@ ShortText MarkerKey(const ShortText& line) {
 
 MarkerKind ReadMarker(const ShortText& line) {
     // Every marker begins with "[", so a line whose first non-blank character differs is none.
-    if (!line.HasAt(FirstNonBlank(line), '[')) return MarkerKind::None;
+    if (!line.HasAt(FirstNonBlank(line), MarkerLead)) return MarkerKind::None;
     const ShortText key = MarkerKey(line);
     for (size_t m = 0; m < std::size(MarkerTexts); ++m) {
         if (key.View() == MarkerTexts[m]) return static_cast<MarkerKind>(m);

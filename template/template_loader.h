@@ -39,6 +39,13 @@ struct TemplateLayout {
 
 enum class DirectiveKind : uint8_t { None, Show, Bull, Online };
 inline constexpr std::string_view DirectiveKeywords[] = {"", "SHOW", "BULL", "ONLINE"};
+// Whether a line whose first non-blank character is `upper` (upper-cased) can hold a directive:
+// that character begins a keyword.
+constexpr bool IsDirectiveLead(uint8_t upper) {
+    for (const std::string_view keyword : DirectiveKeywords)
+        if (!keyword.empty() && upper == static_cast<uint8_t>(keyword.front())) return true;
+    return false;
+}
 
 // The column of a template error that names its line only.
 inline constexpr int16_t NoColumn = -1;
@@ -56,6 +63,13 @@ DirectiveReading ReadDirective(const ShortText& line);
 
 enum class MarkerKind : int8_t { None = -1, HeaderBegin, User, HeaderEnd, Skip };
 inline constexpr std::string_view MarkerTexts[] = {"[HEADER_BEGIN]", "[USER]", "[HEADER_END]", "[SKIP]"};
+// A line can be a marker only when its first non-blank character is this one.
+inline constexpr uint8_t MarkerLead = '[';
+static_assert([] {
+    for (const std::string_view marker : MarkerTexts)
+        if (static_cast<uint8_t>(marker.front()) != MarkerLead) return false;
+    return true;
+}());
 // The line as the marker test sees it: upper case, every blank removed.
 ShortText MarkerKey(const ShortText& line);
 MarkerKind ReadMarker(const ShortText& line);

@@ -57,7 +57,7 @@ void PositionCursor(Console& console, const ShortText& sequence) {
         column = columnDigits < 0 ? 1 : columnDigits;
     }
     if (column < 1 || column > ScreenColumns || row < 1 || row > ScreenRows) {
-        NoteRunEvent(console.record, RunEventKind::PositionIgnored, row * 100 + column, sequence);
+        NoteRunEvent(console.record, RunEventKind::PositionIgnored, OffScreenPosition{row, column}.Packed(), sequence);
     }
     ConsoleGoto(console, static_cast<uint8_t>(column), static_cast<uint8_t>(row));
 }

@@ -4,13 +4,12 @@
 #include <cstring>
 
 #include "terminal/escape_interpreter.h"
+#include "terminal/glyph_characters.h"
 #include "terminal/glyphs.h"
 
 namespace {
 constexpr size_t PlainFrameReserve = ScreenRows * (ScreenColumns * 3 + 1);
 constexpr size_t TerminalFrameReserve = 64 * 1024;
-
-bool ShowsAsBlank(uint8_t glyph) { return Cp437Glyphs[glyph] == ' '; }
 
 void AppendNumber(std::string& out, uint32_t value) {
     char digits[10];
@@ -140,7 +139,7 @@ std::string PresentPlainText(const ConsoleScreen& screen) {
     char* at = out.data();
     for (const auto& row : screen.cells) {
         int used = ScreenColumns;
-        while (used > 0 && ShowsAsBlank(row[used - 1].glyph)) --used;
+        while (used > 0 && IsBlankGlyph(row[used - 1].glyph)) --used;
         for (int column = 0; column < used; ++column) at = EncodeGlyph(at, row[column].glyph);
         *at++ = '\n';
     }

@@ -6,9 +6,9 @@
 #include "run/program_run.h"
 #include "fuzz_invariants.h"
 #include "text/run_record.h"
+#include "test_support.h"
 
 namespace {
-constexpr ClockReading AuthoringClock{2024, 3, 21, 9, 5};
 
 bool IsLayout(RunEventKind kind) {
     return kind == RunEventKind::Wrapped || kind == RunEventKind::FilledRow || kind == RunEventKind::Scrolled;
@@ -17,7 +17,7 @@ bool IsLayout(RunEventKind kind) {
 
 std::string CheckAuthoringAgreement(FuzzInput input) {
     const std::string_view bytes(reinterpret_cast<const char*>(input.data()), input.size());
-    const RunRecord record = RecordRun(bytes, AuthoringClock);
+    const RunRecord record = RecordRun(bytes, FixedClock);
     int32_t stopLine = 0;
     bool laidOutBadly = false;
     for (const RunEvent& event : record.events) {
@@ -25,7 +25,7 @@ std::string CheckAuthoringAgreement(FuzzInput input) {
         if (IsLayout(event.kind) && event.line > 0) laidOutBadly = true;
     }
 
-    const std::vector<Diagnostic> found = CheckTemplate(bytes, AuthoringClock);
+    const std::vector<Diagnostic> found = CheckTemplate(bytes, FixedClock);
     for (const Diagnostic& diagnostic : found) {
         if (diagnostic.line < 1 || diagnostic.column < 0 || diagnostic.message.empty())
             return "a diagnostic without a place or a message";

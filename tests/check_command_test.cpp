@@ -14,11 +14,12 @@
 #include <optional>
 #include <set>
 
+#include "conversion/code_page_437.h"
 #include "test_support.h"
 
 namespace {
 namespace fs = std::filesystem;
-constexpr const char* At = "2024-03-21 09:05";
+constexpr const char* At = FixedAt;
 
 class CheckCommandTest : public ::testing::Test {
 protected:
@@ -153,6 +154,7 @@ TEST_F(CheckCommandTest, EachFixPreviewsAsTheHandMendedTemplate) {
         const char* what;
         std::string faulty;
         std::string mended;
+        bool converts = false;  // --convert writes the mended bytes too
     };
     const Case cases[] = {
         {"SHOW with blanks", CrLf({"SHOW = 2 ;two", "[HEADER_BEGIN]", "[USER]", "@NAME(20)", "[HEADER_END]"}),
@@ -162,7 +164,18 @@ TEST_F(CheckCommandTest, EachFixPreviewsAsTheHandMendedTemplate) {
         {"width with blanks", CrLf({"[HEADER_BEGIN]", "[USER]", "@NAME( 12 )|@NODE(3)", "[HEADER_END]"}),
          CrLf({"[HEADER_BEGIN]", "[USER]", "@NAME(12)|@NODE(3)", "[HEADER_END]"})},
         {"UTF-8 among code page 437", CrLf({"[HEADER_BEGIN]", "\xe2\x96\x88\xe2\x96\x91 x", "[USER]", "[HEADER_END]"}),
-         CrLf({"[HEADER_BEGIN]", "\xdb\xb0 x", "[USER]", "[HEADER_END]"})},
+         CrLf({"[HEADER_BEGIN]", "\xdb\xb0 x", "[USER]", "[HEADER_END]"}), true},
+        // The fix writes the bytes --convert writes: the no-break space as byte 255.
+        {"UTF-8 no-break space",
+         CrLf({"[HEADER_BEGIN]",
+               "A\xc2\xa0"
+               "B \xe2\x95\x94",
+               "[USER]", "[HEADER_END]"}),
+         CrLf({"[HEADER_BEGIN]",
+               "A\xff"
+               "B \xc9",
+               "[USER]", "[HEADER_END]"}),
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -171,6 +184,9 @@ TEST_F(CheckCommandTest, EachFixPreviewsAsTheHandMendedTemplate) {
         EXPECT_EQ(Run({"--check", "--fix", "--at", At, "t.frm"}).exitStatus, 0);
         EXPECT_EQ(ReadWholeFile(folder / "t.frm"), c.mended);
         EXPECT_EQ(Preview("t.frm"), Preview("m.frm"));
+        if (c.converts) {
+            EXPECT_EQ(Utf8ToTemplate(c.faulty).bytes, c.mended);
+        }
     }
 }
 

@@ -12,10 +12,10 @@
 #include "fuzz_invariants.h"
 #include "lsp/editor_document.h"
 #include "lsp/language_server.h"
+#include "test_support.h"
 
 namespace {
 using Json = nlohmann::json;
-constexpr ClockReading SessionClock{2024, 3, 21, 9, 5};
 
 std::string Framed(const Json& message) {
     const std::string body = message.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -107,7 +107,7 @@ std::string CheckEditorSession(FuzzInput input) {
     const int in = MemoryFile(session);
     const int out = memfd_create("answers", 0);
     if (in < 0 || out < 0) return {};  // no memory files here: nothing to check
-    const ServerSettings settings{SessionClock, nullptr};
+    const ServerSettings settings{FixedClock, nullptr};
     const int status = RunLanguageServer(in, out, settings);
     const std::string output = ReadBack(out);
     close(in), close(out);

@@ -10,10 +10,10 @@
 #include "terminal/ansi_writer.h"
 #include "text/control_bytes.h"
 #include "text/utf8.h"
+#include "test_support.h"
 
 namespace {
 constexpr size_t LineLimit = 255;
-constexpr ClockReading CheckClock{2024, 3, 21, 9, 5};
 
 std::string_view Bytes(FuzzInput input) { return {reinterpret_cast<const char*>(input.data()), input.size()}; }
 
@@ -86,7 +86,7 @@ std::string CheckArtImport(FuzzInput input) {
     const std::string shape = ArtTemplateShapeFault(imported.templateBytes);
     if (!shape.empty()) return "template shape: " + shape;
     CheckInput check;
-    check.clock = CheckClock;
+    check.clock = FixedClock;
     // The one finding an import may leave is the one it warned about: an area for fewer callers.
     for (const Diagnostic& found : CheckTemplate(imported.templateBytes, check))
         if (IsErrorOrWarning(found) && imported.messages.find(found.message) == std::string::npos)
@@ -109,7 +109,7 @@ std::string CheckCallersFile(FuzzInput input) {
         "@NAME(10)@WHOTEXT(5)@LOGIN_TIME(:)@LOGOUT_TIME(:)@LOGIN_DAY@LOGIN_MONTH@LOGIN_YEAR(4)@ONLINE_TIME(:)"
         "@NODE(3)@SPEED@TIMES_ON@NEWU(42,32)@BYTES_UP@BYTES_DOWN@MSG_READ@FILES_DOWN\r\n[HEADER_END]\r\n"
         "ONLINE=@NAME(8)\r\n";
-    run.clock = CheckClock;
+    run.clock = FixedClock;
     run.callers = &*reading.day;
     const RunOutput output = RunQuorvin(run);
     // A caller's text that holds "$PERCENT(" is expanded as the board expands it, and may stop the

@@ -106,7 +106,7 @@ TEST(FileToolOptions, CombinationsThatAreRefused) {
         {{"--convert", "--format", "html", "x.frm"}, "--convert takes no --at or --format"},
         {{"--convert", "--callers", "c.json", "x.frm"}, "--convert takes no --callers"},
         {{"--import-art", "a.ans", "--callers", "c.json"}, "--import-art takes --callers only with --keep-macros"},
-        {{"--import-art", "a.ans", "--at", "2024-03-21 09:05"}, "--import-art takes no --at or --format"},
+        {{"--import-art", "a.ans", "--at", FixedAt}, "--import-art takes no --at or --format"},
         {{"--callers"}, "option '--callers' needs a value"},
         {{"--convert=yes", "x.frm"}, "option '--convert' takes no value"},
     };

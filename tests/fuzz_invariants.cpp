@@ -15,9 +15,9 @@
 #include "terminal/ansi_writer.h"
 #include "text/run_stop.h"
 #include "text/six_byte_real.h"
+#include "test_support.h"
 
 namespace {
-constexpr ClockReading FuzzClock{2024, 3, 21, 9, 5};
 constexpr uint32_t BreakPointRange = 4096;  // more console characters than most previews write
 constexpr uint32_t SecondRunShare = 4;
 constexpr uint64_t SignificandLow = uint64_t{1} << (RealSignificandBits - 1);
@@ -71,7 +71,7 @@ std::string CheckExitCode(uint8_t code) {
 
 // The board that a run has when the report expands its lines.
 std::unique_ptr<Board> PreparedBoard(bool onlineCaller) {
-    std::unique_ptr<Board> board = ExpansionBoard(FuzzClock);
+    std::unique_ptr<Board> board = ExpansionBoard(FixedClock);
     const CallerDay& samples = SampleCallerDay();
     board->records.caller = LoadedCaller(onlineCaller ? samples.online[0] : samples.past[0], board->records.clock);
     return board;
@@ -249,7 +249,7 @@ std::string CheckWholeRun(FuzzInput input) {
     // One run presented both ways: each frame passes the output checker.
     RunInput run;
     run.templateBytes = Bytes(input);
-    run.clock = FuzzClock;
+    run.clock = FixedClock;
     run.mode = PresentationMode::Terminal;
     const RunOutput first = RunQuorvin(run);
     if (std::string fault = CheckExitCode(first.exitCode); !fault.empty()) return fault;

@@ -336,12 +336,12 @@ TEST(LanguageServerTest, PublishesWhatCheckFinds) {
     for (const auto& entry :
          std::filesystem::directory_iterator(std::filesystem::path(QUORVIN_SOURCE_DIR) / "examples"))
         if (entry.path().extension() == ".frm") templates.push_back(entry.path());
-    ServerProcess server({"--at", "2024-03-21 09:05"});
+    ServerProcess server({"--at", FixedAt});
     server.Initialize();
     for (const std::filesystem::path& path : templates) {
         SCOPED_TRACE(path.string());
-        const ProcessResult check = RunProcess(
-            {.program = QUORVIN_RENDER_BINARY, .arguments = {"--check", "--at", "2024-03-21 09:05", path.string()}});
+        const ProcessResult check =
+            RunProcess({.program = QUORVIN_RENDER_BINARY, .arguments = {"--check", "--at", FixedAt, path.string()}});
         std::multiset<std::string> expected;
         for (size_t start = 0; start < check.output.size();) {
             const size_t end = check.output.find('\n', start);
@@ -701,5 +701,122 @@ TEST(LanguageServerTest, AnEndSignalEndsTheSessionSilently) {
     EXPECT_EQ(server.Finish(), -1);
     EXPECT_EQ(server.endSignal, SIGTERM);
     EXPECT_EQ(ReadWholeFile(errors), "");
+}
+}  // namespace
+
+namespace {
+// A code action is offered for a range that touches the finding's bytes, at either edge, and
+// for none that stops short of them.
+TEST(LanguageServerTest, CodeActionsReachTheFindingsEdges) {
+    ServerProcess server;
+    server.Initialize();
+    // "[USER] ;callers": the trailing text's finding covers characters 6 to 15 of line 2.
+    Open(server, "[HEADER_BEGIN]\r\nx\r\n[USER] ;callers\r\n @NAME(20)\r\n[HEADER_END]\r\n");
+    struct EdgeCase {
+        int from;
+        int to;
+        bool offered;
+    };
+    const EdgeCase cases[] = {
+        {6, 6, true},    // the cursor at the finding's start
+        {15, 15, true},  // at its end
+        {0, 6, true},    // a range that ends at its start
+        {3, 5, false},   // one that ends a character before it
+        {0, 0, false},
+    };
+    int id = 1;
+    for (const EdgeCase& edge : cases) {
+        SCOPED_TRACE(std::to_string(edge.from) + "-" + std::to_string(edge.to));
+        server.Request(
+            id, "textDocument/codeAction",
+            {{"textDocument", {{"uri", Uri}}},
+             {"range",
+              {{"start", {{"line", 2}, {"character", edge.from}}}, {"end", {{"line", 2}, {"character", edge.to}}}}},
+             {"context", {{"diagnostics", Json::array()}}}});
+        const Json actions = server.Await(id++)["result"];
+        EXPECT_EQ(actions.size(), edge.offered ? 1u : 0u) << actions.dump();
+    }
+}
+
+// Completion replaces the word from its "@", "$" or "[", and the file-name check reads the
+// URI's escapes, one at its very end too.
+TEST(LanguageServerTest, CompletionAndFileNamesAtTheirEdges) {
+    ServerProcess server;
+    server.Initialize();
+    Open(server, BrokenTemplate + "[US");
+    struct WordCase {
+        int character;
+        int start;  // where the completed word begins
+    };
+    const WordCase words[] = {{3, 0}, {1, 0}, {2, 0}};
+    int id = 1;
+    for (const WordCase& word : words) {
+        server.Request(id, "textDocument/completion", At(7, word.character));
+        const Json items = server.Await(id++)["result"]["items"];
+        ASSERT_FALSE(items.empty());
+        EXPECT_EQ(items[0]["textEdit"]["range"]["start"], (Json{{"line", 7}, {"character", word.start}}));
+    }
+    struct NameCase {
+        std::string uri;
+        bool note;  // the file-name check's note: the board would not find the file
+    };
+    const NameCase names[] = {
+        {"file:///work/QUORVIN.FR%4D", true},
+        {"file:///work/quorvin.fr%6D", false},
+        {"file:///work/QUORVIN.FRM%4", false},  // no escape: not the board's name at all
+        {"file:///work/%51UORVIN.FRM", true},
+    };
+    for (const NameCase& name : names) {
+        SCOPED_TRACE(name.uri);
+        server.Notify(
+            "textDocument/didOpen",
+            {{"textDocument",
+              {{"uri", name.uri}, {"version", 1}, {"text", "[HEADER_BEGIN]\r\n[USER]\r\n[HEADER_END]\r\n"}}}});
+        const Json published = server.Await("textDocument/publishDiagnostics")["params"];
+        EXPECT_EQ(CodesOf(published), name.note ? std::vector<std::string>{"file-name"} : std::vector<std::string>{})
+            << published.dump();
+    }
+}
+}  // namespace
+
+namespace {
+// Hover tells what the board prints for the call where it stands in its line: a value, or the
+// call's own text where the passes leave it (a sixth "@NAME(1)", a second "$PERCENT(" without a
+// "$percent" in small letters after it); a "$PERCENT(" shows its arguments filled in and its share.
+TEST(LanguageServerTest, HoverFollowsTheLinesPrintedExpansion) {
+    ServerProcess server({"--at", "2024-03-21 09:05"});
+    server.Initialize();
+    std::string names;
+    for (int i = 0; i < 7; ++i) names += "@NAME(1)";
+    Open(server, "[HEADER_BEGIN]\r\n[USER]\r\n" + names +
+                     "\r\n$PERCENT(10,5) $PERCENT(10,2)\r\n$PERCENT(10,5) $PERCENT(10,2) $percent(4,1)\r\n"
+                     "$PERCENT(@DAY,@DAY,219,176,4)\r\n[HEADER_END]\r\n");
+    constexpr std::string_view AsWritten = "the call as written: the board does not replace it in this line";
+    struct PrintedCase {
+        int line;
+        int character;
+        std::string shows;
+    };
+    const PrintedCase cases[] = {
+        {2, 1, "`\"T Luser..\"`"},
+        {2, 33, "`\"T Luser..\"`"},  // the fifth
+        {2, 41, std::string(AsWritten)},
+        {2, 49, std::string(AsWritten)},
+        {3, 1, "`\" 50\"`"},
+        {3, 16, std::string(AsWritten)},
+        {4, 16, "`\" 20\"`"},  // a "$percent" after it keeps the passes going
+        {5, 2, "`\"\xE2\x96\x88\xE2\x96\x88\xE2\x96\x88\xE2\x96\x88\"`"},  // the bar: four full blocks
+        {5, 2, "Its arguments with the macros filled in: `21,21,219,176,4`; the share `\"100\"`"},
+        {5, 10, "**@DAY** prints today's day of the month"},  // in the arguments: its own value
+    };
+    int id = 1;
+    for (const PrintedCase& hover : cases) {
+        SCOPED_TRACE(std::to_string(hover.line) + ":" + std::to_string(hover.character));
+        server.Request(id, "textDocument/hover", At(hover.line, hover.character));
+        const Json answer = server.Await(id++)["result"];
+        ASSERT_TRUE(answer.is_object());
+        const std::string shown = answer["contents"]["value"];
+        EXPECT_NE(shown.find(hover.shows), std::string::npos) << shown;
+    }
 }
 }  // namespace

@@ -69,6 +69,11 @@ TEST(TemplateCheck, EachFaultGivesItsDiagnostics) {
          "[HEADER_BEGIN]\n[USER]\n[HEADER_END]\n",
          {{"line-ends", 1, W}, {"marker", 2, E}, {"marker", 2, E}, {"marker", 2, E}}},
         {"UTF-8 box", InHeader("\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97"), {{"encoding", 2, W}}},
+        // A no-break space is UTF-8 as the --convert mapping reads it, not the code-page-437 pair C2 A0.
+        {"UTF-8 no-break space and box",
+         InHeader("A\xc2\xa0"
+                  "B \xe2\x95\x94"),
+         {{"encoding", 2, W}}},
         {"code page 437 box is no UTF-8", InHeader("\xc9\xcd\xbb \xba \xb0\xdb"), {}},
         {"code page 437 block and shade is no UTF-8", InHeader("\xdb\xb0\xdb\xb1\xdc\xb2"), {}},
         {"line over 255", InHeader(longLine), {{"line-length", 2, W}, {"layout", 2, W}}},

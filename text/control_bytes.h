@@ -2,6 +2,7 @@
 // The control bytes the program acts on, by name. Every other byte below 32 is drawn as its glyph.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -38,4 +39,21 @@ constexpr bool IsActedOnByte(uint8_t byte) {
     for (const ActedOnByte& acted : ActedOnBytes)
         if (acted.byte == byte) return true;
     return false;
+}
+// Whether a table names exactly the bytes of ActedOnBytes, one row each and in their order: every
+// other table of them is checked against the one list with this.
+template <typename Table, typename Row>
+constexpr bool ListsActedOnBytes(const Table& table, uint8_t Row::*byte) {
+    if (std::size(table) != ActedOnBytes.size()) return false;
+    size_t i = 0;
+    for (const Row& row : table)
+        if (row.*byte != ActedOnBytes[i++].byte) return false;
+    return true;
+}
+constexpr bool ListsActedOnBytes(const auto& bytes) {
+    if (std::size(bytes) != ActedOnBytes.size()) return false;
+    size_t i = 0;
+    for (const uint8_t byte : bytes)
+        if (byte != ActedOnBytes[i++].byte) return false;
+    return true;
 }

@@ -16,11 +16,24 @@ enum class RunEventKind : uint8_t {
     SequenceOpen,          // text: the part of a sequence still being collected when its line ended
     EscapeWithoutBracket,  // value: the character after ESC, which is dropped
     MoveIgnored,           // text: the sequence; the move would leave the screen
-    PositionIgnored,       // text: the sequence; row or column lies outside 1..25, 1..80
+    PositionIgnored,       // text: the sequence; row or column lies outside 1..25, 1..80; value: OffScreenPosition
     TemplateError,         // value: the column, -1 for none; line: the error's line
     NumberedError,         // value: the error number (11)
     RunTimeStop,           // value: the stop code
 };
+
+// The place a PositionIgnored event asked for, each of two digits at most (0..99), carried in the
+// event's value as row * 100 + column.
+struct OffScreenPosition {
+    int16_t row;
+    int16_t column;
+    static constexpr int32_t Base = 100;
+    constexpr int32_t Packed() const { return row * Base + column; }
+    static constexpr OffScreenPosition Unpack(int32_t value) {
+        return {static_cast<int16_t>(value / Base), static_cast<int16_t>(value % Base)};
+    }
+};
+static_assert(OffScreenPosition::Unpack(OffScreenPosition{99, 0}.Packed()).row == 99);
 
 // The events that end a run: the board stopped in the event's line (0: before any line).
 constexpr bool IsRunStop(RunEventKind kind) {

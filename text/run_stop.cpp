@@ -6,10 +6,7 @@
 void EndRun(uint8_t exitCode) { throw RunEnded{exitCode}; }
 
 void RunTimeStop(uint8_t code, StopLocation location, const char* reason) {
-    ShortText message = ShortText::From(BoardMessage::RunTimeError);
-    message.Append(static_cast<uint8_t>('0' + code / 100));
-    message.Append(static_cast<uint8_t>('0' + code / 10 % 10));
-    message.Append(static_cast<uint8_t>('0' + code % 10));
+    ShortText message = ShortText::From(BoardMessage::RunTimeErrorOf(code));
     message = TextConcat(message, ShortText::From(" at "));
     AppendHex(message, location.segment, 4);
     message.Append(':');

@@ -1,0 +1,61 @@
+#include "terminal/glyph_characters.h"
+
+#include <array>
+
+namespace {
+using ControlByte::CarriageReturn;
+using ControlByte::LineFeed;
+
+struct Reverse {
+    char32_t character;
+    uint8_t byte;
+};
+// The pictures of CR and LF stand for those bytes outside a line end.
+constexpr bool HasPicture(uint8_t byte) {
+    return Cp437CharacterOfByte(byte) >= 0x80 || byte == LineFeed || byte == CarriageReturn;
+}
+constexpr size_t PictureCount = [] {
+    size_t count = 0;
+    for (int byte = 0; byte < 256; ++byte) count += HasPicture(static_cast<uint8_t>(byte)) ? 1u : 0u;
+    return count;
+}();
+// Every non-ASCII character that stands for a byte, sorted by character for the lookup.
+constexpr auto ReverseTable = [] {
+    std::array<Reverse, PictureCount> table{};
+    size_t count = 0;
+    for (int byte = 0; byte < 256; ++byte) {
+        const auto b = static_cast<uint8_t>(byte);
+        if (HasPicture(b)) table[count++] = {IsControlByte(b) ? Cp437Glyphs[b] : Cp437CharacterOfByte(b), b};
+    }
+    for (size_t i = 1; i < count; ++i)
+        for (size_t j = i; j > 0 && table[j - 1].character > table[j].character; --j) {
+            const Reverse swap = table[j];
+            table[j] = table[j - 1];
+            table[j - 1] = swap;
+        }
+    return table;
+}();
+static_assert(
+    [] {
+        for (size_t i = 1; i < ReverseTable.size(); ++i)
+            if (ReverseTable[i - 1].character == ReverseTable[i].character) return false;
+        return true;
+    }(),
+    "every picture stands for one byte");
+}  // namespace
+
+std::optional<uint8_t> Cp437ByteOfCharacter(char32_t character) {
+    if (character < 0x80) return static_cast<uint8_t>(character);
+    const Reverse* low = ReverseTable.begin();
+    const Reverse* high = ReverseTable.end();
+    while (low < high) {
+        const Reverse* middle = low + (high - low) / 2;
+        if (middle->character < character) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    if (low != ReverseTable.end() && low->character == character) return low->byte;
+    return std::nullopt;
+}
