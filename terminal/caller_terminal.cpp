@@ -132,9 +132,12 @@ class VtScreen {
         }
     }
 
+    // With a wrap owed, the cursor is past the last column: a backspace brings it back onto it
+    // (PuTTY terminal/terminal.c: wrapnext cleared first).
     void Backspace() {
-        wrapPending_ = false;
-        if (column_ > 0) {
+        if (wrapPending_) {
+            wrapPending_ = false;
+        } else if (column_ > 0) {
             --column_;
         } else if (profile_.backspace == BackspaceRule::BackToRowAbove && row_ > 0) {
             --row_;
@@ -152,10 +155,7 @@ class VtScreen {
         } else if (kind == 2) {
             for (int32_t row = 0; row < rows_; ++row) Erase(row, 0, ScreenColumns);
             if (profile_.eraseDisplayHomes) row_ = column_ = 0;
-        } else {
-            return;
         }
-        wrapPending_ = false;
     }
 
     void ClearAndHome() {
@@ -170,10 +170,7 @@ class VtScreen {
             case ControlByte::Bell: return true;
             case ControlByte::Backspace: Backspace(); return true;
             case ControlByte::Tab: Tab(); return true;
-            case ControlByte::LineFeed:
-                wrapPending_ = false;
-                LineFeed();
-                return true;
+            case ControlByte::LineFeed: LineFeed(); return true;
             case ControlByte::CarriageReturn:
                 column_ = 0;
                 wrapPending_ = false;
@@ -308,8 +305,6 @@ class VtScreen {
         if (kind == 0) Erase(row_, column_, ScreenColumns);
         else if (kind == 1) Erase(row_, 0, column_ + 1);
         else if (kind == 2) Erase(row_, 0, ScreenColumns);
-        else return;
-        wrapPending_ = false;
     }
 
     void Graphics() {

@@ -36,6 +36,7 @@ def glyph_bytes(source):
     reverse = {}
     for byte, point in enumerate(points):
         reverse.setdefault(chr(point), byte)
+    reverse[" "] = 0x20  # bytes 0 and 255 show as blanks too; a blank is read back as the space
     return reverse
 
 
