@@ -235,6 +235,27 @@ int32_t AreaEnd(std::span<const BoardRow> rows, const ArtLayout& layout, const C
 }
 }  // namespace
 
+void ClearBlockSpans(std::span<BoardRow> rows, const ArtLayout& layout) {
+    if (!layout.block) return;
+    for (const LiveField& field : layout.fields) {
+        if (field.row < layout.block->firstRow || field.row >= layout.block->firstRow + layout.block->height) continue;
+        for (int32_t c = field.first; c <= field.spanEnd; ++c)
+            rows[static_cast<size_t>(field.row - 1)][static_cast<size_t>(c - 1)] = {BlankGlyph, field.blankAttribute};
+    }
+}
+
+CopyMask CopyDraws(std::span<const BoardRow> rows, const CallerBlock& block, int32_t copyRow) {
+    const BoardRow& model = rows[static_cast<size_t>(block.firstRow - 1 + copyRow)];
+    CopyMask mask{};
+    for (int32_t below = block.firstRow + copyRow + block.height; below <= block.AreaEnd(); below += block.height)
+        for (int32_t c = 1; c <= ScreenColumns; ++c)
+            mask[static_cast<size_t>(c)] =
+                mask[static_cast<size_t>(c)] ||
+                !ShowsTheSame(model[static_cast<size_t>(c - 1)],
+                              rows[static_cast<size_t>(below - 1)][static_cast<size_t>(c - 1)]);
+    return mask;
+}
+
 std::optional<ArtRefusal> PlaceCallerBlock(std::span<const BoardRow> rows, ArtLayout& layout) {
     CallerBlock block;
     for (const LiveField& field : layout.fields)

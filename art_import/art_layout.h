@@ -59,6 +59,11 @@ struct CallerBlock {
     int32_t AreaEnd() const { return firstRow + capacity * height - 1; }
 };
 
+// The columns (from 1) where a caller's copy of a block row must draw the row's cell: a row of the
+// list area that a copy lands on shows another there.
+using CopyMask = std::array<bool, ScreenColumns + 1>;
+CopyMask CopyDraws(std::span<const BoardRow> rows, const CallerBlock& block, int32_t copyRow);
+
 struct ArtLayout {
     std::vector<LiveField> fields;  // by row, then column
     std::optional<CallerBlock> block;
@@ -73,3 +78,6 @@ std::optional<ArtRefusal> ExpansionFault(const ArtLayout& layout);
 // The caller block of the fields, whose widest values are known, set in `layout`; otherwise why
 // the art cannot follow the rules, and where.
 std::optional<ArtRefusal> PlaceCallerBlock(std::span<const BoardRow> rows, ArtLayout& layout);
+// The caller block's rows as a caller's copy leaves them but for the values: its spans blank in
+// their macros' colours, which every copy fills, so that no copy has to clear a typed macro.
+void ClearBlockSpans(std::span<BoardRow> rows, const ArtLayout& layout);

@@ -109,6 +109,11 @@ bool IsBlankCell(const ScreenCell& cell) {
            (foreground & DarkColours) == BackgroundOf(cell.attribute) && (cell.attribute & BlinkBit) == 0;
 }
 
+bool ShowsTheSame(const ScreenCell& a, const ScreenCell& b) {
+    if (a.glyph == b.glyph && a.attribute == b.attribute) return true;
+    return IsBlankGlyph(a.glyph) && IsBlankGlyph(b.glyph) && BackgroundOf(a.attribute) == BackgroundOf(b.attribute);
+}
+
 bool EndsLiveSpan(const ScreenCell& cell) {
     return IsBlankCell(cell) || (cell.glyph >= FirstFrameGlyph && cell.glyph <= LastFrameGlyph);
 }

@@ -21,6 +21,9 @@ BoardCells ToBoardCells(const ArtCanvas& canvas, int32_t first, int32_t count);
 // A cell that shows nothing but its background: a blank glyph (32, 0, 255), or the block a blank
 // on a bright background becomes.
 bool IsBlankCell(const ScreenCell& cell);
+// Two cells that look alike on the screen: the same, or blank glyphs on the same background, whose
+// foregrounds show nowhere.
+bool ShowsTheSame(const ScreenCell& a, const ScreenCell& b);
 // A cell that ends a live span: a blank, or a line-drawing, block or shade glyph, which draw the
 // frames and fills of a design.
 bool EndsLiveSpan(const ScreenCell& cell);

@@ -74,11 +74,15 @@ std::vector<ScreenCell> Value(Expansion& run, const LiveField& field, std::vecto
     return cells;
 }
 
-void Fill(Expansion& run, ExpectedScreen& screen, const LiveField& field, int32_t row) {
+// `draws`, for a caller's copy: the columns its drawing covers; a span's blanks elsewhere are
+// those the list row already shows.
+void Fill(Expansion& run, ExpectedScreen& screen, const LiveField& field, int32_t row,
+          const CopyMask* draws = nullptr) {
     if (row < 1 || row > ScreenRows) return;
     BoardRow& cells = screen[static_cast<size_t>(row - 1)];
     for (int32_t c = field.first; c <= field.spanEnd; ++c)
-        cells[static_cast<size_t>(c - 1)] = {BlankGlyph, field.blankAttribute};
+        if (!draws || (*draws)[static_cast<size_t>(c)])
+            cells[static_cast<size_t>(c - 1)] = {BlankGlyph, field.blankAttribute};
     const std::vector<ScreenCell> value = Value(run, field);
     for (size_t i = 0; i < value.size() && field.first + static_cast<int32_t>(i) <= field.fieldEnd; ++i)
         cells[static_cast<size_t>(field.first - 1) + i] = value[i];
@@ -97,11 +101,16 @@ void FillCopies(Expansion& run, ExpectedScreen& screen, std::span<const BoardRow
         for (int32_t j = 0; j < block.height; ++j) {
             const BoardRow& model = rows[static_cast<size_t>(block.firstRow - 1 + j)];
             BoardRow& target = screen[static_cast<size_t>(block.firstRow - 1 + j + shift)];
+            const CopyMask draws = CopyDraws(rows, block, j);  // elsewhere the row shows the model's look
             for (int32_t c = block.firstColumn; c <= block.lastColumn; ++c)
-                target[static_cast<size_t>(c - 1)] = model[static_cast<size_t>(c - 1)];
+                if (draws[static_cast<size_t>(c)])
+                    target[static_cast<size_t>(c - 1)] = model[static_cast<size_t>(c - 1)];
         }
-        for (const LiveField& field : layout.fields)
-            if (InBlock(layout, field.row)) Fill(run, screen, field, field.row + shift);
+        for (const LiveField& field : layout.fields) {
+            if (!InBlock(layout, field.row)) continue;
+            const CopyMask draws = CopyDraws(rows, block, field.row - block.firstRow);
+            Fill(run, screen, field, field.row + shift, &draws);
+        }
     }
 }
 // A "$PERCENT(" whose arguments, once filled with a run's values, stop the board: its column and
@@ -173,6 +182,7 @@ ExpectedScreen ExpectScreen(std::span<const BoardRow> rows, const ArtLayout& lay
     ExpectedScreen screen;
     for (BoardRow& row : screen) row.fill({BlankGlyph, StartAttribute});
     std::copy(rows.begin(), rows.end(), screen.begin());
+    ClearBlockSpans(std::span(screen).first(rows.size()), layout);  // as the header draws them
     const int32_t areaEnd = layout.block ? layout.block->AreaEnd() : static_cast<int32_t>(rows.size());
     try {
         Expansion run(day ? *day : SampleCallerDay(), clock);

@@ -213,6 +213,7 @@ ArtImport ImportArt(std::string_view art, const ImportRequest& request) {
     if (!cells) return result;
     ArtLayout layout;
     if (request.keepMacros) result.refusal = LayOut(cells->rows, request.callers, layout);
+    if (!result.refusal) ClearBlockSpans(cells->rows, layout);
     if (result.refusal) return result;
     std::variant<WrittenTemplate, ArtRefusal> written = WriteRows(*cells, layout, request.keepMacros, result.messages);
     if (ArtRefusal* refused = std::get_if<ArtRefusal>(&written)) {

@@ -88,7 +88,6 @@ void AppendOrigins(std::vector<ArtOrigin>& to, const std::vector<ArtOrigin>& fro
 // One row's drawing: a row of the screen, or row `copyRow` of a caller's copy, which only the
 // saved cursor places.
 // The columns where a copy must draw its cell: a row of the list area has another there.
-using CopyMask = std::array<bool, ScreenColumns + 1>;
 
 class RowDrawer {
 public:
@@ -200,8 +199,8 @@ private:
             const bool typed = c <= field.spanEnd;
             const ScreenCell wanted =
                 typed ? ScreenCell{BlankGlyph, field.blankAttribute} : cells[static_cast<size_t>(c - 1)];
-            // Under a typed cell a copy finds the block's typed text, a screen row nothing yet.
-            if (!(typed && mask) && !NeedsDrawing(c, wanted)) continue;
+            // Under a typed cell a copy finds the block's spans cleared, a screen row nothing yet.
+            if (!NeedsDrawing(c, wanted)) continue;
             Position(c);
             Glyph(wanted);
         }
@@ -352,14 +351,7 @@ std::optional<Line> BlockLine(GraphicsOracle& graphics, std::span<const BoardRow
     for (int32_t j = 1; j <= block.height; ++j) {
         const int32_t r = block.firstRow + j - 1;
         const BoardRow& model = rows[static_cast<size_t>(r - 1)];
-        CopyMask mask{};
-        for (int32_t below = r + block.height; below <= block.AreaEnd(); below += block.height)
-            for (int32_t c = 1; c <= ScreenColumns; ++c) {
-                const ScreenCell a = model[static_cast<size_t>(c - 1)],
-                                 b = rows[static_cast<size_t>(below - 1)][static_cast<size_t>(c - 1)];
-                mask[static_cast<size_t>(c)] =
-                    mask[static_cast<size_t>(c)] || a.glyph != b.glyph || a.attribute != b.attribute;
-            }
+        const CopyMask mask = CopyDraws(rows, block, j - 1);
         RowDrawer drawer(graphics, r, j, &mask);
         line.origins.push_back({line.text.size(), r, block.firstColumn});
         line.text += Restore + (j > 1 ? Count(j - 1, FinalCharacter::CursorDown) : "");

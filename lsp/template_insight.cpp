@@ -106,14 +106,14 @@ std::string PrintedInLine(std::string_view line, const CallAt& call, LineState s
 std::string PercentArguments(std::string_view written, LineState state, const ClockReading& clock,
                              const CallerDay* callers) {
     if (!written.ends_with(')')) return {};
-    const std::string_view arguments = written.substr(PercentCall.size(), written.size() - PercentCall.size() - 1);
+    const std::string_view arguments = written.substr(PercentToken.size(), written.size() - PercentToken.size() - 1);
     const Expansion read = ExpandAsPrinted(ShortText::From(arguments), state, clock, callers);
     if (read.stop) return {};
     std::string text = "\n\nIts arguments with the macros filled in: `" + EditorTextOfBytes(read.text.View()) + "`";
     const std::string_view values = read.text.View();
     const size_t second = values.find(',', values.find(',') + 1);
     if (values.find(',') != std::string_view::npos && second != std::string_view::npos) {
-        const std::string share = std::string(PercentCall) + std::string(values.substr(0, second)) + ")";
+        const std::string share = std::string(PercentToken) + std::string(values.substr(0, second)) + ")";
         const Expansion shown = ExpandAsPrinted(ShortText::From(share), state, clock, callers);
         if (!shown.stop) text += "; the share " + QuotedValue(shown.text.View()) + ", the bar as above";
     }
