@@ -30,7 +30,7 @@ enum class ParserState : uint8_t { Ground, Escape, EscapeIntermediate, Csi };
 
 struct Pen {
     uint8_t foreground = DefaultColour;  // ANSI colour number 0-7, or 8-15 from 90-97
-    uint8_t background = 0;                  // 0-7 (8-15 from 100-107)
+    uint8_t background = 0;              // 0-7 (8-15 from 100-107)
     bool bold = false;
     bool blink = false;
     bool inverse = false;
@@ -45,7 +45,7 @@ struct Saved {
 };
 
 class VtScreen {
-  public:
+public:
     explicit VtScreen(const TerminalProfile& profile) : profile_(profile) {
         screen_ = StartScreen;
         rows_ = profile.rows;
@@ -67,7 +67,7 @@ class VtScreen {
         return {screen_, static_cast<uint8_t>(rows_), profile_.blink == BlinkRule::BrightBackground};
     }
 
-  private:
+private:
     bool ActsAsVt() const { return profile_.controls == ControlRule::Dropped; }
 
     // The console attribute the pen writes with.

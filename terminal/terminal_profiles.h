@@ -18,13 +18,13 @@ enum class WrapRule : uint8_t {
     Deferred,   // the cursor stays on column 80 and the next printable wraps first
 };
 enum class SaveRule : uint8_t {
-    Position,                     // "ESC[s" keeps the cursor's place only
-    PositionAndAttributes,        // and the colours and bold and blink
-    PositionAttributesAndWrap,    // and the wrap still owed at column 80
+    Position,                   // "ESC[s" keeps the cursor's place only
+    PositionAndAttributes,      // and the colours and bold and blink
+    PositionAttributesAndWrap,  // and the wrap still owed at column 80
 };
 enum class ControlRule : uint8_t {
-    Glyphs,  // bytes 0x01-0x1F and 0x7F it does not act on are drawn as their code-page-437 glyphs
-    Dropped, // they are controls: those it does not act on draw nothing
+    Glyphs,   // bytes 0x01-0x1F and 0x7F it does not act on are drawn as their code-page-437 glyphs
+    Dropped,  // they are controls: those it does not act on draw nothing
 };
 enum class TabRule : uint8_t { StopsAtLastColumn, WrapsToNextRow };
 enum class BackspaceRule : uint8_t { StopsAtColumnOne, BackToRowAbove };

@@ -12,10 +12,10 @@ namespace {
 using Kind = TerminalKind;
 
 struct Probe {
-    int row;           // 1-based; 0 reads the cursor instead of a cell
-    int column;        // 1-based
-    uint8_t glyph;     // the cell's glyph, or the cursor's row
-    uint8_t attribute; // the cell's attribute, or the cursor's column
+    int row;            // 1-based; 0 reads the cursor instead of a cell
+    int column;         // 1-based
+    uint8_t glyph;      // the cell's glyph, or the cursor's row
+    uint8_t attribute;  // the cell's attribute, or the cursor's column
 };
 
 struct RowCase {
@@ -23,7 +23,7 @@ struct RowCase {
     std::string bytes;
     std::vector<Kind> these;  // the profiles that show `probe`
     Probe probe;
-    Probe otherwise;          // what the rest show
+    Probe otherwise;  // what the rest show
 };
 
 constexpr Kind Callers[] = {Kind::Syncterm, Kind::Syncterm25, Kind::Putty, Kind::Xterm, Kind::Vte, Kind::Ftelnet};
@@ -43,25 +43,56 @@ std::string Lines(int count) {
 TEST(CallerTerminals, EveryRowOfTheTableDrawsAsItsSourceSays) {
     const std::string full(80, '#');
     const RowCase cases[] = {
-        {"a printable in column 80, then a line end", full + "\r\nx", {Kind::Putty, Kind::Xterm, Kind::Vte},
-         {2, 1, 'x', 0x07}, {3, 1, 'x', 0x07}},
-        {"rows: 30 lines", Lines(30), {Kind::Syncterm, Kind::Putty, Kind::Xterm, Kind::Vte}, {23, 1, 'l', 0x07},
+        {"a printable in column 80, then a line end",
+         full + "\r\nx",
+         {Kind::Putty, Kind::Xterm, Kind::Vte},
+         {2, 1, 'x', 0x07},
+         {3, 1, 'x', 0x07}},
+        {"rows: 30 lines",
+         Lines(30),
+         {Kind::Syncterm, Kind::Putty, Kind::Xterm, Kind::Vte},
+         {23, 1, 'l', 0x07},
          {24, 1, 'l', 0x07}},
-        {"ESC[u after a colour change", "\x1b[s\x1b[31mX\x1b[uY", {Kind::Putty, Kind::Xterm, Kind::Vte},
-         {1, 1, 'Y', 0x07}, {1, 1, 'Y', 0x04}},
-        {"ESC[u without ESC[s", "ab\x1b[uc", {Kind::Syncterm, Kind::Syncterm25}, {1, 3, 'c', 0x07},
-         {1, 1, 'c', 0x07}},
+        {"ESC[u after a colour change",
+         "\x1b[s\x1b[31mX\x1b[uY",
+         {Kind::Putty, Kind::Xterm, Kind::Vte},
+         {1, 1, 'Y', 0x07},
+         {1, 1, 'Y', 0x04}},
+        {"ESC[u without ESC[s", "ab\x1b[uc", {Kind::Syncterm, Kind::Syncterm25}, {1, 3, 'c', 0x07}, {1, 1, 'c', 0x07}},
         {"ESC[2J", "ab\x1b[2Jc", {Kind::Putty, Kind::Xterm, Kind::Vte}, {1, 3, 'c', 0x07}, {1, 1, 'c', 0x07}},
         {"bold", "\x1b[1;31mA", {Kind::Vte}, {1, 1, 'A', 0x04}, {1, 1, 'A', 0x0C}},
         {"blink", "\x1b[5;32;44mA", {}, {1, 1, 'A', 0x00}, {1, 1, 'A', 0x92}},
         {"a move past the edge", "\x1b[99C\x1b[99B", {}, {}, {0, 0, 0, 0}},
-        {"TAB from column 76", std::string(75, '.') + "\tx", {Kind::Putty, Kind::Xterm, Kind::Vte},
-         {1, 80, 'x', 0x07}, {2, 1, 'x', 0x07}},
+        {"TAB from column 76",
+         std::string(75, '.') + "\tx",
+         {Kind::Putty, Kind::Xterm, Kind::Vte},
+         {1, 80, 'x', 0x07},
+         {2, 1, 'x', 0x07}},
         {"BS at column 1", "a\r\nb\r\x08x", {Kind::Putty}, {1, 80, 'x', 0x07}, {2, 1, 'x', 0x07}},
-        {"FF", "ab\x0c" "c", {Kind::Xterm, Kind::Vte}, {2, 3, 'c', 0x07}, {1, 1, 'c', 0x07}},
-        {"VT", "ab\x0b" "c", {Kind::Putty, Kind::Xterm, Kind::Vte}, {2, 3, 'c', 0x07}, {1, 3, 0x0B, 0x07}},
-        {"byte 0x01", "a\x01" "b", {Kind::Putty, Kind::Xterm, Kind::Vte}, {1, 2, 'b', 0x07}, {1, 2, 0x01, 0x07}},
-        {"byte 0x7F", "ab\x7f" "c", {Kind::Putty, Kind::Xterm, Kind::Vte}, {1, 4, ' ', 0x07}, {1, 4, 'c', 0x07}},
+        {"FF",
+         "ab\x0c"
+         "c",
+         {Kind::Xterm, Kind::Vte},
+         {2, 3, 'c', 0x07},
+         {1, 1, 'c', 0x07}},
+        {"VT",
+         "ab\x0b"
+         "c",
+         {Kind::Putty, Kind::Xterm, Kind::Vte},
+         {2, 3, 'c', 0x07},
+         {1, 3, 0x0B, 0x07}},
+        {"byte 0x01",
+         "a\x01"
+         "b",
+         {Kind::Putty, Kind::Xterm, Kind::Vte},
+         {1, 2, 'b', 0x07},
+         {1, 2, 0x01, 0x07}},
+        {"byte 0x7F",
+         "ab\x7f"
+         "c",
+         {Kind::Putty, Kind::Xterm, Kind::Vte},
+         {1, 4, ' ', 0x07},
+         {1, 4, 'c', 0x07}},
         {"byte 0x7F on PuTTY erases backwards", "ab\x7f", {Kind::Putty}, {1, 2, ' ', 0x07}, {1, 2, 'b', 0x07}},
         {"bytes 0x80-0xFF", "\xc9\xcd\xbb", {}, {}, {1, 3, 0xBB, 0x07}},
         {"ESC[44;2J reads 44 as the kind of erase", "\x1b[44;2Jx", {}, {}, {1, 1, 'x', 0x07}},

@@ -129,10 +129,18 @@ def tmux_cells(capture, reverse):
                 continue
             for ch in piece:
                 cells.append((reverse.get(ch, ord("?")), pen.attribute()))
-        cells += [(32, 0x07)] * (COLUMNS - len(cells))
+        # capture-pane ends a row at its last written cell: the cells an erase left in a colour are
+        # not in it, so past the end only a blank is known.
+        cells += [None] * (COLUMNS - len(cells))
         rows.append(cells[:COLUMNS])
-    rows += [[(32, 0x07)] * COLUMNS] * (ROWS - len(rows))
+    rows += [[None] * COLUMNS] * (ROWS - len(rows))
     return rows
+
+
+def same(theirs, ours):
+    if theirs is None:
+        return ours[0] == 32 and ours[1] & 0x8F == 0x07
+    return theirs == ours
 
 
 def draw_in_tmux(tmux, session, stream_file, done_file):
@@ -146,7 +154,7 @@ def draw_in_tmux(tmux, session, stream_file, done_file):
     previous = None
     for _ in range(50):  # until tmux has drawn every byte: two captures alike
         time.sleep(0.1)
-        capture = subprocess.run(tmux + ["capture-pane", "-p", "-e", "-t", session], capture_output=True,
+        capture = subprocess.run(tmux + ["capture-pane", "-p", "-e", "-N", "-t", session], capture_output=True,
                                  check=True).stdout.decode("utf-8")
         if capture == previous:
             break
@@ -183,7 +191,7 @@ def main():
             capture = draw_in_tmux(tmux, "s%d" % index, stream_file, os.path.join(folder, name + ".done"))
             theirs = tmux_cells(capture, reverse)
             ours = model_cells(program, template, reverse)
-            different = [(r, c) for r in range(ROWS) for c in range(COLUMNS) if theirs[r][c] != ours[r][c]]
+            different = [(r, c) for r in range(ROWS) for c in range(COLUMNS) if not same(theirs[r][c], ours[r][c])]
             if different:
                 r, c = different[0]
                 failures.append("%s: %d cells differ, first at row %d, column %d: tmux %r, --terminal xterm %r"
