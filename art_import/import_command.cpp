@@ -246,7 +246,7 @@ ArtImport ImportArt(std::string_view art, std::optional<uint8_t> rowsAsked) {
 ToolResult RunImportArtCommand(const ImportArtOptions& options, std::string_view art) {
     ToolResult result;
     ArtImport imported = ImportArt(art, options.request);
-    const std::string name = ShownName(options.artPath) + ": ";
+    const std::string name = SafeFileName(options.artPath) + ": ";
     size_t start = 0;
     while (start < imported.messages.size()) {
         const size_t end = imported.messages.find('\n', start);

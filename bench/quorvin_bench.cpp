@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "macros/board_records.h"
+#include "macros/expansion_engine.h"
 #include "run/program_run.h"
 #include "run/sample_callers.h"
-#include "macros/expansion_engine.h"
-#include "macros/board_records.h"
 #include "template/template_loader.h"
 #include "terminal/ansi_writer.h"
+#include "test_support.h"
 #include "text/run_stop.h"
 #include "text/text_file.h"
-#include "test_support.h"
 
 namespace {
 constexpr size_t LineLength = 255;

@@ -21,8 +21,8 @@
 #include <string>
 
 #include "check/template_check.h"
-#include "watch/watch_frame.h"
 #include "test_support.h"
+#include "watch/watch_frame.h"
 
 namespace {
 

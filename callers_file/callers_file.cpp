@@ -61,8 +61,8 @@ struct Refusal {
 // name, as the file wrote it: the value alone cannot tell "1e2" from "100.0".
 using NumberTexts = std::map<std::string, std::string, std::less<>>;
 
-// At most 40 characters of a value for a message, cut between characters; ShownText makes it safe.
-std::string Shown(const std::string& text) {
+// At most 40 characters of a value for a message, cut between characters; TerminalSafeText makes it safe.
+std::string CutForMessage(const std::string& text) {
     constexpr size_t Longest = 40;
     constexpr size_t Kept = 37;
     if (text.size() <= Longest) return text;
@@ -70,7 +70,9 @@ std::string Shown(const std::string& text) {
     while (cut > 0 && (static_cast<uint8_t>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
     return text.substr(0, cut) + "...";
 }
-std::string ShownValue(const Json& value) { return Shown(value.is_string() ? value.get<std::string>() : value.dump()); }
+std::string ValueForMessage(const Json& value) {
+    return CutForMessage(value.is_string() ? value.get<std::string>() : value.dump());
+}
 
 bool IsPlainInteger(std::string_view text) { return text.find_first_of(".eE") == std::string_view::npos; }
 
@@ -84,9 +86,9 @@ std::string TypeName(const Json& value, const std::string* numberText) {
         case Json::value_t::number_float:
             if (numberText == nullptr) return "a number with a fraction";
             if (IsPlainInteger(*numberText)) return "a number";
-            return Shown(*numberText) + (numberText->find_first_of("eE") != std::string::npos
-                                             ? ", a number with an exponent"
-                                             : ", a number with a decimal point");
+            return CutForMessage(*numberText) + (numberText->find_first_of("eE") != std::string::npos
+                                                     ? ", a number with an exponent"
+                                                     : ", a number with a decimal point");
         default: return "a number";
     }
 }
@@ -110,12 +112,12 @@ int64_t WholeNumber(const FieldValue& field, int64_t limit) {
     const std::string outOfRange = " is out of range 0 to " + std::to_string(limit);
     // Digits beyond 64 bits, which the reader keeps only as a real.
     if (value.is_number_float() && field.numberText != nullptr && IsPlainInteger(*field.numberText))
-        throw Refusal{field.path, Shown(*field.numberText) + outOfRange};
+        throw Refusal{field.path, CutForMessage(*field.numberText) + outOfRange};
     ExpectType(field, value.is_number_integer() || value.is_number_unsigned(), "a whole number");
     const bool negative = value.is_number_integer() && !value.is_number_unsigned() && value.get<int64_t>() < 0;
     if (negative || (value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(limit)) ||
         (!value.is_number_unsigned() && value.get<int64_t>() > limit)) {
-        throw Refusal{field.path, ShownValue(value) + outOfRange};
+        throw Refusal{field.path, ValueForMessage(value) + outOfRange};
     }
     return value.get<int64_t>();
 }
@@ -152,7 +154,7 @@ void ReadTimeOfDay(const FieldValue& field, int16_t& hour, int16_t& minute) {
     const int32_t h = text.size() == 5 && text[2] == ':' ? Digits(text, 0, 2) : -1;
     const int32_t m = text.size() == 5 && text[2] == ':' ? Digits(text, 3, 2) : -1;
     if (h < 0 || h > LastHour || m < 0 || m > LastMinute)
-        throw Refusal{field.path, ShownValue(field.value) + " is not a time of day"};
+        throw Refusal{field.path, ValueForMessage(field.value) + " is not a time of day"};
     hour = static_cast<int16_t>(h);
     minute = static_cast<int16_t>(m);
 }
@@ -164,8 +166,8 @@ uint16_t ReadDate(const FieldValue& field) {
     const std::optional<ClockReading> date = ParseClockText(text + " 00:00", why);
     if (!date) {
         const bool shaped = text.size() == 10 && why.find("expected") == std::string::npos;
-        throw Refusal{field.path,
-                      ShownValue(field.value) + " is not a date" + (shaped ? " (" + why + ")" : " \"YYYY-MM-DD\"")};
+        throw Refusal{field.path, ValueForMessage(field.value) + " is not a date" +
+                                      (shaped ? " (" + why + ")" : " \"YYYY-MM-DD\"")};
     }
     return PackLoginDate(date->year, date->month, date->day);
 }
@@ -435,6 +437,6 @@ CallersReading Read(std::string_view bytes, std::string_view fileName) {
 CallersReading ParseCallersFile(std::string_view bytes, std::string_view fileName) {
     CallersReading reading = Read(bytes, fileName);
     // Keys and values of the file stand in the line: none of their controls reaches a terminal.
-    reading.error = ShownText(reading.error);
+    reading.error = TerminalSafeText(reading.error);
     return reading;
 }

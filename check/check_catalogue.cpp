@@ -1,11 +1,11 @@
 #include "check/check_catalogue.h"
 
 #include "terminal/escape_interpreter.h"
+#include "text/utf8.h"
 
 // The escape check's explanation names the interpreter's finals as they are.
 static_assert(CheckCatalogue[static_cast<size_t>(CheckId::Escape)].boardDoes.find(FinalLetters) !=
               std::string_view::npos);
-#include "text/utf8.h"
 
 std::optional<CheckId> CheckNamed(std::string_view name) {
     for (const CheckEntry& entry : CheckCatalogue)
@@ -50,5 +50,5 @@ std::string FormatDiagnostic(std::string_view file, const Diagnostic& diagnostic
     if (text.size() < INT32_MAX &&
         FirstByteNotPrintableAscii(bytes, static_cast<int32_t>(text.size())) == static_cast<int32_t>(text.size()))
         return text;
-    return ShownText(text);
+    return TerminalSafeText(text);
 }

@@ -76,7 +76,7 @@ int WriteOut(std::string_view out) {
     return ExitOutputError;
 }
 
-std::string ShownFileName(const std::string& path) {
+std::string QuotedFileName(const std::string& path) {
     return path == StandardInputName ? "standard input" : QuotedArgument(path);
 }
 
@@ -88,7 +88,7 @@ bool IsReadOnly(const std::string& path, const struct stat& status) {
 
 // Each fix made or left out as FILE:LINE:COLUMN: fixed: WHAT [CHECK], then the count.
 void ListFixes(const std::string& path, const FixedTemplate& fixed, std::string_view one, std::string_view many) {
-    const std::string file = ShownText(path);
+    const std::string file = TerminalSafeText(path);
     std::string list;
     const auto place = [&](const FixNote& note) {
         return file + ":" + std::to_string(note.line) + ":" + std::to_string(note.column) + ": ";
@@ -101,7 +101,7 @@ void ListFixes(const std::string& path, const FixedTemplate& fixed, std::string_
     WriteToStandardError(list);
     const size_t count = fixed.made.size();
     WriteErrorLine(RenderProgramName,
-                   ShownFileName(path) + ": " +
+                   QuotedFileName(path) + ": " +
                        (count == 0 && fixed.refused.empty() ? std::string("nothing to fix")
                         : count == 0                        ? std::string("no fix made")
                                      : std::to_string(count) + " " + std::string(count == 1 ? one : many)));
@@ -135,7 +135,7 @@ int WriteFixes(const std::string& path, const WholeTemplate& file, const FixedTe
     }
     ListFixes(path, fixed, "fix made", "fixes made");
     if (status.st_nlink > 1)
-        WriteErrorLine(RenderProgramName, ShownFileName(path) + " had " + std::to_string(status.st_nlink) +
+        WriteErrorLine(RenderProgramName, QuotedFileName(path) + " had " + std::to_string(status.st_nlink) +
                                               " hard links: the fixed template is a new file under this name; the "
                                               "other names keep the old one");
     return 0;
@@ -145,7 +145,8 @@ int WriteFixes(const std::string& path, const WholeTemplate& file, const FixedTe
 // and ^X for the control bytes, so that no byte acts on the terminal); into a pipe it stays exact.
 // The name is shown without controls either way, so that it cannot forge a header.
 std::string DiffFor(const std::string& path, std::string_view before, const FixedTemplate& fixed) {
-    return UnifiedDiff(ShownText(path), before, fixed.bytes, fixed.edits, isatty(STDOUT_FILENO) ? Shown : nullptr);
+    return UnifiedDiff(TerminalSafeText(path), before, fixed.bytes, fixed.edits,
+                       isatty(STDOUT_FILENO) ? BytesAsGlyphs : nullptr);
 }
 }  // namespace
 
@@ -159,20 +160,20 @@ int FixOrDiff(const std::string& path, const CheckOptions& options, const CheckI
         ReadWholeTemplate(path, error, options.fix ? TemplateKinds::FileOnly : TemplateKinds::Any);
     if (!file && BreakPending()) return ExitBreak;
     if (!file && error == NotAFileReason) {
-        WriteErrorLine(RenderProgramName, "refusing to fix " + ShownFileName(path) + ": " + error);
+        WriteErrorLine(RenderProgramName, "refusing to fix " + QuotedFileName(path) + ": " + error);
         return ExitUsage;
     }
     if (!file) {
-        WriteErrorLine(RenderProgramName, "cannot read " + ShownFileName(path) + ": " + error);
+        WriteErrorLine(RenderProgramName, "cannot read " + QuotedFileName(path) + ": " + error);
         return ExitNoInput;
     }
     if (file->bytes.size() > WholeInputLimit) {
-        WriteErrorLine(RenderProgramName, ShownFileName(path) + " is larger than " +
+        WriteErrorLine(RenderProgramName, QuotedFileName(path) + " is larger than " +
                                               std::to_string(WholeInputLimit >> 20) + " MiB: no fix made");
         return ExitDataError;
     }
     if (options.fix && IsReadOnly(path, file->status)) {
-        WriteErrorLine(RenderProgramName, "refusing to fix " + ShownFileName(path) + ": the file is read-only");
+        WriteErrorLine(RenderProgramName, "refusing to fix " + QuotedFileName(path) + ": the file is read-only");
         bytes = std::move(file->bytes);
         return -ExitCannotCreate;
     }
@@ -230,7 +231,7 @@ int RunCheckCommand(const CheckOptions& options, const CallerDay* callers) {
             return ExitBreak;
         }
         if (!bytes) {
-            WriteErrorLine(RenderProgramName, "cannot read " + ShownFileName(path) + ": " + error);
+            WriteErrorLine(RenderProgramName, "cannot read " + QuotedFileName(path) + ": " + error);
             status = ExitNoInput;
             continue;
         }

@@ -92,7 +92,7 @@ std::string CheckContext::MendedBytes() const {
     return joined;
 }
 
-std::string Shown(std::string_view bytes) {
+std::string BytesAsGlyphs(std::string_view bytes) {
     std::string out;
     for (const char ch : bytes) {
         const auto byte = static_cast<uint8_t>(ch);
@@ -107,7 +107,7 @@ std::string Shown(std::string_view bytes) {
 
 std::string Quoted(std::string_view bytes) {
     std::string quoted(1, '"');
-    quoted += Shown(bytes);
+    quoted += BytesAsGlyphs(bytes);
     quoted += '"';
     return quoted;
 }

@@ -66,7 +66,7 @@ private:
 
 // Template bytes for a message: ESC as "ESC", other control bytes as ^X, the rest as the glyph the
 // board shows, so that nothing of a template reaches the author's terminal as a control.
-std::string Shown(std::string_view bytes);
+std::string BytesAsGlyphs(std::string_view bytes);
 std::string Quoted(std::string_view bytes);
 std::string Plural(size_t count, std::string_view one, std::string_view many);
 int32_t EditDistance(std::string_view a, std::string_view b);

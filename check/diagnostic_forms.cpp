@@ -28,7 +28,7 @@ std::string_view LineOf(std::string_view bytes, int32_t line) {
 }
 
 // The columns a byte takes in the excerpt: "ESC", "^X" or one glyph.
-size_t ShownWidth(std::string_view bytes) {
+size_t BytesAsGlyphsWidth(std::string_view bytes) {
     size_t width = 0;
     for (const char ch : bytes) {
         const auto byte = static_cast<uint8_t>(ch);
@@ -43,15 +43,15 @@ void AppendExcerpt(std::string& out, const FileFindings& file, const Diagnostic&
     if (line.empty() && diagnostic.column == 0) return;
     const std::string number = std::to_string(diagnostic.line);
     const std::string gutter(number.size(), ' ');
-    out += " " + number + " | " + Shown(line) + "\n";
+    out += " " + number + " | " + BytesAsGlyphs(line) + "\n";
     if (diagnostic.column < 1) return;
     const auto from = std::min(static_cast<size_t>(diagnostic.column - 1), line.size());
     const size_t to =
         diagnostic.endLine == diagnostic.line
             ? std::clamp(static_cast<size_t>(std::max(diagnostic.endColumn - 1, 0)), from + 1, line.size() + 1)
             : line.size() + 1;
-    const size_t lead = ShownWidth(line.substr(0, from));
-    const size_t span = std::max<size_t>(ShownWidth(line.substr(from, to - from)), 1);
+    const size_t lead = BytesAsGlyphsWidth(line.substr(0, from));
+    const size_t span = std::max<size_t>(BytesAsGlyphsWidth(line.substr(from, to - from)), 1);
     out += " " + gutter + " | " + std::string(lead, ' ') + "^" + std::string(span - 1, '~') + "\n";
     if (diagnostic.fix) out += " " + gutter + " = fix: " + diagnostic.fix->title + "\n";
 }
@@ -161,11 +161,11 @@ std::string Sarif(const std::vector<FileFindings>& files) {
 
 // A workflow command's data escapes %, CR and LF; a property value also ":" and ",".
 // Line ends escaped as the annotations want them; any other control (C1 too) and invalid byte as '?'.
-std::string ShownTextKeepingLineEnds(std::string_view text) {
+std::string TerminalSafeTextKeepingLineEnds(std::string_view text) {
     std::string out;
     for (size_t from = 0; from <= text.size();) {
         const size_t end = std::min(text.find_first_of("\r\n", from), text.size());
-        out += ShownText(text.substr(from, end - from));
+        out += TerminalSafeText(text.substr(from, end - from));
         if (end < text.size()) out += text[end];
         from = end + 1;
     }
@@ -174,7 +174,7 @@ std::string ShownTextKeepingLineEnds(std::string_view text) {
 
 std::string GithubEscaped(std::string_view text, bool property) {
     std::string out;
-    for (const char ch : ShownTextKeepingLineEnds(text)) {
+    for (const char ch : TerminalSafeTextKeepingLineEnds(text)) {
         if (ch == '%') out += "%25";
         else if (ch == '\r') out += "%0D";
         else if (ch == '\n') out += "%0A";

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "check/check_context.h"
-#include "text/hex_text.h"
 #include "terminal/glyph_characters.h"
 #include "text/board_messages.h"
 #include "text/control_bytes.h"
 #include "text/exit_codes.h"
+#include "text/hex_text.h"
 #include "text/sauce_record.h"
 #include "text/text_file.h"
 #include "text/utf8.h"

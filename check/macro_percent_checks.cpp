@@ -6,8 +6,8 @@
 #include <cctype>
 
 #include "check/check_context.h"
-#include "macros/width_rules.h"
 #include "macros/expansion_engine.h"
+#include "macros/width_rules.h"
 #include "text/board_messages.h"
 #include "text/exit_codes.h"
 

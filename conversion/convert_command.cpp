@@ -14,7 +14,7 @@ ToolResult RunConvertCommand(const ConvertOptions& options, std::string_view byt
     if (!converted.faults.empty()) {
         // Every place at once, so that one round of edits fixes them all.
         result.exitCode = ExitDataError;
-        const std::string name = ShownName(options.templatePath);
+        const std::string name = SafeFileName(options.templatePath);
         for (const ConversionFault& fault : converted.faults) {
             result.messages += name + ":" + std::to_string(fault.line) + ":" + std::to_string(fault.column) + ": " +
                                fault.message + "\n";

@@ -8,8 +8,8 @@
 
 #include "process/output_file.h"
 #include "process/process_io.h"
-#include "run/program_run.h"
 #include "process/terminal_presentation.h"
+#include "run/program_run.h"
 #include "template/template_loader.h"
 #include "text/break_key.h"
 #include "text/exit_codes.h"

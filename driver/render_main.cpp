@@ -15,11 +15,11 @@
 #include "callers_file/callers_file.h"
 #include "check/check_command.h"
 #include "conversion/convert_command.h"
-#include "process/output_file.h"
 #include "terminal/ansi_art.h"
 #include "driver/render_options.h"
-#include "process/tool_input.h"
 #include "lsp/language_server.h"
+#include "process/output_file.h"
+#include "process/tool_input.h"
 #include "text/break_key.h"
 #include "watch/watch_command.h"
 
@@ -155,7 +155,7 @@ int ReadCallerDay(const std::string& path, std::optional<CallerDay>& day, std::o
     ToolInputFailure failure;
     const std::optional<ToolInput> input = ReadWholeInput(path, failure);
     if (!input) return Refuse(failure);
-    CallersReading reading = ParseCallersFile(input->bytes, ShownName(path));
+    CallersReading reading = ParseCallersFile(input->bytes, SafeFileName(path));
     if (reading.broken) return Broken();
     if (!reading.day) return Complain(reading.error, ExitDataError);
     day = std::move(reading.day);

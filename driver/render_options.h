@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "art_import/import_command.h"
-#include "process/process_io.h"
-#include "run/program_run.h"
-#include "process/terminal_presentation.h"
 #include "picture/screen_picture.h"
+#include "process/process_io.h"
+#include "process/terminal_presentation.h"
+#include "run/program_run.h"
 #include "terminal/terminal_profiles.h"
 #include "template/template_loader.h"
 #include "text/exit_codes.h"

@@ -14,12 +14,11 @@
 #include "check/check_catalogue.h"
 #include "check/template_check.h"
 #include "conversion/code_page_437.h"
-#include "run/program_version.h"
-#include "process/process_io.h"
-#include "text/exit_codes.h"
 #include "lsp/editor_document.h"
 #include "lsp/message_framing.h"
 #include "lsp/template_insight.h"
+#include "process/process_io.h"
+#include "run/program_version.h"
 #include "text/break_key.h"
 
 namespace {

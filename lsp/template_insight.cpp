@@ -4,10 +4,10 @@
 
 #include "check/check_context.h"
 #include "conversion/code_page_437.h"
-#include "run/sample_callers.h"
-#include "run/template_model.h"
 #include "lsp/macro_texts.h"
 #include "macros/template_lexicon.h"
+#include "run/sample_callers.h"
+#include "run/template_model.h"
 #include "template/template_loader.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "lsp/editor_document.h"
 #include "run/caller_day.h"
 #include "run/clock_values.h"
-#include "lsp/editor_document.h"
 
 struct MacroHover {
     size_t from;  // the macro's bytes, its argument and ")" included

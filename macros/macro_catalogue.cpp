@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "macros/name_abbreviation.h"
 #include "macros/board_records.h"
+#include "macros/name_abbreviation.h"
 #include "macros/width_rules.h"
 
 namespace {

@@ -117,7 +117,7 @@ void CloseTemplateSource(TemplateSource& source) {
 std::string QuotedArgument(std::string_view text) {
     // Appended piece by piece: gcc 12 warns falsely (-Wrestrict) on "'" + text + "'".
     std::string quoted(1, '\'');
-    quoted += ShownText(text);
+    quoted += TerminalSafeText(text);
     quoted += '\'';
     return quoted;
 }

@@ -9,10 +9,10 @@
 #include <cstring>
 
 #include "process/process_io.h"
-#include "text/exit_codes.h"
 #include "text/break_key.h"
+#include "text/exit_codes.h"
 
-std::string ShownName(const std::string& path) {
+std::string SafeFileName(const std::string& path) {
     const std::string quoted = QuotedArgument(path);
     return quoted.substr(1, quoted.size() - 2);
 }

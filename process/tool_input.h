@@ -32,7 +32,7 @@ struct ToolInputFailure {
 };
 
 // A file name for a message: control bytes shown as '?', no quotes.
-std::string ShownName(const std::string& path);
+std::string SafeFileName(const std::string& path);
 // The whole file, or standard input for "-"; empty and `failure` says why when it cannot be
 // read, is larger than WholeInputLimit, or the break key ends the wait.
 std::optional<ToolInput> ReadWholeInput(const std::string& path, ToolInputFailure& failure);

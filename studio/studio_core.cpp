@@ -6,8 +6,8 @@
 #include <emscripten/emscripten.h>
 
 #include <array>
-#include <iterator>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -4,8 +4,8 @@
 #include <optional>
 #include <utility>
 
-#include "macros/expansion_engine.h"
 #include "macros/board_records.h"
+#include "macros/expansion_engine.h"
 #include "macros/width_rules.h"
 #include "template/board.h"
 #include "template/template_loader.h"

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "text/control_bytes.h"
 #include "terminal/terminal.h"
+#include "text/control_bytes.h"
 #include "text/short_text.h"
 
 // The final characters of the sequences the interpreter knows. Each one ends a sequence in the

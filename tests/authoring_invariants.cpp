@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "check/template_check.h"
-#include "run/program_run.h"
 #include "fuzz_invariants.h"
-#include "text/run_record.h"
+#include "run/program_run.h"
 #include "test_support.h"
+#include "text/run_record.h"
 
 namespace {
 

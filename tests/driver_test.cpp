@@ -16,8 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "run/sample_callers.h"
 #include "macros/board_records.h"
+#include "run/sample_callers.h"
 #include "test_support.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "lsp/macro_texts.h"
 #include "lsp/editor_document.h"
+#include "lsp/macro_texts.h"
 
 namespace {
 TEST(EditorDocument, EveryByteComesBackFromTheEditorsText) {

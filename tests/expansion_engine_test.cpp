@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "run/sample_callers.h"
+#include "heavy_lines.h"
+#include "macros/board_records.h"
 #include "macros/expansion_engine.h"
 #include "macros/fatal_error.h"
-#include "macros/board_records.h"
 #include "macros/macro_catalogue.h"
 #include "macros/width_rules.h"
-#include "heavy_lines.h"
 #include "reference_expander.h"
+#include "run/sample_callers.h"
 #include "test_support.h"
 #include "text/run_stop.h"
 

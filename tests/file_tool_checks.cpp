@@ -8,9 +8,9 @@
 #include "run/program_run.h"
 #include "template/template_loader.h"
 #include "terminal/ansi_writer.h"
+#include "test_support.h"
 #include "text/control_bytes.h"
 #include "text/utf8.h"
-#include "test_support.h"
 
 namespace {
 constexpr size_t LineLimit = 255;
@@ -99,7 +99,7 @@ std::string CheckCallersFile(FuzzInput input) {
     if (!reading.day) {
         if (!reading.error.starts_with("fuzz.json: ")) return "the error does not name the file: " + reading.error;
         if (reading.error.find('\n') != std::string::npos) return "the error is more than one line";
-        if (ShownText(reading.error) != reading.error) return "the error holds a control or invalid UTF-8";
+        if (TerminalSafeText(reading.error) != reading.error) return "the error holds a control or invalid UTF-8";
         return {};
     }
     if (!reading.error.empty()) return "a day and an error";

@@ -4,18 +4,18 @@
 #include <cstdlib>
 #include <optional>
 
-#include "run/program_run.h"
-#include "run/sample_callers.h"
 #include "heavy_lines.h"
+#include "macros/board_records.h"
 #include "macros/expansion_engine.h"
 #include "macros/percent_bar.h"
-#include "macros/board_records.h"
 #include "output_checker.h"
 #include "reference_expander.h"
+#include "run/program_run.h"
+#include "run/sample_callers.h"
 #include "terminal/ansi_writer.h"
+#include "test_support.h"
 #include "text/run_stop.h"
 #include "text/six_byte_real.h"
-#include "test_support.h"
 
 namespace {
 constexpr uint32_t BreakPointRange = 4096;  // more console characters than most previews write

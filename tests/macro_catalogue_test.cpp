@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "run/sample_callers.h"
+#include "macros/board_records.h"
 #include "macros/expansion_engine.h"
 #include "macros/macro_catalogue.h"
-#include "macros/board_records.h"
+#include "run/sample_callers.h"
 #include "test_support.h"
 
 namespace {

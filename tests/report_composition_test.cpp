@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "run/sample_callers.h"
 #include "macros/board_records.h"
+#include "run/sample_callers.h"
 #include "template/report_composition.h"
 #include "template/template_loader.h"
 #include "test_support.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "terminal/presenter.h"
-#include "test_support.h"
 #include "terminal/screen_formats.h"
+#include "test_support.h"
 
 namespace {
 void Paint(ConsoleScreen& screen, int column, int row, std::string_view glyphs, TextAttribute attribute) {

@@ -14,9 +14,9 @@
 #include <system_error>
 #include <thread>
 
-#include "run/sample_callers.h"
-#include "macros/expansion_engine.h"
 #include "macros/board_records.h"
+#include "macros/expansion_engine.h"
+#include "run/sample_callers.h"
 #include "template/template_loader.h"
 #include "text/run_stop.h"
 

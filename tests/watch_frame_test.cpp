@@ -34,7 +34,7 @@ std::vector<Drawn> Rows(const std::string& frame) {
 }
 
 // Characters a row shows: UTF-8 characters outside escape sequences.
-size_t ShownWidth(const std::string& text) {
+size_t DrawnWidth(const std::string& text) {
     const std::string plain = std::regex_replace(text, std::regex("\x1b\\[[0-9;?]*[A-Za-z]"), "");
     size_t width = 0;
     for (const char ch : plain) width += (static_cast<uint8_t>(ch) & 0xC0) != 0x80;
@@ -89,14 +89,14 @@ TEST(WatchFrame, NeverMovesTheTerminal) {
             if (status) statusRow = drawn.row;
             if (size.columns >= ScreenColumns && drawn.row <= size.previewRows && !status) {
                 ++preview;
-                EXPECT_EQ(ShownWidth(drawn.text), ScreenColumns);
-            } else if (ShownWidth(drawn.text) > 0) {
+                EXPECT_EQ(DrawnWidth(drawn.text), ScreenColumns);
+            } else if (DrawnWidth(drawn.text) > 0) {
                 // Beyond the board's cells the last row holds only the status, never the last column.
                 if (!status) {
                     EXPECT_LE(drawn.row, std::max<int>(1, size.rows - 1)) << drawn.text;
                 }
                 EXPECT_LE(drawn.row, size.rows);
-                EXPECT_LT(ShownWidth(drawn.text), size.columns) << drawn.text;
+                EXPECT_LT(DrawnWidth(drawn.text), size.columns) << drawn.text;
             }
         }
         EXPECT_EQ(preview, size.previewRows);

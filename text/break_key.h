@@ -1,7 +1,8 @@
 #pragma once
-// The break key's flag, the one piece of process-wide state: a signal handler can reach nothing
-// else. The handler only raises it; a run's console acts on it at its next character, and the
-// file reader and the executables' writes check it around every call that can wait.
+// The break key's flag, process-wide state because a signal handler can reach nothing else (the
+// other such state is the end signal that process/process_io.cpp notes). The handler only raises it; a run's console
+// acts on it at its next character, and the file reader and the executables' writes check it around every call that can
+// wait.
 
 #include <csignal>
 #include <cstdint>

@@ -1,10 +1,10 @@
 #include "text/text_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "text/break_key.h"
 #include "text/control_bytes.h"

@@ -64,7 +64,7 @@ inline void AppendUtf8(std::string& out, char32_t code) {
 
 // `text` safe to show on a terminal: every C0 control, DEL, C1 control (as a raw byte or as UTF-8)
 // and every byte that starts no well-formed character becomes one '?'.
-inline std::string ShownText(std::string_view text) {
+inline std::string TerminalSafeText(std::string_view text) {
     constexpr uint8_t Delete = 0x7F;
     constexpr char32_t FirstC1 = 0x80;
     constexpr char32_t LastC1 = 0x9F;

@@ -21,7 +21,7 @@ std::string MoveTo(uint16_t row) { return "\x1b[" + std::to_string(row) + ";1H";
 
 // At most `columns` characters of UTF-8 text; controls (C1 too) and invalid bytes show as "?".
 std::string Clipped(std::string_view text, size_t columns) {
-    const std::string shown = ShownText(text);
+    const std::string shown = TerminalSafeText(text);
     std::string out;
     size_t used = 0;
     for (const char ch : shown) {
