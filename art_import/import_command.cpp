@@ -222,7 +222,7 @@ ArtImport ImportArt(std::string_view art, const ImportRequest& request) {
         return result;
     }
     WrittenTemplate& made = std::get<WrittenTemplate>(written);
-    result.messages += made.packing;
+    result.messages += made.packing + made.blockLength;
     if (request.keepMacros) result.refusal = CheckWritten(made, result.messages);
     if (!result.refusal) result.fault = SelfCheck(made.bytes, cells->rows, layout, request.callers);
     if (request.keepMacros && result.fault) {

@@ -345,7 +345,7 @@ bool Always(const ArtLayout&, int32_t) { return true; }
 
 // One line for a caller's whole copy: it starts from the saved cursor, moves it on by one block
 // and ends at the top, so that its line end never scrolls.
-std::optional<Line> BlockLine(GraphicsOracle& graphics, std::span<const BoardRow> rows, const ArtLayout& layout) {
+Line BlockLine(GraphicsOracle& graphics, std::span<const BoardRow> rows, const ArtLayout& layout) {
     const CallerBlock& block = *layout.block;
     Line line{graphics.Reset(), 0, block.firstRow, block.firstRow + block.height - 1};
     for (int32_t j = 1; j <= block.height; ++j) {
@@ -363,9 +363,16 @@ std::optional<Line> BlockLine(GraphicsOracle& graphics, std::span<const BoardRow
     line.origins.push_back({line.text.size(), block.firstRow + block.height - 1, block.firstColumn});
     line.text += Restore + Count(block.height, FinalCharacter::CursorDown) + Save + Home;
     line.cost += line.text.size();  // the values' growth, and every byte
-    // It is the ONLINE directive's value too, whose line holds the keyword as well.
-    if (line.cost > LineLimit || OnlineDirective.size() + line.text.size() > LineLimit) return std::nullopt;
     return line;
+}
+
+// The block's line as the ONLINE directive's value too, whose line holds the keyword as well.
+size_t WrittenBudget() { return LineLimit - OnlineDirective.size(); }
+bool FitsTheBoard(const Line& block) { return block.cost <= LineLimit && block.text.size() <= WrittenBudget(); }
+std::string BlockLength(const Line& block) {
+    return std::to_string(block.cost) + " of the board's " + std::to_string(LineLimit) +
+           " characters once its macros are filled, " + std::to_string(block.text.size()) + " of " +
+           std::to_string(WrittenBudget()) + " as written beside the ONLINE directive's keyword";
 }
 
 std::string RowsText(int32_t first, int32_t last) {
@@ -443,6 +450,7 @@ WrittenTemplate Assemble(const Sections& sections, const ArtLayout& layout, int3
     }
     WrittenTemplate written;
     written.packing = std::move(packing);
+    if (sections.block) written.blockLength = "the caller block's line: " + BlockLength(*sections.block) + "\n";
     std::string& text = written.bytes;
     const auto raw = [&](const std::string& line, const std::vector<ArtOrigin>& origins = {}, size_t shift = 0) {
         text += line + std::string(LineEnd);
@@ -489,10 +497,10 @@ std::variant<WrittenTemplate, ArtRefusal> WriteArtTemplate(std::span<const Board
     std::vector<RowPieces> footerRows;
     if (layout.block) {
         sections.block = BlockLine(graphics, rows, layout);
-        if (!sections.block) {
+        if (!FitsTheBoard(*sections.block)) {
             return ArtRefusal{layout.block->firstRow, layout.block->firstColumn,
-                              "the caller block's line would pass the board's 255 characters once its macros are "
-                              "filled (248 beside the ONLINE directive's keyword)"};
+                              "the caller block's line would be " + BlockLength(*sections.block) +
+                                  ", past what the board holds: give the block fewer colours or narrower fields"};
         }
         // Callers past the area may have drawn anywhere below it: it is cleared and drawn again.
         Line clearing{graphics.Reset(), 0, 0, 0};  // draws no row of the art

@@ -580,19 +580,22 @@ bool AllPassesAtOnce::JoinsAToken(int32_t windows) const {
 
 // Each pass replaces the first occurrence of every entry in catalogue order; an entry sees the
 // line as the entries before it left it. All at once where that gives the same line.
-void ReplaceMacros(const BoardRecords& records, WorkingLine& line) {
+MacroPassPath ReplaceMacros(const BoardRecords& records, WorkingLine& line, bool forceOneByOne) {
     TokenOccurrences occurrences(line);
     MacroArgument argument;
     LineValues values(records);
-    AllPassesAtOnce atOnce;  // default-initialised: only the members that say so are set
-    if (atOnce.Replace(line, occurrences, argument, values)) return;
+    if (!forceOneByOne) {
+        AllPassesAtOnce atOnce;  // default-initialised: only the members that say so are set
+        if (atOnce.Replace(line, occurrences, argument, values)) return MacroPassPath::OneWalk;
+    }
     uint8_t passes = 0;
     do {
         ++passes;
         // The line stays as it is through every later pass as well; so does a line left without
         // "@", whose next pass replaces nothing.
-        if (!ReplaceOneByOne(line, occurrences, argument, values)) return;
+        if (!ReplaceOneByOne(line, occurrences, argument, values)) break;
     } while (passes != MacroPassLimit);
+    return MacroPassPath::OneByOne;
 }
 
 // A percent value depends only on its argument; a line often repeats the last one. The passes go
@@ -617,14 +620,26 @@ void ReplacePercents(Console& console, WorkingLine& line) {
         if (!goesOn) return;
     }
 }
-}  // namespace
 
-void ExpandMacros(Terminal& terminal, const BoardRecords& records, ShortText& line) {
-    // Every token begins with "@" and the percent function with "$": without both, nothing changes.
+// Every token begins with "@" and the percent function with "$": without both, nothing changes.
+// The way the "@" passes went is told before a percent pass can stop the run.
+void Expand(Terminal& terminal, const BoardRecords& records, ShortText& line, bool forceOneByOne,
+            MacroPassPath* taken) {
     if (TextFindChar(MacroLead, line) == 0 && TextFindChar(PercentLead, line) == 0) return;
     WorkingLine working(line);
-    ReplaceMacros(records, working);
+    const MacroPassPath path = ReplaceMacros(records, working, forceOneByOne);
+    if (taken != nullptr) *taken = path;
     // Percent passes find nothing in a line without "$" (a value may have brought one in).
     if (working.Holds(PercentLead)) ReplacePercents(terminal.console, working);
     working.CopyTo(line);
+}
+}  // namespace
+
+void ExpandMacros(Terminal& terminal, const BoardRecords& records, ShortText& line) {
+    Expand(terminal, records, line, false, nullptr);
+}
+
+void ExpandMacros(Terminal& terminal, const BoardRecords& records, ShortText& line, ExpansionProbe& probe) {
+    probe.taken = MacroPassPath::None;
+    Expand(terminal, records, line, probe.forceOneByOne, &probe.taken);
 }

@@ -92,17 +92,14 @@ TemplateSource OpenTemplateSource(const std::string& path) {
         return source;
     }
     source.displayName = QuotedArgument(path);
+    // Waits for a named pipe's writer, as reading the file waits for its bytes; the break key ends
+    // the wait, and the run then stops on it.
     int descriptor;
     do {
         if (BreakPending()) return source;
-        descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) return source;
-    const int flags = fcntl(descriptor, F_GETFL);
-    if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) < 0) {
-        close(descriptor);
-        return source;
-    }
     source.descriptor = descriptor;
     source.ownsDescriptor = true;
     return source;

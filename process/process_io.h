@@ -50,8 +50,8 @@ struct TemplateSource {
     bool ownsDescriptor = false;
     std::string displayName;  // for messages: the path quoted by QuotedArgument, or "standard input"
 };
-// "-" is standard input; any other name is opened as the run opens it: without waiting for a
-// named pipe's writer, reads blocking again.
+// "-" is standard input; any other name is opened as the run opens it: a named pipe's writer is
+// waited for (the break key ends the wait, with the descriptor -1).
 TemplateSource OpenTemplateSource(const std::string& path);
 void CloseTemplateSource(TemplateSource& source);
 

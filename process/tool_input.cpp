@@ -19,8 +19,17 @@ std::string SafeFileName(const std::string& path) {
 
 std::optional<ToolInput> ReadWholeInput(const std::string& path, ToolInputFailure& failure) {
     const bool standardInput = path == StandardInputName;
-    // Opened without waiting for a named pipe's writer; reads block again once it is open.
-    const int descriptor = standardInput ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // A named pipe's writer is waited for, as its bytes are; the break key ends the wait.
+    int descriptor = STDIN_FILENO;
+    if (!standardInput) {
+        do {
+            if (BreakPending()) {
+                failure = {ExitBreak, ""};
+                return std::nullopt;
+            }
+            descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        } while (descriptor < 0 && errno == EINTR);
+    }
     const std::string shown = standardInput ? "standard input" : QuotedArgument(path);
     const auto fail = [&](uint8_t exitCode, std::string message) {
         failure = {exitCode, std::move(message)};
@@ -31,7 +40,6 @@ std::optional<ToolInput> ReadWholeInput(const std::string& path, ToolInputFailur
     struct stat status {};
     if (fstat(descriptor, &status) != 0) return fail(ExitNoInput, "cannot read " + shown + ": " + std::strerror(errno));
     if (S_ISDIR(status.st_mode)) return fail(ExitNoInput, "cannot read " + shown + ": " + std::strerror(EISDIR));
-    if (!standardInput) fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     ToolInput input;
     input.file = IdentityOfDescriptor(descriptor);
     // A file's bytes in one allocation of their size, not in doublings that can take twice as much.

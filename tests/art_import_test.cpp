@@ -563,6 +563,76 @@ TEST(KeepMacros, DrawnAsTheSysopReadsIt) {
     }
 }
 
+// The design a sysop draws: a frame with a title row of the date, time and a percent bar of new
+// users, a two-row caller block of six fields with their widths and a footer of totals, every
+// field flush against the frame. It imports once, previews as drawn with the samples and with a
+// callers file, and --check finds nothing but the list that the callers file overflows.
+TEST(KeepMacros, AFramedDesignImportsOnce) {
+    const auto colour = [](std::string_view codes) { return Csi(std::string(codes) + "m"); };
+    const auto row = [&](std::vector<std::pair<std::string_view, std::string>> parts) {
+        std::string art = colour("0;36") + "\xBA";
+        size_t shown = 0;
+        for (const auto& [codes, text] : parts) art += colour(codes) + text, shown += text.size();
+        return art + std::string(78 - shown, ' ') + colour("0;36") + "\xBA";
+    };
+    const auto rule = [&](char left, char right) { return colour("0;36") + left + std::string(78, '\xCD') + right; };
+    std::string art =
+        rule('\xC9', '\xBB') +
+        row({{"1;37", "@DAY.@MONTH. @HOUR:@MIN "},
+             {"0;37", "new "},
+             {"1;32", "$PERCENT(@TOTAL_USERS(3),@NEW_USERS(3),219,176,20)"}}) +
+        rule('\xCC', '\xB9') +
+        row({{"1;33", "@NAME(24)" + std::string(16, ' ')},
+             {"0;37", "@NODE(3) "},
+             {"1;36", "@LOGIN_TIME(:) "},
+             {"0;36", "@LOGOUT_TIME(:)"}}) +
+        row({{"0;32", "@WHOTEXT(24)" + std::string(13, ' ')}, {"1;35", "@SPEED   "}, {"0;33", "@TIMES_ON"}});
+    for (int r = 0; r < 12; ++r) art += row({});
+    art += rule('\xCC', '\xB9') +
+           row({{"0;37", "Today "},
+                {"1;37", "@TOTAL_USERS(3)"},
+                {"0;37", " callers, "},
+                {"1;37", "@NEW_USERS(3)"},
+                {"0;37", " new, on line "},
+                {"1;37", "@TOTAL_TIME(:)"}}) +
+           rule('\xC8', '\xBC') + colour("0");
+    const std::string written = ImportLive(art);
+    const auto boxed = [](std::string inside) { return "\xBA" + inside.append(78 - inside.size(), ' ') + "\xBA"; };
+    const std::string bar = Reference("$PERCENT(@TOTAL_USERS(3),@NEW_USERS(3),219,176,20)");
+    // A value shorter than its typed span leaves the rest of the span blank.
+    const auto inSpan = [](const std::string& macro) {
+        std::string value = Reference(macro);
+        return value.append(macro.size() - value.size(), ' ');
+    };
+    ExpectScreenRows(RunWith(written, nullptr).screen, [&] {
+        std::map<int, std::string> rows = {
+            {1, "\xC9" + std::string(78, '\xCD') + "\xBB"},
+            {2, boxed("21.03.       09:05      new " + bar)},
+            {3, "\xCC" + std::string(78, '\xCD') + "\xB9"},
+            {4, boxed("Test Luser                 2      12:00          12:21")},
+            {5, boxed("test 'new' luser         28800    0")},
+            {6, boxed("Testos Luseros             1      12:10          00:00")},
+            {7, boxed("Testos the Conqueror     local    7")},
+            {18, "\xCC" + std::string(78, '\xCD') + "\xB9"},
+            {19, boxed("Today " + inSpan("@TOTAL_USERS(3)") + " callers, " + inSpan("@NEW_USERS(3)") +
+                       " new, on line " + Reference("@TOTAL_TIME(:)"))},
+            {20, "\xC8" + std::string(78, '\xCD') + "\xBC"}};
+        for (int r = 8; r <= 17; ++r) rows[r] = boxed("");
+        return rows;
+    }());
+    const CallerDay day = Day(ReadWholeFile(std::string(QUORVIN_SOURCE_DIR) + "/examples/callers.json"));
+    const RunOutput given = RunWith(written, &day);
+    EXPECT_EQ(ScreenRow(given.screen, 4), boxed("Bert Nightowl              2      00:12          01:47"));
+    EXPECT_EQ(ScreenRow(given.screen, 18), "\xCC" + std::string(78, '\xCD') + "\xB9");  // the list ends there
+    CheckInput input;
+    input.clock = FixedClock;
+    input.callers = &day;
+    const std::vector<Diagnostic> found = CheckTemplate(written, input);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NE(found[0].message.find("rows 4 to 17 hold 7 callers, and there are 13"), std::string::npos)
+        << found[0].message;
+}
+
 // Without --keep-macros the same art shows its macros as typed.
 TEST(KeepMacros, OnlyWhenAsked) {
     const ArtImport imported = ImportArt("@NAME(20) @DAY", std::nullopt);

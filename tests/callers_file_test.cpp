@@ -74,11 +74,12 @@ TEST(CallersFile, TwoHundredLineTable) {
     EXPECT_EQ(ScreenRow(output.screen, 25), "");
 }
 
-std::string ManyOnline(int count) {
-    std::string json = R"({"online": [)";
-    for (int i = 0; i < count; ++i) json += i ? ",{}" : "{}";
+std::string ManyIn(std::string_view list, size_t count) {
+    std::string json = "{\"" + std::string(list) + "\": [";
+    for (size_t i = 0; i < count; ++i) json += i ? ",{}" : "{}";
     return json + "]}";
 }
+std::string ManyOnline(size_t count) { return ManyIn("online", count); }
 
 // Every refusal names the file and the field's path in one line.
 TEST(CallersFile, BadFilesAndTheirMessages) {
@@ -141,6 +142,7 @@ TEST(CallersFile, BadFilesAndTheirMessages) {
          "not JSON: line 1, column 14: syntax error while parsing value - unexpected end of input; "
          "expected '[', '{', or a literal"},
         {ManyOnline(32768), "online: more than 32767 callers"},
+        {ManyIn("callers", 32767), "callers: more than 32766 callers"},
         {R"({"callers": [{"who\nx": 1}]})", "callers[0].who?x: unknown field"},
         // No control of the file reaches a terminal, nor half a character.
         {R"({"callers": [{"\u009b2J": 1}]})", "callers[0].?2J: unknown field"},
@@ -176,6 +178,16 @@ TEST(CallersFile, EveryCountInItsField) {
               std::vector<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 2, 11}));
     EXPECT_EQ(std::vector<int>({r.loginHour, r.loginMinute, r.logoutHour, r.logoutMinute}),
               std::vector<int>({23, 59, 0, 0}));
+}
+
+// The longest lists a board holds are read whole.
+TEST(CallersFile, TheLongestListsAreAccepted) {
+    const CallersReading past = ParseCallersFile(ManyIn("callers", 32766), "day.json");
+    ASSERT_TRUE(past.day) << past.error;
+    EXPECT_EQ(past.day->past.size(), 32766u);
+    const CallersReading online = ParseCallersFile(ManyOnline(32767), "day.json");
+    ASSERT_TRUE(online.day) << online.error;
+    EXPECT_EQ(online.day->online.size(), 32767u);
 }
 
 // An empty object is an empty day: no callers, no figures.

@@ -359,17 +359,6 @@ TEST_F(ExecutableTest, TemplateThatIsAFolder) {
     EXPECT_EQ(rows[4].rfind("Runtime error 005 at ", 0), 0u) << rows[4];
 }
 
-// A named pipe that nobody writes to must not hold the run: it reads as an empty template.
-TEST_F(ExecutableTest, TemplateThatIsAnUnwrittenPipe) {
-    ASSERT_EQ(mkfifo((folder / "quorvin.frm").c_str(), 0600), 0) << std::strerror(errno);
-    const ProcessResult result = RunExecutable(folder, {});
-    EXPECT_EQ(result.exitStatus, 0);
-    const std::vector<std::string> rows = Lines(result.output);
-    ASSERT_EQ(rows.size(), 25u);
-    EXPECT_EQ(rows[4], "Error in quorvin.frm in line 1.");
-    EXPECT_EQ(rows[5], "Please inform sysop.");
-}
-
 TEST_F(ExecutableTest, TemplateInTheFolder) {
     std::ofstream(folder / "quorvin.frm", std::ios::binary)
         << CrLf({"[HEADER_BEGIN]", "Callers", "[USER]", "@NAME(12)|@LOGIN_TIME(:)", "[HEADER_END]", "@TOTAL_USERS(0)"});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -196,6 +197,10 @@ TEST(ExpandMacros, AgreesWithThePlainExpansionOnRandomDenseLines) {
         pieces.emplace_back(piece);
     }
     using Expander = void (*)(Terminal&, const BoardRecords&, ShortText&);
+    const Expander ExpandOneByOne = [](Terminal& terminal, const BoardRecords& records, ShortText& line) {
+        ExpansionProbe probe{.forceOneByOne = true};
+        ExpandMacros(terminal, records, line, probe);
+    };
     auto run = [](Expander expand, SampleCaller caller, const std::string& text) {
         const auto board = BoardWithCaller(caller);
         ShortText line = ShortText::From(text);
@@ -214,8 +219,8 @@ TEST(ExpandMacros, AgreesWithThePlainExpansionOnRandomDenseLines) {
         while (text.size() < target) text += pieces[random() % pieces.size()];
         const SampleCaller caller = random() % 2 ? SampleCaller::Online : SampleCaller::Past;
         const auto expected = run(ReferenceExpandMacros, caller, text);
-        const auto actual = run(ExpandMacros, caller, text);
-        ASSERT_EQ(actual, expected) << "line: " << text;
+        ASSERT_EQ(run(ExpandMacros, caller, text), expected) << "line: " << text;
+        ASSERT_EQ(run(ExpandOneByOne, caller, text), expected) << "line: " << text;
     }
 
     // Full lines in which every pass is busy (HeavyLine): values that grow the line past 255,
@@ -235,45 +240,67 @@ TEST(ExpandMacros, AgreesWithThePlainExpansionOnRandomDenseLines) {
 
 // The passes are made all at once unless an argument holds an occurrence or lacks its ")", a
 // value joins a token, or the 255 limit cuts into what the passes still need. Lines at each of
-// those edges, through both ways, against the plain expansion.
+// those edges, each with the way the expander takes for every caller, and both ways (the one
+// walk where it is taken, and the passes one by one forced) against the plain expansion.
 TEST(ExpandMacros, AgreesWithThePlainExpansionAtTheEdgesOfMakingAllPassesAtOnce) {
+    using Paths = std::array<MacroPassPath, 3>;  // for the empty record, the past and the on-line caller
+    constexpr Paths Walk = {MacroPassPath::OneWalk, MacroPassPath::OneWalk, MacroPassPath::OneWalk};
+    constexpr Paths OneByOne = {MacroPassPath::OneByOne, MacroPassPath::OneByOne, MacroPassPath::OneByOne};
+    constexpr Paths NoPass = {MacroPassPath::None, MacroPassPath::None, MacroPassPath::None};
     struct Edge {
         std::string line;
         std::string_view whoText;
+        Paths paths;
     };
     std::vector<Edge> edges = {
-        {"@NAME(30)" + std::string(246, ' '), {}},        // the cut takes only blanks
-        {Repeat("@NAME(30)", 28), {}},                    // the cut takes occurrences
-        {Repeat("@MIN", 8) + Repeat("@NAME(3)", 7), {}},  // more than five of an entry
-        {"@NAME(@HOUR)@HOUR@NAME(5)", {}},                // an argument holds an occurrence
-        {"@NODE(3 @HOUR", {}},                            // no ")": only the token goes
-        {"@NODE(3@HOUR)@NODE(2", {}},                     // no ")" in the second pass
-        {"@NAME(4 x", {}},                                // no ")" at the line's start
-        {"x@WHOTEXT(3)@NODE(2", "a)b"},                   // a value brings a ")" before
-        {"x@NODE(3 @WHOTEXT(", "a)b"},                    // and behind a token without one
-        {"@@WHOTEXT(4)@HOUR", "HOUR"},                    // a value continues a token
-        {"@TI@WHOTEXT(6)S_ON@TIMES_ON", "MES@HO"},        // and begins another
-        {"@WHOTEXT(4)@MIN@MIN", "@MIN"},                  // a value holds a token
-        {"@HO@NAME(0)UR@HOUR", {}},                       // an empty value joins its sides
-        {Repeat("@MIN", 5) + "@@WHOTEXT(4)", "MIN"},      // a join in the sixth place
+        {"@NAME(30)" + std::string(246, ' '), {}, Walk},        // the cut takes only blanks
+        {Repeat("@NAME(30)", 28), {}, OneByOne},                // the cut takes occurrences
+        {Repeat("@MIN", 8) + Repeat("@NAME(3)", 7), {}, Walk},  // more than five of an entry
+        {"@NAME(@HOUR)@HOUR@NAME(5)", {}, OneByOne},            // an argument holds an occurrence
+        {"@NODE(3 @HOUR", {}, OneByOne},                        // no ")" at the line's start: the rest is the argument
+        {"x@NODE(3 @HOUR", {}, Walk},                           // no ")" elsewhere: only the token goes
+        {"@NODE(3@HOUR)@NODE(2", {}, OneByOne},                 // no ")" in the second pass
+        {"@NAME(4 x", {}, OneByOne},                            // no ")" at the line's start
+        {"x@WHOTEXT(3)@NODE(2", "a)b", OneByOne},               // a value brings a ")" before
+        {"x@NODE(3 @WHOTEXT(", "a)b", OneByOne},                // and behind a token without one
+        {"@@WHOTEXT(4)@HOUR", "HOUR", OneByOne},                // a value continues a token
+        {"@TI@WHOTEXT(6)S_ON@TIMES_ON", "MES@HO", Walk},        // and begins one the line holds as it is
+        {"@WHOTEXT(4)@MIN@MIN", "@MIN", OneByOne},              // a value holds a token
+        // An empty value joins its sides; ".." for a caller's name keeps them apart.
+        {"@HO@NAME(0)UR@HOUR", {}, {MacroPassPath::OneByOne, MacroPassPath::OneWalk, MacroPassPath::OneWalk}},
+        {Repeat("@MIN", 5) + "@@WHOTEXT(4)", "MIN", OneByOne},  // a join in the sixth place
+        {"no macro here", {}, NoPass},
     };
     // The cut of 11 characters against tails of 10 to 12 behind the last occurrence.
     for (const int tail : {10, 11, 12}) {
         const std::string occurrences = "@NAME(20)@HOUR";
         edges.push_back({std::string(255 - occurrences.size() - static_cast<size_t>(tail), 'y') + occurrences +
                              std::string(static_cast<size_t>(tail), ' '),
-                         {}});
+                         {},
+                         tail < 11 ? OneByOne : Walk});
     }
+    const SampleCaller callers[] = {SampleCaller::Empty, SampleCaller::Past, SampleCaller::Online};
     for (const Edge& edge : edges) {
-        for (const SampleCaller caller : {SampleCaller::Empty, SampleCaller::Past, SampleCaller::Online}) {
-            auto run = [&](void (*expand)(Terminal&, const BoardRecords&, ShortText&)) {
-                const auto board = BoardWithCaller(caller);
-                if (!edge.whoText.empty()) board->records.caller.whoText = ShortText::From(edge.whoText);
-                ShortText line = ShortText::From(edge.line);
-                expand(board->terminal, board->records, line);
-                return std::string(line.View());
+        for (size_t c = 0; c < std::size(callers); ++c) {
+            SCOPED_TRACE(::testing::Message() << "line: " << edge.line << ", caller " << c);
+            const auto board = [&] {
+                auto made = BoardWithCaller(callers[c]);
+                if (!edge.whoText.empty()) made->records.caller.whoText = ShortText::From(edge.whoText);
+                return made;
             };
-            EXPECT_EQ(run(ExpandMacros), run(ReferenceExpandMacros)) << "line: " << edge.line;
+            const auto run = [&](ExpansionProbe probe) {
+                const auto on = board();
+                ShortText line = ShortText::From(edge.line);
+                ExpandMacros(on->terminal, on->records, line, probe);
+                return std::pair{std::string(line.View()), probe.taken};
+            };
+            const auto reference = board();
+            ShortText expected = ShortText::From(edge.line);
+            ReferenceExpandMacros(reference->terminal, reference->records, expected);
+            EXPECT_EQ(run({}), std::pair(std::string(expected.View()), edge.paths[c]));
+            const MacroPassPath forced =
+                edge.paths[c] == MacroPassPath::None ? MacroPassPath::None : MacroPassPath::OneByOne;
+            EXPECT_EQ(run({.forceOneByOne = true}), std::pair(std::string(expected.View()), forced));
         }
     }
 }

@@ -24,13 +24,16 @@
 #include <vector>
 
 #include "test_support.h"
+#include "text/utf8.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
 
 enum class Program : uint8_t { Output, Render };
 // What stands in the work folder as quorvin.frm.
-enum class Template : uint8_t { Regular, ZeroLink, SilentPipe, TricklingPipe, Absent };
+// LatePipe: a named pipe whose writer comes half a second after the run starts, writes
+// TemplateBytes and closes; WriterlessPipe: one nobody ever opens for writing.
+enum class Template : uint8_t { Regular, ZeroLink, SilentPipe, TricklingPipe, LatePipe, WriterlessPipe, Absent };
 // Standard output; AppendedToInput and ReadWriteInput open `screenFile` of the work folder as
 // ">>" and "1<>" do, Terminal is a pseudo-terminal that is also the run's controlling terminal.
 enum class Screen : uint8_t {
@@ -46,7 +49,8 @@ enum class Screen : uint8_t {
 };
 enum class Break : uint8_t { None, WhileRunning, IgnoredAtStart };
 // What the run finds open as descriptor 3: a file no name leads to.
-enum class Descriptor : uint8_t { None, DeletedFile, Memfd };
+// Stale: the file holds a long text from before, which the run's output must replace whole.
+enum class Descriptor : uint8_t { None, DeletedFile, Memfd, StaleDeletedFile, StaleMemfd };
 
 // A generous bound: the break is acted on within milliseconds; this only keeps a hang from passing.
 constexpr auto BreakBound = std::chrono::seconds(2);
@@ -80,10 +84,33 @@ struct Fault {
     Descriptor descriptor = Descriptor::None;
     std::string descriptorHas = "";         // what was written into it
     std::vector<std::string> created = {};  // the entries the run adds to the work folder; no other may appear
-    bool fsyncHeld = false;   // under strace, every fsync held for a second, so that the break comes during one
-    bool needsRoot = false;   // plants files of another user
-    rlim_t addressSpace = 0;  // the run's memory limit; none when 0
+    bool fsyncHeld = false;     // under strace, every fsync held for a second, so that the break comes during one
+    bool needsRoot = false;     // plants files of another user
+    rlim_t addressSpace = 0;    // the run's memory limit; none when 0
+    std::string latePipe = "";  // one of `files` made a named pipe whose writer comes late, as LatePipe's
+    bool screenSafe = false;    // the terminal's bytes hold no control but CR and LF, no C1, only UTF-8
 };
+
+const std::string StaleText = [] {
+    std::string text;
+    while (text.size() < 6000) text += "stale tail ";
+    return text;
+}();
+
+// What a terminal would act on: a control byte other than CR and LF, DEL, a C1 code or a byte
+// that is no UTF-8; empty when there is none.
+std::string TerminalControlIn(std::string_view bytes) {
+    for (size_t at = 0; at < bytes.size();) {
+        const Utf8Character character = DecodeUtf8(bytes, at);
+        const char32_t code = character.code;
+        if (character.length == 0 || (code < 0x20 && code != '\r' && code != '\n') || (code >= 0x7F && code <= 0x9F))
+            return "at byte " + std::to_string(at);
+        at += character.length;
+    }
+    return {};
+}
+
+constexpr auto LateWriterDelay = std::chrono::milliseconds(500);
 
 struct Outcome {
     int exitStatus = -1;
@@ -116,7 +143,10 @@ public:
         std::filesystem::create_directory(work / "sub");
         std::filesystem::create_symlink("absent.frm", work / "dangling.frm");
         mkfifo((work / "unread.fifo").c_str(), 0600);
-        for (const auto& [name, bytes] : fault.files) std::ofstream(work / name, std::ios::binary) << bytes;
+        for (const auto& [name, bytes] : fault.files) {
+            if (name == fault.latePipe) mkfifo((work / name).c_str(), 0600);
+            else std::ofstream(work / name, std::ios::binary) << bytes;
+        }
         if (geteuid() == 0) PlantStickyFolder();
         switch (fault.templateKind) {
             case Template::Regular: std::ofstream(work / "quorvin.frm", std::ios::binary) << TemplateBytes; break;
@@ -127,6 +157,8 @@ public:
                 // Held open for writing, so that the run's read waits instead of meeting the end.
                 pipeWriter = open((work / "quorvin.frm").c_str(), O_RDWR | O_CLOEXEC);
                 break;
+            case Template::LatePipe:
+            case Template::WriterlessPipe: mkfifo((work / "quorvin.frm").c_str(), 0600); break;
             case Template::Absent: break;
         }
         switch (fault.descriptor) {
@@ -136,12 +168,25 @@ public:
                 unlink((work / "victim.txt").c_str());
                 break;
             case Descriptor::Memfd: spare = static_cast<int>(syscall(SYS_memfd_create, "qv", MFD_CLOEXEC)); break;
+            case Descriptor::StaleDeletedFile:
+                spare = open((work / "victim.txt").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+                unlink((work / "victim.txt").c_str());
+                (void)!write(spare, StaleText.data(), StaleText.size());
+                break;
+            case Descriptor::StaleMemfd:
+                spare = static_cast<int>(syscall(SYS_memfd_create, "qv", MFD_CLOEXEC));
+                (void)!write(spare, StaleText.data(), StaleText.size());
+                break;
         }
         before = Entries(work);
     }
     ~FaultRunner() {
         for (const int descriptor : {pipeWriter, spare, terminal})
             if (descriptor >= 0) close(descriptor);
+        if (lateWriter > 0) {
+            kill(lateWriter, SIGKILL);
+            waitpid(lateWriter, nullptr, 0);
+        }
     }
 
     Outcome Run() {
@@ -177,6 +222,7 @@ public:
 
         const pid_t child = fork();
         if (child == 0) Child(argv, screenPipe[1], inputPipe[0]);
+        StartLateWriter();
         if (screenPipe[1] >= 0) close(screenPipe[1]);
         if (inputPipe[0] >= 0) close(inputPipe[0]);
 
@@ -228,6 +274,21 @@ public:
     }
 
 private:
+    // The writer of a late pipe: it opens the pipe (waiting for its reader) after LateWriterDelay.
+    void StartLateWriter() {
+        std::string name = fault.templateKind == Template::LatePipe ? "quorvin.frm" : fault.latePipe;
+        if (name.empty()) return;
+        std::string bytes = TemplateBytes;
+        for (const auto& [file, content] : fault.files)
+            if (file == name) bytes = content;
+        lateWriter = fork();
+        if (lateWriter != 0) return;
+        std::this_thread::sleep_for(LateWriterDelay);
+        const int writer = open((work / name).c_str(), O_WRONLY | O_CLOEXEC);
+        if (writer >= 0) (void)!write(writer, bytes.data(), bytes.size());
+        _exit(0);
+    }
+
     // sticky/ as /tmp is, with a link another user planted to victim.txt and one of the folder's owner.
     void PlantStickyFolder() const {
         std::filesystem::create_directory(work / "sticky");
@@ -236,6 +297,18 @@ private:
         std::filesystem::create_symlink("../victim.txt", work / "sticky" / "planted.txt");
         if (lchown((work / "sticky" / "planted.txt").c_str(), OtherUser, OtherUser) != 0) return;
         std::filesystem::create_symlink("../own.txt", work / "sticky" / "own-link.txt");
+        // The accepting edges: a link of the folder's owner who is not the caller, and a sticky
+        // folder that not everyone may write.
+        std::filesystem::create_directory(work / "others-sticky");
+        chmod((work / "others-sticky").c_str(), 01777);
+        std::filesystem::create_symlink("../owners.txt", work / "others-sticky" / "owners-link.txt");
+        if (lchown((work / "others-sticky" / "owners-link.txt").c_str(), OtherUser, OtherUser) != 0 ||
+            chown((work / "others-sticky").c_str(), OtherUser, OtherUser) != 0)
+            return;
+        std::filesystem::create_directory(work / "closed-sticky");
+        chmod((work / "closed-sticky").c_str(), 01755);
+        std::filesystem::create_symlink("../closed.txt", work / "closed-sticky" / "planted.txt");
+        (void)!lchown((work / "closed-sticky" / "planted.txt").c_str(), OtherUser, OtherUser);
     }
 
     bool OpenTerminal() {
@@ -297,7 +370,9 @@ private:
             Trickle();
             DrainTerminal();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            if (fault.breakKey != Break::IgnoredAtStart && !CatchesSignal(procFolder, fault.signal)) continue;
+            if (fault.breakKey != Break::IgnoredAtStart && fault.signal != SIGKILL &&
+                !CatchesSignal(procFolder, fault.signal))
+                continue;
             long number = -1;
             std::ifstream(procFolder + "/syscall") >> number;
             if (fault.fsyncHeld ? number == SYS_fsync
@@ -379,6 +454,7 @@ private:
         return folder / "work";
     }();
     int pipeWriter = -1;
+    pid_t lateWriter = -1;
     int spare = -1;
     int terminal = -1;
     std::string terminalName;
@@ -600,6 +676,71 @@ TEST(Faults, EveryFaultHasItsDefinedAnswer) {
          .templateKind = Template::SilentPipe,
          .breakKey = Break::IgnoredAtStart,
          .screenHas = "Error in quorvin.frm in line 1."},
+        // A named pipe is read as the board reads the file: its writer is waited for, and the break
+        // key ends the wait; --fix refuses it, and /dev/stdin, before it reads.
+        {.what = "the board's template a pipe whose writer comes late",
+         .program = Program::Output,
+         .arguments = {},
+         .exitStatus = 0,
+         .errors = "",
+         .templateKind = Template::LatePipe,
+         .screenHas = "Hello"},
+        {.what = "the preview of a pipe whose writer comes late",
+         .program = Program::Render,
+         .arguments = {"--at", FixedAt},
+         .exitStatus = 0,
+         .errors = "",
+         .templateKind = Template::LatePipe,
+         .screenHas = "Hello"},
+        {.what = "--check of a pipe whose writer comes late",
+         .program = Program::Render,
+         .arguments = {"--check", "quorvin.frm"},
+         .exitStatus = 0,
+         .errors = "",
+         .templateKind = Template::LatePipe},
+        {.what = "--callers from a pipe whose writer comes late",
+         .program = Program::Render,
+         .arguments = {"--callers", "c.json", "--at", FixedAt},
+         .exitStatus = 0,
+         .errors = "",
+         .screenHas = "Late Caller",
+         .files = {{"c.json", R"({"callers": [{"name": "Late Caller", "login": "09:00", "logout": "09:01"}]})"}},
+         .latePipe = "c.json"},
+        {.what = "--import-art from a pipe whose writer comes late",
+         .program = Program::Render,
+         .arguments = {"--import-art", "art.ans", "-o", "out.frm"},
+         .exitStatus = 0,
+         .errors = "",
+         .files = {{"art.ans", "\x1b[1;33mLate art\r\n"}},
+         .created = {"out.frm"},
+         .latePipe = "art.ans"},
+        {.what = "break while the board waits for a pipe's writer",
+         .program = Program::Output,
+         .arguments = {},
+         .exitStatus = 255,
+         .errors = "",
+         .templateKind = Template::WriterlessPipe,
+         .breakKey = Break::WhileRunning,
+         .screenHas = "^C"},
+        {.what = "break while --check waits for a pipe's writer",
+         .program = Program::Render,
+         .arguments = {"--check", "quorvin.frm"},
+         .exitStatus = 255,
+         .errors = "^C\n",
+         .templateKind = Template::WriterlessPipe,
+         .breakKey = Break::WhileRunning},
+        {.what = "--check --fix of a named pipe",
+         .program = Program::Render,
+         .arguments = {"--check", "--fix", "quorvin.frm"},
+         .exitStatus = 64,
+         .errors = "quorvin-render: refusing to fix 'quorvin.frm': not a regular file\n",
+         .templateKind = Template::WriterlessPipe},
+        {.what = "--fix /dev/stdin",
+         .program = Program::Render,
+         .arguments = {"--check", "--fix", "/dev/stdin"},
+         .exitStatus = 64,
+         .errors = "quorvin-render: refusing to fix '/dev/stdin': not a regular file\n",
+         .input = "[HEADER_BEGIN]\r\n[USER]\r\n@NAME(20 )\r\n[HEADER_END]\r\n"},
         // Every mode refuses to write into any file it reads.
         {.what = "--check appending its findings to the template",
          .program = Program::Render,
@@ -720,6 +861,20 @@ TEST(Faults, EveryFaultHasItsDefinedAnswer) {
          .errors = "",
          .descriptor = Descriptor::Memfd,
          .descriptorHas = "Hello"},
+        {.what = "a deleted file's descriptor with a longer text in it",
+         .program = Program::Render,
+         .arguments = {"-o", "/dev/fd/3", "--at", FixedAt},
+         .exitStatus = 0,
+         .errors = "",
+         .descriptor = Descriptor::StaleDeletedFile,
+         .descriptorHas = "Hello"},
+        {.what = "a memory file's descriptor with a longer text in it",
+         .program = Program::Render,
+         .arguments = {"-o", "/dev/fd/3", "--at", FixedAt},
+         .exitStatus = 0,
+         .errors = "",
+         .descriptor = Descriptor::StaleMemfd,
+         .descriptorHas = "Hello"},
         {.what = "a link another user planted in a sticky folder",
          .program = Program::Render,
          .arguments = {"-o", "sticky/planted.txt"},
@@ -733,6 +888,20 @@ TEST(Faults, EveryFaultHasItsDefinedAnswer) {
          .exitStatus = 0,
          .errors = "",
          .created = {"own.txt"},
+         .needsRoot = true},
+        {.what = "a link of the sticky folder's owner, who is another user",
+         .program = Program::Render,
+         .arguments = {"-o", "others-sticky/owners-link.txt"},
+         .exitStatus = 0,
+         .errors = "",
+         .created = {"owners.txt"},
+         .needsRoot = true},
+        {.what = "another user's link in a sticky folder not everyone may write",
+         .program = Program::Render,
+         .arguments = {"-o", "closed-sticky/planted.txt"},
+         .exitStatus = 0,
+         .errors = "",
+         .created = {"closed.txt"},
          .needsRoot = true},
         // A callers file is refused at the first caller too many, not after the whole file.
         {.what = "a million callers",
@@ -823,6 +992,37 @@ TEST(Faults, EveryFaultHasItsDefinedAnswer) {
          .breakKey = Break::WhileRunning,
          .signal = SIGHUP,
          .fsyncHeld = true},
+        // Killed where nothing can be cleaned up: the file written has no name until it is complete.
+        {.what = "kill -9 while the output file is made durable",
+         .program = Program::Render,
+         .arguments = {"-o", "out.txt"},
+         .exitStatus = SignalDeath + SIGKILL,
+         .errors = "",
+         .breakKey = Break::WhileRunning,
+         .signal = SIGKILL,
+         .fsyncHeld = true},
+        {.what = "kill -9 while --fix makes the template durable",
+         .program = Program::Render,
+         .arguments = {"--check", "--fix", "f.frm"},
+         .exitStatus = SignalDeath + SIGKILL,
+         .errors = "",
+         .breakKey = Break::WhileRunning,
+         .files = {{"f.frm", "[HEADER_BEGIN]\r\n[USER]\r\n@NAME(20 )\r\n[HEADER_END]\r\n"}},
+         .signal = SIGKILL,
+         .fsyncHeld = true},
+        // A diff on a terminal shows the template's bytes as the board does; none acts on the terminal.
+        {.what = "--diff of control bytes on a terminal",
+         .program = Program::Render,
+         .arguments = {"--check", "--diff", "c1.frm"},
+         .exitStatus = 1,
+         .errors =
+             "c1.frm:3:1: fixed: remove the blanks in the width [macro]\nquorvin-render: 'c1.frm': 1 fix to make\n",
+         .screen = Screen::Terminal,
+         .screenHas = "+@NAME(20)\u00a2^?\u252c\u00a22J ESC[5n^M\r\n",
+         .files = {{"c1.frm",
+                    "[HEADER_BEGIN]\r\n[USER]\r\n@NAME(20 )\x9b\x7f\xc2\x9b"
+                    "2J \x1b[5n\r\n[HEADER_END]\r\n"}},
+         .screenSafe = true},
         {.what = "break while the output file is made durable",
          .program = Program::Render,
          .arguments = {"-o", "out.txt"},
@@ -838,7 +1038,10 @@ TEST(Faults, EveryFaultHasItsDefinedAnswer) {
         FaultRunner runner(fault);
         const Outcome outcome = runner.Run();
         EXPECT_EQ(outcome.exitStatus, fault.exitStatus);
-        EXPECT_EQ(outcome.errors, fault.errors);
+        // strace tells of a tracee killed under it in words of its own.
+        if (!(fault.fsyncHeld && fault.signal == SIGKILL)) {
+            EXPECT_EQ(outcome.errors, fault.errors);
+        }
         if (!fault.screenHas.empty()) {
             EXPECT_NE(outcome.screen.find(fault.screenHas), std::string::npos) << outcome.screen;
         }
@@ -846,10 +1049,17 @@ TEST(Faults, EveryFaultHasItsDefinedAnswer) {
             EXPECT_EQ(ReadWholeFile(runner.Work() / "quorvin.frm"), TemplateBytes);
         }
         EXPECT_FALSE(std::filesystem::exists(runner.Work() / "absent.frm"));
-        for (const auto& [name, bytes] : fault.files) EXPECT_EQ(ReadWholeFile(runner.Work() / name), bytes) << name;
+        for (const auto& [name, bytes] : fault.files) {
+            if (name == fault.latePipe) continue;
+            EXPECT_EQ(ReadWholeFile(runner.Work() / name), bytes) << name;
+        }
         EXPECT_EQ(Entries(runner.Work()), runner.ExpectedEntries());
         EXPECT_FALSE(std::filesystem::exists("/memfd:qv (deleted)"));
         EXPECT_EQ(outcome.descriptorBytes.find(fault.descriptorHas) != std::string::npos, true) << fault.descriptorHas;
+        EXPECT_EQ(outcome.descriptorBytes.find("stale"), std::string::npos) << "a stale tail stayed";
+        if (fault.screenSafe) {
+            EXPECT_EQ(TerminalControlIn(outcome.screen), "") << outcome.screen;
+        }
         EXPECT_EQ(outcome.stillRunningAfterBreak, fault.breakKey == Break::IgnoredAtStart);
         if (fault.breakKey == Break::WhileRunning) {
             const std::chrono::duration<double, std::milli> delay = outcome.breakToExit;

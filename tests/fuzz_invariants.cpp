@@ -85,6 +85,12 @@ struct ExpansionResult {
 
 using Expander = void (*)(Terminal& terminal, const BoardRecords& records, ShortText& line);
 
+// The expander with its passes made one by one, never in one walk.
+void ExpandOneByOne(Terminal& terminal, const BoardRecords& records, ShortText& line) {
+    ExpansionProbe probe{.forceOneByOne = true};
+    ExpandMacros(terminal, records, line, probe);
+}
+
 ExpansionResult ExpandOnce(bool onlineCaller, const ShortText& line, Expander expand = ExpandMacros) {
     const std::unique_ptr<Board> board = PreparedBoard(onlineCaller);
     ExpansionResult result{line, 0, {}};
@@ -294,6 +300,11 @@ std::string CheckExpansionOf(bool onlineCaller, const ShortText& line) {
     if (!(reference.line == first.line) || reference.exitCode != first.exitCode ||
         !SameScreen(reference.screen, first.screen)) {
         return "the expansion differs from the plain one-search-per-macro expansion";
+    }
+    const ExpansionResult oneByOne = ExpandOnce(onlineCaller, line, ExpandOneByOne);
+    if (!(oneByOne.line == first.line) || oneByOne.exitCode != first.exitCode ||
+        !SameScreen(oneByOne.screen, first.screen)) {
+        return "the expansion differs from its own passes made one by one";
     }
     ShortText upper = line;
     UpperCaseText(upper);

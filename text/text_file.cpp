@@ -97,20 +97,14 @@ void OpenTextFile(InputTextFile& file, const TextSource& source) {
         return;
     }
     int descriptor;
-    // Opened without blocking so that a named pipe nobody writes to cannot hold the run; reads
-    // block again, and such a pipe reads as an empty file.
+    // A named pipe is read as the file it stands for: its writer is waited for, and the break key
+    // ends the wait.
     do {
         if (BreakPending()) StopOnBreak();
-        descriptor = open(source.path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        descriptor = open(source.path, O_RDONLY | O_CLOEXEC);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) RunTimeStop(RunTimeCodeForSystemError(errno), OpenSite);
     file.descriptor = descriptor;
-    const int flags = fcntl(descriptor, F_GETFL);
-    if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) < 0) {
-        const int error = errno;
-        AbandonTextFile(file);
-        RunTimeStop(RunTimeCodeForSystemError(error), OpenSite);
-    }
 }
 
 bool TextFileAtEnd(InputTextFile& file) {
