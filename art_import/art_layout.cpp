@@ -4,7 +4,6 @@
 #include <array>
 
 #include "art_import/board_cells.h"
-#include "check/check_context.h"
 #include "macros/expansion_engine.h"
 #include "macros/macro_catalogue.h"
 #include "macros/percent_bar.h"

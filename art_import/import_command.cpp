@@ -204,10 +204,11 @@ std::optional<ArtRefusal> VerifyArtTemplate(std::string_view templateBytes, std:
     return std::nullopt;
 }
 
+namespace {
 // The stages in turn: the rows asked for, the live fields and the caller block, the template, the
 // check, and the self-check. Live macros are kept only where the board draws the art cell for cell
 // around them: a shape the stages do not foresee is refused with its place, never written wrong.
-ArtImport ImportArt(std::string_view art, const ImportRequest& request) {
+ArtImport ImportWindow(std::string_view art, const ImportRequest& request) {
     ArtImport result;
     std::optional<ArtRows> cells = RowsToImport(art, request.rows, result.messages);
     if (!cells) return result;
@@ -234,6 +235,16 @@ ArtImport ImportArt(std::string_view art, const ImportRequest& request) {
     if (result.refusal || result.fault) return result;
     result.rows = static_cast<int32_t>(cells->rows.size());
     result.templateBytes = std::move(made.bytes);
+    return result;
+}
+}  // namespace
+
+ArtImport ImportArt(std::string_view art, const ImportRequest& request) {
+    ArtImport result = ImportWindow(art, request);
+    // The stages count the window's rows; the art's lie further down by the rows above it.
+    const int32_t above = request.rows ? request.rows->first - 1 : 0;
+    for (std::optional<ArtRefusal>* place : {&result.refusal, &result.fault})
+        if (*place && (*place)->row > 0) (*place)->row += above;
     return result;
 }
 

@@ -225,7 +225,10 @@ private:
         }
         piece.cost = field.Growth();
         End();
-        known = false, lastGlyph = 0;
+        // A value of one length in every run (a width pads it) leaves the cursor where it ends;
+        // any other is positioned anew.
+        const int32_t after = field.first + field.widest;
+        known = field.shortest == field.widest && after <= ScreenColumns, column = after, lastGlyph = 0;
         dirtyUntil = std::max(dirtyUntil, field.Reach());
     }
 

@@ -10,11 +10,16 @@
 
 CheckContext::CheckContext(std::string_view templateBytes, const CheckInput& checkInput)
     : bytes(templateBytes), input(checkInput), file(ReadLines(templateBytes)) {
-    const size_t count = std::min(file.lines.size(), static_cast<size_t>(TemplateLineCapacity));
-    lines.reserve(count);
-    for (size_t i = 0; i < count; ++i) lines.push_back(file.lines[i].text);
+    lines = file.texts;
     reading = ReadTemplateLayout(lines);
     ReadSections();
+}
+
+ShortText CheckContext::TextOfAnyLine(int32_t line) const {
+    const auto index = static_cast<size_t>(line - 1);
+    if (index < file.texts.size()) return file.texts[index];
+    const RawLine& raw = file.lines[index];
+    return ShortText::From(bytes.substr(raw.start, raw.contentEnd - raw.start));
 }
 
 bool CheckContext::LoaderGetsThere() const {

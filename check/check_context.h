@@ -33,7 +33,10 @@ public:
     std::vector<Diagnostic> found;
 
     int16_t LineCount() const { return static_cast<int16_t>(lines.size()); }
-    const ShortText& Text(int16_t line) const { return file.lines[static_cast<size_t>(line - 1)].text; }
+    // The text the board's reader delivers for a line of the first 50.
+    const ShortText& Text(int16_t line) const { return file.texts[static_cast<size_t>(line - 1)]; }
+    // The same for any line of the file, past the 50th too.
+    ShortText TextOfAnyLine(int32_t line) const;
     const ShortText& Mended(int16_t line) const { return lines[static_cast<size_t>(line - 1)]; }
     size_t LineStart(int16_t line) const { return file.lines[static_cast<size_t>(line - 1)].start; }
     bool LoaderGetsThere() const;  // no 51st line and no stop while reading

@@ -128,7 +128,7 @@ void DropAccepted(CheckContext& context) {
         if (diagnostic.severity == Severity::Error) return false;
         const bool inFile = diagnostic.line >= 1 && diagnostic.line <= static_cast<int32_t>(context.file.lines.size());
         const std::string upper =
-            inFile ? std::string(UpperCasedText(context.Text(static_cast<int16_t>(diagnostic.line))).View()) : "";
+            inFile ? std::string(UpperCasedText(context.TextOfAnyLine(diagnostic.line)).View()) : "";
         return std::any_of(accepted.begin(), accepted.end(), [&](const Acceptance& acceptance) {
             return acceptance.checks.test(check) &&
                    (acceptance.text.empty() || (inFile && upper.find(acceptance.text) != std::string::npos));

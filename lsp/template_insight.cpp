@@ -57,13 +57,7 @@ std::optional<CallAt> FindCall(std::string_view upper, size_t cursor) {
 }
 
 // The sections of the board's first 50 lines, as the loader reads them.
-Sections BoardSections(const EditorDocument& document) {
-    const std::vector<RawLine> board = ReadLines(document.TemplateBytes()).lines;
-    std::vector<ShortText> lines;
-    for (size_t i = 0; i < board.size() && i < static_cast<size_t>(TemplateLineCapacity); ++i)
-        lines.push_back(board[i].text);
-    return SectionsOf(lines);
-}
+Sections BoardSections(const EditorDocument& document) { return SectionsOf(ReadLines(document.TemplateBytes()).texts); }
 
 // The value of the call by itself, for a call in the arguments of another or in a line that stops.
 std::string ValueAlone(std::string_view written, LineState state, const ClockReading& clock, const CallerDay* callers) {

@@ -17,7 +17,9 @@ using ControlByte::EndOfFileMark;
 void ReadAllLines(std::string_view bytes, InputTextFile& reader, FileLines& file) {
     while (!TextFileAtEnd(reader)) {
         const size_t start = TextFileImageOffset(reader);
-        RawLine line{start, start, ReadTextLine(reader)};
+        RawLine line{start, start};
+        const ShortText text = ReadTextLine(reader);
+        if (file.texts.size() < static_cast<size_t>(TemplateLineCapacity)) file.texts.push_back(text);
         const size_t next = TextFileImageOffset(reader);
         // The content ends at the first CR or end-of-file mark the reader passed, else where it stopped.
         const std::string_view passed = bytes.substr(start, next - start);
@@ -30,7 +32,7 @@ void ReadAllLines(std::string_view bytes, InputTextFile& reader, FileLines& file
 }  // namespace
 
 FileLines ReadLines(std::string_view bytes) {
-    FileLines file{{}, 0, false};
+    FileLines file{{}, {}, 0, false};
     const auto reader = std::make_unique<InputTextFile>();
     OpenTextFile(*reader, TextSource::Image(bytes));
     try {

@@ -13,17 +13,18 @@
 #include "template/template_loader.h"
 #include "text/short_text.h"
 
-// One line as the board's reader delivers it, with where its bytes lie in the file.
+// Where one line's bytes lie in the file, as the board's reader delivers it.
 struct RawLine {
     size_t start;
     size_t contentEnd;  // the CR, the end-of-file mark or the end of the data
-    ShortText text;
 };
 
 struct FileLines {
-    std::vector<RawLine> lines;  // every line, also past the 50th
-    size_t readEnd;              // where reading stopped: the end-of-file mark or the end
-    bool overReadLimit;          // the board stops reading before the end, past TextFileReadLimit
+    std::vector<RawLine> lines;    // every line, also past the 50th
+    std::vector<ShortText> texts;  // the texts of the lines the board holds, the first 50: a text
+                                   // for every line would cost 256 bytes for each line of two
+    size_t readEnd;                // where reading stopped: the end-of-file mark or the end
+    bool overReadLimit;            // the board stops reading before the end, past TextFileReadLimit
 };
 
 // Every line of the bytes as the board's reader delivers it, also past the 50th.

@@ -3,7 +3,8 @@
 
 Draws art fixtures (every colour pair, shading, long wrapped rows, three-digit moves, ESC[?7h,
 SAUCE records, a screen with text the board would take as macros, a screen too rich for the
-template), imports each with `quorvin-render --import-art`, previews the template as a cell dump
+template, a framed design with live macros, whose frame cells alone are compared), imports each
+with `quorvin-render --import-art`, previews the template as a cell dump
 and writes the dump's imported rows as a .bin file of character and attribute pairs. ansilove
 renders the art and the .bin; the two pictures are compared cell by cell (8 by 16 pixels each).
 Prints the share of equal cells for every fixture and fails unless every imported cell is equal
@@ -162,7 +163,22 @@ def viewer_differences():
     return art
 
 
-# name: (art, ansilove options, expected left-out message or None)
+def framed_live():
+    """A framed design whose fields touch the frame on both sides, with a percent bar in the title,
+    a caller block and a footer; imported with its macros live, its frames must stay as drawn."""
+    def row(text):
+        return csi("0;36m") + b"\xba" + csi("1;33m") + text.ljust(78) + csi("0;36m") + b"\xba"
+    art = csi("0;36m") + b"\xc9" + b"\xcd" * 78 + b"\xbb"
+    art += row(b"@HOUR:@MIN $PERCENT(@TOTAL_USERS(3),@NEW_USERS(3),219,176,20)")
+    art += row(b"@NEWU(42,32)@NAME(18)")
+    for _ in range(4):
+        art += row(b"")
+    art += row(b"callers @TOTAL_USERS(3)")
+    art += csi("0;36m") + b"\xc8" + b"\xcd" * 78 + b"\xbc" + csi("0m")
+    return art
+
+
+# name: (art, ansilove options, expected left-out message or None[, import options])
 FIXTURES = {
     "colour_pairs": (colour_pairs(), [], None),
     "shading": (shading(), [], None),
@@ -175,7 +191,11 @@ FIXTURES = {
     "lookalikes": (lookalikes(), [], "rows 25 to 31 left out: the screen shows 24 rows of art without scrolling"),
     "rich": (rich(), [], "left out: drawing them would take more than the template's 50 lines of 255 characters"),
     "differences": (viewer_differences(), [], None),
+    "framed_live": (framed_live(), [], "the caller block's line:", ["--keep-macros"]),
 }
+# Fixtures imported with live macros: their fields show values, so only the cells the art draws
+# with a frame glyph (0xB0 to 0xDF) are compared, which must stay exactly where they are drawn.
+FRAMES_ONLY = {"framed_live"}
 # Fixtures whose share is shown but not required: the viewers' rules differ there on purpose.
 INFORMATIONAL = {"differences"}
 
@@ -228,11 +248,12 @@ def main():
     os.makedirs(folder, exist_ok=True)
     failures = []
     try:
-        for name, (art, options, left_out) in FIXTURES.items():
+        for name, (art, options, left_out, *import_options) in FIXTURES.items():
             source = os.path.join(folder, name + ".ans")
             template = os.path.join(folder, name + ".frm")
             open(source, "wb").write(art)
-            imported = run(render, ["--import-art", source, "--output", template])
+            imported = run(render, ["--import-art", source, *(import_options[0] if import_options else []),
+                                    "--output", template])
             messages = imported.stderr.decode("utf-8", "replace")
             if imported.returncode != 0:
                 failures.append("%s: --import-art exit %d: %s" % (name, imported.returncode, messages))
@@ -250,10 +271,17 @@ def main():
             bin_path = os.path.join(folder, name + ".bin")
             open(bin_path, "wb").write(binary)
             ours = ansilove(bin_path, os.path.join(folder, name + "-imported.png"), ["-c", str(COLUMNS)])
+            frames = None
+            if name in FRAMES_ONLY:
+                plain = os.path.join(folder, name + "-plain.frm")
+                assert run(render, ["--import-art", source, "--output", plain]).returncode == 0
+                frames = [[0xB0 <= glyph <= 0xDF for glyph, _ in row] for row in board_cells(render, plain, folder)]
             equal = total = 0
             first_difference = None
             for r in range(imported_rows):
                 for c in range(COLUMNS):
+                    if frames is not None and not frames[r][c]:
+                        continue
                     total += 1
                     theirs = cell(peer, r, c) if c < width and (r + 1) * CELL_HEIGHT <= peer[1] else None
                     same = cell(ours, r, c) == theirs if theirs is not None else screen[r][c] == (32, 7)

@@ -443,7 +443,7 @@ TEST(KeepMacros, Refusals) {
                  for (int i = 0; i < 60; ++i) span += Csi(i % 2 ? "31m" : "32m") + "x";
                  return span;
              }(),
-         "row 1, column 46: the live macros cannot be kept without a fault in the template: line 4: the line is 372 "
+         "row 1, column 46: the live macros cannot be kept without a fault in the template: line 4: the line is 368 "
          "characters long"},
         {"x $PERCENT(@NODE(3),1,2)", "row 1, column 3: this $PERCENT( stops the board (exit 11)"},
         {"$PERCENT(@TOTAL_USERS(3),@NEW_USERS(3),219,176,0)",
@@ -455,6 +455,11 @@ TEST(KeepMacros, Refusals) {
          "row 1, column 80: this span of the caller block reaches column 80"},
         {"@NODE(-3)", "row 1, column 1: the width \"-3\" of @NODE( is no whole number from 0 to 255"},
     };
+    // A refusal names the art's row, also when rows above it are left out.
+    ImportRequest window;
+    window.keepMacros = true;
+    window.rows = ArtRowWindow{3, 5};
+    EXPECT_EQ(Said(ImportArt("top\r\n\r\n-\r\nx @NODE(-3)", window).refusal).substr(0, 18), "row 4, column 3: t");
     for (const auto& [art, message] : cases) {
         ImportRequest request;
         request.keepMacros = true;

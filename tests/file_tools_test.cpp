@@ -148,8 +148,8 @@ TEST_F(FileToolsTest, ImportArt) {
     EXPECT_EQ(live.exitStatus, 0) << live.errors;
     // Standard error says how much of the board's line the caller block takes.
     EXPECT_EQ(live.errors,
-              "quorvin-render: list.ans: the caller block's line: 67 of the board's 255 characters once its macros "
-              "are filled, 56 of 248 as written beside the ONLINE directive's keyword\n");
+              "quorvin-render: list.ans: the caller block's line: 63 of the board's 255 characters once its macros "
+              "are filled, 52 of 248 as written beside the ONLINE directive's keyword\n");
     const ProcessResult shown = Run({"--at", FixedAt, "--callers", Examples + "callers.json", "list.frm"});
     // The names are cut where @NODE( begins; the area holds three of the thirteen callers.
     EXPECT_TRUE(shown.output.starts_with("Callers\nBert Night  2\nC Müller-L  1\nDave        2\n-- 09:05      --\n"))
