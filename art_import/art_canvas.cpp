@@ -68,9 +68,11 @@ uint8_t NearestConsoleColour(int32_t red, int32_t green, int32_t blue) {
     return best;
 }
 
+constexpr int32_t CubeStart = 16;  // the 256-colour table's first colour past the 16 system ones
+
 // A colour of the 256-colour table: the 16 system colours in ANSI order, the 6x6x6 cube, 24 greys.
 uint8_t IndexedConsoleColour(int32_t index) {
-    constexpr int32_t CubeStart = 16, GreyStart = 232;
+    constexpr int32_t GreyStart = 232;
     if (index < 8) return static_cast<uint8_t>(NormalColours[static_cast<size_t>(index)]);
     if (index < CubeStart) return static_cast<uint8_t>(BrightColours[static_cast<size_t>(index - 8)]);
     if (index < GreyStart) {
@@ -170,15 +172,22 @@ private:
             int32_t colour = NoDirectColour;
             if (at(1) == ExtendedIndexed) {
                 colour = IndexedConsoleColour(at(2));
+                if (at(2) >= CubeStart) NoteNearest();
                 i += 2;
             } else if (at(1) == ExtendedDirect) {
                 colour = NearestConsoleColour(at(2), at(3), at(4));
+                NoteNearest();
                 i += 4;
             } else {
                 i += 1;
             }
             (code == SgrExtendedForeground ? directForeground : directBackground) = colour;
         }
+    }
+
+    void NoteNearest() {
+        std::vector<ArtPoint>& noted = canvas.nearestColours;
+        if (noted.empty() || noted.back().row != row + 1) noted.push_back({row + 1, column + 1});
     }
 
     void Rendition(int32_t code) {

@@ -25,11 +25,19 @@ struct ArtRow {
     int32_t firstBeyond = -1;  // the first column past 80 (0-based) that holds something, or -1
 };
 
+// A cell of the art, row and column from 1.
+struct ArtPoint {
+    int32_t row = 0;
+    int32_t column = 0;
+};
+
 struct ArtCanvas {
     int32_t width = CanvasColumns;  // the art's own columns: 80, or the SAUCE record's
     int32_t rowCount = 0;           // rows drawn on or ended by a line end, kept or not
     std::vector<ArtRow> rows;       // the first rows, as many as asked for, or fewer
     SauceRecord sauce;
+    // Where a 256-colour (past the first 16) or 24-bit colour came in, the first of each row.
+    std::vector<ArtPoint> nearestColours;
 };
 
 // 256-colour and 24-bit colours come in as the nearest of the 16 console colours.

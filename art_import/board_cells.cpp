@@ -43,9 +43,15 @@ struct Tally {
     size_t controls = 0;
     size_t brightExact = 0;
     size_t brightApproximated = 0;
+    std::vector<ArtPoint> darkened;
     int32_t rowsBeyond = 0;
     int32_t firstRowBeyond = 0;
     std::string controlLines;
+
+    void Darkened(int32_t row, int32_t column) {
+        ++brightApproximated;
+        if (darkened.empty() || darkened.back().row != row) darkened.push_back({row, column});
+    }
 };
 
 // One cell as the board draws it; a bright background is taken apart.
@@ -74,11 +80,11 @@ ScreenCell BoardCell(const ArtCell& art, int32_t row, int32_t column, Tally& tal
         if (art.foreground <= DarkColours) {
             ++tally.brightExact;
         } else {
-            ++tally.brightApproximated;
+            tally.Darkened(row, column);
         }
         return {complement, Attribute(art.background, art.foreground, art.blink)};
     }
-    ++tally.brightApproximated;
+    tally.Darkened(row, column);
     return {glyph, Attribute(art.foreground, art.background, art.blink)};
 }
 
@@ -137,5 +143,6 @@ BoardCells ToBoardCells(const ArtCanvas& canvas, int32_t first, int32_t count) {
         cells.rows.push_back(out);
     }
     cells.messages = Report(tally);
+    cells.darkened = std::move(tally.darkened);
     return cells;
 }

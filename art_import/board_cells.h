@@ -13,6 +13,8 @@
 struct BoardCells {
     std::vector<BoardRow> rows;
     std::string messages;  // one line each: what was drawn otherwise than the art has it, and where
+    // Where a bright background is drawn on its dark counterpart, the first of each row.
+    std::vector<ArtPoint> darkened;
 };
 
 // Rows [first, first + count) of the canvas, counted from 0, as board rows; the messages name the

@@ -87,7 +87,18 @@ std::optional<ArtRefusal> ActedOn(const ArtLayout& layout) {
 struct ArtRows {
     std::vector<BoardRow> rows;
     int32_t first = 0;  // the window's first row of the art, counted from 0
+    std::vector<ArtPoint> nearestColours;
+    std::vector<ArtPoint> darkened;
+    ArtSurprises Surprises() const { return {nearestColours, darkened}; }
 };
+
+// The points of the art's rows that fall in the window, as rows of the window.
+std::vector<ArtPoint> InWindow(const std::vector<ArtPoint>& points, int32_t first, int32_t count) {
+    std::vector<ArtPoint> kept;
+    for (const ArtPoint& point : points)
+        if (point.row > first && point.row <= first + count) kept.push_back({point.row - first, point.column});
+    return kept;
+}
 
 std::optional<ArtRows> RowsToImport(std::string_view art, const std::optional<ArtRowWindow>& asked,
                                     std::string& messages) {
@@ -104,7 +115,8 @@ std::optional<ArtRows> RowsToImport(std::string_view art, const std::optional<Ar
     messages += SauceNotes(canvas.sauce);
     BoardCells cells = ToBoardCells(canvas, first, count);
     messages += cells.messages;
-    return ArtRows{std::move(cells.rows), first};
+    return ArtRows{std::move(cells.rows), first, InWindow(canvas.nearestColours, first, count),
+                   InWindow(cells.darkened, first, count)};
 }
 
 // The live fields, their widths and the caller block, or the first refusal of the importer's own.
@@ -214,8 +226,9 @@ ArtImport ImportWindow(std::string_view art, const ImportRequest& request) {
     if (!cells) return result;
     ArtLayout layout;
     if (request.keepMacros) result.refusal = LayOut(cells->rows, request.callers, layout);
-    if (!result.refusal) ClearBlockSpans(cells->rows, layout);
     if (result.refusal) return result;
+    if (request.keepMacros) result.map = MapArt(cells->rows, layout, cells->Surprises());
+    ClearBlockSpans(cells->rows, layout);
     std::variant<WrittenTemplate, ArtRefusal> written = WriteRows(*cells, layout, request.keepMacros, result.messages);
     if (ArtRefusal* refused = std::get_if<ArtRefusal>(&written)) {
         if (request.keepMacros) result.refusal = std::move(*refused);
@@ -255,15 +268,22 @@ ArtImport ImportArt(std::string_view art, std::optional<uint8_t> rowsAsked) {
 }
 
 ToolResult RunImportArtCommand(const ImportArtOptions& options, std::string_view art) {
+    return ReportArtImport(options, ImportArt(art, options.request));
+}
+
+ToolResult ReportArtImport(const ImportArtOptions& options, ArtImport imported) {
     ToolResult result;
-    ArtImport imported = ImportArt(art, options.request);
     const std::string name = SafeFileName(options.artPath) + ": ";
-    size_t start = 0;
-    while (start < imported.messages.size()) {
-        const size_t end = imported.messages.find('\n', start);
-        result.messages += name + imported.messages.substr(start, end - start + 1);
-        start = end + 1;
-    }
+    const auto add = [&](const std::string& lines) {
+        for (size_t start = 0; start < lines.size();) {
+            const size_t end = lines.find('\n', start);
+            result.messages += name + lines.substr(start, end - start + 1);
+            start = end + 1;
+        }
+    };
+    add(imported.messages);
+    if (imported.map && !options.quiet) add(MapLines(*imported.map));
+    if (imported.map) add(WarningLines(*imported.map));
     if (imported.refusal) {
         result.exitCode = ExitDataError;
         result.messages += name + "nothing written: " + imported.refusal->Text() + "\n";

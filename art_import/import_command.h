@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "art_import/art_map.h"
 #include "art_import/template_writer.h"
 #include "macros/board_records.h"
 #include "text/tool_result.h"
@@ -29,6 +30,7 @@ struct ImportRequest {
 struct ImportArtOptions {
     std::string artPath;  // the art to turn into a template
     ImportRequest request;
+    bool quiet = false;  // no map of the live macros; the warnings stay
 };
 
 struct ArtImport {
@@ -37,6 +39,7 @@ struct ArtImport {
     std::string messages;               // what was drawn otherwise or left out and why, one line each
     std::optional<ArtRefusal> refusal;  // the art cannot follow the rules of live macros: where and why
     std::optional<ArtRefusal> fault;    // the preview draws a cell otherwise than the art: an internal fault
+    std::optional<ArtMap> map;          // with live macros: what was understood, and the surprises
 };
 
 ArtImport ImportArt(std::string_view art, const ImportRequest& request);
@@ -48,3 +51,5 @@ std::optional<ArtRefusal> VerifyArtTemplate(std::string_view templateBytes, std:
                                             int32_t cursorRow, const CallerDay* callers = nullptr);
 // `art` is the content of options.artPath.
 ToolResult RunImportArtCommand(const ImportArtOptions& options, std::string_view art);
+// What the command writes for an import: the template, or the messages and the exit code.
+ToolResult ReportArtImport(const ImportArtOptions& options, ArtImport imported);

@@ -34,35 +34,10 @@ void CheckWordAfterMacro(CheckContext& context, int16_t line, std::string_view v
 }
 
 void CheckNearMacro(CheckContext& context, int16_t line, std::string_view view, size_t at) {
-    // An "@" right after a letter or digit is most likely an address, not a macro.
-    if (at > 0 && std::isalnum(static_cast<unsigned char>(view[at - 1]))) return;
-    size_t end = at + 1;
-    while (end < view.size() && IsNameCharacter(static_cast<uint8_t>(view[end]))) ++end;
-    if (end - at - 1 < 3) return;
-    if (end < view.size() && view[end] == '(') ++end;
-    const std::string_view word = view.substr(at, end - at);
-    std::string_view best;
-    int32_t bestDistance = MaximumEdits + 1;
-    for (const MacroEntry& entry : MacroCatalogue) {
-        // The distance is at least the difference of the lengths.
-        const size_t longer = std::max(word.size(), entry.token.size());
-        if (longer - std::min(word.size(), entry.token.size()) >= static_cast<size_t>(bestDistance)) continue;
-        const int32_t distance = EditDistance(word, entry.token);
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            best = entry.token;
-        }
-    }
-    if (best.empty()) return;
-    const bool withoutParenthesis = best.back() == '(' && word.back() != '(' && word == best.substr(0, best.size() - 1);
-    context.Add(line, static_cast<int32_t>(at + 1), static_cast<int32_t>(word.size()), Severity::Warning,
-                CheckId::Macro,
-                withoutParenthesis ? Quoted(word) +
-                                         " is no macro without its \"(\": the board prints it as written; "
-                                         "write " +
-                                         std::string(best) + "width)"
-                                   : Quoted(word) + " is no macro, so the board prints it as written; did you mean " +
-                                         std::string(best) + "?");
+    const std::optional<MacroSuggestion> near = SuggestMacro(view, at);
+    if (!near) return;
+    context.Add(line, static_cast<int32_t>(at + 1), static_cast<int32_t>(near->length), Severity::Warning,
+                CheckId::Macro, near->message);
 }
 
 std::string MissingCloseEffect(ArgumentUse use) {
@@ -266,6 +241,38 @@ size_t OnlineValueStart(const ShortText& text) {
     return lead + DirectiveKeywords[static_cast<size_t>(DirectiveKind::Online)].size() + 1;
 }
 }  // namespace
+
+std::optional<MacroSuggestion> SuggestMacro(std::string_view view, size_t at) {
+    // An "@" right after a letter or digit is most likely an address, not a macro.
+    if (at > 0 && std::isalnum(static_cast<unsigned char>(view[at - 1]))) return std::nullopt;
+    size_t end = at + 1;
+    while (end < view.size() && IsNameCharacter(static_cast<uint8_t>(view[end]))) ++end;
+    if (end - at - 1 < 3) return std::nullopt;
+    if (end < view.size() && view[end] == '(') ++end;
+    const std::string_view word = view.substr(at, end - at);
+    std::string_view best;
+    int32_t bestDistance = MaximumEdits + 1;
+    for (const MacroEntry& entry : MacroCatalogue) {
+        // The distance is at least the difference of the lengths.
+        const size_t longer = std::max(word.size(), entry.token.size());
+        if (longer - std::min(word.size(), entry.token.size()) >= static_cast<size_t>(bestDistance)) continue;
+        const int32_t distance = EditDistance(word, entry.token);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = entry.token;
+        }
+    }
+    if (best.empty()) return std::nullopt;
+    const bool withoutParenthesis = best.back() == '(' && word.back() != '(' && word == best.substr(0, best.size() - 1);
+    return MacroSuggestion{word.size(), withoutParenthesis
+                                            ? Quoted(word) +
+                                                  " is no macro without its \"(\": the board prints it as written; "
+                                                  "write " +
+                                                  std::string(best) + "width)"
+                                            : Quoted(word) +
+                                                  " is no macro, so the board prints it as written; did you mean " +
+                                                  std::string(best) + "?"};
+}
 
 void CheckMacrosAndPercent(CheckContext& context) {
     for (int16_t line = 1; line <= context.LineCount(); ++line) {

@@ -10,6 +10,8 @@
 // case), or everywhere without TEXT. An error is never accepted: the board stops on it.
 
 #include <bitset>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,5 +38,14 @@ struct CheckInput {
 // The findings, sorted by line and column, every range filled in. Those past the board's first
 // stop are marked and say so. Leaves the program's records as a run leaves them.
 std::vector<Diagnostic> CheckTemplate(std::string_view bytes, const CheckInput& input);
+
+// A word of an upper-cased line that begins with "@" at `at` and is no macro, when a macro is
+// near it: the word's length and the finding's words ("did you mean @NAME(?"), the same for the
+// check and for the art importer.
+struct MacroSuggestion {
+    size_t length = 0;
+    std::string message;
+};
+std::optional<MacroSuggestion> SuggestMacro(std::string_view upper, size_t at);
 std::vector<Diagnostic> CheckTemplate(std::string_view bytes, const ClockReading& clock,
                                       const CallerDay* callers = nullptr, const RunRecord* preview = nullptr);

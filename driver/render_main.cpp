@@ -97,7 +97,8 @@ WatchOptions WatchOptionsOf(const RenderOptions& options) { return {options.temp
 
 ToolResult RunTool(RenderCommand command, const RenderOptions& options, std::string_view bytes, const CallerDay* day) {
     if (command == RenderCommand::ImportArt)
-        return RunImportArtCommand({*options.artPath, {options.artRows, options.keepMacros, day}}, bytes);
+        return RunImportArtCommand({*options.artPath, {options.artRows, options.keepMacros, day}, options.quiet},
+                                   bytes);
     return RunConvertCommand({options.templatePath, options.toUtf8}, bytes);
 }
 

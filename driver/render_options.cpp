@@ -41,7 +41,10 @@ const std::string_view RenderUsage =
     "  --rows N | A-B           with --import-art: the art's first N rows, 1 to 24, or its rows\n"
     "                           A to B, at most 24 (default: as many as it has, at most 24)\n"
     "  --keep-macros            with --import-art: the macros typed into the art stay live, and\n"
-    "                           --callers FILE.json joins the samples in the self-check\n"
+    "                           --callers FILE.json joins the samples in the self-check; standard\n"
+    "                           error shows a map of the fields, the caller block and the list\n"
+    "                           area, and a warning for each surprise\n"
+    "  -q, --quiet              with --keep-macros: no map (the warnings and refusals stay)\n"
     "  --convert                write TEMPLATE, typed in a UTF-8 editor, in code page 437\n"
     "  --to utf-8               with --convert: the other way, code page 437 to UTF-8\n"
     "  --check                  no preview: list what the board will do wrong with TEMPLATE, one\n"
@@ -88,6 +91,7 @@ enum class OptionKind : uint8_t {
     ImportArt,
     Rows,
     KeepMacros,
+    Quiet,
     Convert,
     To,
     Check,
@@ -119,6 +123,7 @@ constexpr OptionName OptionNames[] = {
     {"--import-art", NoShortName, OptionKind::ImportArt, true},
     {"--rows", NoShortName, OptionKind::Rows, true},
     {"--keep-macros", NoShortName, OptionKind::KeepMacros, false},
+    {"--quiet", 'q', OptionKind::Quiet, false},
     {"--convert", NoShortName, OptionKind::Convert, false},
     {"--to", NoShortName, OptionKind::To, true},
     {"--check", NoShortName, OptionKind::Check, false},
@@ -268,6 +273,7 @@ std::optional<std::string> ApplyFlag(ParsedArguments& parsed, OptionKind kind) {
     switch (kind) {
         case OptionKind::Convert: options.convert = true; return "";
         case OptionKind::KeepMacros: options.keepMacros = true; return "";
+        case OptionKind::Quiet: options.quiet = true; return "";
         case OptionKind::Fix: options.fix = true; return "";
         case OptionKind::Diff: options.diff = true; return "";
         case OptionKind::Check:
@@ -325,6 +331,7 @@ ParsedArguments CheckCommand(ParsedArguments parsed, bool templateGiven, bool at
     if (options.toUtf8 && !options.convert) return RefuseArguments("--to needs --convert");
     if (options.artRows && !options.artPath) return RefuseArguments("--rows needs --import-art");
     if (options.keepMacros && !options.artPath) return RefuseArguments("--keep-macros needs --import-art");
+    if (options.quiet && !options.keepMacros) return RefuseArguments("--quiet needs --import-art --keep-macros");
     const bool tool = options.convert || options.artPath;
     if (tool && (options.format || atGiven)) {
         return RefuseArguments(std::string(options.convert ? "--convert" : "--import-art") +

@@ -29,6 +29,7 @@ struct RenderOptions {
     std::optional<std::string> artPath;           // --import-art: the art to turn into a template
     std::optional<ArtRowWindow> artRows;          // --rows N (rows 1 to N) or --rows A-B
     bool keepMacros = false;                      // --keep-macros: the macros typed into the art stay live
+    bool quiet = false;                           // -q: no map of the live macros on standard error
     bool convert = false;                         // --convert: TEMPLATE between UTF-8 and code page 437
     bool toUtf8 = false;                          // --to utf-8
     PictureOptions picture;                       // --cell-width, --scale and --font, for png and html
