@@ -8,7 +8,6 @@
 #include <new>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "check/check_catalogue.h"
@@ -321,65 +320,11 @@ Json Server::DiagnosticOf(const EditorDocument& document, const Diagnostic& find
             {"message", ShownMessage(finding)}};
 }
 
-// A character of the editor that the board cannot show, where the checks, which see its UTF-8
-// bytes among code-page-437 text, name none: its board place and its first byte.
-struct UnmappedPlace {
-    int32_t line;
-    int32_t column;
-    size_t byte;
-};
-
-uint64_t PlaceKey(int32_t line, int32_t column) {
-    return static_cast<uint64_t>(static_cast<uint32_t>(line)) << 32 | static_cast<uint32_t>(column);
-}
-
-// In the order of the bytes, so in the order of line and column, each looked up once.
-std::vector<UnmappedPlace> UnnamedUnmapped(const EditorDocument& document, const std::vector<Diagnostic>& checked) {
-    std::unordered_set<uint64_t> named;
-    for (const Diagnostic& found : checked)
-        if (found.check == CheckId::Encoding) named.insert(PlaceKey(found.line, found.column));
-    std::vector<UnmappedPlace> places;
-    for (const size_t byte : document.UnmappedCharacters()) {
-        const int32_t line = document.BoardLineOfByte(byte);
-        if (line == 0) continue;
-        const auto column = static_cast<int32_t>(byte - document.BoardLines()[static_cast<size_t>(line) - 1].start + 1);
-        if (!named.contains(PlaceKey(line, column))) places.push_back({line, column, byte});
-    }
-    return places;
-}
-
-Diagnostic UnmappedFinding(const EditorDocument& document, const UnmappedPlace& place) {
-    const size_t length = document.NextCharacterByte(place.byte) - place.byte;
-    const std::string_view character = std::string_view(document.TemplateBytes()).substr(place.byte, length);
-    const std::optional<ConversionFault> fault = Utf8TextToCp437(character).FirstFault();
-    Diagnostic finding;
-    finding.line = finding.endLine = place.line;
-    finding.column = place.column;
-    finding.endColumn = place.column + static_cast<int32_t>(length);
-    finding.severity = Severity::Warning;
-    finding.check = CheckId::Encoding;
-    finding.message = (fault ? fault->message : std::string("no code-page-437 character")) + ": the board shows its " +
-                      std::to_string(length) + " UTF-8 bytes as as many characters; pick a character of code page 437";
-    return finding;
-}
-
-// The findings to publish, the check's and the unmapped characters' merged in the order of
-// lines and columns, at most MaxPublishedFindings of them; `unpublished` counts the rest.
-std::vector<Diagnostic> PublishedFindings(const EditorDocument& document, std::vector<Diagnostic> checked,
-                                          size_t& unpublished) {
-    const std::vector<UnmappedPlace> unmapped = UnnamedUnmapped(document, checked);
-    std::vector<Diagnostic> merged;
-    size_t c = 0;
-    size_t u = 0;
-    while (merged.size() < MaxPublishedFindings && (c < checked.size() || u < unmapped.size())) {
-        const bool takeChecked =
-            u == unmapped.size() || (c < checked.size() && std::pair(checked[c].line, checked[c].column) <=
-                                                               std::pair(unmapped[u].line, unmapped[u].column));
-        if (takeChecked) merged.push_back(std::move(checked[c++]));
-        else merged.push_back(UnmappedFinding(document, unmapped[u++]));
-    }
-    unpublished = checked.size() - c + unmapped.size() - u;
-    return merged;
+// The findings to publish: at most MaxPublishedFindings of them; `unpublished` counts the rest.
+std::vector<Diagnostic> PublishedFindings(std::vector<Diagnostic> checked, size_t& unpublished) {
+    unpublished = checked.size() > MaxPublishedFindings ? checked.size() - MaxPublishedFindings : 0;
+    checked.resize(checked.size() - unpublished);
+    return checked;
 }
 
 // The last segment of a file URI, its %XX escapes read, for the file-name check.
@@ -433,8 +378,8 @@ void Server::Publish(const std::string& uri, OpenDocument& open) {
         input.callers = settings.callers;
         const std::string name = FileNameOf(uri);
         input.fileName = name;
-        open.findings =
-            PublishedFindings(open.document, CheckTemplate(open.document.TemplateBytes(), input), open.unpublished);
+        input.unmappedCharacters = open.document.UnmappedCharacters();
+        open.findings = PublishedFindings(CheckTemplate(open.document.TemplateBytes(), input), open.unpublished);
         for (const Diagnostic& finding : open.findings) diagnostics.push_back(DiagnosticOf(open.document, finding));
         if (open.unpublished != 0) diagnostics.push_back(SummaryOf(open));
     }
