@@ -15,11 +15,11 @@
 #include "callers_file/callers_file.h"
 #include "check/check_command.h"
 #include "conversion/convert_command.h"
-#include "terminal/ansi_art.h"
 #include "driver/render_options.h"
 #include "lsp/language_server.h"
 #include "process/output_file.h"
 #include "process/tool_input.h"
+#include "terminal/ansi_art.h"
 #include "text/break_key.h"
 #include "watch/watch_command.h"
 

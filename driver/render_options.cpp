@@ -259,6 +259,21 @@ std::string ApplyPictureValue(PictureOptions& picture, OptionKind kind, std::str
     }
 }
 
+// --terminal NAME; the error text when no profile has that name.
+std::string ApplyTerminalValue(RenderOptions& options, std::string_view value) {
+    if (const std::optional<TerminalKind> terminal = TerminalNamed(value)) {
+        options.terminal = *terminal;
+        return {};
+    }
+    std::string names;
+    for (const TerminalProfile& profile : TerminalProfiles)
+        names += (names.empty()                           ? ""
+                  : profile.kind == TerminalKind::Ftelnet ? " or "
+                                                          : ", ") +
+                 std::string(profile.name);
+    return "invalid --terminal value " + QuotedArgument(value) + ": use " + names;
+}
+
 // Applies one option's value; the error text when the value is bad, else empty.
 std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view value) {
     switch (kind) {
@@ -285,20 +300,7 @@ std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view
         case OptionKind::CellWidth:
         case OptionKind::Scale:
         case OptionKind::Font: return ApplyPictureValue(options.picture, kind, value);
-        case OptionKind::Terminal: {
-            const std::optional<TerminalKind> terminal = TerminalNamed(value);
-            if (terminal) {
-                options.terminal = *terminal;
-                return {};
-            }
-            std::string names;
-            for (const TerminalProfile& profile : TerminalProfiles)
-                names += (names.empty()                           ? ""
-                          : profile.kind == TerminalKind::Ftelnet ? " or "
-                                                                  : ", ") +
-                         std::string(profile.name);
-            return "invalid --terminal value " + QuotedArgument(value) + ": use " + names;
-        }
+        case OptionKind::Terminal: return ApplyTerminalValue(options, value);
         case OptionKind::Callers:
             if (value.empty()) return "option '--callers' needs a file name";
             options.callersPath = std::string(value);

@@ -14,8 +14,8 @@
 #include "process/process_io.h"
 #include "process/terminal_presentation.h"
 #include "run/program_run.h"
-#include "terminal/terminal_profiles.h"
 #include "template/template_loader.h"
+#include "terminal/terminal_profiles.h"
 #include "text/exit_codes.h"
 
 enum class RenderFormat : uint8_t { Text, Ansi, Html, Cells, Png, Stream, Ans };
