@@ -206,6 +206,14 @@ TEST(TemplateCheck, DiagnosticsTellWhatTheBoardDoes) {
                   "the last 9, with @NAME( at column 251"),
         std::string::npos)
         << lost;
+    // A width of 0 appends ".." to a value, and shows nothing of an empty one: the header's name.
+    const std::pair<std::string, std::string> zeroWidths[] = {
+        {InHeader("@NAME(2 0)"), "so it counts as 0 and the value, empty there, shows nothing;"},
+        {InCallers("@NAME(2 0)"), "so it counts as 0 and the value gets \"..\" appended;"},
+        {InHeader("x @NAME("), "a width of 0, so the value, empty there, shows nothing"},
+        {InCallers("x @NAME("), "a width of 0, so the value gets \"..\" appended"},
+    };
+    for (const auto& [bytes, effect] : zeroWidths) EXPECT_NE(Listing(bytes).find(effect), std::string::npos) << bytes;
     // Sorted by line, then column; a line without a column sorts first.
     const std::vector<Diagnostic> sorted = Check(InHeader("@NAEM(1) " + std::string(80, 'x')));
     ASSERT_EQ(sorted.size(), 2u);
