@@ -120,7 +120,7 @@ void ComposeShowcaseFrame(benchmark::State& state) {
     WatchOptions options;
     options.templatePath = file.string();
     options.clock = FixedClock;
-    const WatchFrameInput input{options, "quorvin.frm", {32, 100}, "09:05:00"};
+    const WatchFrameInput input{options, "quorvin.frm", {32, 100}};
     for (auto _ : state) benchmark::DoNotOptimize(ComposeWatchFrame(input));
 }
 BENCHMARK(ComposeShowcaseFrame)->Unit(benchmark::kMicrosecond);

@@ -231,7 +231,8 @@ int RunCheckCommand(const CheckOptions& options, const CallerDay* callers) {
             return ExitBreak;
         }
         if (!bytes) {
-            WriteErrorLine(RenderProgramName, "cannot read " + QuotedFileName(path) + ": " + error);
+            WriteErrorLine(RenderProgramName,
+                           "cannot read " + QuotedFileName(path) + ": " + error + OtherCaseHint(path));
             status = ExitNoInput;
             continue;
         }
@@ -287,7 +288,7 @@ std::string ExplainStop(const StoppedPreview& preview) {
                                 : !preview.openError.empty() ? std::string(preview.openError)
                                                              : StopMeaning(code);
         return file + ": error: cannot read the template: " + why + "; the board shows \"" +
-               BoardMessage::RunTimeErrorOf(code) + "\" and exits with " + std::to_string(code);
+               BoardMessage::RunTimeErrorOf(code) + "\" and exits with " + std::to_string(code) + OtherCaseHint(file);
     }
     CheckInput input;
     input.clock = preview.clock;

@@ -26,7 +26,9 @@ public:
     // The board's first 50 lines, mended where the board stops at a template error whose intent is
     // plain (a marker with text after it, a misspelt missing marker) and emptied where it is not (a
     // faulty directive): the lines that the expansion, escape and layout checks follow, so that they
-    // also reach what lies past the board's first stop. Line numbers stay those of the file.
+    // also reach what lies past the board's first stop. A marker missing outright is added in the
+    // layout only (Sections), as the runs past a template error read it. Line numbers stay those of
+    // the file.
     std::vector<ShortText> lines;
     LayoutReading reading;  // of the board's own lines: its first template error
     Sections sections;      // of `lines`

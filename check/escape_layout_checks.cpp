@@ -33,10 +33,10 @@ RunRecord RunPastStops(const CheckContext& context, const CallerDay* callers) {
         if (mended) {
             std::string joined;
             for (const ShortText& line : lines) joined.append(line.View()).append("\r\n");
-            record = RecordRun(joined, context.input.clock, callers);
+            record = RecordRun(joined, context.input.clock, callers, false, true);
         }
         const RunEvent* stop = StopOf(record);
-        if (stop == nullptr || stop->line < 1 || stop->line > context.LineCount() || !context.sections.valid) break;
+        if (stop == nullptr || stop->line < 1 || stop->line > context.LineCount()) break;
         if (lines[static_cast<size_t>(stop->line - 1)].length == 0) break;
         lines[static_cast<size_t>(stop->line - 1)] = ShortText{};
         mended = true;
@@ -166,9 +166,8 @@ void CheckEscapes(CheckContext& context, const RunRecord& record) {
 
 std::string ScrollMessage(const CheckContext& context, const std::string& with, const CallerDay* day, size_t scrolls) {
     const Sections& sections = context.sections;
-    const size_t callerLines = sections.valid && sections.End() > sections.User()
-                                   ? static_cast<size_t>(sections.End() - sections.User() - 1)
-                                   : 0;
+    const size_t callerLines =
+        sections.End() > sections.User() ? static_cast<size_t>(sections.End() - sections.User() - 1) : 0;
     // Each caller-section line is printed for every past caller and, as the ONLINE line, for every one on line.
     const size_t callerCount = day ? day->past.size() + day->online.size() : 2;
     const size_t printedCallerLines = callerLines * callerCount;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "check/check_context.h"
+#include "process/process_io.h"
 #include "terminal/glyph_characters.h"
 #include "text/board_messages.h"
 #include "text/control_bytes.h"
@@ -228,11 +229,7 @@ void CheckFileName(CheckContext& context) {
     if (name.size() != board.size() || name == board) return;
     for (size_t i = 0; i < name.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(name[i])) != board[i]) return;
-    context.Add(1, 0, 0, Severity::Note, CheckId::FileName,
-                "the board opens \"quorvin.frm\" in small letters: on a file system that tells the cases apart it "
-                "does not find " +
-                    Quoted(name) + " and stops with \"" + BoardMessage::RunTimeErrorOf(ExitFileNotFound) +
-                    "\"; name the file quorvin.frm");
+    context.Add(1, 0, 0, Severity::Note, CheckId::FileName, SmallLettersHint(name));
 }
 }  // namespace
 

@@ -16,7 +16,6 @@ namespace {
 // The lines the importer wrote for the caller block: the caller section and the ONLINE line.
 bool DrawsTheCallerBlock(const CheckContext& context, int32_t line) {
     const Sections& sections = context.sections;
-    if (!sections.valid) return false;
     return (line > sections.User() && line < sections.End()) || line == sections.layout.onlineLineNumber;
 }
 

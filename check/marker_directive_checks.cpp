@@ -119,23 +119,26 @@ void CheckMarkerLike(CheckContext& context, int16_t line) {
 }
 
 void CheckMarkerOrder(CheckContext& context) {
-    const Sections& sections = context.sections;
-    if (!sections.valid) return;
-    auto name = [&](int16_t line) {
-        for (size_t m = 0; m < std::size(MarkerTexts); ++m)
-            if (MarkerLine(sections.layout, m) == line) return std::string(MarkerTexts[m]);
-        return std::string();
+    const TemplateLayout& layout = context.sections.layout;
+    // A marker the layout adds stands where it mends the template, never out of order.
+    auto written = [&](size_t marker) {
+        const int16_t line = MarkerLine(layout, marker);
+        return line >= 1 && line <= context.LineCount() &&
+               ReadMarker(context.Mended(line)) == static_cast<MarkerKind>(marker);
     };
-    auto order = [&](int16_t before, int16_t after, std::string_view what) {
-        if (before < after) return;
+    auto order = [&](size_t first, size_t second, std::string_view what) {
+        const int16_t before = MarkerLine(layout, first);
+        const int16_t after = MarkerLine(layout, second);
+        if (before < after || !written(first) || !written(second)) return;
         context.Add(after, 0, 0, Severity::Warning, CheckId::Marker,
-                    name(after) + " (line " + std::to_string(after) + ") comes before " + name(before) + " (line " +
-                        std::to_string(before) + "), so the " + std::string(what) +
+                    std::string(MarkerTexts[second]) + " (line " + std::to_string(after) + ") comes before " +
+                        std::string(MarkerTexts[first]) + " (line " + std::to_string(before) + "), so the " +
+                        std::string(what) +
                         " is empty; put the markers in the order [HEADER_BEGIN], [USER], [HEADER_END], [SKIP]");
     };
-    order(sections.Begin(), sections.User(), "header");
-    order(sections.User(), sections.End(), "caller section");
-    if (sections.Skip() <= context.LineCount()) order(sections.End(), sections.Skip(), "footer");
+    order(0, 1, "header");
+    order(1, 2, "caller section");
+    order(2, 3, "footer");
 }
 
 void CheckMarkers(CheckContext& context) {

@@ -124,6 +124,7 @@ int RunFileTool(RenderCommand command, const RenderOptions& options, const Calle
     const std::string& inputPath = command == RenderCommand::ImportArt ? *options.artPath : options.templatePath;
     ToolInputFailure failure;
     const std::optional<ToolInput> input = ReadWholeInput(inputPath, failure);
+    if (!input && command == RenderCommand::Convert) failure.message += OtherCaseHint(inputPath);
     if (!input) return Refuse(failure);
     ProtectedTemplate guard;
     guard.file = input->file;
@@ -225,7 +226,7 @@ int RunPreview(const RenderOptions& options, const CallerDay* day, const std::op
 int RenderMain(const std::vector<std::string_view>& arguments) {
     const ParsedArguments parsed = ParseRenderArguments(arguments);
     switch (parsed.command) {
-        case RenderCommand::ShowHelp: return WriteScreen(RenderUsage);
+        case RenderCommand::ShowHelp: return WriteScreen(RenderUsage());
         case RenderCommand::ShowVersion: return WriteScreen(RenderVersionText());
         case RenderCommand::Explain: return RunExplainCommand(parsed.options.explainCheck);
         case RenderCommand::Refuse: return Complain(parsed.error, ExitUsage);

@@ -5,61 +5,6 @@
 #include "picture/screen_png.h"
 #include "terminal/screen_formats.h"
 
-const std::string_view RenderUsage =
-    "Usage: quorvin-render [OPTIONS] [TEMPLATE]\n"
-    "Previews TEMPLATE (default: quorvin.frm of the current directory; - reads standard input)\n"
-    "exactly as quorvin-output does and writes the finished 80x25 screen in the chosen form.\n"
-    "\n"
-    "  --at \"YYYY-MM-DD HH:MM\"  the date and time the run sees, years 1980 to 2107\n"
-    "                           (default: now)\n"
-    "  -f, --format FORMAT      text   the plain-text screen, as written into a pipe\n"
-    "                           ansi   the colour frame of a terminal (24-bit in a file)\n"
-    "                           html   one self-contained web page, drawn as the png picture\n"
-    "                           cells  the text rows, then 25 rows of hexadecimal attributes\n"
-    "                           png    a 640x400 picture of the screen in an 8x16 VGA font\n"
-    "                           (default on a terminal: ansi in 24-bit colour when COLORTERM\n"
-    "                           is truecolor or 24bit, else in the 16 standard colours; text\n"
-    "                           when NO_COLOR is set or TERM is dumb; elsewhere: text)\n"
-    "  --cell-width 8|9         png and html: cells 9 pixels wide as a VGA card draws them\n"
-    "                           (default: 8)\n"
-    "  --scale N                png and html: every pixel N by N, 1 to 4 (default: 1)\n"
-    "  --font vga|unifont       png and html: the VGA card's own font, or GNU Unifont's thinner\n"
-    "                           strokes (default: vga)\n"
-    "  -o, --output FILE        write to FILE instead of standard output (- is standard output);\n"
-    "                           never the template\n"
-    "  --callers FILE.json      the day's callers and totals from FILE.json instead of the samples\n"
-    "  --import-art ART         write a template that draws the ANSI art ART (no TEMPLATE)\n"
-    "  --rows N | A-B           with --import-art: the art's first N rows, 1 to 24, or its rows\n"
-    "                           A to B, at most 24 (default: as many as it has, at most 24)\n"
-    "  --keep-macros            with --import-art: the macros typed into the art stay live, and\n"
-    "                           --callers FILE.json joins the samples in the self-check; standard\n"
-    "                           error shows a map of the fields, the caller block and the list\n"
-    "                           area, and a warning for each surprise\n"
-    "  -q, --quiet              with --keep-macros: no map (the warnings and refusals stay)\n"
-    "  --convert                write TEMPLATE, typed in a UTF-8 editor, in code page 437\n"
-    "  --to utf-8               with --convert: the other way, code page 437 to UTF-8\n"
-    "  --check                  no preview: list what the board will do wrong with TEMPLATE, one\n"
-    "                           FILE:LINE:COLUMN: SEVERITY: MESSAGE [CHECK] line per finding\n"
-    "  --watch                  in a terminal: show the preview and redraw it each time TEMPLATE\n"
-    "                           is saved, with the findings of --check under it; q ends\n"
-    "  --lsp                    serve an editor over standard input and output (Language Server\n"
-    "                           Protocol): the findings of --check as the templates are typed,\n"
-    "                           hover on a macro, completion, fixes; no TEMPLATE; --at and\n"
-    "                           --callers apply\n"
-    "  -h, --help               show this help and exit\n"
-    "  -V, --version            show the version and exit\n"
-    "  --                       ends the options: the next argument is the TEMPLATE\n"
-    "\n"
-    "Every option with a value also takes the form --option=value (-oFILE for a short one).\n"
-    "Exit status: the run's own exit code (0, 2, 5, 11, 200, ..., 255 for the break key);\n"
-    "64 for a bad option or value or an output that is an input, 65 when the art, the\n"
-    "template to convert or the callers file is refused, 66 when it cannot be read, 71 when\n"
-    "memory runs out, 73 when FILE cannot be created, 74 when writing FILE or the screen\n"
-    "fails; SIGTERM and SIGHUP end it as they would, nothing left behind. With --check: 0\n"
-    "when nothing but notes was found, 1 for an error or a warning in any TEMPLATE, 64 for\n"
-    "an unknown check or form. With --lsp: 0 after the editor's \"shutdown\" and \"exit\", 1\n"
-    "when it ends the server without \"shutdown\".\n";
-
 namespace {
 struct FormatName {
     std::string_view name;
@@ -96,36 +41,150 @@ enum class OptionKind : uint8_t {
     Version
 };
 constexpr char NoShortName = 0;
+// One option: how it is written, what it takes and, for --help, what it does. The help's lines
+// after the first continue under it; the table's order is the help's.
 struct OptionName {
     std::string_view name;
     char shortName;  // the letter of "-x", or NoShortName
     OptionKind kind;
     bool takesValue;
+    std::string_view value;  // the value as --help shows it
+    std::string_view help;
 };
 constexpr OptionName OptionNames[] = {
-    {"--at", NoShortName, OptionKind::At, true},
-    {"--format", 'f', OptionKind::Format, true},
-    {"--output", 'o', OptionKind::Output, true},
-    {"--cell-width", NoShortName, OptionKind::CellWidth, true},
-    {"--scale", NoShortName, OptionKind::Scale, true},
-    {"--font", NoShortName, OptionKind::Font, true},
-    {"--callers", NoShortName, OptionKind::Callers, true},
-    {"--import-art", NoShortName, OptionKind::ImportArt, true},
-    {"--rows", NoShortName, OptionKind::Rows, true},
-    {"--keep-macros", NoShortName, OptionKind::KeepMacros, false},
-    {"--quiet", 'q', OptionKind::Quiet, false},
-    {"--convert", NoShortName, OptionKind::Convert, false},
-    {"--to", NoShortName, OptionKind::To, true},
-    {"--check", NoShortName, OptionKind::Check, false},
-    {"--watch", NoShortName, OptionKind::Watch, false},
-    {"--lsp", NoShortName, OptionKind::Lsp, false},
-    {"--ignore", NoShortName, OptionKind::Ignore, true},
-    {"--fix", NoShortName, OptionKind::Fix, false},
-    {"--diff", NoShortName, OptionKind::Diff, false},
-    {"--explain", NoShortName, OptionKind::Explain, true},
-    {"--help", 'h', OptionKind::Help, false},
-    {"--version", 'V', OptionKind::Version, false},
+    {"--at", NoShortName, OptionKind::At, true, "\"YYYY-MM-DD HH:MM\"",
+     "the date and time the run sees, years 1980 to 2107\n"
+     "(default: now)"},
+    {"--format", 'f', OptionKind::Format, true, "FORMAT",
+     "text   the plain-text screen, as written into a pipe\n"
+     "ansi   the colour frame of a terminal (24-bit in a file)\n"
+     "html   one self-contained web page, drawn as the png picture\n"
+     "cells  the text rows, then 25 rows of hexadecimal attributes\n"
+     "png    a 640x400 picture of the screen in an 8x16 VGA font\n"
+     "(default on a terminal: ansi in 24-bit colour when COLORTERM\n"
+     "is truecolor or 24bit, else in the 16 standard colours; text\n"
+     "when NO_COLOR is set or TERM is dumb; elsewhere: text)\n"
+     "with --check, the form of the findings: gcc, full, json,\n"
+     "sarif or github (default: full on a terminal, else gcc)"},
+    {"--cell-width", NoShortName, OptionKind::CellWidth, true, "8|9",
+     "png and html: cells 9 pixels wide as a VGA card draws them\n"
+     "(default: 8)"},
+    {"--scale", NoShortName, OptionKind::Scale, true, "N", "png and html: every pixel N by N, 1 to 4 (default: 1)"},
+    {"--font", NoShortName, OptionKind::Font, true, "vga|unifont",
+     "png and html: the VGA card's own font, or GNU Unifont's thinner\n"
+     "strokes (default: vga)"},
+    {"--output", 'o', OptionKind::Output, true, "FILE",
+     "write to FILE instead of standard output (- is standard output);\n"
+     "never the template"},
+    {"--callers", NoShortName, OptionKind::Callers, true, "FILE.json",
+     "the day's callers and totals from FILE.json instead of the samples"},
+    {"--import-art", NoShortName, OptionKind::ImportArt, true, "ART",
+     "write a template that draws the ANSI art ART (no TEMPLATE)"},
+    {"--rows", NoShortName, OptionKind::Rows, true, "N | A-B",
+     "with --import-art: the art's first N rows, 1 to 24, or its rows\n"
+     "A to B, at most 24 (default: as many as it has, at most 24)"},
+    {"--keep-macros", NoShortName, OptionKind::KeepMacros, false, "",
+     "with --import-art: the macros typed into the art stay live, and\n"
+     "--callers FILE.json joins the samples in the self-check; standard\n"
+     "error shows a map of the fields, the caller block and the list\n"
+     "area, and a warning for each surprise"},
+    {"--quiet", 'q', OptionKind::Quiet, false, "", "with --keep-macros: no map (the warnings and refusals stay)"},
+    {"--convert", NoShortName, OptionKind::Convert, false, "",
+     "write TEMPLATE, typed in a UTF-8 editor, in code page 437"},
+    {"--to", NoShortName, OptionKind::To, true, "utf-8", "with --convert: the other way, code page 437 to UTF-8"},
+    {"--check", NoShortName, OptionKind::Check, false, "",
+     "no preview: list what the board will do wrong with each TEMPLATE\n"
+     "(any number of them), one FILE:LINE:COLUMN: SEVERITY: MESSAGE\n"
+     "[CHECK] line per finding; --at and --callers apply"},
+    {"--ignore", NoShortName, OptionKind::Ignore, true, "CHECK[,CHECK...]",
+     "with --check: leave out the findings of these checks"},
+    {"--fix", NoShortName, OptionKind::Fix, false, "",
+     "with --check: make the fixes in each TEMPLATE in place, each\n"
+     "listed on standard error, then list what is left"},
+    {"--diff", NoShortName, OptionKind::Diff, false, "",
+     "with --check: show the fixes as a unified diff, changing nothing"},
+    {"--explain", NoShortName, OptionKind::Explain, true, "CHECK",
+     "what CHECK looks for, what the board does, an example and the fix"},
+    {"--watch", NoShortName, OptionKind::Watch, false, "",
+     "in a terminal: show the preview and redraw it each time TEMPLATE\n"
+     "is saved, with the findings of --check under it; q ends"},
+    {"--lsp", NoShortName, OptionKind::Lsp, false, "",
+     "serve an editor over standard input and output (Language Server\n"
+     "Protocol): the findings of --check as the templates are typed,\n"
+     "hover on a macro, completion, fixes; no TEMPLATE; --at and\n"
+     "--callers apply"},
+    {"--help", 'h', OptionKind::Help, false, "", "show this help and exit"},
+    {"--version", 'V', OptionKind::Version, false, "", "show the version and exit"},
 };
+
+// The forms of the command line, for the head of --help; a form's further lines continue under it.
+constexpr std::string_view UsageForms[] = {
+    "[OPTIONS] [TEMPLATE|-]",
+    "--check [--at \"YYYY-MM-DD HH:MM\"] [--callers FILE.json] [-f FORM]\n"
+    "[--ignore CHECK[,CHECK...]] [--fix|--diff] [TEMPLATE|-...]",
+    "--explain CHECK",
+    "--watch [--at \"YYYY-MM-DD HH:MM\"] [--callers FILE.json] [TEMPLATE]",
+    "--lsp [--at \"YYYY-MM-DD HH:MM\"] [--callers FILE.json]",
+    "--import-art ART|- [--rows N|A-B] [--keep-macros [-q] [--callers FILE.json]] [-o FILE]",
+    "--convert [--to utf-8] [-o FILE] TEMPLATE|-",
+    "-h|--help | -V|--version",
+};
+
+constexpr std::string_view UsageDescription =
+    "Previews TEMPLATE (default: quorvin.frm of the current directory; - reads standard input)\n"
+    "exactly as quorvin-output does and writes the finished 80x25 screen in the chosen form.\n";
+
+constexpr std::string_view UsageClosing =
+    "Every option with a value also takes the form --option=value (-oFILE for a short one).\n"
+    "Exit status: the run's own exit code (0, 2, 5, 11, 200, ..., 255 for the break key);\n"
+    "64 for a bad option or value or an output that is an input, 65 when the art, the\n"
+    "template to convert or the callers file is refused, 66 when it cannot be read, 71 when\n"
+    "memory runs out, 73 when FILE cannot be created, 74 when writing FILE or the screen\n"
+    "fails; SIGTERM and SIGHUP end it as they would, nothing left behind. With --check: 0\n"
+    "when nothing but notes was found, 1 for an error or a warning in any TEMPLATE, 64 for\n"
+    "an unknown check or form. With --lsp: 0 after the editor's \"shutdown\" and \"exit\", 1\n"
+    "when it ends the server without \"shutdown\".\n";
+
+// The column where each option's help begins.
+constexpr size_t HelpColumn = 27;
+
+// "  -f, --format FORMAT      text ..." and the help's further lines under its first.
+void AppendOptionHelp(std::string& text, std::string_view left, std::string_view help) {
+    std::string line = "  " + std::string(left);
+    if (line.size() + 2 > HelpColumn) {
+        text += line + "\n";
+        line.clear();
+    }
+    line.append(HelpColumn - line.size(), ' ');
+    for (size_t from = 0; from <= help.size();) {
+        const size_t end = std::min(help.find('\n', from), help.size());
+        text += line + std::string(help.substr(from, end - from)) + "\n";
+        line.assign(HelpColumn, ' ');
+        from = end + 1;
+    }
+}
+
+std::string ComposeUsage() {
+    std::string text;
+    constexpr std::string_view Usage = "Usage: ";
+    const std::string program = std::string(RenderProgramName) + " ";
+    for (size_t i = 0; i < std::size(UsageForms); ++i) {
+        std::string form(UsageForms[i]);
+        for (size_t at = form.find('\n'); at != std::string::npos; at = form.find('\n', at + 1))
+            form.insert(at + 1, Usage.size() + program.size(), ' ');
+        text += (i == 0 ? std::string(Usage) : std::string(Usage.size(), ' ')) + program + form + "\n";
+    }
+    text += std::string(UsageDescription) + "\n";
+    for (const OptionName& option : OptionNames) {
+        std::string left;
+        if (option.shortName != NoShortName) left.append(1, '-').append(1, option.shortName).append(", ");
+        left.append(option.name);
+        if (!option.value.empty()) left.append(" ").append(option.value);
+        AppendOptionHelp(text, left, option.help);
+    }
+    AppendOptionHelp(text, "--", "ends the options: the next argument is the TEMPLATE");
+    return text + "\n" + std::string(UsageClosing);
+}
 
 // A row number of --rows: one to five digits, from 1.
 std::optional<uint16_t> RowNumber(std::string_view text) {
@@ -346,6 +405,11 @@ constexpr std::string_view ProgramLicence =
     "Copyright (c) the QuorvinOutput developers.\n"
     "License GPL-2.0-or-later: the GNU General Public License, version 2 or any later version.\n"
     "There is NO WARRANTY, to the extent permitted by law.";
+
+const std::string& RenderUsage() {
+    static const std::string usage = ComposeUsage();
+    return usage;
+}
 
 std::string RenderVersionText() {
     return std::string(RenderProgramName) + " (QuorvinOutput) " QUORVIN_VERSION "\n" + std::string(ProgramLicence) +

@@ -65,7 +65,8 @@ struct ParsedArguments {
 // The name of --output that means standard output.
 inline constexpr std::string_view StandardOutputName = "-";
 
-extern const std::string_view RenderUsage;
+// The answer to --help: the forms of the command line and every option of its table.
+const std::string& RenderUsage();
 // The answer to --version, ended by a line end.
 std::string RenderVersionText();
 

@@ -1,12 +1,19 @@
 #include "process/process_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <optional>
 
+#include "template/template_loader.h"
+#include "text/board_messages.h"
 #include "text/break_key.h"
+#include "text/exit_codes.h"
 #include "text/utf8.h"
 
 namespace {
@@ -103,6 +110,33 @@ TemplateSource OpenTemplateSource(const std::string& path) {
     source.descriptor = descriptor;
     source.ownsDescriptor = true;
     return source;
+}
+
+namespace {
+std::string BoardOpensItsName() { return "the board opens \"" + std::string(TemplateFileName) + "\" in small letters"; }
+std::string NameItSo() { return "name the file " + std::string(TemplateFileName); }
+}  // namespace
+
+std::string SmallLettersHint(std::string_view name) {
+    return BoardOpensItsName() + ": on a file system that tells the cases apart it does not find \"" +
+           std::string(name) + "\" and stops with \"" + BoardMessage::RunTimeErrorOf(ExitFileNotFound) + "\"; " +
+           NameItSo();
+}
+
+std::string OtherCaseHint(const std::string& path) {
+    struct stat status {};
+    if (path != TemplateFileName || lstat(path.c_str(), &status) == 0 || errno != ENOENT) return {};
+    DIR* folder = opendir(".");
+    if (folder == nullptr) return {};
+    // The first such name in byte order, whatever order the folder lists them in.
+    std::optional<std::string> found;
+    while (const dirent* entry = readdir(folder)) {
+        const std::string_view name = entry->d_name;
+        if (strcasecmp(entry->d_name, TemplateFileName) == 0 && (!found || name < *found)) found = std::string(name);
+    }
+    closedir(folder);
+    if (!found) return {};
+    return "; \"" + *found + "\" is here, but " + BoardOpensItsName() + " only: " + NameItSo();
 }
 
 void CloseTemplateSource(TemplateSource& source) {

@@ -55,6 +55,13 @@ struct TemplateSource {
 TemplateSource OpenTemplateSource(const std::string& path);
 void CloseTemplateSource(TemplateSource& source);
 
+// The board opens its template by one name, in small letters only: what to tell the author of a
+// template saved as `name` in other letters (QUORVIN.FRM, as DOS saves it).
+std::string SmallLettersHint(std::string_view name);
+// When `path` is the board's own name and missing, but its folder holds that name in other letters:
+// "; " and what to do about it; otherwise empty.
+std::string OtherCaseHint(const std::string& path);
+
 // `text` in single quotes for a message, every byte that could act on a terminal (C0, DEL, C1 as
 // raw bytes or as UTF-8) and every invalid UTF-8 byte shown as '?'.
 std::string QuotedArgument(std::string_view text);

@@ -71,7 +71,7 @@ RunOutput RunQuorvin(const RunInput& input) { return RunOnBoard(input, nullptr);
 RunOutput RunQuorvin(const RunInput& input, RunRecord& record) { return RunOnBoard(input, &record); }
 
 RunRecord RecordRun(std::string_view templateBytes, const ClockReading& clock, const CallerDay* callers,
-                    bool keepExpansions) {
+                    bool keepExpansions, bool pastTemplateError) {
     RunInput input;
     input.templateBytes = templateBytes;
     input.clock = clock;
@@ -79,6 +79,7 @@ RunRecord RecordRun(std::string_view templateBytes, const ClockReading& clock, c
     input.callers = callers;
     RunRecord record;
     record.keepsExpansions = keepExpansions;
+    record.readsPastTemplateError = pastTemplateError;
     RunQuorvin(input, record);
     return record;
 }

@@ -67,15 +67,13 @@ Expansion ExpandAsPrinted(const ShortText& line, LineState state, const ClockRea
 
 Sections SectionsOf(std::span<const ShortText> lines) {
     Sections sections;
-    sections.layout = ReadTemplateLayout(lines).layout;
-    // Past a 51st line or the read bound the board prints nothing; the first 50 lines are read
-    // as printed all the same.
-    sections.valid = sections.Begin() > 0 && sections.User() > 0 && sections.End() > 0;
+    // Past a template error, a 51st line or the read bound the board prints nothing; the first 50
+    // lines are read as printed all the same.
+    sections.layout = ReadTemplateLayout(lines).mended;
     return sections;
 }
 
 LineState Sections::StateOf(int16_t line) const {
-    if (!valid) return LineState::NotPrinted;
     if (line > Begin() && line < User()) return LineState::Header;
     if (line > User() && line < End()) return LineState::PastCaller;
     if (line > End() && line < Skip()) return LineState::Footer;

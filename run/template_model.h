@@ -33,9 +33,9 @@ FileLines ReadLines(std::string_view bytes);
 // Which record the expander sees when it expands a printed line.
 enum class LineState : uint8_t { NotPrinted, Header, PastCaller, OnlineLine, Footer };
 
-// The loader's layout of a table of lines, read for the section of each line.
+// The loader's layout of a table of lines, read for the section of each line, with every missing
+// marker added as LayoutReading::mended places it.
 struct Sections {
-    bool valid = false;  // the three required markers are there
     TemplateLayout layout{};
 
     int16_t Begin() const { return layout.headerBeginLine; }
@@ -48,7 +48,7 @@ struct Sections {
     int32_t PrintRank(int16_t line) const;
 };
 // The sections of lines 1..lines.size() (at most TemplateLineCapacity), read on past a template
-// error as the loader reads them.
+// error as the loader reads the template once the error is mended.
 Sections SectionsOf(std::span<const ShortText> lines);
 
 struct Expansion {

@@ -147,6 +147,19 @@ void ReadDirectiveInto(const ShortText& line, int16_t number, LayoutReading& rea
 }
 }  // namespace
 
+namespace {
+TemplateLayout MendedLayout(const TemplateLayout& layout) {
+    TemplateLayout mended = layout;
+    if (mended.headerBeginLine == NotFound) mended.headerBeginLine = 0;
+    if (mended.headerEndLine == NotFound) {
+        const bool skipFollowsUser = mended.userLine != NotFound && mended.skipLine > mended.userLine;
+        mended.headerEndLine = skipFollowsUser ? mended.skipLine : static_cast<int16_t>(layout.lineCount + 1);
+    }
+    if (mended.userLine == NotFound) mended.userLine = mended.headerEndLine;
+    return mended;
+}
+}  // namespace
+
 LayoutReading ReadTemplateLayout(std::span<const ShortText> lines) {
     LayoutReading reading{};
     TemplateLayout& layout = reading.layout;
@@ -163,6 +176,7 @@ LayoutReading ReadTemplateLayout(std::span<const ShortText> lines) {
     if (!markersFound && !reading.error)
         reading.error = TemplateErrorPlace{static_cast<int16_t>(layout.lineCount + 1), NoColumn};
     if (layout.skipLine == NotFound) layout.skipLine = static_cast<int16_t>(layout.lineCount + 1);
+    reading.mended = MendedLayout(layout);
     return reading;
 }
 
@@ -186,8 +200,10 @@ void LoadTemplate(Board& board) {
 
     const LayoutReading reading =
         ReadTemplateLayout(std::span<const ShortText>(board.lines.lines.data(), static_cast<size_t>(lineCount)));
-    board.layout = reading.layout;
-    if (reading.error) ReportTemplateError(board.terminal, *reading.error);
+    const RunRecord* record = board.terminal.console.record;
+    const bool goesOn = record != nullptr && record->readsPastTemplateError;
+    board.layout = goesOn ? reading.mended : reading.layout;
+    if (reading.error && !goesOn) ReportTemplateError(board.terminal, *reading.error);
 }
 
 void ReportTemplateError(Terminal& terminal, TemplateErrorPlace place) {

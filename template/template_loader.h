@@ -83,11 +83,17 @@ struct TemplateErrorPlace {
 struct LayoutReading {
     TemplateLayout layout;  // skipLine is lineCount + 1 without [SKIP]; a missing marker stays -1
     std::optional<TemplateErrorPlace> error;
+    // The layout as the board reads the template once its error is mended, each missing marker
+    // added where it changes the least: [HEADER_BEGIN] before the first line, [HEADER_END] after
+    // the last (at [SKIP] when [SKIP] follows [USER]), [USER] at [HEADER_END] (every line of the
+    // report printed once, as the header). Equal to `layout` when no marker is missing.
+    TemplateLayout mended;
 };
 // Lines 1..lines.size() (at most TemplateLineCapacity) as LoadTemplate reads them.
 LayoutReading ReadTemplateLayout(std::span<const ShortText> lines);
 
-// Reads the board's template source into its lines and layout; a faulty template ends the run.
+// Reads the board's template source into its lines and layout; a faulty template ends the run,
+// unless the run's record reads past template errors: then the run goes on with the mended layout.
 void LoadTemplate(Board& board);
 // Closes a template file that a stop left open; the loaded lines and layout stay readable.
 void CloseTemplateFile(Board& board);

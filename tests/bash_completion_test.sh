@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The bash completion of quorvin-render: option names, option values (also as --option=value),
 # the files of each kind first (in any case) and folders, every file where there is none of the
-# kind; and every option that `quorvin-render --help` names is offered.
-# Usage: bash_completion_test.sh <completion script> <quorvin-render binary>
+# kind; and the completion, `quorvin-render --help` and the manual page's OPTIONS name the same
+# options.
+# Usage: bash_completion_test.sh <completion script> <quorvin-render binary> <manual page>
 set -u
 completion=$(realpath "$1")
 render=$(realpath "$2")
+manual=$(realpath "$3")
 failures=0
 # shellcheck source=/dev/null
 source "$completion"
@@ -62,14 +64,30 @@ expect '' quorvin-render --callers n
   failures=$((failures + 1))
 }
 
-offered=$(complete_line quorvin-render -)
+# The options each source names, one a line, sorted; "--", which ends the options, aside.
+offered=$(complete_line quorvin-render - | tr ' ' '\n' | grep -vx -- '--' | sort -u)
 # The options at the start of the help's lines (the words "--option=value" of its prose aside).
-for option in $("$render" --help | grep -oE '^ +(-[a-zA-Z], )?--[a-z-]+' | tr -s ' ,' '\n' | grep . | sort -u); do
-  case " $offered " in
-    *" $option "*) ;;
-    *) echo "FAIL: --help names $option, which the completion does not offer"; failures=$((failures + 1)) ;;
-  esac
-done
+helped=$("$render" --help | grep -oE '^ +(-[a-zA-Z], )?--[a-z-]+' | tr -s ' ,' '\n' | grep . | sort -u)
+# The options of the entries of the manual's OPTIONS section: the line after each .TP.
+documented=$(awk '/^\.SH OPTIONS/ { on = 1; next } /^\.SH/ { on = 0 } on && after { print } { after = on && /^\.TP/ }' \
+  "$manual" | sed 's/\\-/-/g' | grep -oE '(^| )--?[a-zA-Z][a-zA-Z-]*' | tr -d ' ' | sort -u)
+# agree <name> <list> <name> <list>: every option of the first list is in the second.
+agree() {
+  local option
+  for option in $2; do
+    grep -qxF -- "$option" <<<"$4" || {
+      echo "FAIL: $1 names $option, which $3 does not"
+      failures=$((failures + 1))
+    }
+  done
+}
+[ -n "$helped" ] && [ -n "$documented" ] || { echo "FAIL: no options read from --help or the manual"; failures=$((failures + 1)); }
+agree --help "$helped" 'the completion' "$offered"
+agree 'the completion' "$offered" --help "$helped"
+agree 'the manual page' "$documented" --help "$helped"
+agree --help "$helped" 'the manual page' "$documented"
+agree 'the completion' "$offered" 'the manual page' "$documented"
+agree 'the manual page' "$documented" 'the completion' "$offered"
 
 [ $failures -eq 0 ] && echo "all completion checks passed"
 [ $failures -eq 0 ]

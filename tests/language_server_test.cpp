@@ -672,7 +672,10 @@ TEST(LanguageServerTest, ADocumentOverTheCapGetsOneError) {
         {"three blocks: under",
          Json::array({RangeChange(4, 0, 4, 0, block + block + block)}),
          {"macro", "layout", "line-length"}},
-        {"16384 bytes of box drawings: at the cap", Json::array({{{"text", boxes}}}), {"marker", "line-length"}},
+        // Past the missing markers the line is read as the header it would be: it wraps.
+        {"16384 bytes of box drawings: at the cap",
+         Json::array({{{"text", boxes}}}),
+         {"marker", "line-length", "layout"}},
         {"one more", Json::array({RangeChange(0, 0, 0, 0, "x")}), {"-"}},
     };
     Open(server, sound);

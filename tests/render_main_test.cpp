@@ -112,6 +112,40 @@ TEST_F(RenderExecutableTest, ExitCodeIsTheRunsOwn) {
     EXPECT_EQ(std::count(templateError.errors.begin(), templateError.errors.end(), '\n'), 1);
 }
 
+// A template saved as DOS saves it, QUORVIN.FRM, where the default name is read: every mode of
+// quorvin-render says what to do; quorvin-output's screen and message stay the board's.
+TEST_F(RenderExecutableTest, DefaultNameInOtherLettersGetsTheHint) {
+    const std::string sound = CrLf({"[HEADER_BEGIN]", "[USER]", "[HEADER_END]"});
+    const std::string hint =
+        "; \"QUORVIN.FRM\" is here, but the board opens \"quorvin.frm\" in small letters only: name the file "
+        "quorvin.frm\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitStatus;
+    };
+    const Case cases[] = {{{}, 2},
+                          {{"--format", "html"}, 2},
+                          {{"quorvin.frm"}, 2},
+                          {{"--check"}, 66},
+                          {{"--check", "--format", "json"}, 66},
+                          {{"--convert", "quorvin.frm"}, 66}};
+    WriteTemplate("QUORVIN.FRM", sound);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments[0]);
+        const ProcessResult result = Run(c.arguments);
+        EXPECT_EQ(result.exitStatus, c.exitStatus);
+        EXPECT_TRUE(result.errors.ends_with(hint)) << result.errors;
+    }
+    const ProcessResult board = RunProcess({.program = QUORVIN_BINARY, .folder = folder / "work"});
+    EXPECT_EQ(board.exitStatus, 2);
+    EXPECT_EQ(board.errors.find("QUORVIN.FRM"), std::string::npos) << board.errors;
+    EXPECT_EQ(board.output.find("QUORVIN.FRM"), std::string::npos) << board.output;
+    // Another name missing, or the board's name present beside it: no hint.
+    EXPECT_EQ(Run({"other.frm"}).errors.find("is here"), std::string::npos);
+    WriteTemplate("quorvin.frm", sound);
+    EXPECT_EQ(Run({"--check"}).exitStatus, 0);
+}
+
 TEST_F(RenderExecutableTest, CheckListsFindingsAndExits) {
     WriteTemplate("typo.frm", CrLf({"[HEADER_BEGIN]", "@NAEM(20)", "[USER]", "[HEADER_END]"}));
     const ProcessResult typo = Run({"--check", "--at", FixedAt, "typo.frm"});
@@ -188,10 +222,15 @@ TEST_F(RenderExecutableTest, RefusalsAndInformation) {
 
     const ProcessResult help = Run({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
-    EXPECT_TRUE(help.output.starts_with("Usage: quorvin-render [OPTIONS] [TEMPLATE]\n")) << help.output;
-    for (const char* option :
-         {"--at", "--format", "--output", "--help", "--version", "cells", "png", "--cell-width", "--scale"})
-        EXPECT_NE(help.output.find(option), std::string::npos) << option;
+    EXPECT_TRUE(help.output.starts_with("Usage: quorvin-render [OPTIONS] [TEMPLATE|-]\n")) << help.output;
+    // Every form of the command line, and the values of --format in both (the options themselves
+    // are checked against the completion and the manual page by the completion's test).
+    for (const char* form :
+         {"\n       quorvin-render --check [", "\n       quorvin-render --explain CHECK\n",
+          "\n       quorvin-render --watch [", "\n       quorvin-render --lsp [",
+          "\n       quorvin-render --import-art ART", "\n       quorvin-render --convert [",
+          "\n       quorvin-render -h|--help | -V|--version\n", "cells", "png", "gcc, full, json,", "sarif or github"})
+        EXPECT_NE(help.output.find(form), std::string::npos) << form;
     EXPECT_EQ(help.errors, "");
 
     const ProcessResult version = Run({"--version"});

@@ -61,8 +61,9 @@ TEST(TemplateCheck, EachFaultGivesItsDiagnostics) {
     };
     const std::string longLine = std::string(250, 'x') + "@NAME(20) lost";
     const std::string sixNames = "@NAME(3)@NAME(3)@NAME(3)@NAME(3)@NAME(3)@NAME(3)";
-    std::string tooMany;
-    for (int i = 0; i < 51; ++i) tooMany += "; note\r\n";
+    // A sound frame and notes after [SKIP], 51 lines in all.
+    std::string tooMany = CrLf({"[HEADER_BEGIN]", "[USER]", "[HEADER_END]", "[SKIP]"});
+    for (int i = 0; i < 47; ++i) tooMany += "; note\r\n";
     const std::string sauce = std::string("SAUCE00") + std::string(121, ' ');
     const Case cases[] = {
         {"LF line ends",
@@ -366,6 +367,48 @@ TEST(TemplateCheck, EveryFindingInOnePass) {
     const std::string directive = CrLf({"SHOW=x", "[HEADER_BEGIN]", "@NAEM(1)", "[USER]", "[HEADER_END]", "SHOW=y"});
     EXPECT_EQ(Findings(directive), (std::multiset<Finding>{{"directive", 1, E}, {"macro", 3, W}, {"directive", 6, E}}))
         << Listing(directive);
+}
+
+// Past a template error every line is checked as the board would read it with the error mended
+// (a missing marker added where it changes the least); each such finding is past the stop.
+TEST(TemplateCheck, PastATemplateErrorEveryLineIsChecked) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::multiset<std::tuple<std::string_view, int32_t, Severity, bool>> expected;  // check, line, past
+    };
+    const Case cases[] = {
+        {"[HEADER_END] missing, a run-time stop in the header",
+         CrLf({"[HEADER_BEGIN]", "$PERCENT(1,2,3)", "[USER]", "@FIRSTNAME(10)", Esc + "[100CX"}),
+         {{"percent", 2, E, true}, {"macro", 4, W, true}, {"escape", 5, W, true}, {"marker", 6, E, false}}},
+        {"[HEADER_END] missing, [SKIP] after [USER]: the footer is not printed",
+         CrLf({"[HEADER_BEGIN]", "[USER]", "@NAEM(5)", "[SKIP]", "@NAEM(5) note"}),
+         {{"macro", 3, W, true}, {"marker", 6, E, false}}},
+        {"[HEADER_BEGIN] missing: the lines above [USER] are the header",
+         CrLf({"@NAEM(5)", "[USER]", "x", "[HEADER_END]", Esc + "[80Cx"}),
+         {{"macro", 1, W, true}, {"escape", 5, W, true}, {"marker", 6, E, false}}},
+        {"[USER] missing: every line is the header",
+         CrLf({"[HEADER_BEGIN]", "@NAEM(5)", std::string(81, 'w'), "[HEADER_END]"}),
+         {{"macro", 2, W, true}, {"layout", 3, W, true}, {"marker", 5, E, false}}},
+        {"every marker missing",
+         CrLf({"@NAEM(5)", "x"}),
+         {{"macro", 1, W, true}, {"marker", 3, E, false}, {"marker", 3, E, false}, {"marker", 3, E, false}}},
+        {"a faulty BULL line in the header",
+         CrLf({"[HEADER_BEGIN]", "Bulletins: 3 new", "[USER]", "@NAEM(20)", "[HEADER_END]", "@NAEM(2)"}),
+         {{"directive", 2, E, false}, {"macro", 4, W, true}, {"macro", 6, W, true}}},
+        {"[USER] before [HEADER_BEGIN], [HEADER_END] missing",
+         CrLf({"[USER]", "[HEADER_BEGIN]", "@NAEM(5)"}),
+         {{"marker", 1, W, false}, {"macro", 3, W, true}, {"marker", 4, E, false}}},
+        {"a misspelt marker and a faulty SHOW",
+         CrLf({"[HEADER_BEGN]", "@NAEM(5)", "[USER]", "[HEADER_END]", "SHOW=1x"}),
+         {{"marker", 1, W, false}, {"macro", 2, W, true}, {"directive", 5, E, false}, {"marker", 6, E, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::multiset<std::tuple<std::string_view, int32_t, Severity, bool>> found;
+        for (const Diagnostic& d : Check(c.bytes)) found.insert({CheckName(d.check), d.line, d.severity, d.pastStop});
+        EXPECT_EQ(found, c.expected) << Listing(c.bytes);
+    }
 }
 
 // One message for a "$PERCENT(" without its ")", whatever follows it; an error where the board stops.

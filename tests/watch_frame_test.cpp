@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
 #include <fstream>
 #include <regex>
 
@@ -48,9 +52,19 @@ std::string Title(const std::string& frame) {
     return frame.substr(start + 4, frame.find('\x07', start) - start - 4);
 }
 
+// t.frm in the folder, last changed at 09:05:00 today, local time, as the status row shows it.
 std::string WriteTemplate(const TemporaryFolder& folder, const std::string& bytes) {
     const std::string path = (folder.Path() / "t.frm").string();
     std::ofstream(path, std::ios::binary) << bytes;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    local.tm_hour = 9;
+    local.tm_min = 5;
+    local.tm_sec = 0;
+    local.tm_isdst = -1;
+    const timespec times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
     return path;
 }
 }  // namespace
@@ -77,7 +91,7 @@ TEST(WatchFrame, NeverMovesTheTerminal) {
                                 {2, 20, 0, 1},
                                 {1, 10, 0, 1}}) {
         SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns));
-        const std::string frame = ComposeWatchFrame({options, "t.frm", {size.rows, size.columns}, "09:05:00"});
+        const std::string frame = ComposeWatchFrame({options, "t.frm", {size.rows, size.columns}});
         EXPECT_EQ(frame.find('\n'), std::string::npos);
         EXPECT_EQ(frame.find('\r'), std::string::npos);
         EXPECT_NE(Title(frame).find(" t.frm - saved 09:05:00 - 1 error, 1 warning"), std::string::npos) << frame;
@@ -103,7 +117,7 @@ TEST(WatchFrame, NeverMovesTheTerminal) {
         EXPECT_EQ(statusRow, size.statusRow) << frame;
     }
     // The findings of --check sit under the status row, the status row counts them.
-    const std::string frame = ComposeWatchFrame({options, "t.frm", {32, 100}, "09:05:00"});
+    const std::string frame = ComposeWatchFrame({options, "t.frm", {32, 100}});
     EXPECT_NE(frame.find(" t.frm - saved 09:05:00 - 1 error, 1 warning - f: findings - q ends "), std::string::npos)
         << frame;
     EXPECT_NE(frame.find("\x1b[27;1H\x1b[0m" + options.templatePath + ":2:13: warning: \"@NAEM(\" is no macro"),
@@ -119,7 +133,7 @@ TEST(WatchFrame, SaysWhatASmallTerminalLacksAndShowsTheFindingsOnTheirPage) {
     options.templatePath = WriteTemplate(temporary, CrLf({"[HEADER_BEGIN]", "@NAEM(20)", "[USER]", "[HEADER_END]"}));
     options.clock = FixedClock;
     const auto text = [&](TerminalSize size, bool page = false) {
-        WatchFrameInput input{options, "t.frm", size, "09:05:00"};
+        WatchFrameInput input{options, "t.frm", size};
         input.findingsPage = page;
         return ComposeWatchFrame(input);
     };
@@ -136,25 +150,72 @@ TEST(WatchFrame, SaysWhatASmallTerminalLacksAndShowsTheFindingsOnTheirPage) {
     EXPECT_NE(page.find("\x1b[2;1H\x1b[0m" + options.templatePath + ":2:1: warning: \"@NAEM(\""), std::string::npos);
 }
 
-// When the findings outnumber their rows, the last row counts every finding it does not show.
-TEST(WatchFrame, CountsTheFindingsLeftOut) {
+// Each finding wraps at the terminal's width, its further rows indented; those that do not fit
+// whole are counted on the last row. The status shows when the file itself was last changed.
+TEST(WatchFrame, WrapsTheFindingsAndCountsThoseLeftOut) {
     TemporaryFolder temporary;
     WatchOptions options;
     options.templatePath = WriteTemplate(temporary, CrLf({"[HEADER_BEGIN]", "@NAEM(1)", "@NAEM(2)", "@NAEM(3)",
                                                           "@NAEM(4)", "@NAEM(5)", "[USER]", "[HEADER_END]"}));
     options.clock = FixedClock;
-    const std::vector<Diagnostic> all = CheckTemplate(ReadWholeFile(options.templatePath), FixedClock);
-    ASSERT_GE(all.size(), 5u);
-    for (const uint16_t room : {uint16_t{2}, uint16_t{3}, uint16_t{4}}) {
-        SCOPED_TRACE(room);
-        const std::string frame =
-            ComposeWatchFrame({options, "t.frm", {static_cast<uint16_t>(27 + room), 100}, "09:05:00"});
-        // A finding's place and severity tell it apart; its message is cut at the terminal's width.
-        const auto start = [&](size_t i) { return FormatDiagnostic(options.templatePath, all[i]).substr(0, 60); };
-        EXPECT_NE(frame.find(start(room - 2u)), std::string::npos);
-        EXPECT_EQ(frame.find(start(room - 1u)), std::string::npos);
-        EXPECT_NE(frame.find("... and " + std::to_string(all.size() - room + 1) + " more: quorvin-render --check "),
-                  std::string::npos)
-            << frame;
+    std::vector<std::string> all;
+    for (const Diagnostic& d : CheckTemplate(ReadWholeFile(options.templatePath), FixedClock))
+        all.push_back(FormatDiagnostic(options.templatePath, d));
+    ASSERT_EQ(all.size(), 5u);
+    const uint16_t columns = 61;
+    struct Case {
+        uint16_t rows;  // the terminal's; the findings page has rows - 2 for the findings
+        size_t whole;   // findings shown whole
+    };
+    // Each finding takes 3 or 4 rows of 60 characters.
+    const size_t tall = (all[0].size() + 59) / 60;
+    for (const Case c : {Case{2, 0}, Case{3, 0}, Case{static_cast<uint16_t>(tall + 3), 1},
+                         Case{static_cast<uint16_t>(2 * tall + 3), 2}, Case{200, 5}}) {
+        SCOPED_TRACE(c.rows);
+        WatchFrameInput input{options, "t.frm", {c.rows, columns}};
+        input.findingsPage = true;
+        const std::string frame = ComposeWatchFrame(input);
+        std::vector<std::string> shown;
+        for (const Drawn& drawn : Rows(frame)) {
+            const std::string text = std::regex_replace(drawn.text, std::regex("\x1b\\[[0-9;]*[A-Za-z]"), "");
+            if (drawn.row < 2 || text.empty()) continue;
+            EXPECT_LE(drawn.row, c.rows - 1);
+            EXPECT_LT(DrawnWidth(text), columns) << text;
+            if (text.starts_with("  ")) {
+                ASSERT_FALSE(shown.empty());
+                shown.back() += " " + text.substr(2);
+            } else {
+                shown.push_back(text);
+            }
+        }
+        const std::string more = "... and " + std::to_string(5 - c.whole) + " more: quorvin-render --check ";
+        if (c.whole < 5 && c.rows > 2) {
+            ASSERT_FALSE(shown.empty());
+            EXPECT_TRUE(shown.back().starts_with(more)) << shown.back();
+            shown.pop_back();
+        }
+        ASSERT_EQ(shown.size(), c.whole) << frame;
+        for (size_t i = 0; i < c.whole; ++i) EXPECT_EQ(shown[i], all[i]);
+        EXPECT_NE(frame.find(" t.frm - saved 09:05:00 - "), std::string::npos);
     }
+}
+
+// The default name missing but saved in other letters, as DOS saves it: the finding says what to do.
+TEST(WatchFrame, DefaultNameInOtherLettersGetsTheHint) {
+    TemporaryFolder temporary;
+    std::ofstream(temporary.Path() / "QUORVIN.FRM", std::ios::binary)
+        << CrLf({"[HEADER_BEGIN]", "[USER]", "[HEADER_END]"});
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(temporary.Path());
+    WatchOptions options;
+    options.templatePath = "quorvin.frm";
+    options.clock = FixedClock;
+    WatchFrameInput input{options, "quorvin.frm", {30, 250}};
+    input.findingsPage = true;
+    const std::string page = ComposeWatchFrame(input);
+    std::filesystem::current_path(before);
+    EXPECT_NE(page.find("quorvin.frm: error: cannot read the template: No such file or directory; \"QUORVIN.FRM\" is "
+                        "here, but the board opens \"quorvin.frm\" in small letters only: name the file quorvin.frm"),
+              std::string::npos)
+        << page;
 }

@@ -62,7 +62,10 @@ struct RunExpansion {
 struct RunRecord {
     int16_t currentLine = 0;
     std::vector<RunEvent> events;
-    bool keepsExpansions = false;          // set by whoever reads `expansions`
+    bool keepsExpansions = false;  // set by whoever reads `expansions`
+    // Set by the checks' runs past the board's stops: the loader goes on past a template error
+    // with the layout of the mended template, and notes no stop for it.
+    bool readsPastTemplateError = false;
     std::vector<RunExpansion> expansions;  // with no caller or a first one only
 };
 

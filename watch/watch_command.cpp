@@ -93,15 +93,6 @@ TerminalSize ReadTerminalSize() {
     return {size.ws_row, size.ws_col};
 }
 
-std::string SavedAt() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%H:%M:%S", &local);
-    return text;
-}
-
 // The terminal as it was, put back however the mode ends.
 class TerminalGuard {
 public:
@@ -284,7 +275,6 @@ void WatchLoop(int watcher, TemplateWatch& watch, const std::string& target, con
             saved = saved || back;
             wake.redraw = wake.redraw || back;
         }
-        if (saved) frame.savedAt = SavedAt();
         if (wake.swapPage) frame.findingsPage = !frame.findingsPage;
         if (wake.redraw || wake.swapPage) {
             frame.size = ReadTerminalSize();
@@ -317,7 +307,7 @@ int RunWatchCommand(const WatchOptions& options, const CallerDay* callers) {
     // The colours the preview would use in this terminal; plain rows when NO_COLOR asks for them.
     const TerminalPresentation presentation =
         ChoosePresentation(ReadTerminalEnvironment(STDOUT_FILENO), RenderProgramName);
-    WatchFrameInput frame{options, path.filename().string(), ReadTerminalSize(), SavedAt(), presentation.mode, callers};
+    WatchFrameInput frame{options, path.filename().string(), ReadTerminalSize(), presentation.mode, callers};
     WatchLoop(watcher, watch, target, signals, frame);
     close(watcher);
     return 0;

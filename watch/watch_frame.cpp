@@ -1,9 +1,13 @@
 #include "watch/watch_frame.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 #include "check/template_check.h"
+#include "process/process_io.h"
 #include "process/tool_input.h"
 #include "run/program_run.h"
 #include "text/utf8.h"
@@ -16,6 +20,7 @@ constexpr std::string_view ClearToScreenEnd = "\x1b[J";
 constexpr std::string_view Reverse = "\x1b[7m";
 constexpr std::string_view TitleStart = "\x1b]2;";
 constexpr std::string_view TitleEnd = "\x07";
+constexpr std::string_view ContinuationIndent = "  ";
 
 std::string MoveTo(uint16_t row) { return "\x1b[" + std::to_string(row) + ";1H"; }
 
@@ -83,14 +88,26 @@ struct Findings {
     size_t warnings = 0;
 };
 
-// The status row: the file, when it was saved, what --check found, the exit code of a stop, the
-// keys. A terminal that hides some of the board's rows says so instead of the time and the keys,
-// which the window title still shows.
+// "HH:MM:SS" of the file's last change in local time, empty when it has none to give.
+std::string ModifiedAt(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) return {};
+    std::tm local{};
+    if (localtime_r(&status.st_mtime, &local) == nullptr) return {};
+    char text[16];
+    std::strftime(text, sizeof text, "%H:%M:%S", &local);
+    return text;
+}
+
+// The status row: the file, when it was last saved (the file's own time), what --check found, the exit code of a stop,
+// the keys. A terminal that hides some of the board's rows says so instead of the time and the keys, which the window
+// title still shows.
 std::string StatusText(const WatchFrameInput& input, const Findings& findings, int exitCode, bool hidingRows) {
     auto count = [](size_t n, std::string_view what) {
         return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
     };
-    std::string status = " " + input.name + (hidingRows ? "" : " - saved " + input.savedAt) + " - ";
+    const std::string savedAt = hidingRows ? "" : ModifiedAt(input.options.templatePath);
+    std::string status = " " + input.name + (savedAt.empty() ? "" : " - saved " + savedAt) + " - ";
     status += findings.lines.empty() ? "no findings"
                                      : count(findings.errors, "error") + ", " + count(findings.warnings, "warning");
     if (exitCode != 0) status += " - exit " + std::to_string(exitCode);
@@ -124,18 +141,56 @@ std::string PreviewPart(const WatchFrameInput& input, const FrameLayout& layout,
     return frame;
 }
 
+// A finding in rows of at most `columns` characters, each broken after the last blank that fits
+// (or at `columns` in a word that long); the rows after the first indented, so that each finding
+// stands apart. Controls (C1 too) and invalid bytes show as "?".
+std::vector<std::string> Wrapped(std::string_view text, size_t columns) {
+    const std::string shown = TerminalSafeText(text);
+    const std::string indent = columns > 2 * ContinuationIndent.size() ? std::string(ContinuationIndent) : "";
+    std::vector<std::string> rows;
+    for (size_t from = 0; from < shown.size();) {
+        const std::string lead = rows.empty() ? "" : indent;
+        const size_t fits = columns - lead.size();
+        size_t at = from;
+        size_t blank = std::string::npos;  // the last blank of the row
+        for (size_t used = 0; at < shown.size() && used < fits; ++used) {
+            if (shown[at] == ' ') blank = at;
+            ++at;
+            while (at < shown.size() && (static_cast<uint8_t>(shown[at]) & 0xC0) == 0x80) ++at;
+        }
+        size_t end = at;
+        size_t next = at;
+        if (at < shown.size() && shown[at] == ' ') next = at + 1;
+        else if (at < shown.size() && blank != std::string::npos && blank > from) end = blank, next = blank + 1;
+        rows.push_back(lead + shown.substr(from, end - from));
+        from = next;
+    }
+    return rows;
+}
+
+// The findings wrapped into their rows; when they do not all fit, the last row counts those left out.
 std::string FindingsPart(const WatchFrameInput& input, const FrameLayout& layout, const Findings& findings) {
     const size_t textColumns = static_cast<size_t>(std::max(1, input.size.columns - 1));
-    uint16_t row = layout.firstFinding;
     const size_t room = layout.findingRows;
-    std::string frame;
-    for (size_t i = 0; i < findings.lines.size() && i < room; ++i, ++row) {
-        const bool last = i + 1 == room && findings.lines.size() > room;
-        const std::string text = last ? "... and " + std::to_string(findings.lines.size() - i) +
-                                            " more: quorvin-render --check " + input.options.templatePath
-                                      : findings.lines[i];
-        frame += MoveTo(row) + std::string(ResetAttributes) + Clipped(text, textColumns) + std::string(ClearToRowEnd);
+    std::vector<std::string> rows;
+    size_t shown = 0;
+    for (; shown < findings.lines.size(); ++shown) {
+        const bool lastFinding = shown + 1 == findings.lines.size();
+        const size_t limit = lastFinding ? room : room - std::min<size_t>(room, 1);
+        std::vector<std::string> own = Wrapped(findings.lines[shown], textColumns);
+        // A finding taller than the whole room shows what fits of it.
+        if (rows.empty() && own.size() > limit) own.resize(limit);
+        if (own.empty() || rows.size() + own.size() > limit) break;
+        rows.insert(rows.end(), own.begin(), own.end());
     }
+    if (shown < findings.lines.size() && rows.size() < room)
+        rows.push_back(Clipped("... and " + std::to_string(findings.lines.size() - shown) +
+                                   " more: quorvin-render --check " + input.options.templatePath,
+                               textColumns));
+    uint16_t row = layout.firstFinding;
+    std::string frame;
+    for (const std::string& text : rows)
+        frame += MoveTo(row++) + std::string(ResetAttributes) + text + std::string(ClearToRowEnd);
     if (layout.statusRow > 0) frame += MoveTo(row) + std::string(ResetAttributes) + std::string(ClearToScreenEnd);
     return frame;
 }
@@ -167,7 +222,8 @@ std::string ComposeWatchFrame(const WatchFrameInput& input) {
             findings.warnings += diagnostic.severity == Severity::Warning;
         }
     } else {
-        findings.lines.push_back(options.templatePath + ": error: cannot read the template: " + error);
+        findings.lines.push_back(options.templatePath + ": error: cannot read the template: " + error +
+                                 OtherCaseHint(options.templatePath));
         ++findings.errors;
     }
 

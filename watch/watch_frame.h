@@ -26,7 +26,6 @@ struct WatchFrameInput {
     const WatchOptions& options;
     std::string name;  // the template's file name, for the status row
     TerminalSize size;
-    std::string savedAt;                                 // "HH:MM:SS" of the save that the frame shows
     PresentationMode mode = PresentationMode::Terminal;  // as the preview would show it in this terminal
     const CallerDay* callers = nullptr;                  // nullptr: the sample callers
     bool findingsPage = false;  // the status and the findings in place of the preview (FindingsKey)
