@@ -1,5 +1,7 @@
 #include "lsp/language_server.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cctype>
 #include <csignal>
@@ -55,7 +57,7 @@ constexpr size_t MaxDocumentText = 3 * MaxDocumentBytes;
 // A message is parsed only while it stays within these: an editor's deepest message nests about
 // ten levels, its largest holds some thousand values beside the text, which is one value.
 constexpr int MaxJsonDepth = 64;
-constexpr size_t MaxJsonValues = size_t{1} << 17;
+constexpr size_t MaxJsonValues = size_t{1} << 15;
 // The protocol's positions are unsigned 31-bit numbers, its versions signed ones.
 constexpr int64_t MaxProtocolInteger = INT32_MAX;
 
@@ -514,7 +516,8 @@ Json Server::CodeAction(const Json& params) {
 // frees a value through a stack of its own, so unwinding needs memory too: when an allocation
 // fails, the reserve is given back and that allocation fails; the reserve is taken again before
 // the next message. Like the break key's flag, an allocation failure is process-wide: the
-// handler is installed only while a session runs.
+// handler is installed only while a session runs. The reserve is mapped, not allocated, so that
+// holding it costs no allocator any work.
 class MemoryReserve {
 public:
     MemoryReserve() : previous(std::set_new_handler(GiveBack)) {
@@ -524,23 +527,30 @@ public:
     ~MemoryReserve() {
         std::set_new_handler(previous);
         held = nullptr;
+        Release();
     }
     MemoryReserve(const MemoryReserve&) = delete;
     MemoryReserve& operator=(const MemoryReserve&) = delete;
     void Renew() {
-        if (!block) block.reset(new (std::nothrow) char[ReserveBytes]);
+        if (block != nullptr) return;
+        void* mapped = mmap(nullptr, ReserveBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        block = mapped == MAP_FAILED ? nullptr : mapped;
     }
 
 private:
-    static constexpr size_t ReserveBytes = size_t{4} << 20;
+    // More than the library's stack for the most values a message may hold.
+    static constexpr size_t ReserveBytes = size_t{1} << 20;
+    void Release() {
+        if (block != nullptr) munmap(block, ReserveBytes);
+        block = nullptr;
+    }
     static void GiveBack() {
-        if (held == nullptr || !held->block) throw std::bad_alloc();
-        held->block.reset();
+        if (held != nullptr) held->Release();
         throw std::bad_alloc();
     }
     static inline MemoryReserve* held = nullptr;
     std::new_handler previous;
-    std::unique_ptr<char[]> block;
+    void* block = nullptr;
 };
 }  // namespace
 
