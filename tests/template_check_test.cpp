@@ -367,7 +367,9 @@ TEST(TemplateCheck, EveryFindingInOnePass) {
         << Listing(bytes);
     for (const Diagnostic& d : found) {
         EXPECT_EQ(d.pastStop, d.line > 2) << d.message;
-        EXPECT_EQ(d.message.ends_with("; the board stops in line 2 before it gets here"), d.line > 2) << d.message;
+        EXPECT_EQ(d.stopLine, d.line > 2 ? 2 : 0) << d.message;
+        EXPECT_FALSE(d.message.ends_with("before it gets here")) << d.message;  // the forms say it their way
+        EXPECT_EQ(ShownMessage(d).ends_with("; the board stops in line 2 before it gets here"), d.line > 2);
     }
     // A template error (the missing [USER]) stops before anything is printed; the marker with text
     // after it is found at its own line and stands in for [USER] in the lines behind it.
