@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <algorithm>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "fuzz_invariants.h"
