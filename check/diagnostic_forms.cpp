@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "check/check_context.h"
+#include "check/json_text.h"
 #include "run/program_version.h"
 #include "text/control_bytes.h"
 #include "text/utf8.h"
@@ -56,28 +57,33 @@ void AppendExcerpt(std::string& out, const FileFindings& file, const Diagnostic&
     if (diagnostic.fix) out += " " + gutter + " = fix: " + diagnostic.fix->title + "\n";
 }
 
-std::string JsonFix(const Fix& fix) {
-    return "{\"start\": " + std::to_string(fix.start) + ", \"end\": " + std::to_string(fix.end) +
-           ", \"replacement\": " + JsonString(fix.replacement) + ", \"title\": " + JsonString(fix.title) + "}";
+using OrderedJson = nlohmann::ordered_json;
+
+OrderedJson JsonFix(const Fix& fix) {
+    return {{"start", fix.start}, {"end", fix.end}, {"replacement", fix.replacement}, {"title", fix.title}};
 }
 
-std::string JsonFinding(const std::string& file, const Diagnostic& d) {
-    std::string out = "  {\"file\": " + JsonString(file) + ", \"line\": " + std::to_string(d.line) +
-                      ", \"column\": " + std::to_string(d.column) + ", \"endLine\": " + std::to_string(d.endLine) +
-                      ", \"endColumn\": " + std::to_string(d.endColumn) + ", \"severity\": \"" + Severe(d) +
-                      "\", \"check\": \"" + std::string(CheckName(d.check)) +
-                      "\", \"message\": " + JsonString(d.message);
-    if (d.fix) out += ", \"fix\": " + JsonFix(*d.fix);
-    return out + "}";
+OrderedJson JsonFinding(const std::string& file, const Diagnostic& d) {
+    OrderedJson finding = {{"file", file},
+                           {"line", d.line},
+                           {"column", d.column},
+                           {"endLine", d.endLine},
+                           {"endColumn", d.endColumn},
+                           {"severity", Severe(d)},
+                           {"check", CheckName(d.check)},
+                           {"message", d.message}};
+    if (d.fix) finding["fix"] = JsonFix(*d.fix);
+    return finding;
 }
 
+// One finding a line, so that a line-oriented tool can still take the array apart.
 std::string Json(const std::vector<FileFindings>& files) {
     std::string out = "[";
     bool first = true;
     for (const FileFindings& file : files)
         for (const Diagnostic& d : file.findings) {
-            out += first ? "\n" : ",\n";
-            out += JsonFinding(file.file, d);
+            out += first ? "\n  " : ",\n  ";
+            out += JsonText(JsonFinding(file.file, d));
             first = false;
         }
     return out + (first ? "]\n" : "\n]\n");
@@ -98,9 +104,16 @@ std::string Base64(std::string_view bytes) {
     return out;
 }
 
-// A relative URI reference: unreserved characters and "/" as they are, every other byte as %XX.
+// A URI reference of the path: unreserved characters and "/" as they are, every other byte as
+// %XX. An absolute path is a file URI with an empty authority ("file:///tmp/x.frm"), so that
+// no leading "//" of the path reads as a host.
 std::string UriOf(std::string_view path) {
     std::string out;
+    if (path.starts_with('/')) {
+        out = "file://";
+        path.remove_prefix(path.find_first_not_of('/') == std::string_view::npos ? path.size() - 1
+                                                                                 : path.find_first_not_of('/') - 1);
+    }
     for (const char ch : path) {
         const auto byte = static_cast<uint8_t>(ch);
         if (std::isalnum(byte) || ch == '-' || ch == '.' || ch == '_' || ch == '~' || ch == '/') out += ch;
@@ -112,51 +125,52 @@ std::string UriOf(std::string_view path) {
     return out;
 }
 
-std::string SarifRules() {
-    std::string out;
+OrderedJson SarifRules() {
+    OrderedJson rules = OrderedJson::array();
     for (const CheckEntry& entry : CheckCatalogue) {
-        out += out.empty() ? "\n" : ",\n";
-        out += "        {\"id\": \"" + std::string(entry.name) +
-               "\", \"shortDescription\": {\"text\": " + JsonString(entry.finds) +
-               "}, \"fullDescription\": {\"text\": " + JsonString(entry.boardDoes) +
-               "}, \"help\": {\"text\": " + JsonString(entry.fix) + "}, \"defaultConfiguration\": {\"level\": \"" +
-               std::string(SeverityNames[static_cast<size_t>(entry.usual)]) + "\"}}";
+        rules.push_back({{"id", entry.name},
+                         {"shortDescription", {{"text", entry.finds}}},
+                         {"fullDescription", {{"text", entry.boardDoes}}},
+                         {"help", {{"text", entry.fix}}},
+                         {"defaultConfiguration", {{"level", SeverityNames[static_cast<size_t>(entry.usual)]}}}});
     }
-    return out;
+    return rules;
 }
 
-std::string SarifResult(const std::string& file, const Diagnostic& d) {
-    const std::string uri = "{\"uri\": " + JsonString(UriOf(file)) + "}";
-    std::string region = "{\"startLine\": " + std::to_string(d.line);
-    if (d.column > 0)
-        region += ", \"startColumn\": " + std::to_string(d.column) + ", \"endLine\": " + std::to_string(d.endLine) +
-                  ", \"endColumn\": " + std::to_string(d.endColumn);
-    region += "}";
-    std::string out = "        {\"ruleId\": \"" + std::string(CheckName(d.check)) +
-                      "\", \"ruleIndex\": " + std::to_string(static_cast<size_t>(d.check)) + ", \"level\": \"" +
-                      Severe(d) + "\", \"message\": {\"text\": " + JsonString(d.message) +
-                      "}, \"locations\": [{\"physicalLocation\": {\"artifactLocation\": " + uri +
-                      ", \"region\": " + region + "}}]";
-    if (d.fix) {
-        out += ", \"fixes\": [{\"description\": {\"text\": " + JsonString(d.fix->title) +
-               "}, \"artifactChanges\": [{\"artifactLocation\": " + uri +
-               ", \"replacements\": [{\"deletedRegion\": {\"byteOffset\": " + std::to_string(d.fix->start) +
-               ", \"byteLength\": " + std::to_string(d.fix->end - d.fix->start) +
-               "}, \"insertedContent\": {\"binary\": \"" + Base64(d.fix->replacement) + "\"}}]}]}]";
+OrderedJson SarifResult(const std::string& file, const Diagnostic& d) {
+    const OrderedJson artifact = {{"uri", UriOf(file)}};
+    OrderedJson region = {{"startLine", d.line}};
+    if (d.column > 0) {
+        region["startColumn"] = d.column;
+        region["endLine"] = d.endLine;
+        region["endColumn"] = d.endColumn;
     }
-    return out + "}";
+    OrderedJson result = {
+        {"ruleId", CheckName(d.check)},
+        {"ruleIndex", static_cast<size_t>(d.check)},
+        {"level", Severe(d)},
+        {"message", {{"text", d.message}}},
+        {"locations", {{{"physicalLocation", {{"artifactLocation", artifact}, {"region", region}}}}}}};
+    if (d.fix) {
+        const OrderedJson replacement = {
+            {"deletedRegion", {{"byteOffset", d.fix->start}, {"byteLength", d.fix->end - d.fix->start}}},
+            {"insertedContent", {{"binary", Base64(d.fix->replacement)}}}};
+        result["fixes"] = {{{"description", {{"text", d.fix->title}}},
+                            {"artifactChanges", {{{"artifactLocation", artifact}, {"replacements", {replacement}}}}}}};
+    }
+    return result;
 }
 
 std::string Sarif(const std::vector<FileFindings>& files) {
-    std::string results;
+    OrderedJson results = OrderedJson::array();
     for (const FileFindings& file : files)
-        for (const Diagnostic& d : file.findings)
-            results += (results.empty() ? "\n" : ",\n") + SarifResult(file.file, d);
-    return "{\n  \"$schema\": \"https://json.schemastore.org/sarif-2.1.0.json\",\n  \"version\": \"2.1.0\",\n"
-           "  \"runs\": [{\n    \"tool\": {\"driver\": {\"name\": \"quorvin-render\", \"version\": \"" QUORVIN_VERSION
-           "\",\n      \"rules\": [" +
-           SarifRules() + "]}},\n    \"columnKind\": \"unicodeCodePoints\",\n    \"results\": [" + results +
-           "]\n  }]\n}\n";
+        for (const Diagnostic& d : file.findings) results.push_back(SarifResult(file.file, d));
+    const OrderedJson driver = {{"name", "quorvin-render"}, {"version", QUORVIN_VERSION}, {"rules", SarifRules()}};
+    const OrderedJson log = {
+        {"$schema", "https://json.schemastore.org/sarif-2.1.0.json"},
+        {"version", "2.1.0"},
+        {"runs", {{{"tool", {{"driver", driver}}}, {"columnKind", "unicodeCodePoints"}, {"results", results}}}}};
+    return JsonText(log, 2) + "\n";
 }
 
 // A workflow command's data escapes %, CR and LF; a property value also ":" and ",".
@@ -200,34 +214,6 @@ std::optional<CheckForm> CheckFormNamed(std::string_view name) {
     for (const CheckFormName& entry : CheckFormNames)
         if (entry.name == name) return entry.form;
     return std::nullopt;
-}
-
-std::string JsonString(std::string_view bytes) {
-    constexpr char32_t LastC1Control = 0x9F;
-    std::string out = "\"";
-    for (size_t i = 0; i < bytes.size();) {
-        const auto byte = static_cast<uint8_t>(bytes[i]);
-        if (byte >= 0x80) {
-            // A byte that starts no character stands for itself; a C1 control is escaped, so that
-            // the text never acts on a terminal that shows it.
-            const Utf8Character character = DecodeUtf8(bytes, i);
-            const char32_t code = character.length > 0 ? character.code : byte;
-            if (code <= LastC1Control) {
-                out += "\\u";
-                AppendHex(out, code, 4, HexCase::Lower);
-            } else if (character.length > 0) out.append(bytes.substr(i, character.length));
-            else AppendUtf8(out, code);
-            i += character.length > 0 ? character.length : 1;
-            continue;
-        }
-        if (byte == '"' || byte == '\\') out += std::string("\\") + static_cast<char>(byte);
-        else if (byte < 0x20 || byte == 0x7f) {
-            out += "\\u";
-            AppendHex(out, byte, 4, HexCase::Lower);
-        } else out += static_cast<char>(byte);
-        ++i;
-    }
-    return out + "\"";
 }
 
 std::string FormatFindings(CheckForm form, const std::vector<FileFindings>& files) {

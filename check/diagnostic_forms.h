@@ -31,7 +31,3 @@ struct FileFindings {
 
 // Every file's findings in one document (json, sarif) or one line or block per finding.
 std::string FormatFindings(CheckForm form, const std::vector<FileFindings>& files);
-
-// A JSON string: quotes, backslash and control bytes escaped; a byte that is not part of UTF-8
-// as the character of its own code (U+0080..U+00FF), so that the document is always valid.
-std::string JsonString(std::string_view bytes);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "check/check_catalogue.h"
+#include "check/json_text.h"
 #include "check/template_check.h"
 #include "conversion/code_page_437.h"
 #include "lsp/editor_document.h"
@@ -182,7 +183,7 @@ const Server::Method Server::Methods[] = {
 
 void Server::Send(const Json& message) {
     // Every text of ours is UTF-8; should one not be, it goes out mended rather than not at all.
-    const std::string body = message.dump(-1, ' ', false, Json::error_handler_t::replace);
+    const std::string body = JsonText(message);
     if (!WriteMessage(output, body)) outputFailed = true;
 }
 

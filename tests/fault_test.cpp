@@ -810,7 +810,8 @@ TEST(Faults, EveryFaultHasItsDefinedAnswer) {
                        "2J.frm"},
          .exitStatus = 1,
          .errors = "",
-         .screenHas = "{\"file\": \"\\u009b2J.frm\", \"line\": 4",
+         // A byte that is no UTF-8 is U+FFFD, escaped like every character past ASCII.
+         .screenHas = "{\"file\":\"\\ufffd2J.frm\",\"line\":4",
          .files = {{"\x9b"
                     "2J.frm",
                     "[HEADER_BEGIN]\r\n\r\nbad\r\n"}}},
