@@ -28,6 +28,12 @@ std::string ExplainCheck(CheckId id) {
     return text;
 }
 
+std::string ShownMessage(const Diagnostic& diagnostic) {
+    if (!diagnostic.pastStop) return diagnostic.message;
+    return diagnostic.message + "; the board stops in line " + std::to_string(diagnostic.stopLine) +
+           " before it gets here";
+}
+
 std::string FormatDiagnostic(std::string_view file, const Diagnostic& diagnostic) {
     std::string text;
     text.reserve(file.size() + diagnostic.message.size() + 48);
@@ -41,7 +47,7 @@ std::string FormatDiagnostic(std::string_view file, const Diagnostic& diagnostic
     text += ": ";
     text += SeverityNames[static_cast<size_t>(diagnostic.severity)];
     text += ": ";
-    text += diagnostic.message;
+    text += diagnostic.pastStop ? ShownMessage(diagnostic) : diagnostic.message;
     text += " [";
     text += CheckName(diagnostic.check);
     text += ']';

@@ -141,11 +141,15 @@ struct Diagnostic {
     int32_t endColumn = 0;
     std::optional<Fix> fix;
     bool pastStop = false;  // the board stops at an earlier error before it gets here
+    int32_t stopLine = 0;   // with pastStop: the line the board stops in
 };
+// The message as a line of text shows it: a finding past the stop says where the board stops.
+// The json and SARIF forms carry the stop as fields instead.
+std::string ShownMessage(const Diagnostic& diagnostic);
 // An error or a warning makes --check fail; a note does not.
 inline bool IsErrorOrWarning(const Diagnostic& diagnostic) { return diagnostic.severity != Severity::Note; }
 
-// One line, without its line end: FILE:LINE:COLUMN: SEVERITY: MESSAGE [CHECK].
+// One line, without its line end: FILE:LINE:COLUMN: SEVERITY: MESSAGE [CHECK], the message shown.
 std::string FormatDiagnostic(std::string_view file, const Diagnostic& diagnostic);
 
 constexpr std::string_view CheckName(CheckId id) { return CheckCatalogue[static_cast<size_t>(id)].name; }

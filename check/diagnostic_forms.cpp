@@ -59,8 +59,15 @@ void AppendExcerpt(std::string& out, const FileFindings& file, const Diagnostic&
 
 using OrderedJson = nlohmann::ordered_json;
 
+std::string Base64(std::string_view bytes);
+
+// The replacement as text for reading, and its exact bytes, which need not be UTF-8.
 OrderedJson JsonFix(const Fix& fix) {
-    return {{"start", fix.start}, {"end", fix.end}, {"replacement", fix.replacement}, {"title", fix.title}};
+    return {{"start", fix.start},
+            {"end", fix.end},
+            {"replacement", fix.replacement},
+            {"replacementBase64", Base64(fix.replacement)},
+            {"title", fix.title}};
 }
 
 OrderedJson JsonFinding(const std::string& file, const Diagnostic& d) {
@@ -72,6 +79,7 @@ OrderedJson JsonFinding(const std::string& file, const Diagnostic& d) {
                            {"severity", Severe(d)},
                            {"check", CheckName(d.check)},
                            {"message", d.message}};
+    if (d.pastStop) finding["stopLine"] = d.stopLine;
     if (d.fix) finding["fix"] = JsonFix(*d.fix);
     return finding;
 }
@@ -151,6 +159,14 @@ OrderedJson SarifResult(const std::string& file, const Diagnostic& d) {
         {"level", Severe(d)},
         {"message", {{"text", d.message}}},
         {"locations", {{{"physicalLocation", {{"artifactLocation", artifact}, {"region", region}}}}}}};
+    // Past the stop: the line the board stops in, as a related location and a property.
+    if (d.pastStop) {
+        result["relatedLocations"] = {
+            {{"id", 0},
+             {"physicalLocation", {{"artifactLocation", artifact}, {"region", {{"startLine", d.stopLine}}}}},
+             {"message", {{"text", "the board stops in this line first"}}}}};
+        result["properties"] = {{"pastStop", true}, {"stopLine", d.stopLine}};
+    }
     if (d.fix) {
         const OrderedJson replacement = {
             {"deletedRegion", {{"byteOffset", d.fix->start}, {"byteLength", d.fix->end - d.fix->start}}},
@@ -206,7 +222,7 @@ std::string Github(const FileFindings& file, const Diagnostic& d) {
     if (d.column > 0)
         out += ",col=" + std::to_string(d.column) + ",endLine=" + std::to_string(d.endLine) +
                ",endColumn=" + std::to_string(d.endColumn);
-    return out + ",title=" + std::string(CheckName(d.check)) + "::" + GithubEscaped(d.message, false) + "\n";
+    return out + ",title=" + std::string(CheckName(d.check)) + "::" + GithubEscaped(ShownMessage(d), false) + "\n";
 }
 }  // namespace
 

@@ -40,9 +40,20 @@ void CheckNearMacro(CheckContext& context, int16_t line, std::string_view view, 
                 CheckId::Macro, near->message);
 }
 
-std::string MissingCloseEffect(ArgumentUse use) {
-    switch (use) {
-        case ArgumentUse::TextWidth: return "a width of 0, so the value gets \"..\" appended";
+// What a width of 0 does to a text: ".." appended, or nothing to see where the value is empty
+// (a caller's name in the header, whose record is empty).
+std::string ZeroTextWidthEffect(const CheckContext& context, int16_t line, const MacroEntry& entry) {
+    const LineState state = context.sections.StateOf(line);
+    const Expansion value = ExpandAsPrinted(ShortText::From(std::string(entry.token) + "0)"), state,
+                                            context.input.clock, context.input.callers);
+    return state != LineState::NotPrinted && !value.stop && value.text.length == 0
+               ? "the value, empty there, shows nothing"
+               : "the value gets \"..\" appended";
+}
+
+std::string MissingCloseEffect(const CheckContext& context, int16_t line, const MacroEntry& entry) {
+    switch (entry.use) {
+        case ArgumentUse::TextWidth: return "a width of 0, so " + ZeroTextWidthEffect(context, line, entry);
         case ArgumentUse::NumberWidth: return "a width of 0, so the bare number is shown";
         case ArgumentUse::YearDigits: return "switch 0, so the year has two digits";
         case ArgumentUse::TimeSeparator: return "no separator, so hours and minutes run together";
@@ -76,7 +87,7 @@ void CheckWidth(CheckContext& context, int16_t line, const ShortText& text, size
     const auto column = static_cast<int32_t>(at + 1);
     const auto width = static_cast<int32_t>(close + 1 - at);
     const std::string effect =
-        entry.use == ArgumentUse::TextWidth ? "the value gets \"..\" appended" : "the bare number is shown";
+        entry.use == ArgumentUse::TextWidth ? ZeroTextWidthEffect(context, line, entry) : "the bare number is shown";
     if (reading.errorPosition != 0) {
         Diagnostic& found =
             context.Add(line, column, width, Severity::Warning, CheckId::Macro,
@@ -114,7 +125,7 @@ void CheckArgument(CheckContext& context, int16_t line, const ShortText& text, s
         return;
     }
     context.Add(line, column, size, Severity::Warning, CheckId::Macro,
-                name + " has no \")\": the board takes an empty argument (" + MissingCloseEffect(entry.use) +
+                name + " has no \")\": the board takes an empty argument (" + MissingCloseEffect(context, line, entry) +
                     ") and prints the rest of the line as written; close the argument with \")\"");
 }
 

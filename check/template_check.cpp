@@ -70,7 +70,7 @@ void MarkPastStop(CheckContext& context) {
                                       : rank(diagnostic.line) > rank(stop.line);
         if (!past) continue;
         diagnostic.pastStop = true;
-        diagnostic.message += "; the board stops in line " + std::to_string(stop.line) + " before it gets here";
+        diagnostic.stopLine = stop.line;
     }
 }
 

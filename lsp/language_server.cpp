@@ -318,7 +318,7 @@ Json Server::DiagnosticOf(const EditorDocument& document, const Diagnostic& find
             {"severity", ProtocolSeverity[static_cast<size_t>(finding.severity)]},
             {"code", CheckName(finding.check)},
             {"source", ServerName},
-            {"message", finding.message}};
+            {"message", ShownMessage(finding)}};
 }
 
 // A character of the editor that the board cannot show, where the checks, which see its UTF-8

@@ -30,6 +30,17 @@ function answerBytes(which = 0) {
 }
 function answerText(which = 0) { return core.decoder.decode(answerBytes(which)); }
 
+// Where each of the board's lines begins in the editor's text. The board ends a line at CR: the
+// core gives a CR LF as a line feed and a lone CR as its glyph, so both end a line here.
+const LONE_CARRIAGE_RETURN = "\u266A";
+function boardLineStarts(text) {
+  const starts = [0];
+  for (let i = 0; i < text.length; ++i) {
+    if (text[i] === "\n" || text[i] === LONE_CARRIAGE_RETURN) starts.push(i + 1);
+  }
+  return starts;
+}
+
 // The template's bytes and the address's text: base64url without padding.
 function toBase64Url(bytes) {
   let binary = "";
@@ -232,25 +243,26 @@ class Studio {
     document.body.dataset.checked = String(this.generation);
   }
 
-  // The cursor to line `line`, column `column` (1-based; 0 for the line's start), in view.
+  // The cursor to the board's line `line`, column `column` (1-based; 0 for the line's start), in view.
   goTo(line, column) {
-    const lines = this.editor.value.split("\n");
-    const target = Math.min(Math.max(line, 1), lines.length);
-    let offset = 0;
-    for (let i = 0; i < target - 1; ++i) offset += lines[i].length + 1;
-    const within = Math.min(Math.max(column - 1, 0), lines[target - 1].length);
+    const text = this.editor.value;
+    const starts = boardLineStarts(text);
+    const target = Math.min(Math.max(line, 1), starts.length);
+    const offset = starts[target - 1];
+    const end = target < starts.length ? starts[target] - 1 : text.length;
     this.editor.focus();
-    this.editor.setSelectionRange(offset + within, offset + lines[target - 1].length);
+    this.editor.setSelectionRange(offset + Math.min(Math.max(column - 1, 0), end - offset), end);
     const lineHeight = parseFloat(getComputedStyle(this.editor).lineHeight) || 18;
-    this.editor.scrollTop = Math.max(0, (target - 3) * lineHeight);
+    const row = text.slice(0, offset).split("\n").length;
+    this.editor.scrollTop = Math.max(0, (row - 3) * lineHeight);
     this.showPosition();
   }
 
+  // The position as the findings give it: the board's line and the column in it.
   showPosition() {
-    const before = this.editor.value.slice(0, this.editor.selectionStart);
-    const line = before.split("\n").length;
-    const column = before.length - before.lastIndexOf("\n");
-    this.$("position").textContent = `Line ${line}, column ${column}`;
+    const starts = boardLineStarts(this.editor.value.slice(0, this.editor.selectionStart));
+    const column = this.editor.selectionStart - starts[starts.length - 1] + 1;
+    this.$("position").textContent = `Line ${starts.length}, column ${column}`;
   }
 
   blink() {

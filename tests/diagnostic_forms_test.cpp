@@ -113,7 +113,8 @@ TEST(DiagnosticForms, EachFormWritesAHostileNameAsItsReaderNeedsIt) {
         {CheckForm::Json,
          "[\n  {\"file\":\"my dir\\\\a,b\\u007f.frm\",\"line\":2,\"column\":5,\"endLine\":2,\"endColumn\":9,"
          "\"severity\":\"warning\",\"check\":\"macro\",\"message\":\"m\","
-         "\"fix\":{\"start\":21,\"end\":25,\"replacement\":\"xy\",\"title\":\"t\"}}\n]\n"},
+         "\"fix\":{\"start\":21,\"end\":25,\"replacement\":\"xy\",\"replacementBase64\":\"eHk=\",\"title\":\"t\"}}\n]"
+         "\n"},
         {CheckForm::Github, "::warning file=my dir\\a%2Cb?.frm,line=2,col=5,endLine=2,endColumn=9,title=macro::m\n"},
     };
     for (const Case& c : cases) {
@@ -123,6 +124,28 @@ TEST(DiagnosticForms, EachFormWritesAHostileNameAsItsReaderNeedsIt) {
     EXPECT_EQ(Formatted(CheckForm::Json, HostileName, {}), "[]\n");
     EXPECT_EQ(Formatted(CheckForm::Github, "a:b,c%d\r\ne", {Finding()}),
               "::warning file=a%3Ab%2Cc%25d%0D%0Ae,line=2,col=5,endLine=2,endColumn=9,title=macro::m\n");
+}
+
+// A finding past the board's first stop: a line of text says so after the message, json and SARIF
+// as fields (SARIF also as a related location), the message itself unchanged.
+TEST(DiagnosticForms, EachFormShowsAFindingPastTheStop) {
+    Diagnostic d = Finding();
+    d.fix.reset();
+    d.pastStop = true;
+    d.stopLine = 1;
+    const std::string shown = "m; the board stops in line 1 before it gets here";
+    EXPECT_EQ(Formatted(CheckForm::Gcc, "t.frm", {d}), "t.frm:2:5: warning: " + shown + " [macro]\n");
+    EXPECT_EQ(Formatted(CheckForm::Github, "t.frm", {d}),
+              "::warning file=t.frm,line=2,col=5,endLine=2,endColumn=9,title=macro::" + shown + "\n");
+    const Json json = Json::parse(Formatted(CheckForm::Json, "t.frm", {d}))[0];
+    EXPECT_EQ(json["message"], "m");
+    EXPECT_EQ(json["stopLine"], 1);
+    const Json result = Json::parse(Formatted(CheckForm::Sarif, "t.frm", {d}))["runs"][0]["results"][0];
+    EXPECT_EQ(result["message"]["text"], "m");
+    EXPECT_EQ(result["properties"], (Json{{"pastStop", true}, {"stopLine", 1}}));
+    EXPECT_EQ(result["relatedLocations"][0]["physicalLocation"]["region"]["startLine"], 1);
+    d.pastStop = false;
+    EXPECT_FALSE(Json::parse(Formatted(CheckForm::Json, "t.frm", {d}))[0].contains("stopLine"));
 }
 
 // The SARIF result in full, and the URI of each kind of name: relative names percent-encoded,

@@ -244,20 +244,32 @@ async function dropCases(browser, folder) {
 }
 
 async function findingCase(browser) {
-  const page = await openEditor(browser, fs.readFileSync(path.join(examplesDir, "template-error.frm")));
-  await page.waitForFunction(() => document.body.dataset.checked === document.body.dataset.generation, { timeout: 10000 });
-  const first = await page.$("#finding-list button");
-  check(first !== null, "the findings are listed");
-  if (first) {
-    await first.focus();
-    await page.keyboard.press("Enter");
-    const place = await page.evaluate(() => {
-      const editor = document.getElementById("editor");
-      return [document.activeElement === editor, document.getElementById("position").textContent];
-    });
-    check(place[0] && place[1] === "Line 5, column 7", `Enter on a finding leads to its line and column (${place[1]})`);
+  // A lone CR ends a line for the board as CR LF does; a lone LF does not.
+  const cases = [
+    [fs.readFileSync(path.join(examplesDir, "template-error.frm")), "Line 5, column 7", null],
+    [Buffer.from("[HEADER_BEGIN]\rHi\nthere\r\n[USER]\r\n@NAEM(20)\r\n[HEADER_END]\r\n"), "Line 4, column 1",
+      "@NAEM(20)"],
+  ];
+  for (const [template, position, selected] of cases) {
+    const page = await openEditor(browser, template);
+    await page.waitForFunction(() => document.body.dataset.checked === document.body.dataset.generation,
+      { timeout: 10000 });
+    const buttons = await page.$$("#finding-list button");
+    check(buttons.length > 0, "the findings are listed");
+    if (buttons.length) {
+      const last = buttons[buttons.length - 1];
+      await (selected ? last : buttons[0]).focus();
+      await page.keyboard.press("Enter");
+      const place = await page.evaluate(() => {
+        const editor = document.getElementById("editor");
+        return [document.activeElement === editor, document.getElementById("position").textContent,
+          editor.value.slice(editor.selectionStart, editor.selectionEnd)];
+      });
+      check(place[0] && place[1] === position, `Enter on a finding leads to its line and column (${place[1]})`);
+      if (selected) check(place[2] === selected, `the finding's line is selected (${JSON.stringify(place[2])})`);
+    }
+    await page.close();
   }
-  await page.close();
 }
 
 // The sample link of examples/ carries colours-and-boxes.frm, and the studio opens on it.

@@ -206,6 +206,14 @@ TEST(TemplateCheck, DiagnosticsTellWhatTheBoardDoes) {
                   "the last 9, with @NAME( at column 251"),
         std::string::npos)
         << lost;
+    // A width of 0 appends ".." to a value, and shows nothing of an empty one: the header's name.
+    const std::pair<std::string, std::string> zeroWidths[] = {
+        {InHeader("@NAME(2 0)"), "so it counts as 0 and the value, empty there, shows nothing;"},
+        {InCallers("@NAME(2 0)"), "so it counts as 0 and the value gets \"..\" appended;"},
+        {InHeader("x @NAME("), "a width of 0, so the value, empty there, shows nothing"},
+        {InCallers("x @NAME("), "a width of 0, so the value gets \"..\" appended"},
+    };
+    for (const auto& [bytes, effect] : zeroWidths) EXPECT_NE(Listing(bytes).find(effect), std::string::npos) << bytes;
     // Sorted by line, then column; a line without a column sorts first.
     const std::vector<Diagnostic> sorted = Check(InHeader("@NAEM(1) " + std::string(80, 'x')));
     ASSERT_EQ(sorted.size(), 2u);
@@ -352,7 +360,9 @@ TEST(TemplateCheck, EveryFindingInOnePass) {
         << Listing(bytes);
     for (const Diagnostic& d : found) {
         EXPECT_EQ(d.pastStop, d.line > 2) << d.message;
-        EXPECT_EQ(d.message.ends_with("; the board stops in line 2 before it gets here"), d.line > 2) << d.message;
+        EXPECT_EQ(d.stopLine, d.line > 2 ? 2 : 0) << d.message;
+        EXPECT_FALSE(d.message.ends_with("before it gets here")) << d.message;  // the forms say it their way
+        EXPECT_EQ(ShownMessage(d).ends_with("; the board stops in line 2 before it gets here"), d.line > 2);
     }
     // A template error (the missing [USER]) stops before anything is printed; the marker with text
     // after it is found at its own line and stands in for [USER] in the lines behind it.
