@@ -49,5 +49,9 @@ format-check:
 package: build
 	cd "$(BUILD_DIR)" && cpack -G DEB
 
+# Refuses a BUILD that is the checkout or a folder holding it (BUILD=. or ..), links resolved.
 clean:
+	@build=$$(realpath -m "$(BUILD_DIR)"); checkout=$$(realpath "$(CURDIR)"); \
+	case "$$checkout/" in "$${build%/}/"*) \
+	  echo "make clean: refusing to delete $(BUILD), which holds the checkout $$checkout" >&2; exit 1;; esac
 	rm -rf "$(BUILD_DIR)"

@@ -63,7 +63,10 @@ uint8_t NearestConsoleColour(int32_t red, int32_t green, int32_t blue) {
         const auto channel = [&](int32_t shift) { return static_cast<int32_t>(VgaPalette[colour] >> shift & 0xFF); };
         const int64_t dr = red - channel(16), dg = green - channel(8), db = blue - channel(0);
         const int64_t distance = dr * dr + dg * dg + db * db;
-        if (distance < bestDistance) bestDistance = distance, best = static_cast<uint8_t>(colour);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = static_cast<uint8_t>(colour);
+        }
     }
     return best;
 }
@@ -198,7 +201,8 @@ private:
             (code >= SgrBrightBackground && code < SgrBrightBackground + 8))
             directBackground = NoDirectColour;
         if (code == SgrReset) {
-            foreground = 7, background = 0;
+            foreground = 7;
+            background = 0;
             bold = blink = inverse = brightForeground = brightBackground = false;
         } else if (code == SgrBold) {
             bold = true;
@@ -213,17 +217,23 @@ private:
         } else if (code == SgrInverseOff) {
             inverse = false;
         } else if (code >= SgrForeground && code < SgrForeground + 8) {
-            foreground = code - SgrForeground, brightForeground = false;
+            foreground = code - SgrForeground;
+            brightForeground = false;
         } else if (code == SgrDefaultForeground) {
-            foreground = 7, brightForeground = false;
+            foreground = 7;
+            brightForeground = false;
         } else if (code >= SgrBackground && code < SgrBackground + 8) {
-            background = code - SgrBackground, brightBackground = false;
+            background = code - SgrBackground;
+            brightBackground = false;
         } else if (code == SgrDefaultBackground) {
-            background = 0, brightBackground = false;
+            background = 0;
+            brightBackground = false;
         } else if (code >= SgrBrightForeground && code < SgrBrightForeground + 8) {
-            foreground = code - SgrBrightForeground, brightForeground = true;
+            foreground = code - SgrBrightForeground;
+            brightForeground = true;
         } else if (code >= SgrBrightBackground && code < SgrBrightBackground + 8) {
-            background = code - SgrBrightBackground, brightBackground = true;
+            background = code - SgrBrightBackground;
+            brightBackground = true;
         }
     }
 

@@ -163,7 +163,9 @@ std::optional<ArtRefusal> MeasureFields(std::vector<LiveField>& fields, const Cl
         return stop;
     };
     for (LiveField& field : fields) {
-        field.widest = 0, field.shortest = ShortTextCapacity, field.actedOn = -1;
+        field.widest = 0;
+        field.shortest = ShortTextCapacity;
+        field.actedOn = -1;
         for (SpanSegment& segment : field.segments) segment.widest = 0;
     }
     std::optional<ArtRefusal> stop = measure(SampleCallerDay());

@@ -61,7 +61,10 @@ std::string GraphicsOracle::To(TextAttribute target) {
             // Of two as long, the one from reset, which leaves bold and blink off.
             const bool anchors = codes.front() == Code(GraphicsCode::Reset);
             const size_t size = SequenceText(codes).length * size_t{2} - (anchors ? 1 : 0);
-            if (size < bestSize) best = codes, bestSize = size;
+            if (size < bestSize) {
+                best = codes;
+                bestSize = size;
+            }
         }
         known = learnt.emplace(std::pair{now, target}, best).first;
     }

@@ -95,7 +95,10 @@ public:
         : graphics(oracle), row(screenRow), copy(copyRow), mask(copyMask) {}
 
     // The cursor stands at column 1 of the row (a line end or a restore put it there).
-    void StartsAtColumnOne() { known = true, column = 1; }
+    void StartsAtColumnOne() {
+        known = true;
+        column = 1;
+    }
 
     void Cells(const BoardRow& cells, const std::vector<const LiveField*>& fields, int32_t from, int32_t to) {
         for (int32_t c = from; c <= to; ++c) {
@@ -165,12 +168,17 @@ private:
             if (copy > 1) piece.text += Count(copy - 1, FinalCharacter::CursorDown);
             if (target > 1) piece.text += Count(target - 1, FinalCharacter::CursorForward);
         }
-        known = true, column = target, lastGlyph = 0;
+        known = true;
+        column = target;
+        lastGlyph = 0;
     }
 
     void Attribute(TextAttribute attribute) {
         const std::string change = graphics.To(attribute);
-        if (!change.empty()) piece.text += change, lastGlyph = 0;
+        if (!change.empty()) {
+            piece.text += change;
+            lastGlyph = 0;
+        }
     }
 
     void Glyph(const ScreenCell& cell) {
@@ -228,7 +236,9 @@ private:
         // A value of one length in every run (a width pads it) leaves the cursor where it ends;
         // any other is positioned anew.
         const int32_t after = field.first + field.widest;
-        known = field.shortest == field.widest && after <= ScreenColumns, column = after, lastGlyph = 0;
+        known = field.shortest == field.widest && after <= ScreenColumns;
+        column = after;
+        lastGlyph = 0;
         dirtyUntil = std::max(dirtyUntil, field.Reach());
     }
 
@@ -284,8 +294,8 @@ std::vector<Line> Lay(const std::vector<RowPieces>& rows, size_t streamFrom) {
         if (!streaming) {
             if (k > 0) lines.push_back(line);  // an empty row is an empty line: its line end moves on
             line = Line{"", 0, row, row};
-            if (!rows[k].pieces.empty() && StartsUnsafely(rows[k].pieces.front().text))
-                line.text = NoMove, line.cost = NoMove.size();
+            if (!rows[k].pieces.empty() && StartsUnsafely(rows[k].pieces.front().text)) line.text = NoMove;
+            line.cost = NoMove.size();
         } else {
             const Piece toRow{Absolute(row, 1), Absolute(row, 1).size(), "", {{0, row, 1}}};
             const size_t before = rows[k - 1].end.size();  // not needed where the next row is placed
@@ -360,7 +370,10 @@ Line BlockLine(GraphicsOracle& graphics, std::span<const BoardRow> rows, const A
         line.text += Restore + (j > 1 ? Count(j - 1, FinalCharacter::CursorDown) : "");
         drawer.StartsAtColumnOne();
         drawer.Cells(model, FieldsOfRow(layout, r), block.firstColumn, block.lastColumn);
-        for (const Piece& piece : drawer.pieces) line.Append(piece), line.cost -= piece.text.size();
+        for (const Piece& piece : drawer.pieces) {
+            line.Append(piece);
+            line.cost -= piece.text.size();
+        }
     }
     // Moving on by a block is the last copy row's doing.
     line.origins.push_back({line.text.size(), block.firstRow + block.height - 1, block.firstColumn});

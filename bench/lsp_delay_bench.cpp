@@ -55,11 +55,12 @@ public:
         if (child == 0) {
             dup2(in[0], STDIN_FILENO);
             dup2(out[1], STDOUT_FILENO);
-            close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+            for (const int end : {in[0], in[1], out[0], out[1]}) close(end);
             execl(QUORVIN_RENDER_BINARY, QUORVIN_RENDER_BINARY, "--lsp", "--at", FixedAt, nullptr);
             _exit(127);
         }
-        close(in[0]), close(out[1]);
+        close(in[0]);
+        close(out[1]);
         input = in[1];
         output = out[0];
     }

@@ -57,7 +57,8 @@ Cp437Conversion Convert(std::string_view utf8, bool lineEnds) {
             char byte[8];
             std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(static_cast<uint8_t>(utf8[at])));
             AddFault(result, {line, column, "not UTF-8 (byte " + std::string(byte) + ")"});
-            ++at, ++column;
+            ++at;
+            ++column;
             afterCarriageReturn = false;
             continue;
         }

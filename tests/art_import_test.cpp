@@ -577,7 +577,10 @@ TEST(KeepMacros, AFramedDesignImportsOnce) {
     const auto row = [&](std::vector<std::pair<std::string_view, std::string>> parts) {
         std::string art = colour("0;36") + "\xBA";
         size_t shown = 0;
-        for (const auto& [codes, text] : parts) art += colour(codes) + text, shown += text.size();
+        for (const auto& [codes, text] : parts) {
+            art += colour(codes) + text;
+            shown += text.size();
+        }
         return art + std::string(78 - shown, ' ') + colour("0;36") + "\xBA";
     };
     const auto rule = [&](char left, char right) { return colour("0;36") + left + std::string(78, '\xCD') + right; };

@@ -357,8 +357,10 @@ TEST_F(CheckCommandTest, FixAndDiffFaults) {
         if (fault.around == Around::NamedPipe) mkfifo(file.c_str(), 0644);
         else std::ofstream(file, std::ios::binary) << fault.bytes;
         chmod(file.c_str(), fault.mode);
-        if (fault.around == Around::HardLink)
-            fs::create_hard_link(file, work.Path() / "u.frm"), expected.insert("u.frm");
+        if (fault.around == Around::HardLink) {
+            fs::create_hard_link(file, work.Path() / "u.frm");
+            expected.insert("u.frm");
+        }
         if (fault.around == Around::OtherOwner) {
             ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
         }

@@ -55,7 +55,10 @@ int MemoryFile(std::string_view bytes) {
     if (descriptor < 0) return -1;
     for (size_t at = 0; at < bytes.size();) {
         const ssize_t put = write(descriptor, bytes.data() + at, bytes.size() - at);
-        if (put <= 0) return close(descriptor), -1;
+        if (put <= 0) {
+            close(descriptor);
+            return -1;
+        }
         at += static_cast<size_t>(put);
     }
     lseek(descriptor, 0, SEEK_SET);
@@ -110,7 +113,8 @@ std::string CheckEditorSession(FuzzInput input) {
     const ServerSettings settings{FixedClock, nullptr};
     const int status = RunLanguageServer(in, out, settings);
     const std::string output = ReadBack(out);
-    close(in), close(out);
+    close(in);
+    close(out);
     const int64_t lines =
         templateSession
             ? EditorDocument(EditorTextOfBytes(rest)).PositionOfByte(rest.size(), PositionEncoding::Utf16).line + 1

@@ -47,7 +47,7 @@ public:
             dup2(out[1], STDOUT_FILENO);
             const int errors = open(limits.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (errors >= 0) dup2(errors, STDERR_FILENO);
-            close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+            for (const int end : {in[0], in[1], out[0], out[1]}) close(end);
             std::vector<std::string> arguments = {QUORVIN_RENDER_BINARY, "--lsp"};
             arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
             std::vector<char*> argv;
@@ -56,7 +56,8 @@ public:
             execv(argv[0], argv.data());
             _exit(127);
         }
-        close(in[0]), close(out[1]);
+        close(in[0]);
+        close(out[1]);
         toServer = in[1];
         fromServer = out[0];
         signal(SIGPIPE, SIG_IGN);

@@ -267,7 +267,10 @@ void WatchLoop(int watcher, TemplateWatch& watch, const std::string& target, con
         if (keyboardOpen && (waits[2].revents & (POLLIN | POLLHUP | POLLERR))) ReadKeys(keyboardOpen, wake);
         if (wake.end) break;
         bool saved = false;
-        if (waits[0].revents & POLLIN) ReadEvents(watcher, watch, wake), saved = wake.redraw;
+        if (waits[0].revents & POLLIN) {
+            ReadEvents(watcher, watch, wake);
+            saved = wake.redraw;
+        }
         if (saved || watch.Missing()) {
             // A folder made again: the current folder, if it was that one, is entered again.
             const bool back = watch.Follow(target);

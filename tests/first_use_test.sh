@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
-# The friction table: what a sysop meets on first use of the tools, one row per case, each with the
-# command a sysop would type and what must come of it. A row whose tool is missing is skipped.
-# Usage: friction_test.sh <quorvin-render binary> <source folder> <build folder>
+# The first-use table: what a sysop meets on first use of the tools, one row per case, each with
+# the command a sysop would type and what must come of it. A row whose tool is missing is skipped.
+# Usage: first_use_test.sh <quorvin-render binary> <source folder> <build folder>
 # Prints one line per row and "N passed, N failed, N skipped"; exit 1 when a row failed.
 set -u
 
@@ -170,6 +170,24 @@ first_make_run_builds_only_the_program() {
     { why="it built more than quorvin-output"; return 1; }
 }
 
+make_clean_keeps_the_checkout() {
+  # A copy of the Makefile in a folder of its own stands for the checkout: a guard that failed
+  # would delete only that folder and its parent, both inside the test's own folder.
+  local checkout=$work/clean/checkout build
+  mkdir -p "$checkout/build"
+  cp "$source_dir/Makefile" "$checkout/"
+  ln -s checkout "$work/clean/link"
+  for build in . .. "$checkout/" "$work/clean/link" "$checkout/build/../.."; do
+    if make -s -C "$checkout" clean BUILD="$build" >/dev/null 2>"$work/clean.err"; then
+      why="make clean BUILD=$build succeeded"; return 1
+    fi
+    grep -q "refusing" "$work/clean.err" || { why="make clean BUILD=$build says '$(cat "$work/clean.err")'"; return 1; }
+    [ -f "$checkout/Makefile" ] || { why="make clean BUILD=$build deleted the checkout"; return 1; }
+  done
+  make -s -C "$checkout" clean BUILD=build || { why="make clean of the build folder failed"; return 1; }
+  [ ! -e "$checkout/build" ] || { why="make clean left the build folder"; return 1; }
+}
+
 # --- the README and the licence ----------------------------------------------------------------
 readme_gives_one_install_line() {
   local readme=$source_dir/README.md lines package
@@ -196,35 +214,36 @@ licence_is_stated_everywhere() {
 }
 
 # --- the table ----------------------------------------------------------------------------------
-# item | what a sysop does and must get | the row's check
+# topic | what a sysop does and must get | the row's check
 rows=(
-  "19|the README gives one apt-get install line to copy and names ansilove once|readme_gives_one_install_line"
+  "readme|the README gives one apt-get install line to copy and names ansilove once|readme_gives_one_install_line"
   "licence|COPYING, the package's copyright file, --version and the README say GPL-2.0-or-later|licence_is_stated_everywhere"
-  "15|the html page: search finds a word, selecting the screen gives its 25 rows, as one run each|html_text_is_searched_and_selected"
-  "20|--format png and html draw the VGA font by default (--font vga), and Unifont with --font unifont|png_and_html_draw_the_vga_font"
-  "16|completion offers the README's --convert typed.txt, a Board.FRM, and every file where no known one is|completion_offers_the_readmes_files"
-  "17|make package gives a package without a lintian error or warning|package_is_lintian_clean"
-  "17|make install PREFIX=... installs there|make_install_puts_everything_under_prefix"
-  "18|the first make run builds only quorvin-output, says so in one line, and previews|first_make_run_builds_only_the_program"
-  "19|--convert names every character that code page 437 lacks, each with its line and column|convert_names_every_missing_character"
-  "9|--watch of a linked template redraws when the link's target is saved|watch_follows_a_linked_template"
-  "9|--watch of boards/quorvin.frm recovers when boards/ is removed and made again|watch_sees_its_folder_made_again"
-  "14|--watch in 80x25 shows the board's 25 rows, the status in the title, f the findings|watch_shows_the_whole_board_in_80x25"
-  "14|--watch in 60x20 says what it needs, and in 80x22 which rows it hides|watch_says_what_a_small_terminal_needs"
+  "html|the html page: search finds a word, selecting the screen gives its 25 rows, as one run each|html_text_is_searched_and_selected"
+  "font|--format png and html draw the VGA font by default (--font vga), and Unifont with --font unifont|png_and_html_draw_the_vga_font"
+  "completion|completion offers the README's --convert typed.txt, a Board.FRM, and every file where no known one is|completion_offers_the_readmes_files"
+  "package|make package gives a package without a lintian error or warning|package_is_lintian_clean"
+  "install|make install PREFIX=... installs there|make_install_puts_everything_under_prefix"
+  "run|the first make run builds only quorvin-output, says so in one line, and previews|first_make_run_builds_only_the_program"
+  "clean|make clean refuses a BUILD that is the checkout or holds it, and removes the build folder|make_clean_keeps_the_checkout"
+  "convert|--convert names every character that code page 437 lacks, each with its line and column|convert_names_every_missing_character"
+  "watch|--watch of a linked template redraws when the link's target is saved|watch_follows_a_linked_template"
+  "watch|--watch of boards/quorvin.frm recovers when boards/ is removed and made again|watch_sees_its_folder_made_again"
+  "watch|--watch in 80x25 shows the board's 25 rows, the status in the title, f the findings|watch_shows_the_whole_board_in_80x25"
+  "watch|--watch in 60x20 says what it needs, and in 80x22 which rows it hides|watch_says_what_a_small_terminal_needs"
 )
 
 passed=0
 failed=0
 skipped=0
 for row in "${rows[@]}"; do
-  IFS='|' read -r item what check <<<"$row"
+  IFS='|' read -r topic what check <<<"$row"
   why=""
   $check
   case $? in
-    0) passed=$((passed + 1)); echo "ok    [$item] $what" ;;
-    "$skip_code") skipped=$((skipped + 1)); echo "skip  [$item] $what: $why" ;;
-    *) failed=$((failed + 1)); echo "FAIL  [$item] $what: $why" ;;
+    0) passed=$((passed + 1)); echo "ok    [$topic] $what" ;;
+    "$skip_code") skipped=$((skipped + 1)); echo "skip  [$topic] $what: $why" ;;
+    *) failed=$((failed + 1)); echo "FAIL  [$topic] $what: $why" ;;
   esac
 done
-echo "friction: $passed passed, $failed failed, $skipped skipped"
+echo "first use: $passed passed, $failed failed, $skipped skipped"
 [ $failed -eq 0 ]
