@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "check/check_context.h"
 #include "process/process_io.h"
@@ -132,8 +133,33 @@ void CheckLineEncoding(CheckContext& context, size_t index) {
     if (convertible) found.fix = Fix{first, last, std::move(converted), "write the line's UTF-8 in code page 437"};
 }
 
+// A character of the editor's that code page 437 lacks, where no finding of its line names it
+// (a line of code-page-437 text around it, say): in the order of the bytes, each looked up once.
+void CheckUnmappedCharacters(CheckContext& context) {
+    std::unordered_set<uint64_t> named;
+    const auto key = [](int32_t line, int32_t column) {
+        return static_cast<uint64_t>(static_cast<uint32_t>(line)) << 32 | static_cast<uint32_t>(column);
+    };
+    for (const Diagnostic& found : context.found)
+        if (found.check == CheckId::Encoding) named.insert(key(found.line, found.column));
+    const std::string_view bytes = context.bytes;
+    for (const size_t at : context.input.unmappedCharacters) {
+        if (at >= bytes.size()) continue;
+        const auto [line, column] = context.Locate(at);
+        if (named.contains(key(line, column))) continue;
+        const Utf8Character character = DecodeUtf8(bytes, at);
+        const size_t length = character.length == 0 ? 1 : character.length;
+        context.Add(
+            line, column, static_cast<int32_t>(length), Severity::Warning, CheckId::Encoding,
+            (character.length == 0 ? std::string("no code-page-437 character") : NoCp437ByteMessage(character.code)) +
+                ": the board shows its " + std::to_string(length) +
+                " UTF-8 bytes as as many characters; pick a character of code page 437");
+    }
+}
+
 void CheckEncoding(CheckContext& context) {
     for (size_t index = 0; index < context.file.lines.size(); ++index) CheckLineEncoding(context, index);
+    CheckUnmappedCharacters(context);
 }
 
 // Whatever begins in the lost part of a long line, or begins before it and reaches into it.

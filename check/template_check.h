@@ -11,6 +11,7 @@
 
 #include <bitset>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,10 @@ struct CheckInput {
     // When given, the record of the run of these bytes at this clock with these callers that the
     // caller already made (its preview).
     const RunRecord* preview = nullptr;
-    std::string_view fileName;        // as given, for the file-name check; empty for none
+    std::string_view fileName;  // as given, for the file-name check; empty for none
+    // Where the bytes hold a character of an editor that code page 437 lacks, kept as its UTF-8
+    // bytes (the editor server's document), in order: the encoding check names each one.
+    std::span<const size_t> unmappedCharacters;
     std::bitset<CheckCount> ignored;  // checks whose findings are left out
     // Only the preview's run (or one of the samples): no run with the widest values, none past a
     // stop. For the explanation of a stop, which reads the errors only.

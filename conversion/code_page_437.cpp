@@ -14,28 +14,6 @@ using ControlByte::CarriageReturn;
 using ControlByte::LineFeed;
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
-std::string CharacterName(char32_t character) {
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
-    std::string name = code;
-    if (character >= 0xA0) {
-        name += " '";
-        AppendUtf8(name, character);
-        name += "'";
-    }
-    return name;
-}
-
-std::string NoByteMessage(char32_t character) {
-    for (const ActedOnByte& control : ActedOnBytes) {
-        if (Cp437Glyphs[control.byte] == character && character != ' ') {
-            return CharacterName(character) + " is the picture of byte " + std::to_string(control.byte) + ", " +
-                   std::string(control.meaning) + ", which the board never shows as a character";
-        }
-    }
-    return CharacterName(character) + " has no code-page-437 character";
-}
-
 void AddFault(Cp437Conversion& result, ConversionFault fault) {
     if (result.faults.size() < KeptConversionFaults) result.faults.push_back(std::move(fault));
     else ++result.faultsLeftOut;
@@ -75,7 +53,7 @@ Cp437Conversion Convert(std::string_view utf8, bool lineEnds) {
         afterCarriageReturn = character == CarriageReturn;
         const std::optional<uint8_t> byte = Cp437ByteOfCharacter(character);
         if (byte) result.bytes += static_cast<char>(*byte);
-        else AddFault(result, {line, column, NoByteMessage(character)});
+        else AddFault(result, {line, column, NoCp437ByteMessage(character)});
         ++column;
     }
     return result;

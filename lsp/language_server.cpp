@@ -1,5 +1,7 @@
 #include "lsp/language_server.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cctype>
 #include <csignal>
@@ -8,7 +10,6 @@
 #include <new>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "check/check_catalogue.h"
@@ -56,7 +57,7 @@ constexpr size_t MaxDocumentText = 3 * MaxDocumentBytes;
 // A message is parsed only while it stays within these: an editor's deepest message nests about
 // ten levels, its largest holds some thousand values beside the text, which is one value.
 constexpr int MaxJsonDepth = 64;
-constexpr size_t MaxJsonValues = size_t{1} << 17;
+constexpr size_t MaxJsonValues = size_t{1} << 15;
 // The protocol's positions are unsigned 31-bit numbers, its versions signed ones.
 constexpr int64_t MaxProtocolInteger = INT32_MAX;
 
@@ -321,65 +322,11 @@ Json Server::DiagnosticOf(const EditorDocument& document, const Diagnostic& find
             {"message", ShownMessage(finding)}};
 }
 
-// A character of the editor that the board cannot show, where the checks, which see its UTF-8
-// bytes among code-page-437 text, name none: its board place and its first byte.
-struct UnmappedPlace {
-    int32_t line;
-    int32_t column;
-    size_t byte;
-};
-
-uint64_t PlaceKey(int32_t line, int32_t column) {
-    return static_cast<uint64_t>(static_cast<uint32_t>(line)) << 32 | static_cast<uint32_t>(column);
-}
-
-// In the order of the bytes, so in the order of line and column, each looked up once.
-std::vector<UnmappedPlace> UnnamedUnmapped(const EditorDocument& document, const std::vector<Diagnostic>& checked) {
-    std::unordered_set<uint64_t> named;
-    for (const Diagnostic& found : checked)
-        if (found.check == CheckId::Encoding) named.insert(PlaceKey(found.line, found.column));
-    std::vector<UnmappedPlace> places;
-    for (const size_t byte : document.UnmappedCharacters()) {
-        const int32_t line = document.BoardLineOfByte(byte);
-        if (line == 0) continue;
-        const auto column = static_cast<int32_t>(byte - document.BoardLines()[static_cast<size_t>(line) - 1].start + 1);
-        if (!named.contains(PlaceKey(line, column))) places.push_back({line, column, byte});
-    }
-    return places;
-}
-
-Diagnostic UnmappedFinding(const EditorDocument& document, const UnmappedPlace& place) {
-    const size_t length = document.NextCharacterByte(place.byte) - place.byte;
-    const std::string_view character = std::string_view(document.TemplateBytes()).substr(place.byte, length);
-    const std::optional<ConversionFault> fault = Utf8TextToCp437(character).FirstFault();
-    Diagnostic finding;
-    finding.line = finding.endLine = place.line;
-    finding.column = place.column;
-    finding.endColumn = place.column + static_cast<int32_t>(length);
-    finding.severity = Severity::Warning;
-    finding.check = CheckId::Encoding;
-    finding.message = (fault ? fault->message : std::string("no code-page-437 character")) + ": the board shows its " +
-                      std::to_string(length) + " UTF-8 bytes as as many characters; pick a character of code page 437";
-    return finding;
-}
-
-// The findings to publish, the check's and the unmapped characters' merged in the order of
-// lines and columns, at most MaxPublishedFindings of them; `unpublished` counts the rest.
-std::vector<Diagnostic> PublishedFindings(const EditorDocument& document, std::vector<Diagnostic> checked,
-                                          size_t& unpublished) {
-    const std::vector<UnmappedPlace> unmapped = UnnamedUnmapped(document, checked);
-    std::vector<Diagnostic> merged;
-    size_t c = 0;
-    size_t u = 0;
-    while (merged.size() < MaxPublishedFindings && (c < checked.size() || u < unmapped.size())) {
-        const bool takeChecked =
-            u == unmapped.size() || (c < checked.size() && std::pair(checked[c].line, checked[c].column) <=
-                                                               std::pair(unmapped[u].line, unmapped[u].column));
-        if (takeChecked) merged.push_back(std::move(checked[c++]));
-        else merged.push_back(UnmappedFinding(document, unmapped[u++]));
-    }
-    unpublished = checked.size() - c + unmapped.size() - u;
-    return merged;
+// The findings to publish: at most MaxPublishedFindings of them; `unpublished` counts the rest.
+std::vector<Diagnostic> PublishedFindings(std::vector<Diagnostic> checked, size_t& unpublished) {
+    unpublished = checked.size() > MaxPublishedFindings ? checked.size() - MaxPublishedFindings : 0;
+    checked.resize(checked.size() - unpublished);
+    return checked;
 }
 
 // The last segment of a file URI, its %XX escapes read, for the file-name check.
@@ -433,8 +380,8 @@ void Server::Publish(const std::string& uri, OpenDocument& open) {
         input.callers = settings.callers;
         const std::string name = FileNameOf(uri);
         input.fileName = name;
-        open.findings =
-            PublishedFindings(open.document, CheckTemplate(open.document.TemplateBytes(), input), open.unpublished);
+        input.unmappedCharacters = open.document.UnmappedCharacters();
+        open.findings = PublishedFindings(CheckTemplate(open.document.TemplateBytes(), input), open.unpublished);
         for (const Diagnostic& finding : open.findings) diagnostics.push_back(DiagnosticOf(open.document, finding));
         if (open.unpublished != 0) diagnostics.push_back(SummaryOf(open));
     }
@@ -569,7 +516,8 @@ Json Server::CodeAction(const Json& params) {
 // frees a value through a stack of its own, so unwinding needs memory too: when an allocation
 // fails, the reserve is given back and that allocation fails; the reserve is taken again before
 // the next message. Like the break key's flag, an allocation failure is process-wide: the
-// handler is installed only while a session runs.
+// handler is installed only while a session runs. The reserve is mapped, not allocated, so that
+// holding it costs no allocator any work.
 class MemoryReserve {
 public:
     MemoryReserve() : previous(std::set_new_handler(GiveBack)) {
@@ -579,23 +527,30 @@ public:
     ~MemoryReserve() {
         std::set_new_handler(previous);
         held = nullptr;
+        Release();
     }
     MemoryReserve(const MemoryReserve&) = delete;
     MemoryReserve& operator=(const MemoryReserve&) = delete;
     void Renew() {
-        if (!block) block.reset(new (std::nothrow) char[ReserveBytes]);
+        if (block != nullptr) return;
+        void* mapped = mmap(nullptr, ReserveBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        block = mapped == MAP_FAILED ? nullptr : mapped;
     }
 
 private:
-    static constexpr size_t ReserveBytes = size_t{4} << 20;
+    // More than the library's stack for the most values a message may hold.
+    static constexpr size_t ReserveBytes = size_t{1} << 20;
+    void Release() {
+        if (block != nullptr) munmap(block, ReserveBytes);
+        block = nullptr;
+    }
     static void GiveBack() {
-        if (held == nullptr || !held->block) throw std::bad_alloc();
-        held->block.reset();
+        if (held != nullptr) held->Release();
         throw std::bad_alloc();
     }
     static inline MemoryReserve* held = nullptr;
     std::new_handler previous;
-    std::unique_ptr<char[]> block;
+    void* block = nullptr;
 };
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "macros/expansion_engine.h"
+#include "run/caller_day.h"
 #include "run/program_run.h"
 #include "run/sample_callers.h"
 #include "text/control_bytes.h"
@@ -52,13 +53,15 @@ const DayCaller* CallerOfState(LineState state, const CallerDay& day) {
 }
 
 Expansion ExpandAsPrinted(const ShortText& line, LineState state, const ClockReading& clock, const CallerDay* callers) {
-    const std::unique_ptr<Board> board = ExpansionBoard(clock, callers);
-    BoardRecords& records = board->records;
+    // A terminal and the day's records are all the expander reads: no whole board is built for
+    // each line the checks and the editor server expand.
+    const auto terminal = std::make_unique<Terminal>();
+    BoardRecords records = RecordsOfDay(callers != nullptr ? *callers : SampleCallerDay(), clock);
     const DayCaller* caller = CallerOfState(state, callers != nullptr ? *callers : SampleCallerDay());
     if (caller != nullptr) records.caller = LoadedCaller(*caller, records.clock);
     Expansion expansion{line, std::nullopt};
     try {
-        ExpandMacros(board->terminal, records, expansion.text);
+        ExpandMacros(*terminal, records, expansion.text);
     } catch (const RunEnded& ended) {
         expansion.stop = ended.exitCode;
     }

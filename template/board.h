@@ -3,6 +3,8 @@
 // screen. A run owns one and passes it by reference; two boards never share anything, so runs
 // side by side cannot see each other and a fresh board needs no reset.
 
+#include <memory>
+
 #include "macros/board_records.h"
 #include "template/report_composition.h"
 #include "template/template_loader.h"
@@ -16,5 +18,7 @@ struct Board {
     InputTextFile templateFile;
     TemplateLines lines;
     TemplateLayout layout;
-    CallerLineTable callerLines;  // the report's caller lines, sorted before they are printed
+    // The report's caller lines, sorted before they are printed; held apart, so that a board of
+    // its own for every run the checks make stays small enough to be allocated again and again.
+    std::unique_ptr<CallerLineTable> callerLines = std::make_unique<CallerLineTable>();
 };

@@ -1,6 +1,9 @@
 #include "terminal/glyph_characters.h"
 
 #include <array>
+#include <cstdio>
+
+#include "text/utf8.h"
 
 namespace {
 using ControlByte::CarriageReturn;
@@ -43,6 +46,24 @@ static_assert(
     }(),
     "every picture stands for one byte");
 }  // namespace
+
+std::string NoCp437ByteMessage(char32_t character) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
+    std::string name = code;
+    if (character >= NoBreakSpace) {
+        name += " '";
+        AppendUtf8(name, character);
+        name += "'";
+    }
+    for (const ActedOnByte& control : ActedOnBytes) {
+        if (Cp437Glyphs[control.byte] == character && character != ' ') {
+            return name + " is the picture of byte " + std::to_string(control.byte) + ", " +
+                   std::string(control.meaning) + ", which the board never shows as a character";
+        }
+    }
+    return name + " has no code-page-437 character";
+}
 
 std::optional<uint8_t> Cp437ByteOfCharacter(char32_t character) {
     if (character < 0x80) return static_cast<uint8_t>(character);

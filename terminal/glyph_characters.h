@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "terminal/glyphs.h"
 #include "text/control_bytes.h"
@@ -32,6 +33,9 @@ constexpr char32_t Cp437CharacterOfByte(uint8_t byte) {
 // glyph and picture as its byte (the pictures of CR and LF as those bytes); empty for a character
 // code page 437 lacks, and for the picture of a byte the board acts on.
 std::optional<uint8_t> Cp437ByteOfCharacter(char32_t character);
+// Why a character has no byte: code page 437 lacks it, or it is the picture of a byte the board
+// acts on ("U+2022 '•' is the picture of byte 7, the bell, ...").
+std::string NoCp437ByteMessage(char32_t character);
 // The same for a character that is no ASCII: a byte of the high half only, as a fix may write it
 // into a line without making a control of it; empty otherwise.
 inline std::optional<uint8_t> Cp437HighByteOfCharacter(char32_t character) {

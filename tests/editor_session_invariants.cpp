@@ -1,10 +1,13 @@
 // The fuzz invariant of the editor server: a whole session of quorvin-render --lsp in-process,
 // on descriptors of memory. Even first byte: the rest is the raw input after a sound initialize;
-// odd: the rest is a template, opened and then asked for hover, completion and code actions on
-// every line before shutdown and exit. Every output is framed JSON-RPC, the exit status is the
-// session's, and every published range lies in the document, its start before its end.
+// odd: the rest is a template, opened, asked for hover and code actions at a place the first
+// byte picks and for the code actions of the whole document, for completion and changed by a
+// ranged edit there as the first byte asks, then shut down. Every output is framed JSON-RPC, the exit status is the
+// session's, every request is answered, and every published range lies in the document, its start before its end. The
+// sessions are small, so that the fuzzer makes hundreds of them a second.
 
 #include <sys/mman.h>
+#include <algorithm>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -26,25 +29,43 @@ Json Request(int id, std::string_view method, Json params) {
     return {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}};
 }
 
-// The template's session: open, three requests on every line, shutdown and exit; `requests` counts them.
-std::string TemplateSession(std::string_view bytes, int& requests) {
+Json At(const std::string& uri, int64_t line, int64_t character) {
+    return {{"textDocument", {{"uri", uri}}}, {"position", {{"line", line}, {"character", character}}}};
+}
+
+Json RangeOf(int64_t fromLine, int64_t fromCharacter, int64_t toLine, int64_t toCharacter) {
+    return {{"start", {{"line", fromLine}, {"character", fromCharacter}}},
+            {"end", {{"line", toLine}, {"character", toCharacter}}}};
+}
+
+// The template's session: open, hover and the code actions at the picked place and those of the
+// whole document, completion there and a ranged edit there when the first byte asks for them,
+// shutdown and exit; `requests` counts the requests, `lines` the document's lines.
+std::string TemplateSession(uint8_t pick, std::string_view bytes, int64_t& lines, int& requests) {
     const std::string uri = "file:///fuzz/quorvin.frm";
     const std::string text = EditorTextOfBytes(bytes);
     std::string session = Framed({{"jsonrpc", "2.0"},
                                   {"method", "textDocument/didOpen"},
                                   {"params", {{"textDocument", {{"uri", uri}, {"version", 1}, {"text", text}}}}}});
-    const EditorDocument document(text);
-    const int64_t lines = document.PositionOfByte(bytes.size(), PositionEncoding::Utf16).line + 1;
-    for (int64_t line = 0; line < lines && line < 60; ++line) {
-        const Json at = {{"textDocument", {{"uri", uri}}},
-                         {"position", {{"line", line}, {"character", line * 7 % 41}}}};
-        session += Framed(Request(++requests, "textDocument/hover", at));
-        session += Framed(Request(++requests, "textDocument/completion", at));
-        Json range = {
-            {"textDocument", {{"uri", uri}}},
-            {"range", {{"start", {{"line", line}, {"character", 0}}}, {"end", {{"line", line + 1}, {"character", 0}}}}},
-            {"context", {{"diagnostics", Json::array()}}}};
-        session += Framed(Request(++requests, "textDocument/codeAction", range));
+    // The editor's lines: each LF, and each CR without an LF after it, ends one.
+    lines = 1;
+    for (size_t at = 0; at < text.size(); ++at)
+        if (text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'))) ++lines;
+    const int64_t line = (pick >> 3) % lines;
+    const int64_t character = (pick >> 3) * 7 % 41;
+    session += Framed(Request(++requests, "textDocument/hover", At(uri, line, character)));
+    if ((pick & 2) != 0) session += Framed(Request(++requests, "textDocument/completion", At(uri, line, character)));
+    for (const Json& range : {RangeOf(line, character, line, character + 1), RangeOf(0, 0, lines, 0)}) {
+        session += Framed(Request(
+            ++requests, "textDocument/codeAction",
+            {{"textDocument", {{"uri", uri}}}, {"range", range}, {"context", {{"diagnostics", Json::array()}}}}));
+    }
+    if ((pick & 4) != 0) {
+        const Json edit = {{"range", RangeOf(line, character, line, character + 1)}, {"text", "@"}};
+        session += Framed(
+            {{"jsonrpc", "2.0"},
+             {"method", "textDocument/didChange"},
+             {"params", {{"textDocument", {{"uri", uri}, {"version", 2}}}, {"contentChanges", Json::array({edit})}}}});
     }
     session += Framed(Request(++requests, "shutdown", nullptr));
     return session + Framed({{"jsonrpc", "2.0"}, {"method", "exit"}});
@@ -74,6 +95,8 @@ std::string ReadBack(int descriptor) {
     return bytes;
 }
 
+constexpr std::string_view Publication = R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics",)";
+
 // Every message of the output, or the fault of its framing.
 std::string CheckOutput(std::string_view output, int64_t documentLines, int& answers) {
     while (!output.empty()) {
@@ -81,11 +104,20 @@ std::string CheckOutput(std::string_view output, int64_t documentLines, int& ans
         if (!output.starts_with("Content-Length: ") || end == std::string_view::npos) return "an unframed output";
         const size_t length = std::stoul(std::string(output.substr(16, end - 16)));
         if (output.size() < end + 4 + length) return "a message cut short";
-        const Json message = Json::parse(output.substr(end + 4, length), nullptr, false);
+        const std::string_view body = output.substr(end + 4, length);
         output.remove_prefix(end + 4 + length);
-        if (!message.is_object() || message.value("jsonrpc", "") != "2.0") return "a message that is no JSON-RPC";
-        if (message.contains("id")) ++answers;
-        if (message.value("method", "") != "textDocument/publishDiagnostics") continue;
+        // The server writes the keys of its objects in order: an answer begins with "error" or
+        // "id", a notification with "jsonrpc"; only the publications are read whole.
+        if (!body.starts_with(Publication)) {
+            const bool answer = body.starts_with(R"({"error":)") || body.starts_with(R"({"id":)");
+            if (!Json::accept(body) || body.find(R"("jsonrpc":"2.0")") == std::string_view::npos ||
+                !(answer || body.starts_with(R"({"jsonrpc":"2.0","method":)")))
+                return "a message that is no JSON-RPC";
+            answers += answer ? 1 : 0;
+            continue;
+        }
+        const Json message = Json::parse(body, nullptr, false);
+        if (!message.is_object()) return "a publication that is no JSON";
         for (const Json& diagnostic : message["params"]["diagnostics"]) {
             const Json& start = diagnostic["range"]["start"];
             const Json& stop = diagnostic["range"]["end"];
@@ -100,13 +132,19 @@ std::string CheckOutput(std::string_view output, int64_t documentLines, int& ans
 }
 }  // namespace
 
+// A template session takes this much of the input: enough lines for every request of the session,
+// few enough that the checks of each publication stay quick (the authoring fuzzer goes further).
+constexpr size_t TemplateSessionBytes = 1024;
+
 std::string CheckEditorSession(FuzzInput input) {
     if (input.empty()) return {};
-    const std::string_view rest(reinterpret_cast<const char*>(input.data()) + 1, input.size() - 1);
     const bool templateSession = (input[0] & 1) != 0;
+    const std::string_view rest(reinterpret_cast<const char*>(input.data()) + 1,
+                                std::min(input.size() - 1, templateSession ? TemplateSessionBytes : SIZE_MAX));
     int requests = 1;
     std::string session = Framed(Request(1, "initialize", {{"capabilities", Json::object()}}));
-    session += templateSession ? TemplateSession(rest, requests) : std::string(rest);
+    int64_t lines = INT64_MAX;
+    session += templateSession ? TemplateSession(input[0], rest, lines, requests) : std::string(rest);
     const int in = MemoryFile(session);
     const int out = memfd_create("answers", 0);
     if (in < 0 || out < 0) return {};  // no memory files here: nothing to check
@@ -115,10 +153,6 @@ std::string CheckEditorSession(FuzzInput input) {
     const std::string output = ReadBack(out);
     close(in);
     close(out);
-    const int64_t lines =
-        templateSession
-            ? EditorDocument(EditorTextOfBytes(rest)).PositionOfByte(rest.size(), PositionEncoding::Utf16).line + 1
-            : INT64_MAX;
     int answers = 0;
     if (std::string fault = CheckOutput(output, lines, answers); !fault.empty()) return fault;
     if (templateSession && (status != 0 || answers != requests))

@@ -561,3 +561,43 @@ TEST(TemplateCheck, FindingsAtTheirOwnPlace) {
     EXPECT_NE(Listing(two).find("did you mean [USER]?"), std::string::npos) << Listing(two);
     EXPECT_EQ(Listing(CrLf({"[HEADER_BEGIN]", "[U___]", "[USER]", "[HEADER_END]"})), "");
 }
+
+// The editor's characters that code page 437 lacks, kept as UTF-8 in its bytes, are the encoding
+// check's findings like any other: once each, where no finding of the line names it already,
+// and left out by --ignore and "; accept" as the others are.
+TEST(TemplateCheck, UnmappedCharactersOfTheEditorAreEncodingFindings) {
+    // Line 2: code-page-437 glyphs around a euro sign (E2 82 AC); line 3: UTF-8 only, which the
+    // line's own finding names.
+    const std::string bytes =
+        CrLf({"[HEADER_BEGIN]", "\xdb\xb0 \xe2\x82\xac \xb1", "\xe2\x82\xac", "[USER]", "[HEADER_END]"});
+    const std::vector<size_t> unmapped = {19, 26};
+    struct Case {
+        const char* what;
+        bool ignore;
+        std::string accept;
+        std::vector<std::pair<int32_t, int32_t>> places;
+    };
+    const Case cases[] = {
+        {"both named once", false, "", {{2, 4}, {3, 1}}},
+        {"ignored", true, "", {}},
+        {"accepted", false, "[SKIP]\r\n; accept encoding\r\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CheckInput input;
+        input.clock = FixedClock;
+        input.unmappedCharacters = unmapped;
+        if (c.ignore) input.ignored.set(static_cast<size_t>(CheckId::Encoding));
+        std::vector<std::pair<int32_t, int32_t>> places;
+        std::vector<Diagnostic> found = CheckTemplate(bytes + c.accept, input);
+        for (const Diagnostic& d : found)
+            if (d.check == CheckId::Encoding) places.emplace_back(d.line, d.column);
+        EXPECT_EQ(places, c.places) << Listing(bytes);
+        if (!found.empty() && found[0].check == CheckId::Encoding) {
+            EXPECT_EQ(found[0].endColumn, 7);
+            EXPECT_EQ(found[0].message,
+                      "U+20AC '\xe2\x82\xac' has no code-page-437 character: the board shows its 3 UTF-8 bytes as as "
+                      "many characters; pick a character of code page 437");
+        }
+    }
+}
