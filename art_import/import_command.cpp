@@ -236,7 +236,8 @@ ArtImport ImportWindow(std::string_view art, const ImportRequest& request) {
         return result;
     }
     WrittenTemplate& made = std::get<WrittenTemplate>(written);
-    result.messages += made.packing + made.blockLength;
+    result.messages += made.packing;
+    result.blockLength = made.blockLength;
     if (request.keepMacros) result.refusal = CheckWritten(made, result.messages);
     if (!result.refusal) result.fault = SelfCheck(made.bytes, cells->rows, layout, request.callers);
     if (request.keepMacros && result.fault) {
@@ -283,6 +284,7 @@ ToolResult ReportArtImport(const ImportArtOptions& options, ArtImport imported) 
     };
     add(imported.messages);
     if (imported.map && !options.quiet) add(MapLines(*imported.map));
+    add(imported.blockLength);
     if (imported.map) add(WarningLines(*imported.map));
     if (imported.refusal) {
         result.exitCode = ExitDataError;

@@ -386,9 +386,8 @@ Line BlockLine(GraphicsOracle& graphics, std::span<const BoardRow> rows, const A
 size_t WrittenBudget() { return LineLimit - OnlineDirective.size(); }
 bool FitsTheBoard(const Line& block) { return block.cost <= LineLimit && block.text.size() <= WrittenBudget(); }
 std::string BlockLength(const Line& block) {
-    return std::to_string(block.cost) + " of the board's " + std::to_string(LineLimit) +
-           " characters once its macros are filled, " + std::to_string(block.text.size()) + " of " +
-           std::to_string(WrittenBudget()) + " as written beside the ONLINE directive's keyword";
+    return std::to_string(block.cost) + " of the board's " + std::to_string(LineLimit) + " characters once filled, " +
+           std::to_string(block.text.size()) + " of " + std::to_string(WrittenBudget()) + " as written beside ONLINE=";
 }
 
 std::string RowsText(int32_t first, int32_t last) {
@@ -466,7 +465,10 @@ WrittenTemplate Assemble(const Sections& sections, const ArtLayout& layout, int3
     }
     WrittenTemplate written;
     written.packing = std::move(packing);
-    if (sections.block) written.blockLength = "the caller block's line: " + BlockLength(*sections.block) + "\n";
+    if (sections.block) {
+        written.blockLength = RowsText(layout.block->firstRow, layout.block->firstRow + layout.block->height - 1) +
+                              ": the caller block's line takes " + BlockLength(*sections.block) + "\n";
+    }
     std::string& text = written.bytes;
     const auto raw = [&](const std::string& line, const std::vector<ArtOrigin>& origins = {}, size_t shift = 0) {
         text += line + std::string(LineEnd);
@@ -515,7 +517,7 @@ std::variant<WrittenTemplate, ArtRefusal> WriteArtTemplate(std::span<const Board
         sections.block = BlockLine(graphics, rows, layout);
         if (!FitsTheBoard(*sections.block)) {
             return ArtRefusal{layout.block->firstRow, layout.block->firstColumn,
-                              "the caller block's line would be " + BlockLength(*sections.block) +
+                              "the caller block's line would take " + BlockLength(*sections.block) +
                                   ", past what the board holds: give the block fewer colours or narrower fields"};
         }
         // Callers past the area may have drawn anywhere below it: it is cleared and drawn again.

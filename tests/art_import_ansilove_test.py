@@ -191,7 +191,7 @@ FIXTURES = {
     "lookalikes": (lookalikes(), [], "rows 25 to 31 left out: the screen shows 24 rows of art without scrolling"),
     "rich": (rich(), [], "left out: drawing them would take more than the template's 50 lines of 255 characters"),
     "differences": (viewer_differences(), [], None),
-    "framed_live": (framed_live(), [], "the caller block's line:", ["--keep-macros"]),
+    "framed_live": (framed_live(), [], "the caller block's line takes", ["--keep-macros"]),
 }
 # Fixtures imported with live macros: their fields show values, so only the cells the art draws
 # with a frame glyph (0xB0 to 0xDF) are compared, which must stay exactly where they are drawn.

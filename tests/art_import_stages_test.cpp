@@ -256,10 +256,7 @@ void ExpectAccepted(const ArtImport& imported, const std::string& warning, const
     EXPECT_EQ(Said(imported.fault), "") << what;
     EXPECT_GT(imported.rows, 0) << what;
     if (warning.empty()) {
-        // Of a block the messages say how much of the board's line it takes, and nothing else.
-        std::string messages = imported.messages;
-        if (messages.starts_with("the caller block's line: ")) messages.erase(0, messages.find('\n') + 1);
-        EXPECT_EQ(messages, "") << what;
+        EXPECT_EQ(imported.messages, "") << what;
     }
     EXPECT_NE(imported.messages.find(warning), std::string::npos) << imported.messages << "\n" << what;
     CheckInput input;

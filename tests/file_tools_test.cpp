@@ -146,25 +146,25 @@ TEST_F(FileToolsTest, ImportArt) {
     const ProcessResult live = Run(
         {"--import-art", "list.ans", "--keep-macros", "--callers", Examples + "callers.json", "--output", "list.frm"});
     EXPECT_EQ(live.exitStatus, 0) << live.errors;
-    // Standard error says how much of the board's line the caller block takes, then what was
-    // understood, then the warnings; -q leaves out what was understood.
+    // Standard error says what was understood, how much of the board's line the caller block takes,
+    // then the warnings; -q leaves out what was understood.
     const std::string map =
         "quorvin-render: list.ans: row 2, columns 1 to 10: caller block field @NAME(20), values up to 20 characters\n"
         "quorvin-render: list.ans: row 2, columns 11 to 79: caller block field @NODE(3), values up to 3 characters\n"
         "quorvin-render: list.ans: row 5, columns 4 to 14: footer field @HOUR:@MIN, values up to 5 characters\n"
         "quorvin-render: list.ans: row 2, columns 1 to 79: the caller block, copied for every caller\n"
         "quorvin-render: list.ans: rows 2 to 4: the list area, which holds 3 callers\n";
+    const std::string length =
+        "quorvin-render: list.ans: row 2: the caller block's line takes 63 of the board's 255 characters once "
+        "filled, 52 of 248 as written beside ONLINE=\n";
     const std::string warning =
         "quorvin-render: list.ans: row 2, column 1: warning: a value here can be 20 characters wide, and the drawn "
         "cell at column 11 cuts it to 10\n";
-    EXPECT_EQ(live.errors,
-              "quorvin-render: list.ans: the caller block's line: 63 of the board's 255 characters once its macros "
-              "are filled, 52 of 248 as written beside the ONLINE directive's keyword\n" +
-                  map + warning);
+    EXPECT_EQ(live.errors, map + length + warning);
     const ProcessResult quiet = Run({"--import-art", "list.ans", "--keep-macros", "-q", "--callers",
                                      Examples + "callers.json", "--output", "quiet.frm"});
     EXPECT_EQ(quiet.exitStatus, 0);
-    EXPECT_EQ(quiet.errors, live.errors.substr(0, live.errors.find(map)) + warning);
+    EXPECT_EQ(quiet.errors, length + warning);
     EXPECT_EQ(ReadWholeFile(folder / "quiet.frm"), ReadWholeFile(folder / "list.frm"));
     const ProcessResult shown = Run({"--at", FixedAt, "--callers", Examples + "callers.json", "list.frm"});
     // The names are cut where @NODE( begins; the area holds three of the thirteen callers.
