@@ -36,8 +36,11 @@ void CheckWordAfterMacro(CheckContext& context, int16_t line, std::string_view v
 void CheckNearMacro(CheckContext& context, int16_t line, std::string_view view, size_t at) {
     const std::optional<MacroSuggestion> near = SuggestMacro(view, at);
     if (!near) return;
-    context.Add(line, static_cast<int32_t>(at + 1), static_cast<int32_t>(near->length), Severity::Warning,
-                CheckId::Macro, near->message);
+    Diagnostic& found = context.Add(line, static_cast<int32_t>(at + 1), static_cast<int32_t>(near->length),
+                                    Severity::Warning, CheckId::Macro, near->message);
+    if (near->mending.empty()) return;
+    const size_t start = context.LineStart(line) + at;
+    found.fix = Fix{start, start + near->length, near->mending, "write " + near->mending};
 }
 
 // What a width of 0 does to a text: ".." appended, or nothing to see where the value is empty
@@ -263,26 +266,32 @@ std::optional<MacroSuggestion> SuggestMacro(std::string_view view, size_t at) {
     const std::string_view word = view.substr(at, end - at);
     std::string_view best;
     int32_t bestDistance = MaximumEdits + 1;
+    bool tied = false;  // another macro as near as the best
     for (const MacroEntry& entry : MacroCatalogue) {
         // The distance is at least the difference of the lengths.
         const size_t longer = std::max(word.size(), entry.token.size());
-        if (longer - std::min(word.size(), entry.token.size()) >= static_cast<size_t>(bestDistance)) continue;
+        if (longer - std::min(word.size(), entry.token.size()) > static_cast<size_t>(bestDistance)) continue;
         const int32_t distance = EditDistance(word, entry.token);
+        if (distance == bestDistance) tied = true;
         if (distance < bestDistance) {
             bestDistance = distance;
             best = entry.token;
+            tied = false;
         }
     }
     if (best.empty()) return std::nullopt;
     const bool withoutParenthesis = best.back() == '(' && word.back() != '(' && word == best.substr(0, best.size() - 1);
-    return MacroSuggestion{word.size(), withoutParenthesis
-                                            ? Quoted(word) +
-                                                  " is no macro without its \"(\": the board prints it as written; "
-                                                  "write " +
-                                                  std::string(best) + "width)"
-                                            : Quoted(word) +
-                                                  " is no macro, so the board prints it as written; did you mean " +
-                                                  std::string(best) + "?"};
+    // The board matches macros in any case; a word and its mending alike have a "(" or lack one.
+    const bool mends = !withoutParenthesis && !tied && (word.back() == '(') == (best.back() == '(');
+    return MacroSuggestion{
+        word.size(),
+        withoutParenthesis
+            ? Quoted(word) +
+                  " is no macro without its \"(\": the board prints it as written; "
+                  "write " +
+                  std::string(best) + "width)"
+            : Quoted(word) + " is no macro, so the board prints it as written; did you mean " + std::string(best) + "?",
+        mends ? std::string(best) : std::string()};
 }
 
 void CheckMacrosAndPercent(CheckContext& context) {

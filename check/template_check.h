@@ -45,10 +45,12 @@ std::vector<Diagnostic> CheckTemplate(std::string_view bytes, const CheckInput& 
 
 // A word of an upper-cased line that begins with "@" at `at` and is no macro, when a macro is
 // near it: the word's length and the finding's words ("did you mean @NAME(?"), the same for the
-// check and for the art importer.
+// check and for the art importer; the one macro to write in its place when there is exactly
+// one such mending (empty when another macro is as near, or the word would need an argument).
 struct MacroSuggestion {
     size_t length = 0;
     std::string message;
+    std::string mending;
 };
 std::optional<MacroSuggestion> SuggestMacro(std::string_view upper, size_t at);
 std::vector<Diagnostic> CheckTemplate(std::string_view bytes, const ClockReading& clock,

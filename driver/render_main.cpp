@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -18,6 +19,7 @@
 #include "lsp/language_server.h"
 #include "process/output_file.h"
 #include "process/tool_input.h"
+#include "terminal/ansi_art.h"
 #include "text/break_key.h"
 #include "watch/watch_command.h"
 
@@ -177,6 +179,13 @@ int RunCheck(const RenderOptions& options, const CallerDay* day, const std::opti
     return RunCheckCommand(CheckOptionsOf(options), day);
 }
 
+// The run's day as the art file's record dates it.
+std::string SauceDate(const ClockReading& clock) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d%02d%02d", clock.year, clock.month, clock.day);
+    return text;
+}
+
 // The preview itself: the template opened first and held until the output is written, so that the
 // output is checked against the very file the run reads; a stop explained on standard error.
 int RunPreview(const RenderOptions& options, const CallerDay* day, const std::optional<FileIdentity>& callersFile) {
@@ -205,15 +214,22 @@ int RunPreview(const RenderOptions& options, const CallerDay* day, const std::op
     input.mode = PresentationFor(options.format, terminal);
     input.callers = day;
     input.keepLoadedTemplate = true;
+    input.keepStream = NeedsStream(format, options.terminal);
     RunRecord record;
-    const RunOutput output = RunQuorvin(input, record);
+    RunOutput output = RunQuorvin(input, record);
     // A stop is explained in the form of --check, from the run's record and the lines it loaded.
     const std::string_view loaded = output.loadedTemplate ? std::string_view(*output.loadedTemplate) : "";
     const std::string explanation =
         ExplainStop({options.templatePath, record, output.stopReason, openError, loaded, day, *input.clock});
     if (!explanation.empty()) WriteToStandardError(explanation + "\n");
     else if (output.stopReason) WriteErrorLine(RenderProgramName, source.displayName + ": " + output.stopReason);
-    const std::string bytes = RenderedBytes(output, format, options.picture);
+    PictureOptions picture = options.picture;
+    ShowOnTerminal(output, options.terminal, input.mode, picture);
+    const std::string bytes = RenderedBytes(output, format, picture, SauceDate(*input.clock));
+    if (format == RenderFormat::Ans && AnsiArtStandIns(output.screen) > 0)
+        WriteErrorLine(RenderProgramName, std::to_string(AnsiArtStandIns(output.screen)) +
+                                              " cells hold ESC or the end-of-file mark, which no ANSI file can "
+                                              "hold: they are drawn as the triangles that look like them");
     if (bytes.empty()) return Complain("cannot encode the png picture: out of memory", ExitOutputError);
 
     const int failure = options.outputPath ? ComplainAbout(outputFile.Write(bytes)) : WriteScreen(bytes);

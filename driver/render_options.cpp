@@ -3,6 +3,8 @@
 #include "art_import/import_command.h"
 #include "picture/html_page.h"
 #include "picture/screen_png.h"
+#include "terminal/ansi_art.h"
+#include "terminal/caller_terminal.h"
 #include "terminal/screen_formats.h"
 
 namespace {
@@ -10,11 +12,10 @@ struct FormatName {
     std::string_view name;
     RenderFormat format;
 };
-constexpr FormatName FormatNames[] = {{"text", RenderFormat::Text},
-                                      {"ansi", RenderFormat::Ansi},
-                                      {"html", RenderFormat::Html},
-                                      {"cells", RenderFormat::Cells},
-                                      {"png", RenderFormat::Png}};
+constexpr FormatName FormatNames[] = {{"text", RenderFormat::Text}, {"ansi", RenderFormat::Ansi},
+                                      {"html", RenderFormat::Html}, {"cells", RenderFormat::Cells},
+                                      {"png", RenderFormat::Png},   {"stream", RenderFormat::Stream},
+                                      {"ans", RenderFormat::Ans}};
 
 enum class OptionKind : uint8_t {
     At,
@@ -23,6 +24,7 @@ enum class OptionKind : uint8_t {
     CellWidth,
     Scale,
     Font,
+    Terminal,
     Callers,
     ImportArt,
     Rows,
@@ -61,6 +63,9 @@ constexpr OptionName OptionNames[] = {
      "html   one self-contained web page, drawn as the png picture\n"
      "cells  the text rows, then 25 rows of hexadecimal attributes\n"
      "png    a 640x400 picture of the screen in an 8x16 VGA font\n"
+     "stream the bytes a caller receives: every line the board prints,\n"
+     "       expanded, each ended by CR LF, in code page 437\n"
+     "ans    the screen as an ANSI art file with a SAUCE record\n"
      "(default on a terminal: ansi in 24-bit colour when COLORTERM\n"
      "is truecolor or 24bit, else in the 16 standard colours; text\n"
      "when NO_COLOR is set or TERM is dumb; elsewhere: text)\n"
@@ -73,6 +78,11 @@ constexpr OptionName OptionNames[] = {
     {"--font", NoShortName, OptionKind::Font, true, "vga|unifont",
      "png and html: the VGA card's own font, or GNU Unifont's thinner\n"
      "strokes (default: vga)"},
+    {"--terminal", NoShortName, OptionKind::Terminal, true, "NAME",
+     "the screen as that caller's terminal draws the stream: board (the\n"
+     "board's own, the default), syncterm, syncterm-25, putty, xterm,\n"
+     "vte or ftelnet; for every form and for --watch (see TERMINALS in\n"
+     "the manual page)"},
     {"--output", 'o', OptionKind::Output, true, "FILE",
      "write to FILE instead of standard output (- is standard output);\n"
      "never the template"},
@@ -249,6 +259,21 @@ std::string ApplyPictureValue(PictureOptions& picture, OptionKind kind, std::str
     }
 }
 
+// --terminal NAME; the error text when no profile has that name.
+std::string ApplyTerminalValue(RenderOptions& options, std::string_view value) {
+    if (const std::optional<TerminalKind> terminal = TerminalNamed(value)) {
+        options.terminal = *terminal;
+        return {};
+    }
+    std::string names;
+    for (const TerminalProfile& profile : TerminalProfiles)
+        names += (names.empty()                           ? ""
+                  : profile.kind == TerminalKind::Ftelnet ? " or "
+                                                          : ", ") +
+                 std::string(profile.name);
+    return "invalid --terminal value " + QuotedArgument(value) + ": use " + names;
+}
+
 // Applies one option's value; the error text when the value is bad, else empty.
 std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view value) {
     switch (kind) {
@@ -275,6 +300,7 @@ std::string ApplyValue(RenderOptions& options, OptionKind kind, std::string_view
         case OptionKind::CellWidth:
         case OptionKind::Scale:
         case OptionKind::Font: return ApplyPictureValue(options.picture, kind, value);
+        case OptionKind::Terminal: return ApplyTerminalValue(options, value);
         case OptionKind::Callers:
             if (value.empty()) return "option '--callers' needs a file name";
             options.callersPath = std::string(value);
@@ -339,7 +365,7 @@ std::optional<ParsedArguments> CheckOnlyOptions(const ParsedArguments& parsed) {
                                QuotedArgument(options.moreTemplates.front()));
     if (options.checkForm && !check && parsed.command != RenderCommand::Watch)
         return RefuseArguments("invalid --format value " + QuotedArgument(*options.checkForm) +
-                               ": use text, ansi, html, cells or png");
+                               ": use text, ansi, html, cells, png, stream or ans");
     if (options.format && check)
         return RefuseArguments("invalid --format value " +
                                QuotedArgument(FormatNames[static_cast<size_t>(*options.format)].name) +
@@ -372,6 +398,9 @@ ParsedArguments CheckCommand(ParsedArguments parsed, bool templateGiven, bool at
         return RefuseArguments(std::string(options.convert ? "--convert" : "--import-art") +
                                " takes no --at or --format");
     }
+    if (options.terminal != TerminalKind::Board &&
+        (tool || parsed.command == RenderCommand::Check || parsed.command == RenderCommand::Lsp))
+        return RefuseArguments("option '--terminal' is for the previews and --watch: --check names every terminal");
     if (options.convert && options.callersPath) return RefuseArguments("--convert takes no --callers");
     if (options.artPath && options.callersPath && !options.keepMacros)
         return RefuseArguments("--import-art takes --callers only with --keep-macros");
@@ -483,8 +512,13 @@ ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments
 }
 
 std::string CheckFormatTarget(RenderFormat format, bool toTerminal) {
-    if (format != RenderFormat::Png || !toTerminal) return {};
-    return "refusing to write a png picture to a terminal: use --output FILE or redirect standard output";
+    if (!toTerminal) return {};
+    const std::string_view what = format == RenderFormat::Png      ? "a png picture"
+                                  : format == RenderFormat::Stream ? "the stream"
+                                  : format == RenderFormat::Ans    ? "an ANSI art file"
+                                                                   : "";
+    if (what.empty()) return {};
+    return "refusing to write " + std::string(what) + " to a terminal: use --output FILE or redirect standard output";
 }
 
 RenderFormat FormatFor(std::optional<RenderFormat> chosen, const TerminalPresentation& terminal) {
@@ -497,8 +531,20 @@ PresentationMode PresentationFor(std::optional<RenderFormat> chosen, const Termi
     return chosen == RenderFormat::Ansi ? terminal.colourMode : PresentationMode::PlainText;
 }
 
-std::string RenderedBytes(const RunOutput& output, RenderFormat format, PictureOptions picture) {
+void ShowOnTerminal(RunOutput& output, TerminalKind terminal, PresentationMode mode, PictureOptions& picture) {
+    if (terminal == TerminalKind::Board) return;
+    const TerminalProfile& profile = ProfileOf(terminal);
+    const CallerScreen shown = DrawCallerScreen(output.stream, profile);
+    output.screen = shown.screen;
+    output.presented = PresentScreen(shown.screen, mode);
+    picture.palette = profile.palette;
+    picture.blinkIsBrightBackground = shown.blinkIsBrightBackground;
+}
+
+std::string RenderedBytes(const RunOutput& output, RenderFormat format, PictureOptions picture, std::string_view day) {
     switch (format) {
+        case RenderFormat::Stream: return output.stream;
+        case RenderFormat::Ans: return PresentAnsiArt(output.screen, day);
         case RenderFormat::Html: return PresentHtml(output.screen, picture);
         case RenderFormat::Png: return PresentPng(output.screen, picture);
         case RenderFormat::Cells: return PresentCells(output.screen);

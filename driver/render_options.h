@@ -15,9 +15,10 @@
 #include "process/terminal_presentation.h"
 #include "run/program_run.h"
 #include "template/template_loader.h"
+#include "terminal/terminal_profiles.h"
 #include "text/exit_codes.h"
 
-enum class RenderFormat : uint8_t { Text, Ansi, Html, Cells, Png };
+enum class RenderFormat : uint8_t { Text, Ansi, Html, Cells, Png, Stream, Ans };
 
 struct RenderOptions {
     std::string templatePath = TemplateFileName;  // "-": standard input
@@ -32,6 +33,7 @@ struct RenderOptions {
     bool convert = false;                         // --convert: TEMPLATE between UTF-8 and code page 437
     bool toUtf8 = false;                          // --to utf-8
     PictureOptions picture;                       // --cell-width, --scale and --font, for png and html
+    TerminalKind terminal = TerminalKind::Board;  // --terminal: whose drawing of the stream to show
     // --check only: the form (gcc, full, json, sarif or github; empty: full on a terminal, else
     // gcc), the templates after the first, the checks to leave out, and whether to mend the files
     // in place or show the mends as a diff. The check names and forms are checked by --check.
@@ -74,7 +76,8 @@ std::string RenderVersionText();
 // reading where it stands. Touches no file.
 ParsedArguments ParseRenderArguments(std::span<const std::string_view> arguments);
 
-// Empty when the chosen form may go where it goes; otherwise why not: a png picture to a terminal.
+// Empty when the chosen form may go where it goes; otherwise why not: a png picture, the stream or
+// the art file to a terminal (the last two would act on it).
 std::string CheckFormatTarget(RenderFormat format, bool toTerminal);
 
 // The form to write: the chosen one, or without --format what the terminal calls for, text or ansi.
@@ -84,4 +87,13 @@ RenderFormat FormatFor(std::optional<RenderFormat> chosen, const TerminalPresent
 PresentationMode PresentationFor(std::optional<RenderFormat> chosen, const TerminalPresentation& terminal);
 // The bytes to write in the chosen form for a run made with PresentationFor; the picture
 // options shape png and html. Empty only when the png encoder fails.
-std::string RenderedBytes(const RunOutput& output, RenderFormat format, PictureOptions picture = {});
+// The run's day ("CCYYMMDD") dates the art file's record.
+std::string RenderedBytes(const RunOutput& output, RenderFormat format, PictureOptions picture = {},
+                          std::string_view day = "");
+// Whether the form is drawn from the stream the run keeps.
+constexpr bool NeedsStream(RenderFormat format, TerminalKind terminal) {
+    return format == RenderFormat::Stream || terminal != TerminalKind::Board;
+}
+// The run's output as that terminal draws its stream: the screen, the presented frame in the
+// run's presentation, and the picture options in its palette. The board's own is left as it is.
+void ShowOnTerminal(RunOutput& output, TerminalKind terminal, PresentationMode mode, PictureOptions& picture);

@@ -6,10 +6,15 @@
 #include "text/run_stop.h"
 
 void FatalError(Console& console, int16_t code, const ShortText& message) {
-    ConsoleWriteChar(console, ControlByte::Bell);
-    ConsoleWriteText(console, ShortText::From(BoardMessage::NumberedError));
-    ConsoleWriteText(console, IntegerToText(code));
-    ConsoleWriteText(console, ShortText::From(": "));
+    ShortText bell;
+    bell.Append(ControlByte::Bell);
+    const ShortText pieces[] = {bell, ShortText::From(BoardMessage::NumberedError), IntegerToText(code),
+                                ShortText::From(": ")};
+    for (const ShortText& piece : pieces) {
+        NoteRunStream(console.record, piece);
+        ConsoleWriteText(console, piece);
+    }
+    NoteRunStreamLine(console.record, message);
     ConsoleWriteText(console, message);
     ConsoleNewLine(console);
     NoteRunEvent(console.record, RunEventKind::NumberedError, code);

@@ -125,11 +125,11 @@ void AppendCellRules(std::string& out, const ConsoleScreen& screen, PictureOptio
         out += ".a";
         AppendHex(out, static_cast<uint8_t>(attribute), 2);
         out += "{--ink:";
-        AppendCssColour(out, VgaPalette[ForegroundOf(static_cast<TextAttribute>(attribute))]);
+        AppendCssColour(out, options.palette[ForegroundOf(static_cast<TextAttribute>(attribute))]);
         out += ";background:";
-        AppendCssColour(out, VgaPalette[BackgroundOf(static_cast<TextAttribute>(attribute))]);
+        AppendCssColour(out, options.palette[PictureBackground(static_cast<TextAttribute>(attribute), options)]);
         out += "}\n";
-        if (!(attribute & BlinkBit)) continue;
+        if (!(attribute & BlinkBit) || options.blinkIsBrightBackground) continue;
         out += ".a";
         AppendHex(out, static_cast<uint8_t>(attribute), 2);
         out += ">span{animation:blink 1s steps(1,end) infinite}\n";

@@ -70,7 +70,7 @@ IndexedImage DrawScreen(const ConsoleScreen& screen, PictureOptions options) {
     for (uint32_t row = 0; row < ScreenRows; ++row) {
         DrawCellRow<ScreenDepth>(image, row, ScreenColumns, options, [&](uint32_t column) {
             const ScreenCell& cell = screen.cells[row][column];
-            return CellColours{cell.glyph, ForegroundOf(cell.attribute), BackgroundOf(cell.attribute)};
+            return CellColours{cell.glyph, ForegroundOf(cell.attribute), PictureBackground(cell.attribute, options)};
         });
     }
     return image;

@@ -2,11 +2,13 @@
 // The screen as a picture: every cell drawn as its glyph bitmap in the VGA colours, the way a
 // VGA card shows the text screen. Blinking cells show their foreground.
 
+#include <array>
 #include <cstdint>
 
 #include "picture/glyph_bitmaps.h"
 #include "picture/indexed_image.h"
 #include "terminal/console.h"
+#include "terminal/glyphs.h"
 
 inline constexpr uint8_t VgaCellWidth = 9;  // the VGA's ninth pixel column
 inline constexpr uint8_t MaxPictureScale = 4;
@@ -15,7 +17,17 @@ struct PictureOptions {
     uint8_t cellWidth = GlyphWidth;   // 8, or VgaCellWidth
     uint8_t scale = 1;                // 1..MaxPictureScale, whole pixels
     GlyphFont font = GlyphFont::Vga;  // the glyph bitmaps drawn
+    // The colours of a caller's terminal (--terminal), and whether it shows the blink bit as the
+    // bright half of the background instead of blinking.
+    std::array<uint32_t, 16> palette = VgaPalette;
+    bool blinkIsBrightBackground = false;
 };
+
+// The palette index of a cell's background in the picture.
+constexpr uint8_t PictureBackground(TextAttribute attribute, const PictureOptions& options) {
+    const bool bright = options.blinkIsBrightBackground && (attribute & BlinkBit) != 0;
+    return static_cast<uint8_t>(BackgroundOf(attribute) | (bright ? 8 : 0));
+}
 
 // A cell's size in the picture's pixels.
 constexpr uint32_t CellPixelWidth(PictureOptions options) {

@@ -12,7 +12,7 @@ constexpr int StripCompression = 0;
 }  // namespace
 
 std::string PresentPng(const ConsoleScreen& screen, PictureOptions options) {
-    return EncodeIndexedPng(DrawScreen(screen, options), VgaPalette);
+    return EncodeIndexedPng(DrawScreen(screen, options), options.palette);
 }
 
 std::string GlyphStripPng(PictureOptions options) {

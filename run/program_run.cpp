@@ -32,7 +32,10 @@ std::string LoadedLines(const Board& board) {
     return bytes;
 }
 
-RunOutput RunOnBoard(const RunInput& input, RunRecord* record) {
+RunOutput RunOnBoard(const RunInput& input, RunRecord* given) {
+    RunRecord ownRecord;
+    RunRecord* record = given ? given : input.keepStream ? &ownRecord : nullptr;
+    if (record && input.keepStream) record->keepsStream = true;
     const std::unique_ptr<Board> board = FreshBoard();
     Console& console = board->terminal.console;
     console.record = record;
@@ -55,6 +58,7 @@ RunOutput RunOnBoard(const RunInput& input, RunRecord* record) {
     CloseTemplateFile(*board);
     output.screen = ConsoleInOrder(console);
     if (input.keepLoadedTemplate) output.loadedTemplate = LoadedLines(*board);
+    if (input.keepStream) output.stream = std::move(record->stream);
     if (input.present) output.presented = PresentScreen(output.screen, input.mode);
     return output;
 }

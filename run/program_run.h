@@ -29,6 +29,7 @@ struct RunInput {
     bool present = true;                 // false: the final screen only, `presented` stays empty
     const CallerDay* callers = nullptr;  // nullptr: the two built-in sample callers and figures
     bool keepLoadedTemplate = false;     // true: `loadedTemplate` holds the lines the run loaded
+    bool keepStream = false;             // true: `stream` holds the bytes a caller receives
 };
 
 struct RunOutput {
@@ -38,6 +39,8 @@ struct RunOutput {
     std::string presented;
     // With keepLoadedTemplate: the template's lines as the run loaded them, each with CR LF.
     std::optional<std::string> loadedTemplate;
+    // With keepStream: the bytes a caller receives (RunRecord::stream), in code page 437.
+    std::string stream;
 };
 
 // Each run has a board of its own: runs never see each other, nor need a reset.

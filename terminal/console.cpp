@@ -103,6 +103,7 @@ void ConsoleWriteChar(Console& console, uint8_t ch) {
     const bool countedOut = console.breakCountdown != 0 && --console.breakCountdown == 0;
     if (countedOut || BreakPending()) {
         ClearBreak();
+        NoteRunStreamLine(console.record, ShortText::From(BoardMessage::Break));
         for (const char mark : BoardMessage::Break) PutChar(console, static_cast<uint8_t>(mark));
         PutChar(console, CarriageReturn);
         PutChar(console, LineFeed);
@@ -195,6 +196,7 @@ void ConsoleSetBackground(Console& console, uint8_t colour) {
 
 RunEnded FinishRun(Console& console, const RunEnded& ended) {
     try {
+        NoteRunStream(console.record, ended.standardOutput);
         ConsoleWriteText(console, ended.standardOutput);
     } catch (const RunEnded& broken) {
         return broken;

@@ -38,15 +38,17 @@ expect() {
 
 expect '--callers --cell-width --check --convert' quorvin-render --c
 expect 'png' quorvin-render --format p
-expect 'ansi cells html png text' quorvin-render -f ''
+expect 'ans ansi cells html png stream text' quorvin-render -f ''
 expect 'png' quorvin-render --format = p
-expect 'ansi cells html png text' quorvin-render --format =
+expect 'ans ansi cells html png stream text' quorvin-render --format =
 expect 'full' quorvin-render --check --format f
 expect 'encoding end-of-file escape' quorvin-render --check --explain e
 expect 'macro,layout macro,line-count macro,line-ends macro,line-length' quorvin-render --check --ignore macro,l
 expect '8 9' quorvin-render --cell-width ''
 expect '1 2 3 4' quorvin-render --scale ''
 expect 'unifont vga' quorvin-render --font ''
+expect 'syncterm syncterm-25' quorvin-render --terminal s
+expect 'board ftelnet putty syncterm syncterm-25 vte xterm' quorvin-render --terminal ''
 expect 'utf-8' quorvin-render --to u
 expect 'DAY.JSON callers.json folder' quorvin-render --callers ''
 expect 'BOARD.FRM folder other.frm quorvin.frm' quorvin-render --at '"2024-03-21 09:05"' ''

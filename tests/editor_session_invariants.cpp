@@ -7,8 +7,10 @@
 // sessions are small, so that the fuzzer makes hundreds of them a second.
 
 #include <sys/mman.h>
-#include <algorithm>
 #include <unistd.h>
+#include <algorithm>
+
+#include <algorithm>
 
 #include <nlohmann/json.hpp>
 

@@ -617,7 +617,7 @@ TEST(Faults, EveryFaultHasItsDefinedAnswer) {
                        "\xc2\x9b"
                        "2J"},
          .exitStatus = 64,
-         .errors = "quorvin-render: invalid --format value '?2J': use text, ansi, html, cells or png\n"},
+         .errors = "quorvin-render: invalid --format value '?2J': use text, ansi, html, cells, png, stream or ans\n"},
         {.what = "controls in a file name",
          .program = Program::Render,
          .arguments = {"-o", "\x1b]0;x\x07/\x9b", "quorvin.frm"},

@@ -824,3 +824,39 @@ TEST(LanguageServerTest, HoverFollowsTheLinesPrintedExpansion) {
     }
 }
 }  // namespace
+
+namespace {
+// A finding with one obvious mending is a code action that makes it: a misspelt macro with one
+// nearest macro, a misspelt marker, a width with blanks.
+TEST(LanguageServerTest, CodeActionsMendMisspeltWords) {
+    ServerProcess server;
+    server.Initialize();
+    Open(server, "[HEADER_BEGIN]\r\n@HOUER @NAM(20) @NAME(20 )\r\n[USR]\r\n[HEADER_END]\r\n");
+    struct MendCase {
+        int line;
+        int from;
+        std::string title;  // empty: no action
+        std::string newText;
+    };
+    const MendCase cases[] = {
+        {1, 1, "write @HOUR", "@HOUR"},
+        {1, 9, "write @NAME(", "@NAME("},
+        {1, 23, "remove the blanks in the width", "20"},
+        {2, 1, "write [USER]", "[USER]"},
+    };
+    int id = 1;
+    for (const MendCase& mend : cases) {
+        SCOPED_TRACE(mend.title);
+        server.Request(id, "textDocument/codeAction",
+                       {{"textDocument", {{"uri", Uri}}},
+                        {"range",
+                         {{"start", {{"line", mend.line}, {"character", mend.from}}},
+                          {"end", {{"line", mend.line}, {"character", mend.from}}}}},
+                        {"context", {{"diagnostics", Json::array()}}}});
+        const Json actions = server.Await(id++)["result"];
+        ASSERT_EQ(actions.size(), 1u) << actions.dump();
+        EXPECT_EQ(actions[0]["title"], mend.title);
+        EXPECT_EQ(actions[0]["edit"]["changes"][Uri][0]["newText"], mend.newText);
+    }
+}
+}  // namespace

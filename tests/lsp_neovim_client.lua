@@ -1,7 +1,8 @@
--- Neovim's own client against quorvin-render --lsp: the template read in code page 437, the
--- findings it publishes, the hover on "@NAME(20)" of the caller section, and the end of the
--- session. Every result is written, one per line, to the file the test reads.
-local server, template, result = os.getenv('QUORVIN_RENDER'), os.getenv('QUORVIN_TEMPLATE'), os.getenv('QUORVIN_RESULT')
+-- Neovim's own client, started by the README's recipe (the test's init.lua) for a template it
+-- opens: the findings published, the hover on "@NAME(20)" of the caller section, the code
+-- actions on the line of "@HOUER", and the end of the session. Every result is written, one per
+-- line, to the file the test reads.
+local template, result = os.getenv('QUORVIN_TEMPLATE'), os.getenv('QUORVIN_RESULT')
 local out = {}
 local function note(text) table.insert(out, (text:gsub('\n', ' '))) end
 local function finish()
@@ -11,23 +12,9 @@ local function finish()
   vim.cmd('qall!')
 end
 
-vim.cmd('edit ++enc=cp437 ' .. vim.fn.fnameescape(template))
+vim.cmd('edit ' .. vim.fn.fnameescape(template))
 local buffer = vim.api.nvim_get_current_buf()
-local exit_code
-local config = {
-  name = 'quorvin',
-  cmd = { server, '--lsp', '--at', '2024-03-21 09:05' },
-  root_dir = vim.fn.fnamemodify(template, ':h'),
-  on_exit = function(code) exit_code = code end,
-}
-local client
-if vim.lsp.start then
-  client = vim.lsp.start(config)
-else
-  client = vim.lsp.start_client(config)
-  vim.lsp.buf_attach_client(buffer, client)
-end
-
+note('filetype ' .. vim.bo.filetype .. ' fileencoding ' .. vim.bo.fileencoding)
 vim.wait(10000, function() return #vim.diagnostic.get(buffer) > 0 end, 20)
 for _, found in ipairs(vim.diagnostic.get(buffer)) do
   local code = found.code or (found.user_data and found.user_data.lsp and found.user_data.lsp.code) or '?'
@@ -43,15 +30,23 @@ for number, line in ipairs(lines) do
     -- The cursor on the "A" of the macro, in the client's own position encoding.
     vim.api.nvim_win_set_cursor(0, { number, column + 1 })
     local params = vim.lsp.util.make_position_params()
-    local answers = vim.lsp.buf_request_sync(buffer, 'textDocument/hover', params, 10000) or {}
-    for _, answer in pairs(answers) do
+    for _, answer in pairs(vim.lsp.buf_request_sync(buffer, 'textDocument/hover', params, 10000) or {}) do
       if answer.result then note('hover ' .. answer.result.contents.value) end
     end
-    break
+  end
+  column = line:find('@HOUER', 1, true)
+  if column then
+    vim.api.nvim_win_set_cursor(0, { number, column })
+    local params = vim.lsp.util.make_range_params()
+    params.context = { diagnostics = {} }
+    for _, answer in pairs(vim.lsp.buf_request_sync(buffer, 'textDocument/codeAction', params, 10000) or {}) do
+      for _, action in ipairs(answer.result or {}) do note('action ' .. action.title) end
+    end
   end
 end
 
-vim.lsp.stop_client(client)
-vim.wait(10000, function() return exit_code ~= nil end, 20)
-note('exit ' .. tostring(exit_code))
+local clients = (vim.lsp.get_clients or vim.lsp.get_active_clients)()
+for _, client in ipairs(clients) do vim.lsp.stop_client(client.id) end
+vim.wait(10000, function() return #(vim.lsp.get_clients or vim.lsp.get_active_clients)() == 0 end, 20)
+note('clients ' .. #clients)
 finish()

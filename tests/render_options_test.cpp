@@ -113,7 +113,7 @@ TEST(RenderOptions, Arguments) {
         Refused({"--format", "html", "--check"},
                 "invalid --format value 'html' with '--check': use gcc, full, json, sarif or github"),
         Refused({"--watch", "--format", "json"}, "option '--format' cannot be used with '--watch'"),
-        Refused({"--format", "json"}, "invalid --format value 'json': use text, ansi, html, cells or png"),
+        Refused({"--format", "json"}, "invalid --format value 'json': use text, ansi, html, cells, png, stream or ans"),
         Refused({"--fix"}, "option '--fix' needs '--check'"),
         Refused({"--ignore", "macro", "t.frm"}, "option '--ignore' needs '--check'"),
         Refused({"--check", "--fix", "--diff"}, "options '--fix' and '--diff' exclude each other"),
@@ -147,8 +147,8 @@ TEST(RenderOptions, Arguments) {
         Refused({"--format"}, "option '--format' needs a value"),
         Refused({"--at"}, "option '--at' needs a value"),
         Refused({"--help=yes"}, "option '--help' takes no value"),
-        Refused({"--format=pdf"}, "invalid --format value 'pdf': use text, ansi, html, cells or png"),
-        Refused({"--format", "HTML"}, "invalid --format value 'HTML': use text, ansi, html, cells or png"),
+        Refused({"--format=pdf"}, "invalid --format value 'pdf': use text, ansi, html, cells, png, stream or ans"),
+        Refused({"--format", "HTML"}, "invalid --format value 'HTML': use text, ansi, html, cells, png, stream or ans"),
         Refused({"--output="}, "option '--output' needs a file name"),
         Refused({"a.frm", "b.frm"}, "more than one template: 'a.frm' and 'b.frm'"),
         Refused({""}, "the template name is empty"),
@@ -210,7 +210,7 @@ TEST(RenderOptions, EchoedArgumentsCarryNoControls) {
     const ParsedArguments parsed = ParseRenderArguments(std::vector<std::string_view>{"--format",
                                                                                       "\xc2\x9b"
                                                                                       "2J"});
-    EXPECT_EQ(parsed.error, "invalid --format value '?2J': use text, ansi, html, cells or png");
+    EXPECT_EQ(parsed.error, "invalid --format value '?2J': use text, ansi, html, cells, png, stream or ans");
 }
 
 TEST(RenderOptions, PictureOptions) {
@@ -231,7 +231,7 @@ TEST(RenderOptions, PictureOptions) {
         {{"--format", "png", "--scale="}, {}, "invalid --scale value '': use 1 to 4"},
         {{"--scale", "2"}, {}, "option '--scale' needs --format png or --format html"},
         {{"--cell-width", "9", "--format", "ansi"}, {}, "option '--cell-width' needs --format png or --format html"},
-        {{"--format", "gif"}, {}, "invalid --format value 'gif': use text, ansi, html, cells or png"},
+        {{"--format", "gif"}, {}, "invalid --format value 'gif': use text, ansi, html, cells, png, stream or ans"},
         {{"--format", "png", "--font", "unifont"}, {8, 1, GlyphFont::Unifont}},
         {{"--font=unifont", "--format=html", "--font", "vga"}, {8, 1, GlyphFont::Vga}},
         {{"--format", "png", "--font", "VGA"}, {}, "invalid --font value 'VGA': use vga or unifont"},

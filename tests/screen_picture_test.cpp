@@ -209,7 +209,7 @@ TEST(ScreenPicture, LibraryWarningsStayQuiet) {
 
 TEST(ScreenPicture, EveryGlyphInEveryAttributeAtEveryGeometry) {
     const ConsoleScreen screen = EveryGlyphAndAttribute();
-    for (const PictureOptions options :
+    for (const PictureOptions& options :
          {PictureOptions{8, 1}, PictureOptions{9, 1}, PictureOptions{8, 2}, PictureOptions{9, 3}, PictureOptions{8, 4},
           PictureOptions{8, 1, GlyphFont::Unifont}, PictureOptions{9, 2, GlyphFont::Unifont}}) {
         SCOPED_TRACE("cell width " + std::to_string(options.cellWidth) + ", scale " + std::to_string(options.scale) +
@@ -221,7 +221,7 @@ TEST(ScreenPicture, EveryGlyphInEveryAttributeAtEveryGeometry) {
 }
 
 TEST(ScreenPicture, GlyphStripIsTheMaskOfEveryCell) {
-    for (const PictureOptions options : {PictureOptions{8, 1}, PictureOptions{9, 2, GlyphFont::Unifont}}) {
+    for (const PictureOptions& options : {PictureOptions{8, 1}, PictureOptions{9, 2, GlyphFont::Unifont}}) {
         png_image image{};
         image.version = PNG_IMAGE_VERSION;
         const std::string strip = GlyphStripPng(options);
@@ -339,7 +339,7 @@ TEST(ScreenPicture, RenderedPictureMatchesTheCellDumpAndAnsilove) {
             attributes.insert(cells[static_cast<size_t>(row)][static_cast<size_t>(column)].attribute);
     ASSERT_EQ(attributes.size(), 256u) << "the template must show every colour pair";
 
-    for (const PictureOptions options : {PictureOptions{8, 1}, PictureOptions{9, 2, GlyphFont::Unifont}}) {
+    for (const PictureOptions& options : {PictureOptions{8, 1}, PictureOptions{9, 2, GlyphFont::Unifont}}) {
         SCOPED_TRACE("cell width " + std::to_string(options.cellWidth));
         std::vector<std::string> geometry = {"--cell-width", std::to_string(options.cellWidth), "--scale",
                                              std::to_string(options.scale)};

@@ -3,6 +3,7 @@
 // carries, when it carries one, and do nothing else with it. quorvin-output never carries one.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "text/short_text.h"
@@ -67,6 +68,11 @@ struct RunRecord {
     // with the layout of the mended template, and notes no stop for it.
     bool readsPastTemplateError = false;
     std::vector<RunExpansion> expansions;  // with no caller or a first one only
+    bool keepsStream = false;              // set by whoever reads `stream`
+    // The bytes a caller receives, in the order the board prints them: each line as the writer
+    // gets it (banner, template lines after expansion, messages) with its CR LF, and what the
+    // console is given directly (a numbered error, a stop's text, the break key's "^C").
+    std::string stream;
 };
 
 // Every note takes the run's record, nullptr when it carries none: then the note does nothing.
@@ -85,6 +91,16 @@ inline void NoteRunEvent(RunRecord* record, RunEventKind kind, int32_t value, co
 // The same, for an event that names its own line.
 inline void NoteRunEventAt(RunRecord* record, RunEventKind kind, int16_t line, int32_t value) {
     if (record) record->events.push_back({kind, line, value, ShortText{}});
+}
+inline void NoteRunStream(RunRecord* record, const ShortText& text) {
+    if (record && record->keepsStream) record->stream.append(reinterpret_cast<const char*>(text.chars), text.length);
+}
+// A line as the writer prints it: its bytes, then the CR LF of its end.
+inline void NoteRunStreamLine(RunRecord* record, const ShortText& line) {
+    if (record && record->keepsStream) {
+        NoteRunStream(record, line);
+        record->stream += "\r\n";
+    }
 }
 inline void NoteRunExpansion(RunRecord* record, ExpandedFor caller, const ShortText& written,
                              const ShortText& expanded) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 inline constexpr size_t SauceRecordSize = 128;
@@ -24,3 +25,16 @@ struct SauceRecord {
 
 // The record at the end of `bytes`; without one, `present` is false and contentEnd is the size.
 SauceRecord ReadSauce(std::string_view bytes);
+
+// What the art form of a screen says about itself in its record.
+struct SauceFields {
+    std::string_view title;    // at most 35 characters are kept
+    std::string_view date;     // "CCYYMMDD"
+    uint32_t contentSize = 0;  // the bytes before the end-of-file mark
+    uint16_t columns = 0;
+    uint16_t rows = 0;
+    bool iceColours = false;
+};
+
+// The end-of-file mark and the 128-byte record of character data of the ANSI type, with no comments.
+std::string SauceRecordBytes(const SauceFields& fields);

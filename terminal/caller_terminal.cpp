@@ -1,0 +1,364 @@
+#include "terminal/caller_terminal.h"
+
+#include <algorithm>
+#include <array>
+
+#include "terminal/escape_interpreter.h"
+
+namespace {
+constexpr int32_t MaxParameters = 16;
+constexpr int32_t ParameterLimit = 9999;
+constexpr uint8_t Delete = 0x7F;
+constexpr uint8_t VerticalTab = 0x0B;
+constexpr uint8_t Cancel = 0x18;
+constexpr uint8_t Substitute = 0x1A;
+constexpr uint8_t DefaultColour = 7;
+
+// The SGR numbers past the board's own (GraphicsCode): the ones every VT terminal knows.
+enum class VtGraphics : int32_t {
+    Inverse = 7,
+    NormalIntensity = 22,
+    BlinkOff = 25,
+    InverseOff = 27,
+    DefaultForeground = 39,
+    DefaultBackground = 49,
+    BrightForeground = 90,   // to 97
+    BrightBackground = 100,  // to 107
+};
+
+enum class ParserState : uint8_t { Ground, Escape, EscapeIntermediate, Csi };
+
+struct Pen {
+    uint8_t foreground = DefaultColour;  // ANSI colour number 0-7, or 8-15 from 90-97
+    uint8_t background = 0;              // 0-7 (8-15 from 100-107)
+    bool bold = false;
+    bool blink = false;
+    bool inverse = false;
+};
+
+struct Saved {
+    bool valid = false;
+    int32_t row = 0;
+    int32_t column = 0;
+    Pen pen;
+    bool wrapPending = false;
+};
+
+class VtScreen {
+public:
+    explicit VtScreen(const TerminalProfile& profile) : profile_(profile) {
+        screen_ = StartScreen;
+        rows_ = profile.rows;
+    }
+
+    void Feed(uint8_t ch) {
+        switch (state_) {
+            case ParserState::Ground: Ground(ch); return;
+            case ParserState::Escape:
+            case ParserState::EscapeIntermediate: EscapeByte(ch); return;
+            case ParserState::Csi: CsiByte(ch); return;
+        }
+    }
+
+    CallerScreen Finish() {
+        screen_.row = static_cast<uint8_t>(row_ + 1);
+        screen_.column = static_cast<uint8_t>(column_ + 1);
+        screen_.attribute = Attribute();
+        return {screen_, static_cast<uint8_t>(rows_), profile_.blink == BlinkRule::BrightBackground};
+    }
+
+private:
+    bool ActsAsVt() const { return profile_.controls == ControlRule::Dropped; }
+
+    // The console attribute the pen writes with.
+    TextAttribute Attribute() const {
+        uint8_t foreground = pen_.foreground;
+        if (pen_.bold && profile_.bold == BoldRule::BrightColour) foreground |= 8;
+        uint8_t fg = static_cast<uint8_t>(NormalColours[foreground & 7] | (foreground & 8));
+        uint8_t bg = static_cast<uint8_t>(NormalColours[pen_.background & 7]);
+        if (pen_.inverse) std::swap(fg, bg);
+        return static_cast<TextAttribute>((bg & 7) << BackgroundShift | (fg & ForegroundBits) |
+                                          (pen_.blink ? BlinkBit : 0));
+    }
+    // What an erase leaves: the whole attribute on DOS-like terminals, the background only on VT ones.
+    ScreenCell Blank() const {
+        const TextAttribute attribute = Attribute();
+        if (profile_.eraseTakesForeground) return {BlankGlyph, static_cast<TextAttribute>(attribute & ~BlinkBit)};
+        return {BlankGlyph, static_cast<TextAttribute>((attribute & BackgroundBits) | DefaultColour)};
+    }
+
+    void Erase(int32_t row, int32_t from, int32_t to) {
+        for (int32_t column = from; column < to; ++column) screen_.cells[row][column] = Blank();
+    }
+
+    void LineFeed() {
+        if (row_ + 1 < rows_) {
+            ++row_;
+            return;
+        }
+        for (int32_t row = 0; row + 1 < rows_; ++row)
+            std::copy(std::begin(screen_.cells[row + 1]), std::end(screen_.cells[row + 1]), screen_.cells[row]);
+        Erase(rows_ - 1, 0, ScreenColumns);
+    }
+
+    void Put(uint8_t glyph) {
+        if (wrapPending_) {
+            wrapPending_ = false;
+            column_ = 0;
+            LineFeed();
+        }
+        screen_.cells[row_][column_] = {glyph, Attribute()};
+        if (column_ + 1 < ScreenColumns) {
+            ++column_;
+        } else if (!autowrap_) {
+            // The cursor stays on the last column, which the next glyph overwrites.
+        } else if (profile_.wrap == WrapRule::Deferred) {
+            wrapPending_ = true;
+        } else {
+            column_ = 0;
+            LineFeed();
+        }
+    }
+
+    void Tab() {
+        const int32_t next = (column_ / TabStopWidth + 1) * TabStopWidth;
+        if (next < ScreenColumns) {
+            column_ = next;
+        } else if (profile_.tab == TabRule::StopsAtLastColumn) {
+            column_ = ScreenColumns - 1;
+        } else {
+            column_ = 0;
+            LineFeed();
+        }
+    }
+
+    // With a wrap owed, the cursor is past the last column: a backspace brings it back onto it
+    // (PuTTY terminal/terminal.c: wrapnext cleared first).
+    void Backspace() {
+        if (wrapPending_) {
+            wrapPending_ = false;
+        } else if (column_ > 0) {
+            --column_;
+        } else if (profile_.backspace == BackspaceRule::BackToRowAbove && row_ > 0) {
+            --row_;
+            column_ = ScreenColumns - 1;
+        }
+    }
+
+    void EraseDisplay(int32_t kind) {
+        if (kind == 0) {
+            Erase(row_, column_, ScreenColumns);
+            for (int32_t row = row_ + 1; row < rows_; ++row) Erase(row, 0, ScreenColumns);
+        } else if (kind == 1) {
+            for (int32_t row = 0; row < row_; ++row) Erase(row, 0, ScreenColumns);
+            Erase(row_, 0, column_ + 1);
+        } else if (kind == 2) {
+            for (int32_t row = 0; row < rows_; ++row) Erase(row, 0, ScreenColumns);
+            if (profile_.eraseDisplayHomes) row_ = column_ = 0;
+        }
+    }
+
+    void ClearAndHome() {
+        for (int32_t row = 0; row < rows_; ++row) Erase(row, 0, ScreenColumns);
+        row_ = column_ = 0;
+        wrapPending_ = false;
+    }
+
+    // A control byte below 0x20 or DEL: what this terminal does with it; false when it draws it.
+    bool Control(uint8_t ch) {
+        switch (ch) {
+            case ControlByte::Bell: return true;
+            case ControlByte::Backspace: Backspace(); return true;
+            case ControlByte::Tab: Tab(); return true;
+            case ControlByte::LineFeed: LineFeed(); return true;
+            case ControlByte::CarriageReturn:
+                column_ = 0;
+                wrapPending_ = false;
+                return true;
+            case ControlByte::FormFeed:
+                if (profile_.formFeed == FormFeedRule::Glyph) return false;
+                if (profile_.formFeed == FormFeedRule::ClearsAndHomes) ClearAndHome();
+                else LineFeed();
+                return true;
+            case VerticalTab:
+                if (!profile_.verticalTabFeeds) return false;
+                LineFeed();
+                return true;
+            case Delete:
+                if (profile_.deleteByte == DeleteRule::Glyph) return false;
+                if (profile_.deleteByte == DeleteRule::ErasesBack) {
+                    if (column_ > 0 && !wrapPending_) --column_;
+                    wrapPending_ = false;
+                    screen_.cells[row_][column_] = Blank();
+                }
+                return true;
+            default: return ActsAsVt();
+        }
+    }
+
+    void Ground(uint8_t ch) {
+        if (ch == ControlByte::Escape) {
+            state_ = ParserState::Escape;
+            return;
+        }
+        if ((ch < 0x20 || ch == Delete) && Control(ch)) return;
+        // Byte 0 is padding on every terminal.
+        if (ch == 0) return;
+        Put(ch);
+    }
+
+    void EscapeByte(uint8_t ch) {
+        if (ch == '[' && state_ == ParserState::Escape) {
+            state_ = ParserState::Csi;
+            count_ = 0;
+            parameters_.fill(-1);
+            privateMarker_ = 0;
+            intermediate_ = false;
+            return;
+        }
+        if (ch < 0x20) {
+            if (ch == Cancel || ch == Substitute) state_ = ParserState::Ground;
+            else if (ch != ControlByte::Escape) Control(ch);
+            return;
+        }
+        if (ch < 0x30) {
+            state_ = ParserState::EscapeIntermediate;
+            return;
+        }
+        if (state_ == ParserState::Escape && ch == '7') SaveCursor();
+        if (state_ == ParserState::Escape && ch == '8') RestoreCursor();
+        state_ = ParserState::Ground;
+    }
+
+    void CsiByte(uint8_t ch) {
+        if (ch < 0x20 || ch == Delete) {
+            if (ch == Cancel || ch == Substitute) state_ = ParserState::Ground;
+            else if (ch == ControlByte::Escape) state_ = ParserState::Escape;
+            else if (ch != Delete) Control(ch);
+            return;
+        }
+        if (ch >= '0' && ch <= '9') {
+            if (count_ == 0) count_ = 1;
+            int32_t& value = parameters_[static_cast<size_t>(std::min(count_, MaxParameters) - 1)];
+            value = std::min(ParameterLimit, std::max(value, 0) * 10 + (ch - '0'));
+            return;
+        }
+        if (ch == ';') {
+            count_ = std::min(MaxParameters, std::max(count_, 1) + 1);
+            return;
+        }
+        if (ch >= 0x3C && ch <= 0x3F) {
+            privateMarker_ = ch;
+            return;
+        }
+        if (ch < 0x30) {
+            intermediate_ = true;
+            return;
+        }
+        state_ = ParserState::Ground;
+        if (!intermediate_) Execute(ch);
+    }
+
+    int32_t Parameter(int32_t index, int32_t fallback) const {
+        const int32_t value = index < MaxParameters ? parameters_[static_cast<size_t>(index)] : -1;
+        return value <= 0 ? fallback : value;
+    }
+
+    void MoveTo(int32_t row, int32_t column) {
+        row_ = std::clamp(row, 0, rows_ - 1);
+        column_ = std::clamp(column, 0, ScreenColumns - 1);
+        wrapPending_ = false;
+    }
+
+    void SaveCursor() { saved_ = {true, row_, column_, pen_, wrapPending_}; }
+
+    void RestoreCursor() {
+        if (!saved_.valid && !profile_.restoreWithoutSaveHomes) return;
+        MoveTo(saved_.row, saved_.column);
+        if (profile_.save != SaveRule::Position) pen_ = saved_.pen;
+        if (profile_.save == SaveRule::PositionAttributesAndWrap) wrapPending_ = saved_.wrapPending;
+    }
+
+    void Execute(uint8_t final) {
+        if (privateMarker_ != 0) {
+            if (privateMarker_ == '?' && (final == 'h' || final == 'l') && Parameter(0, 0) == 7)
+                autowrap_ = final == 'h';
+            return;
+        }
+        switch (final) {
+            case 'A': MoveTo(row_ - Parameter(0, 1), column_); return;
+            case 'B': MoveTo(row_ + Parameter(0, 1), column_); return;
+            case 'C': MoveTo(row_, column_ + Parameter(0, 1)); return;
+            case 'D': MoveTo(row_, column_ - Parameter(0, 1)); return;
+            case 'H':
+            case 'f': MoveTo(Parameter(0, 1) - 1, Parameter(1, 1) - 1); return;
+            case 'J': EraseDisplay(std::max(parameters_[0], 0)); return;
+            case 'K': EraseRow(std::max(parameters_[0], 0)); return;
+            case 'm': Graphics(); return;
+            case 's': SaveCursor(); return;
+            case 'u': RestoreCursor(); return;
+            default: return;
+        }
+    }
+
+    void EraseRow(int32_t kind) {
+        if (kind == 0) Erase(row_, column_, ScreenColumns);
+        else if (kind == 1) Erase(row_, 0, column_ + 1);
+        else if (kind == 2) Erase(row_, 0, ScreenColumns);
+    }
+
+    void Graphics() {
+        const int32_t count = std::max(count_, 1);
+        for (int32_t index = 0; index < count; ++index) {
+            const int32_t code = std::max(parameters_[static_cast<size_t>(index)], 0);
+            GraphicsNumber(code);
+        }
+    }
+
+    void GraphicsNumber(int32_t code) {
+        const auto is = [code](auto known) { return code == static_cast<int32_t>(known); };
+        const int32_t black = static_cast<int32_t>(GraphicsCode::ForegroundBlack);
+        const int32_t backBlack = static_cast<int32_t>(GraphicsCode::BackgroundBlack);
+        const int32_t bright = static_cast<int32_t>(VtGraphics::BrightForeground);
+        const int32_t brightBack = static_cast<int32_t>(VtGraphics::BrightBackground);
+        if (is(GraphicsCode::Reset)) pen_ = Pen{};
+        else if (is(GraphicsCode::Bold)) pen_.bold = true;
+        else if (is(GraphicsCode::Blink)) pen_.blink = true;
+        else if (is(VtGraphics::Inverse)) pen_.inverse = true;
+        else if (is(VtGraphics::NormalIntensity)) pen_.bold = false;
+        else if (is(VtGraphics::BlinkOff)) pen_.blink = false;
+        else if (is(VtGraphics::InverseOff)) pen_.inverse = false;
+        else if (is(VtGraphics::DefaultForeground)) pen_.foreground = DefaultColour;
+        else if (is(VtGraphics::DefaultBackground)) pen_.background = 0;
+        else if (code >= black && code < black + AnsiColourCount) pen_.foreground = static_cast<uint8_t>(code - black);
+        else if (code >= backBlack && code < backBlack + AnsiColourCount)
+            pen_.background = static_cast<uint8_t>(code - backBlack);
+        else if (ActsAsVt() && code >= bright && code < bright + AnsiColourCount)
+            pen_.foreground = static_cast<uint8_t>(code - bright + 8);
+        else if (ActsAsVt() && code >= brightBack && code < brightBack + AnsiColourCount)
+            pen_.background = static_cast<uint8_t>(code - brightBack);
+    }
+
+    static constexpr int32_t TabStopWidth = 8;
+    const TerminalProfile& profile_;
+    ConsoleScreen screen_;
+    int32_t rows_ = ScreenRows;
+    int32_t row_ = 0;
+    int32_t column_ = 0;
+    bool wrapPending_ = false;
+    bool autowrap_ = true;
+    Pen pen_;
+    Saved saved_;
+    ParserState state_ = ParserState::Ground;
+    std::array<int32_t, MaxParameters> parameters_{};
+    int32_t count_ = 0;
+    uint8_t privateMarker_ = 0;
+    bool intermediate_ = false;
+};
+}  // namespace
+
+CallerScreen DrawCallerScreen(std::string_view stream, const TerminalProfile& profile) {
+    VtScreen screen(profile);
+    for (const char ch : stream) screen.Feed(static_cast<uint8_t>(ch));
+    return screen.Finish();
+}

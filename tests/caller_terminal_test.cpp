@@ -1,0 +1,140 @@
+// Each row of the terminal table, drawn: the same bytes through every profile, and the cell or
+// cursor each terminal leaves. A case names the profiles that draw it one way; the others the other.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "terminal/caller_terminal.h"
+
+namespace {
+using Kind = TerminalKind;
+
+struct Probe {
+    int row;            // 1-based; 0 reads the cursor instead of a cell
+    int column;         // 1-based
+    uint8_t glyph;      // the cell's glyph, or the cursor's row
+    uint8_t attribute;  // the cell's attribute, or the cursor's column
+};
+
+struct RowCase {
+    const char* what;
+    std::string bytes;
+    std::vector<Kind> these;  // the profiles that show `probe`
+    Probe probe;
+    Probe otherwise;  // what the rest show
+};
+
+constexpr Kind Callers[] = {Kind::Syncterm, Kind::Syncterm25, Kind::Putty, Kind::Xterm, Kind::Vte, Kind::Ftelnet};
+
+Probe Read(const CallerScreen& shown, const Probe& like) {
+    if (like.row == 0) return {0, 0, shown.screen.row, shown.screen.column};
+    const ScreenCell& cell = shown.screen.cells[like.row - 1][like.column - 1];
+    return {like.row, like.column, cell.glyph, cell.attribute};
+}
+
+std::string Lines(int count) {
+    std::string text;
+    for (int line = 1; line <= count; ++line) text += "line " + std::to_string(line) + "\r\n";
+    return text;
+}
+
+TEST(CallerTerminals, EveryRowOfTheTableDrawsAsItsSourceSays) {
+    const std::string full(80, '#');
+    const RowCase cases[] = {
+        {"a printable in column 80, then a line end",
+         full + "\r\nx",
+         {Kind::Putty, Kind::Xterm, Kind::Vte},
+         {2, 1, 'x', 0x07},
+         {3, 1, 'x', 0x07}},
+        {"rows: 30 lines",
+         Lines(30),
+         {Kind::Syncterm, Kind::Putty, Kind::Xterm, Kind::Vte},
+         {23, 1, 'l', 0x07},
+         {24, 1, 'l', 0x07}},
+        {"ESC[u after a colour change",
+         "\x1b[s\x1b[31mX\x1b[uY",
+         {Kind::Putty, Kind::Xterm, Kind::Vte},
+         {1, 1, 'Y', 0x07},
+         {1, 1, 'Y', 0x04}},
+        {"ESC[u without ESC[s", "ab\x1b[uc", {Kind::Syncterm, Kind::Syncterm25}, {1, 3, 'c', 0x07}, {1, 1, 'c', 0x07}},
+        {"ESC[2J", "ab\x1b[2Jc", {Kind::Putty, Kind::Xterm, Kind::Vte}, {1, 3, 'c', 0x07}, {1, 1, 'c', 0x07}},
+        {"bold", "\x1b[1;31mA", {Kind::Vte}, {1, 1, 'A', 0x04}, {1, 1, 'A', 0x0C}},
+        {"blink", "\x1b[5;32;44mA", {}, {1, 1, 'A', 0x00}, {1, 1, 'A', 0x92}},
+        {"a move past the edge", "\x1b[99C\x1b[99B", {}, {}, {0, 0, 0, 0}},
+        {"TAB from column 76",
+         std::string(75, '.') + "\tx",
+         {Kind::Putty, Kind::Xterm, Kind::Vte},
+         {1, 80, 'x', 0x07},
+         {2, 1, 'x', 0x07}},
+        {"BS at column 1", "a\r\nb\r\x08x", {Kind::Putty}, {1, 80, 'x', 0x07}, {2, 1, 'x', 0x07}},
+        {"FF",
+         "ab\x0c"
+         "c",
+         {Kind::Xterm, Kind::Vte},
+         {2, 3, 'c', 0x07},
+         {1, 1, 'c', 0x07}},
+        {"VT",
+         "ab\x0b"
+         "c",
+         {Kind::Putty, Kind::Xterm, Kind::Vte},
+         {2, 3, 'c', 0x07},
+         {1, 3, 0x0B, 0x07}},
+        {"byte 0x01",
+         "a\x01"
+         "b",
+         {Kind::Putty, Kind::Xterm, Kind::Vte},
+         {1, 2, 'b', 0x07},
+         {1, 2, 0x01, 0x07}},
+        {"byte 0x7F",
+         "ab\x7f"
+         "c",
+         {Kind::Putty, Kind::Xterm, Kind::Vte},
+         {1, 4, ' ', 0x07},
+         {1, 4, 'c', 0x07}},
+        {"byte 0x7F on PuTTY erases backwards", "ab\x7f", {Kind::Putty}, {1, 2, ' ', 0x07}, {1, 2, 'b', 0x07}},
+        {"bytes 0x80-0xFF", "\xc9\xcd\xbb", {}, {}, {1, 3, 0xBB, 0x07}},
+        {"ESC[44;2J reads 44 as the kind of erase", "\x1b[44;2Jx", {}, {}, {1, 1, 'x', 0x07}},
+        {"autowrap off keeps column 80", "\x1b[?7l" + full + "yz", {}, {}, {1, 80, 'z', 0x07}},
+    };
+    for (const RowCase& row : cases) {
+        for (const Kind kind : Callers) {
+            const TerminalProfile& profile = ProfileOf(kind);
+            SCOPED_TRACE(std::string(row.what) + " on " + std::string(profile.name));
+            const bool listed = std::find(row.these.begin(), row.these.end(), kind) != row.these.end();
+            const Probe want = listed ? row.probe : row.otherwise;
+            const CallerScreen shown = DrawCallerScreen(row.bytes, profile);
+            if (want.row == 0 && want.glyph == 0) {
+                // A move past the edge stops there: the last column of the terminal's last row.
+                EXPECT_EQ(shown.screen.row, profile.rows);
+                EXPECT_EQ(shown.screen.column, ScreenColumns);
+                continue;
+            }
+            const Probe got = Read(shown, want);
+            EXPECT_EQ(got.glyph, want.glyph);
+            EXPECT_EQ(got.attribute, want.attribute);
+        }
+    }
+}
+
+TEST(CallerTerminals, BlinkAndPalettesFollowEachProgram) {
+    EXPECT_TRUE(DrawCallerScreen("x", ProfileOf(Kind::Putty)).blinkIsBrightBackground);
+    EXPECT_FALSE(DrawCallerScreen("x", ProfileOf(Kind::Syncterm)).blinkIsBrightBackground);
+    constexpr uint8_t Brown = 6, LightGrey = 7, DarkGrey = 8, White = 15;
+    struct PaletteCase {
+        Kind kind;
+        uint8_t colour;
+        uint32_t rgb;
+    } const cases[] = {
+        {Kind::Board, Brown, 0xAA5500},     {Kind::Syncterm, Brown, 0xA85400},  {Kind::Syncterm, DarkGrey, 0x545454},
+        {Kind::Putty, Brown, 0xBBBB00},     {Kind::Putty, LightGrey, 0xBBBBBB}, {Kind::Putty, DarkGrey, 0x555555},
+        {Kind::Xterm, LightGrey, 0xE5E5E5}, {Kind::Vte, LightGrey, 0xC0C0C0},   {Kind::Ftelnet, Brown, 0xA85400},
+        {Kind::Ftelnet, White, 0xFCFCFC},
+    };
+    for (const PaletteCase& entry : cases)
+        EXPECT_EQ(ProfileOf(entry.kind).palette[entry.colour], entry.rgb) << ProfileOf(entry.kind).name;
+    for (const TerminalProfile& profile : TerminalProfiles) EXPECT_EQ(TerminalNamed(profile.name), profile.kind);
+    EXPECT_FALSE(TerminalNamed("dos"));
+}
+}  // namespace
