@@ -41,9 +41,11 @@ inline constexpr size_t CheckCount = 12;
 inline constexpr std::array<CheckEntry, CheckCount> CheckCatalogue = {{
     {CheckId::LineEnds, "line-ends", "LF without CR: the board reads such a file as one line", Severity::Warning,
      "The board ends a line only at CR (or CR LF). A file saved with LF line ends is one single line to it, cut at "
-     "255 characters, with each LF shown as a glyph; the markers in it are not found.",
+     "255 characters, in which each LF moves the cursor one row down in the same column; the markers in it are not "
+     "found.",
      "[HEADER_BEGIN]<LF>[USER]<LF>[HEADER_END]<LF>",
-     "Save the template with CR LF line ends. --fix puts a CR before every LF that has none."},
+     "Save the template with CR LF line ends. --fix puts a CR before every LF of a file saved with LF line ends; an "
+     "LF among CR LF line ends is left, as a CR there would start a line the board never read."},
     {CheckId::Encoding, "encoding", "UTF-8 characters, which the board shows as two to four code-page-437 glyphs",
      Severity::Warning,
      "The board shows every byte as its code-page-437 glyph. A character that a UTF-8 editor wrote as two to four "

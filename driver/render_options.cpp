@@ -81,8 +81,8 @@ constexpr OptionName OptionNames[] = {
     {"--terminal", NoShortName, OptionKind::Terminal, true, "NAME",
      "the screen as that caller's terminal draws the stream: board (the\n"
      "board's own, the default), syncterm, syncterm-25, putty, xterm,\n"
-     "vte or ftelnet; for every form and for --watch (see TERMINALS in\n"
-     "the manual page)"},
+     "vte or ftelnet; for every form (see TERMINALS in the manual\n"
+     "page)"},
     {"--output", 'o', OptionKind::Output, true, "FILE",
      "write to FILE instead of standard output (- is standard output);\n"
      "never the template"},
@@ -399,8 +399,9 @@ ParsedArguments CheckCommand(ParsedArguments parsed, bool templateGiven, bool at
                                " takes no --at or --format");
     }
     if (options.terminal != TerminalKind::Board &&
-        (tool || parsed.command == RenderCommand::Check || parsed.command == RenderCommand::Lsp))
-        return RefuseArguments("option '--terminal' is for the previews and --watch: --check names every terminal");
+        (tool || parsed.command == RenderCommand::Check || parsed.command == RenderCommand::Lsp ||
+         parsed.command == RenderCommand::Watch))
+        return RefuseArguments("option '--terminal' is for the previews only");
     if (options.convert && options.callersPath) return RefuseArguments("--convert takes no --callers");
     if (options.artPath && options.callersPath && !options.keepMacros)
         return RefuseArguments("--import-art takes --callers only with --keep-macros");

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "check/check_context.h"
 #include "conversion/code_page_437.h"
 #include "lsp/macro_texts.h"
 #include "macros/template_lexicon.h"

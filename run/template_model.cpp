@@ -16,16 +16,21 @@ using ControlByte::CarriageReturn;
 using ControlByte::EndOfFileMark;
 
 void ReadAllLines(std::string_view bytes, InputTextFile& reader, FileLines& file) {
+    // A line ends at a CR: as many lines as the read part has CRs, and one more, in one allocation.
+    const std::string_view read = bytes.substr(0, std::min<size_t>(bytes.size(), TextFileReadLimit + 1));
+    file.lines.reserve(static_cast<size_t>(std::count(read.begin(), read.end(), static_cast<char>(CarriageReturn))) +
+                       1);
     while (!TextFileAtEnd(reader)) {
         const size_t start = TextFileImageOffset(reader);
-        RawLine line{start, start};
+        RawLine line{static_cast<uint32_t>(start), static_cast<uint32_t>(start)};
         const ShortText text = ReadTextLine(reader);
         if (file.texts.size() < static_cast<size_t>(TemplateLineCapacity)) file.texts.push_back(text);
         const size_t next = TextFileImageOffset(reader);
         // The content ends at the first CR or end-of-file mark the reader passed, else where it stopped.
         const std::string_view passed = bytes.substr(start, next - start);
-        line.contentEnd = start + std::min({passed.find(static_cast<char>(CarriageReturn)),
-                                            passed.find(static_cast<char>(EndOfFileMark)), passed.size()});
+        line.contentEnd =
+            static_cast<uint32_t>(start + std::min({passed.find(static_cast<char>(CarriageReturn)),
+                                                    passed.find(static_cast<char>(EndOfFileMark)), passed.size()}));
         file.lines.push_back(line);
     }
 }

@@ -14,9 +14,11 @@
 #include "text/short_text.h"
 
 // Where one line's bytes lie in the file, as the board's reader delivers it.
+// Offsets of 32 bits: the reader stops a little past 1 MiB, and a file of a byte per line costs
+// 8 bytes a line.
 struct RawLine {
-    size_t start;
-    size_t contentEnd;  // the CR, the end-of-file mark or the end of the data
+    uint32_t start;
+    uint32_t contentEnd;  // the CR, the end-of-file mark or the end of the data
 };
 
 struct FileLines {

@@ -297,14 +297,45 @@ class Studio {
       const keep = this.$("keep-macros").checked ? 1 : 0;
       const code = withText(name, (np, nn) => withBytes(bytes, (p, n) => core.module._studio_import_art(np, nn, p, n, keep)));
       const messages = answerText(1).replace(/\n$/, "");
+      this.drawOutline(keep ? answerText(2) : "");
       if (code !== 0) return this.say(messages || `${name}: nothing could be imported`, true);
       this.templateName = name.replace(/\.[^.]*$/, "") + ".frm";
       this.loadTemplate(answerBytes(0));
       return this.say(`${name}: imported${keep ? ", its macros live" : ""}` + (messages ? "\n" + messages : ""));
     }
     this.templateName = kind === "frm" ? name : "quorvin.frm";
+    this.drawOutline("");
     this.loadTemplate(bytes);
     this.say(`${name} opened`);
+  }
+
+  // The import's map, as the core hands it over ("field ROW FIRST LAST PART", "block FIRST LAST
+  // COLUMN LASTCOLUMN", "area FIRST LAST CALLERS"), drawn as boxes over the preview's cells.
+  drawOutline(data) {
+    const outline = this.$("outline");
+    outline.replaceChildren();
+    const box = (kind, top, bottom, left, right, title) => {
+      const element = document.createElement("div");
+      element.className = kind;
+      Object.assign(element.style, {
+        top: `${(top - 1) * 4}%`, height: `${(bottom - top + 1) * 4}%`,
+        left: `${(left - 1) * 1.25}%`, width: `${(right - left + 1) * 1.25}%`,
+      });
+      Object.assign(element.dataset, { top, bottom, left, right });
+      element.title = title;
+      outline.append(element);
+    };
+    const parts = ["header", "caller block", "footer"];
+    let block = null;
+    for (const line of data.split("\n").filter(Boolean)) {
+      const [kind, ...numbers] = line.split("\t");
+      const n = numbers.map(Number);
+      if (kind === "field") box("field", n[0], n[0], n[1], n[2], `${parts[n[3]]} field, columns ${n[1]} to ${n[2]}`);
+      if (kind === "block") block = n, box("block", n[0], n[1], n[2], n[3], `the caller block, rows ${n[0]} to ${n[1]}`);
+      if (kind === "area" && block) {
+        box("area", n[0], n[1], block[2], block[3], `the list area, rows ${n[0]} to ${n[1]}: ${n[2]} callers`);
+      }
+    }
   }
 
   async copyLink() {

@@ -44,7 +44,8 @@ struct StudioState {
     std::array<CanvasPicture, 2> pictures;  // shown, and blinking cells dark; the second empty without blink
     std::vector<Diagnostic> findings;
     std::optional<ConversionFault> fault;
-    std::array<std::string, 2> answers;  // the texts an entry leaves: the main one, then messages
+    // The texts an entry leaves: the main one, its messages, and what an import understood.
+    std::array<std::string, 3> answers;
 };
 
 StudioState& Studio() {
@@ -119,10 +120,10 @@ PictureOptions Geometry(uint32_t cellWidth, uint32_t scale, uint32_t font) {
 
 extern "C" {
 
-// The text an entry left: 0 the main one, 1 its messages.
-EMSCRIPTEN_KEEPALIVE const char* studio_answer(uint32_t which) { return Studio().answers[which % 2].data(); }
+// The text an entry left: 0 the main one, 1 its messages, 2 an import's map.
+EMSCRIPTEN_KEEPALIVE const char* studio_answer(uint32_t which) { return Studio().answers[which % 3].data(); }
 EMSCRIPTEN_KEEPALIVE uint32_t studio_answer_size(uint32_t which) {
-    return static_cast<uint32_t>(Studio().answers[which % 2].size());
+    return static_cast<uint32_t>(Studio().answers[which % 3].size());
 }
 
 // The fonts the picture draws with, by the names of --font, the default first.
@@ -238,7 +239,9 @@ EMSCRIPTEN_KEEPALIVE int studio_import_art(const uint8_t* name, uint32_t nameSiz
     options.artPath = std::string(Bytes(name, nameSize));
     options.request.keepMacros = keepMacros != 0;
     if (options.request.keepMacros && studio.callers) options.request.callers = &*studio.callers;
-    ToolResult result = RunImportArtCommand(options, Bytes(art, size));
+    ArtImport imported = ImportArt(Bytes(art, size), options.request);
+    studio.answers[2] = imported.map ? MapData(*imported.map) : std::string();
+    ToolResult result = ReportArtImport(options, std::move(imported));
     studio.answers[0] = std::move(result.bytes);
     studio.answers[1] = std::move(result.messages);
     return result.exitCode;

@@ -400,3 +400,68 @@ TEST(ImportEdges, LookalikesKeptApartOnlyWhereTheyWouldRead) {
     }
 }
 }  // namespace
+
+namespace {
+// What an import with live macros understood: the map's lines, then one warning per surprise.
+TEST(ImportMap, FieldsBlockAndArea) {
+    const ArtImport imported =
+        ImportKeepingMacros("Day @DAY.@MONTH.\r\n @NAME(12) \xB3@NODE(3)\r\n\r\n\r\n---\r\nlast @NAME(6)");
+    ASSERT_EQ(Said(imported.refusal), "");
+    ASSERT_TRUE(imported.map);
+    EXPECT_EQ(MapLines(*imported.map),
+              "row 1, columns 5 to 80: header field @DAY.@MONTH., values up to 6 characters\n"
+              "row 2, columns 2 to 11: caller block field @NAME(12), values up to 12 characters\n"
+              "row 2, columns 13 to 79: caller block field @NODE(3), values up to 3 characters\n"
+              "row 6, columns 6 to 80: footer field @NAME(6), values up to 6 characters\n"
+              "row 2, columns 2 to 79: the caller block, copied for every caller\n"
+              "rows 2 to 4: the list area, which holds 3 callers\n");
+    EXPECT_EQ(MapData(*imported.map),
+              "field\t1\t5\t80\t0\nfield\t2\t2\t11\t1\nfield\t2\t13\t79\t1\nfield\t6\t6\t80\t2\n"
+              "block\t2\t2\t2\t79\narea\t2\t4\t3\n");
+    EXPECT_FALSE(ImportArt("@DAY", std::nullopt).map);  // a map only of live macros
+}
+
+// Every warning of the map, each beside the closest art that gives none.
+TEST(ImportMap, OneWarningPerSurprise) {
+    struct Case {
+        std::string art;
+        std::string warning;  // the map's warnings; empty: none
+    };
+    const std::string edge(76, '-');
+    const Case cases[] = {
+        {"@NAME(20)   @NODE(3)\r\n\r\n-",
+         "row 1, column 1: warning: a value here can be 20 characters wide, and the drawn cell at column 13 cuts it "
+         "to 12\n"},
+        {"@NAME(12)   @NODE(3)\r\n\r\n-", ""},
+        {"@NAEM(20) @DAY",
+         "row 1, column 1: warning: \"@NAEM(\" is no macro, so the board prints it as written; did "
+         "you mean @NAME(?\n"},
+        {"mail@NAEM @DAY", ""},    // an address, as --check reads it
+        {edge + " @NAME(9) @DAY",  // the row wraps after column 80
+
+         "row 1, column 78: warning: @NAME( is typed across column 80: the board reads the two rows apart and shows "
+         "both pieces as text; type it on one row\n"},
+        {edge + " @DA -- @DAY", ""},
+        {"@DAY \x1B[38;5;196mred\x1B[0m",
+         "row 1, column 6: warning: 256-colour or 24-bit colours from here on the row are drawn as the nearest of the "
+         "board's 16\n"},
+        {"@DAY \x1B[38;2;10;200;10mgreen",
+         "row 1, column 6: warning: 256-colour or 24-bit colours from here on the row are drawn as the nearest of the "
+         "board's 16\n"},
+        {"@DAY \x1B[38;5;9mred", ""},  // one of the 16
+        {"@DAY \x1B[0;1;33;104mx",
+         "row 1, column 6: warning: a bright background from here on the row is drawn on its dark counterpart, as "
+         "the board shows no bright background behind this glyph\n"},
+        {"@DAY \x1B[0;1;33;44mx", ""},
+        {"ab\xBA@DAY",
+         "row 1, column 3: warning: a frame glyph typed between characters ends the live span here: "
+         "what stands on its other side is read apart, as text\n"},
+        {"\xBA@DAY\xBA", ""},  // a frame flush against a field
+    };
+    for (const Case& c : cases) {
+        const ArtImport imported = ImportKeepingMacros(c.art);
+        ASSERT_TRUE(imported.map) << c.art << "\n" << Said(imported.refusal);
+        EXPECT_EQ(WarningLines(*imported.map), c.warning) << c.art;
+    }
+}
+}  // namespace

@@ -101,6 +101,8 @@ TEST(FileToolOptions, CombinationsThatAreRefused) {
         {{"--import-art", "a.ans", "--rows", "9-8"},
          "invalid --rows value '9-8': use 1 to 24, or A-B for at most 24 rows from row A"},
         {{"--keep-macros"}, "--keep-macros needs --import-art"},
+        {{"--import-art", "a.ans", "-q"}, "--quiet needs --import-art --keep-macros"},
+        {{"--quiet", "x.frm"}, "--quiet needs --import-art --keep-macros"},
         {{"--import-art", "a.ans", "x.frm"}, "--import-art takes no TEMPLATE: 'x.frm'"},
         {{"--import-art", "a.ans", "--convert", "x.frm"}, "--convert and --import-art cannot be combined"},
         {{"--convert", "--format", "html", "x.frm"}, "--convert takes no --at or --format"},

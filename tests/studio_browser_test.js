@@ -224,6 +224,7 @@ async function dropCases(browser, folder) {
   await waitForRun(page, started);
   check(live.status === 0 && (await linkTemplate(page)).equals(live.stdout),
     "keep macros: the dropped art becomes the template --import-art --keep-macros writes");
+  await outlineCases(page, live.stderr.toString());
 
   const callers = path.join(examplesDir, "callers.json");
   const showcase = path.join(examplesDir, "quorvin.frm");
@@ -241,6 +242,40 @@ async function dropCases(browser, folder) {
   await page.close();
   await again.close();
   return imported;
+}
+
+// The map --import-art --keep-macros writes on standard error, drawn as boxes over the preview:
+// one for each field, the caller block and the list area, each over the cells the map names.
+async function outlineCases(page, map) {
+  const expected = [];
+  for (const line of map.split("\n")) {
+    let m = /: row (\d+), columns (\d+) to (\d+): .* field /.exec(line);
+    if (m) expected.push(["field", +m[1], +m[1], +m[2], +m[3]]);
+    m = /: rows? (\d+)(?: to (\d+))?, columns (\d+) to (\d+): the caller block/.exec(line);
+    if (m) expected.push(["block", +m[1], +(m[2] || m[1]), +m[3], +m[4]]);
+    m = /: rows (\d+) to (\d+): the list area/.exec(line);
+    if (m) expected.push(["area", +m[1], +m[2]]);
+  }
+  const block = expected.find((item) => item[0] === "block");
+  for (const item of expected) if (item[0] === "area" && block) item.push(block[3], block[4]);
+  check(expected.length >= 3, `the command's map names fields, the block and the area (${map})`);
+  const boxes = await page.$$eval("#outline div", (elements) => elements.map((element) => {
+    const box = element.getBoundingClientRect();
+    return { kind: element.className, ...element.dataset, x: box.left, y: box.top, width: box.width, height: box.height };
+  }));
+  const shown = boxes.map((b) => [b.kind, +b.top, +b.bottom, +b.left, +b.right]);
+  check(JSON.stringify(shown) === JSON.stringify(expected),
+    `the outline is the command's map (${JSON.stringify(shown)} against ${JSON.stringify(expected)})`);
+  const canvas = await page.$eval("#screen", (element) => {
+    const box = element.getBoundingClientRect();
+    return { x: box.left + 1, y: box.top + 1, width: box.width - 2, height: box.height - 2 };
+  });
+  const cellWidth = canvas.width / 80, cellHeight = canvas.height / 25;
+  const over = boxes.every((b) => Math.abs(b.x - (canvas.x + (b.left - 1) * cellWidth)) < 1 &&
+    Math.abs(b.y - (canvas.y + (b.top - 1) * cellHeight)) < 1 &&
+    Math.abs(b.width - (b.right - b.left + 1) * cellWidth) < 1 &&
+    Math.abs(b.height - (b.bottom - b.top + 1) * cellHeight) < 1);
+  check(over, "each box lies over the cells it names");
 }
 
 async function findingCase(browser) {

@@ -206,6 +206,13 @@ TEST(TemplateCheck, DiagnosticsTellWhatTheBoardDoes) {
                   "the last 9, with @NAME( at column 251"),
         std::string::npos)
         << lost;
+    // An LF in a line moves the cursor down a row, as the preview shows; it is no glyph.
+    for (const std::string& text :
+         {Listing("[HEADER_BEGIN]\n[USER]\n[HEADER_END]\n"),
+          Listing(CrLf({"[HEADER_BEGIN]", "a\nb", "[USER]", "[HEADER_END]"})), ExplainCheck(CheckId::LineEnds)}) {
+        EXPECT_NE(text.find("moves the cursor one row down in the same column"), std::string::npos) << text;
+        EXPECT_EQ(text.find("glyph"), std::string::npos) << text;
+    }
     // A width of 0 appends ".." to a value, and shows nothing of an empty one: the header's name.
     const std::pair<std::string, std::string> zeroWidths[] = {
         {InHeader("@NAME(2 0)"), "so it counts as 0 and the value, empty there, shows nothing;"},
