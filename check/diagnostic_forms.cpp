@@ -15,17 +15,11 @@ std::string Severe(const Diagnostic& diagnostic) {
     return std::string(SeverityNames[static_cast<size_t>(diagnostic.severity)]);
 }
 
-// The bytes of a line as the board counts lines (a CR or CR LF ends one).
-std::string_view LineOf(std::string_view bytes, int32_t line) {
-    size_t start = 0;
-    for (int32_t l = 1; l < line; ++l) {
-        const size_t cr = bytes.find('\r', start);
-        if (cr == std::string_view::npos) return {};
-        start = cr + 1 + (cr + 1 < bytes.size() && bytes[cr + 1] == '\n' ? 1 : 0);
-    }
-    const size_t end = std::min(
-        {bytes.find('\r', start), bytes.find(static_cast<char>(ControlByte::EndOfFileMark), start), bytes.size()});
-    return start > bytes.size() ? std::string_view() : bytes.substr(start, end - start);
+// The bytes of a line as the board's reader finds it (the checks' own line index), without its end.
+std::string_view LineOf(std::string_view bytes, const FileLines& lines, int32_t line) {
+    if (line < 1 || static_cast<size_t>(line) > lines.lines.size()) return {};
+    const RawLine& raw = lines.lines[static_cast<size_t>(line - 1)];
+    return bytes.substr(raw.start, raw.contentEnd - raw.start);
 }
 
 // The columns a byte takes in the excerpt: "ESC", "^X" or one glyph.
@@ -38,9 +32,9 @@ size_t BytesAsGlyphsWidth(std::string_view bytes) {
     return width;
 }
 
-void AppendExcerpt(std::string& out, const FileFindings& file, const Diagnostic& diagnostic) {
+void AppendExcerpt(std::string& out, const FileFindings& file, const FileLines& lines, const Diagnostic& diagnostic) {
     if (diagnostic.line < 1 || diagnostic.check == CheckId::FileName) return;
-    const std::string_view line = LineOf(file.bytes, diagnostic.line);
+    const std::string_view line = LineOf(file.bytes, lines, diagnostic.line);
     if (line.empty() && diagnostic.column == 0) return;
     const std::string number = std::to_string(diagnostic.line);
     const std::string gutter(number.size(), ' ');
@@ -236,7 +230,8 @@ std::string FormatFindings(CheckForm form, const std::vector<FileFindings>& file
     if (form == CheckForm::Json) return Json(files);
     if (form == CheckForm::Sarif) return Sarif(files);
     std::string out;
-    for (const FileFindings& file : files)
+    for (const FileFindings& file : files) {
+        const FileLines lines = form == CheckForm::Full ? ReadLines(file.bytes) : FileLines{};
         for (const Diagnostic& d : file.findings) {
             if (form == CheckForm::Github) {
                 out += Github(file, d);
@@ -244,7 +239,8 @@ std::string FormatFindings(CheckForm form, const std::vector<FileFindings>& file
             }
             out += FormatDiagnostic(file.file, d);
             out += '\n';
-            if (form == CheckForm::Full) AppendExcerpt(out, file, d);
+            if (form == CheckForm::Full) AppendExcerpt(out, file, lines, d);
         }
+    }
     return out;
 }
