@@ -8,6 +8,7 @@
 #include "check/check_context.h"
 #include "run/program_run.h"
 #include "run/widest_callers.h"
+#include "template/report_composition.h"
 #include "terminal/escape_interpreter.h"
 #include "text/board_messages.h"
 #include "text/control_bytes.h"
@@ -170,7 +171,8 @@ std::string ScrollMessage(const CheckContext& context, const std::string& with, 
         sections.End() > sections.User() ? static_cast<size_t>(sections.End() - sections.User() - 1) : 0;
     // Each caller-section line is printed for every past caller and, as the ONLINE line, for every one on line.
     const size_t callerCount = day ? day->past.size() + day->online.size() : 2;
-    const size_t printedCallerLines = callerLines * callerCount;
+    // The board's table of caller lines holds 200: the lines past it are never printed.
+    const size_t printedCallerLines = std::min(callerLines * callerCount, static_cast<size_t>(CallerLineCapacity));
     const size_t fit = printedCallerLines > scrolls ? printedCallerLines - scrolls : 0;
     std::string message = with + " the report is taller than the screen: from this line on " +
                           Plural(scrolls, "row scrolls", "rows scroll") + " away at the top";

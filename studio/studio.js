@@ -5,6 +5,7 @@
 
 const SEVERITIES = ["error", "warning", "note"];
 const CHECK_DELAY_MS = 120;  // the findings follow the typing once it pauses
+const NO_FINDINGS = "No findings\n";  // view=check of a template --check finds nothing in
 const BLINK_HALF_PERIOD_MS = 500;
 const TIMINGS_KEPT = 1000;
 
@@ -134,7 +135,8 @@ function showView(view, address) {
   } else {
     const findings = document.getElementById("findings");
     findings.hidden = false;
-    findings.textContent = runCheck().text;
+    // An empty page would look like a page that failed: say that nothing was found.
+    findings.textContent = runCheck().text || NO_FINDINGS;
   }
 }
 

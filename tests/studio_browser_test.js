@@ -127,8 +127,10 @@ async function checkCases(browser, templates, folder) {
     const bytes = fs.readFileSync(file);
     const page = await openStudio(browser, pagePath, `t=${base64Url(bytes)}&at=${AT}&view=check`);
     const shown = await page.$eval("#findings", (element) => element.textContent);
-    const expected = checkLines(bytes, folder);
-    check(shown === expected, `view=check of ${name} lists --check's ${expected.split("\n").length - 1} lines`);
+    // Where --check prints nothing, the page says so.
+    const lines = checkLines(bytes, folder);
+    const expected = lines === "" ? "No findings\n" : lines;
+    check(shown === expected, `view=check of ${name} lists --check's ${lines.split("\n").length - 1} lines`);
     if (shown !== expected) console.log(`  page:\n${shown}\n  --check:\n${expected}`);
     await page.close();
   }

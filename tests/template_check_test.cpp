@@ -428,6 +428,74 @@ TEST(TemplateCheck, PastATemplateErrorEveryLineIsChecked) {
     }
 }
 
+// Places and counts that a finding names, each beside the closest case that names another: the
+// columns of a lone LF and of byte 26, the shortest word taken for a misspelt macro, what a long
+// line loses, the list area's 200 lines and the callers a scroll message counts.
+TEST(TemplateCheck, PlacesAndCountsInTheMessages) {
+    CallerDay manyCallers;
+    manyCallers.past.resize(250, DayCaller{{}, "Ann Example", "", "", true});
+    const std::string listArea = "list area: rows 1 to 2; callers it holds: 2; rows a caller: 1";
+    // A cleared screen, 22 header lines, one caller line and a footer of 2: 26 rows and more.
+    std::string tall = CrLf({"[HEADER_BEGIN]", Esc + "[2J"});
+    for (int i = 1; i <= 22; ++i) tall.append(std::to_string(i)).append("\r\n");
+    tall += CrLf({"[USER]", "c", "[HEADER_END]", "23", "24"});
+    const std::string x249(249, 'x');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const CallerDay* callers;
+        std::string_view check;
+        int32_t line;
+        int32_t column;
+        std::string has;  // in the message of the check's finding at the line; empty: no finding of it at all
+        std::string hasNot = {};
+    };
+    const Case cases[] = {
+        {"a lone LF opening the file", std::string("\n").append(InHeader("x")), nullptr, "line-ends", 1, 1,
+         "1 line feed"},
+        {"a lone LF after two bytes", CrLf({"[HEADER_BEGIN]", "ab\ncd", "[USER]", "[HEADER_END]"}), nullptr,
+         "line-ends", 2, 3, "1 line feed"},
+        {"byte 26 after two bytes", CrLf({"[HEADER_BEGIN]", "[USER]", "[HEADER_END]"}) + "ab\x1ajunk", nullptr,
+         "end-of-file", 4, 3, "the 4 bytes after it are ignored"},
+        {"byte 26 at a line's start", CrLf({"[HEADER_BEGIN]", "[USER]", "[HEADER_END]"}) + "\x1ajunk", nullptr,
+         "end-of-file", 4, 1, "the 4 bytes after it are ignored"},
+        {"two letters after @ are no misspelt macro", InHeader("@HO x"), nullptr, "macro", 0, 0, ""},
+        {"three letters are", InHeader("@HOU x"), nullptr, "macro", 2, 1, "did you mean @HOUR?"},
+        {"a token that ends in the kept 255 is not lost", InHeader(x249 + "@NAME(20) " + std::string(8, 'z')), nullptr,
+         "line-length", 2, 256, "loses the last", "@NAME("},
+        {"one that reaches byte 256 is", InHeader(x249 + "x@NAME(20) " + std::string(8, 'z')), nullptr, "line-length",
+         2, 256, ", with @NAME( at column 251;"},
+        {"250 callers fill the table's 200 lines",
+         CrLf({listArea, "[HEADER_BEGIN]", "[USER]", "@NAME(10)", "[HEADER_END]"}), &manyCallers, "layout", 1, 0,
+         "hold 2 callers, and there are 200; the last 198 are not shown"},
+        {"their scroll counts the 200 printed", CrLf({"[HEADER_BEGIN]", "[USER]", "@NAME(10)", "[HEADER_END]"}),
+         &manyCallers, "layout", 3, 0,
+         "from this line on 180 rows scroll away at the top; with this header and footer 20 caller lines fit (the "
+         "250 callers print 200)"},
+        {"the two sample callers' scroll", tall, nullptr, "layout", 26, 0,
+         "from this line on 3 rows scroll away at the top; with this header and footer 0 caller lines fit (the 2 "
+         "callers print 2)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Diagnostic> found = CheckTemplate(c.bytes, FixedClock, c.callers);
+        std::vector<const Diagnostic*> ofCheck;
+        for (const Diagnostic& d : found)
+            if (CheckName(d.check) == c.check && (c.has.empty() || d.line == c.line)) ofCheck.push_back(&d);
+        if (c.has.empty()) {
+            EXPECT_TRUE(ofCheck.empty()) << Listing(c.bytes);
+            continue;
+        }
+        ASSERT_EQ(ofCheck.size(), 1u) << Listing(c.bytes);
+        const Diagnostic& d = *ofCheck[0];
+        EXPECT_EQ(d.column, c.column) << d.message;
+        EXPECT_NE(d.message.find(c.has), std::string::npos) << d.message;
+        if (!c.hasNot.empty()) {
+            EXPECT_EQ(d.message.find(c.hasNot), std::string::npos) << d.message;
+        }
+    }
+}
+
 // One message for a "$PERCENT(" without its ")", whatever follows it; an error where the board stops.
 TEST(TemplateCheck, OneMessageForAMissingParenthesis) {
     const std::string lines[] = {"x $PERCENT(",         "x $PERCENT(1,2", "x $PERCENT(1,2,3,4,5",

@@ -219,3 +219,27 @@ TEST(WatchFrame, DefaultNameInOtherLettersGetsTheHint) {
               std::string::npos)
         << page;
 }
+
+// A plain row that fills all 80 columns of an 80-column terminal is not cleared after: the
+// cursor stays on its last cell, which a clear would erase. Shorter rows, and any row of a wider
+// terminal, are cleared to the row's end.
+TEST(WatchFrame, KeepsTheLastCellOfAFullPlainRow) {
+    TemporaryFolder temporary;
+    WatchOptions options;
+    options.templatePath =
+        WriteTemplate(temporary, CrLf({"[HEADER_BEGIN]", std::string(80, 'f'), "short", "[USER]", "[HEADER_END]"}));
+    options.clock = FixedClock;
+    for (const uint16_t columns : {uint16_t{80}, uint16_t{100}}) {
+        SCOPED_TRACE(columns);
+        WatchFrameInput input{options, "t.frm", {30, columns}};
+        input.mode = PresentationMode::PlainText;
+        int seen = 0;
+        for (const Drawn& drawn : Rows(ComposeWatchFrame(input))) {
+            const bool full = drawn.text.starts_with(std::string(80, 'f'));
+            if (!full && !drawn.text.starts_with("short")) continue;
+            ++seen;
+            EXPECT_EQ(drawn.text.ends_with("\x1b[K"), !full || columns > 80) << drawn.text;
+        }
+        EXPECT_EQ(seen, 2);
+    }
+}
