@@ -118,6 +118,13 @@ ArtMap MapArt(std::span<const BoardRow> rows, const ArtLayout& layout, const Art
     return map;
 }
 
+void MoveMapDown(ArtMap& map, int32_t rows) {
+    for (MapField& field : map.fields) field.row += rows;
+    for (ArtRefusal& warning : map.warnings)
+        if (warning.row > 0) warning.row += rows;
+    if (map.block) map.block->firstRow += rows;
+}
+
 std::string MapLines(const ArtMap& map) {
     std::string lines;
     for (const MapField& field : map.fields) {

@@ -35,6 +35,8 @@ struct ArtSurprises {
 };
 
 ArtMap MapArt(std::span<const BoardRow> rows, const ArtLayout& layout, const ArtSurprises& surprises);
+// The map in the rows of the whole art, for a window that leaves `rows` rows above it out.
+void MoveMapDown(ArtMap& map, int32_t rows);
 // The map, one line each, without the warnings.
 std::string MapLines(const ArtMap& map);
 // The warnings, one line each: "row R, column C: warning: ...".

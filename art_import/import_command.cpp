@@ -259,6 +259,12 @@ ArtImport ImportArt(std::string_view art, const ImportRequest& request) {
     const int32_t above = request.rows ? request.rows->first - 1 : 0;
     for (std::optional<ArtRefusal>* place : {&result.refusal, &result.fault})
         if (*place && (*place)->row > 0) (*place)->row += above;
+    if (result.map) MoveMapDown(*result.map, above);
+    if (!result.blockLength.empty() && result.map && result.map->block) {
+        const CallerBlock& block = *result.map->block;
+        result.blockLength =
+            RowsText(block.firstRow, block.firstRow + block.height - 1) + ": " + result.blockLength + "\n";
+    }
     return result;
 }
 

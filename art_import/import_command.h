@@ -40,7 +40,7 @@ struct ArtImport {
     std::optional<ArtRefusal> refusal;  // the art cannot follow the rules of live macros: where and why
     std::optional<ArtRefusal> fault;    // the preview draws a cell otherwise than the art: an internal fault
     std::optional<ArtMap> map;          // with live macros: what was understood, and the surprises
-    std::string blockLength;            // the caller block's line against the board's budget, one line
+    std::string blockLength;            // the caller block's rows and its line against the board's budget, one line
 };
 
 ArtImport ImportArt(std::string_view art, const ImportRequest& request);

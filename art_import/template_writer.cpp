@@ -466,8 +466,7 @@ WrittenTemplate Assemble(const Sections& sections, const ArtLayout& layout, int3
     WrittenTemplate written;
     written.packing = std::move(packing);
     if (sections.block) {
-        written.blockLength = RowsText(layout.block->firstRow, layout.block->firstRow + layout.block->height - 1) +
-                              ": the caller block's line takes " + BlockLength(*sections.block) + "\n";
+        written.blockLength = "the caller block's line takes " + BlockLength(*sections.block);
     }
     std::string& text = written.bytes;
     const auto raw = [&](const std::string& line, const std::vector<ArtOrigin>& origins = {}, size_t shift = 0) {

@@ -26,7 +26,7 @@ struct ArtOrigin {
 struct WrittenTemplate {
     std::string bytes;        // CR LF line ends
     std::string packing;      // which rows share a line and why, one line each; empty when none do
-    std::string blockLength;  // the caller block's line against the board's budget, one line; empty without
+    std::string blockLength;  // the caller block's line against the board's budget, without its rows; empty without
     // Each template line's origins in the art, by line from 1 (index 0 is line 1), in the order
     // of their bytes; none for a line that draws no cell (notes, markers).
     std::vector<std::vector<ArtOrigin>> origins;

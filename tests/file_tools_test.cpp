@@ -168,6 +168,24 @@ TEST_F(FileToolsTest, ImportArt) {
     EXPECT_EQ(quiet.exitStatus, 0);
     EXPECT_EQ(quiet.errors, length + warning);
     EXPECT_EQ(ReadWholeFile(folder / "quiet.frm"), ReadWholeFile(folder / "list.frm"));
+    // With a window of rows, what was understood is told in the art's own rows, as refusals are.
+    Write("below.ans", "Logo\r\nCallers\r\n@NAME(20) @NODE(3)\r\n\r\n\r\n-- @HOUR:@MIN --");
+    const ProcessResult window = Run({"--import-art", "below.ans", "--rows", "2-6", "--keep-macros", "--callers",
+                                      Examples + "callers.json", "--output", "below.frm"});
+    EXPECT_EQ(window.exitStatus, 0) << window.errors;
+    EXPECT_EQ(window.errors,
+              "quorvin-render: below.ans: row 3, columns 1 to 10: caller block field @NAME(20), values up to 20 "
+              "characters\n"
+              "quorvin-render: below.ans: row 3, columns 11 to 79: caller block field @NODE(3), values up to 3 "
+              "characters\n"
+              "quorvin-render: below.ans: row 6, columns 4 to 14: footer field @HOUR:@MIN, values up to 5 characters\n"
+              "quorvin-render: below.ans: row 3, columns 1 to 79: the caller block, copied for every caller\n"
+              "quorvin-render: below.ans: rows 3 to 5: the list area, which holds 3 callers\n"
+              "quorvin-render: below.ans: row 3: the caller block's line takes 63 of the board's 255 characters once "
+              "filled, 52 of 248 as written beside ONLINE=\n"
+              "quorvin-render: below.ans: row 3, column 1: warning: a value here can be 20 characters wide, and the "
+              "drawn cell at column 11 cuts it to 10\n");
+    EXPECT_EQ(ReadWholeFile(folder / "below.frm"), ReadWholeFile(folder / "list.frm"));
     const ProcessResult shown = Run({"--at", FixedAt, "--callers", Examples + "callers.json", "list.frm"});
     // The names are cut where @NODE( begins; the area holds three of the thirteen callers.
     EXPECT_TRUE(shown.output.starts_with("Callers\nBert Night  2\nC Müller-L  1\nDave        2\n-- 09:05      --\n"))
