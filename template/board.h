@@ -3,8 +3,6 @@
 // screen. A run owns one and passes it by reference; two boards never share anything, so runs
 // side by side cannot see each other and a fresh board needs no reset.
 
-#include <memory>
-
 #include "macros/board_records.h"
 #include "template/report_composition.h"
 #include "template/template_loader.h"
@@ -18,7 +16,8 @@ struct Board {
     InputTextFile templateFile;
     TemplateLines lines;
     TemplateLayout layout;
-    // The report's caller lines, sorted before they are printed; held apart, so that a board of
-    // its own for every run the checks make stays small enough to be allocated again and again.
-    std::unique_ptr<CallerLineTable> callerLines = std::make_unique<CallerLineTable>();
+    // The report's caller lines, sorted before they are printed. Kept in the board's own
+    // allocation: held apart, the table's 103 KB freed after every run shrank the heap each time,
+    // and a run in a process of many runs (the checks, the editor, the studio) cost twice as much.
+    CallerLineTable callerLines;
 };

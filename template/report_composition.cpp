@@ -125,12 +125,12 @@ void AddCallerLines(Board& board, const std::vector<DayCaller>& callers, int32_t
                     onlineLine = layout.onlineLine;
                     ExpandNoted(board, onlineLine, noted);
                 }
-                AddEntry(*board.callerLines, onlineLine, key, source);
+                AddEntry(board.callerLines, onlineLine, key, source);
                 continue;
             }
             ShortText line = TemplateLine(board.lines, j);
             ExpandNoted(board, line, noted);
-            AddEntry(*board.callerLines, line, key, source);
+            AddEntry(board.callerLines, line, key, source);
         }
     }
 }
@@ -138,7 +138,7 @@ void AddCallerLines(Board& board, const std::vector<DayCaller>& callers, int32_t
 
 void RenderReport(Board& board, const CallerDay& day) {
     const TemplateLayout& layout = board.layout;
-    CallerLineTable& table = *board.callerLines;
+    CallerLineTable& table = board.callerLines;
     table.count = 0;
 
     PrintExpanded(board, static_cast<int16_t>(layout.headerBeginLine + 1), static_cast<int16_t>(layout.userLine - 1),
