@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "art_import/import_command.h"
+#include "framed_design.h"
 
 namespace {
 std::string ReadArt(const std::string& name) {
@@ -46,36 +47,14 @@ void BM_ImportFramedArtWithLiveMacros(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportFramedArtWithLiveMacros)->Unit(benchmark::kMillisecond);
 
-// 24 rows a sysop draws: a frame, a title row with the date, time and a percent bar of new users,
-// a two-row caller block of six fields with their widths, the list area, a footer of totals.
-std::string FramedDesign() {
-    const auto colour = [](const std::string& codes) { return "\x1B[" + codes + "m"; };
-    const auto row = [&](const std::vector<std::pair<std::string, std::string>>& parts) {
-        std::string art = colour("0;36") + "\xBA";
-        size_t shown = 0;
-        for (const auto& [codes, text] : parts) art += colour(codes) + text, shown += text.size();
-        return art + std::string(78 - shown, ' ') + colour("0;36") + "\xBA";
-    };
-    const auto rule = [&](char left, char right) { return colour("0;36") + left + std::string(78, '\xCD') + right; };
-    std::string art =
-        rule('\xC9', '\xBB') +
-        row({{"1;37", "@DAY.@MONTH. @HOUR:@MIN "},
-             {"0;37", "new "},
-             {"1;32", "$PERCENT(@TOTAL_USERS(3),@NEW_USERS(3),219,176,20)"}}) +
-        rule('\xCC', '\xB9') +
-        row({{"1;33", "@NAME(24)" + std::string(16, ' ')},
-             {"0;37", "@NODE(3) "},
-             {"1;36", "@LOGIN_TIME(:) "},
-             {"0;36", "@LOGOUT_TIME(:)"}}) +
-        row({{"0;32", "@WHOTEXT(24)" + std::string(13, ' ')}, {"1;35", "@SPEED   "}, {"0;33", "@TIMES_ON"}});
-    for (int r = 0; r < 16; ++r) art += row({});
-    return art + rule('\xCC', '\xB9') +
-           row({{"0;37", "Today "}, {"1;37", "@TOTAL_USERS(3)"}, {"0;37", " callers, "}, {"1;37", "@NEW_USERS(3)"}}) +
-           rule('\xC8', '\xBC') + colour("0");
+// 24 rows a sysop draws: the framed design with 16 rows of list area.
+std::string TwentyFourRowDesign() {
+    return FramedDesign(
+        16, {{"0;37", "Today "}, {"1;37", "@TOTAL_USERS(3)"}, {"0;37", " callers, "}, {"1;37", "@NEW_USERS(3)"}});
 }
 
 void BM_ImportTwentyFourRowDesignWithLiveMacros(benchmark::State& state) {
-    const std::string art = FramedDesign();
+    const std::string art = TwentyFourRowDesign();
     ImportRequest request;
     request.keepMacros = true;
     for (auto _ : state) {

@@ -9,6 +9,7 @@
 #include "callers_file/callers_file.h"
 #include "check/template_check.h"
 #include "file_tool_checks.h"
+#include "framed_design.h"
 #include "reference_expander.h"
 #include "template/board.h"
 #include "test_support.h"
@@ -573,37 +574,12 @@ TEST(KeepMacros, DrawnAsTheSysopReadsIt) {
 // field flush against the frame. It imports once, previews as drawn with the samples and with a
 // callers file, and --check finds nothing but the list that the callers file overflows.
 TEST(KeepMacros, AFramedDesignImportsOnce) {
-    const auto colour = [](std::string_view codes) { return Csi(std::string(codes) + "m"); };
-    const auto row = [&](std::vector<std::pair<std::string_view, std::string>> parts) {
-        std::string art = colour("0;36") + "\xBA";
-        size_t shown = 0;
-        for (const auto& [codes, text] : parts) {
-            art += colour(codes) + text;
-            shown += text.size();
-        }
-        return art + std::string(78 - shown, ' ') + colour("0;36") + "\xBA";
-    };
-    const auto rule = [&](char left, char right) { return colour("0;36") + left + std::string(78, '\xCD') + right; };
-    std::string art =
-        rule('\xC9', '\xBB') +
-        row({{"1;37", "@DAY.@MONTH. @HOUR:@MIN "},
-             {"0;37", "new "},
-             {"1;32", "$PERCENT(@TOTAL_USERS(3),@NEW_USERS(3),219,176,20)"}}) +
-        rule('\xCC', '\xB9') +
-        row({{"1;33", "@NAME(24)" + std::string(16, ' ')},
-             {"0;37", "@NODE(3) "},
-             {"1;36", "@LOGIN_TIME(:) "},
-             {"0;36", "@LOGOUT_TIME(:)"}}) +
-        row({{"0;32", "@WHOTEXT(24)" + std::string(13, ' ')}, {"1;35", "@SPEED   "}, {"0;33", "@TIMES_ON"}});
-    for (int r = 0; r < 12; ++r) art += row({});
-    art += rule('\xCC', '\xB9') +
-           row({{"0;37", "Today "},
-                {"1;37", "@TOTAL_USERS(3)"},
-                {"0;37", " callers, "},
-                {"1;37", "@NEW_USERS(3)"},
-                {"0;37", " new, on line "},
-                {"1;37", "@TOTAL_TIME(:)"}}) +
-           rule('\xC8', '\xBC') + colour("0");
+    const std::string art = FramedDesign(12, {{"0;37", "Today "},
+                                              {"1;37", "@TOTAL_USERS(3)"},
+                                              {"0;37", " callers, "},
+                                              {"1;37", "@NEW_USERS(3)"},
+                                              {"0;37", " new, on line "},
+                                              {"1;37", "@TOTAL_TIME(:)"}});
     const std::string written = ImportLive(art);
     const auto boxed = [](std::string inside) { return "\xBA" + inside.append(78 - inside.size(), ' ') + "\xBA"; };
     const std::string bar = Reference("$PERCENT(@TOTAL_USERS(3),@NEW_USERS(3),219,176,20)");
