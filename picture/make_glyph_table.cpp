@@ -83,7 +83,8 @@ std::string ReadPsfFont(const std::string& bytes, GlyphTable& table) {
     for (size_t i = tableStart; i + 1 < bytes.size() && glyph < glyphs; i += 2) {
         const auto character = static_cast<uint16_t>(at(i) | at(i + 1) << 8);
         if (character == Psf1EndOfGlyph) {
-            ++glyph, inSequence = false;
+            ++glyph;
+            inSequence = false;
         } else if (character == Psf1SequenceStart) {
             inSequence = true;
         } else if (!inSequence) {

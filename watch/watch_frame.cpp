@@ -160,8 +160,12 @@ std::vector<std::string> Wrapped(std::string_view text, size_t columns) {
         }
         size_t end = at;
         size_t next = at;
-        if (at < shown.size() && shown[at] == ' ') next = at + 1;
-        else if (at < shown.size() && blank != std::string::npos && blank > from) end = blank, next = blank + 1;
+        if (at < shown.size() && shown[at] == ' ') {
+            next = at + 1;
+        } else if (at < shown.size() && blank != std::string::npos && blank > from) {
+            end = blank;
+            next = blank + 1;
+        }
         rows.push_back(lead + shown.substr(from, end - from));
         from = next;
     }
