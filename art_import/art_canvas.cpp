@@ -14,23 +14,25 @@ constexpr int32_t NumberLimit = 1'000'000;  // parameters and rows saturate here
 // a sequence of millions of ";" costs no memory.
 constexpr size_t ParameterLimit = 64;
 
-// Select Graphic Rendition codes the viewer acts on.
+// Select Graphic Rendition codes the viewer acts on, by the interpreter's names.
+constexpr int32_t Sgr(GraphicsCode code) { return static_cast<int32_t>(code); }
+constexpr int32_t Sgr(VtGraphics code) { return static_cast<int32_t>(code); }
 enum SgrCode : int32_t {
-    SgrReset = 0,
-    SgrBold = 1,
-    SgrBlink = 5,
-    SgrInverse = 7,
-    SgrBoldOff = 22,
-    SgrBlinkOff = 25,
-    SgrInverseOff = 27,
-    SgrForeground = 30,  // 30-37
-    SgrDefaultForeground = 39,
-    SgrBackground = 40,  // 40-47
-    SgrDefaultBackground = 49,
-    SgrBrightForeground = 90,    // 90-97
-    SgrBrightBackground = 100,   // 100-107
-    SgrExtendedForeground = 38,  // 38;5;N or 38;2;R;G;B
-    SgrExtendedBackground = 48,
+    SgrReset = Sgr(GraphicsCode::Reset),
+    SgrBold = Sgr(GraphicsCode::Bold),
+    SgrBlink = Sgr(GraphicsCode::Blink),
+    SgrInverse = Sgr(VtGraphics::Inverse),
+    SgrBoldOff = Sgr(VtGraphics::NormalIntensity),
+    SgrBlinkOff = Sgr(VtGraphics::BlinkOff),
+    SgrInverseOff = Sgr(VtGraphics::InverseOff),
+    SgrForeground = Sgr(GraphicsCode::ForegroundBlack),  // 30-37
+    SgrDefaultForeground = Sgr(VtGraphics::DefaultForeground),
+    SgrBackground = Sgr(GraphicsCode::BackgroundBlack),  // 40-47
+    SgrDefaultBackground = Sgr(VtGraphics::DefaultBackground),
+    SgrBrightForeground = Sgr(VtGraphics::BrightForeground),  // 90-97
+    SgrBrightBackground = Sgr(VtGraphics::BrightBackground),  // 100-107
+    SgrExtendedForeground = Sgr(VtGraphics::ExtendedForeground),
+    SgrExtendedBackground = Sgr(VtGraphics::ExtendedBackground),
 };
 constexpr int32_t ExtendedIndexed = 5;
 constexpr int32_t ExtendedDirect = 2;

@@ -14,18 +14,6 @@ constexpr uint8_t Cancel = 0x18;
 constexpr uint8_t Substitute = 0x1A;
 constexpr uint8_t DefaultColour = 7;
 
-// The SGR numbers past the board's own (GraphicsCode): the ones every VT terminal knows.
-enum class VtGraphics : int32_t {
-    Inverse = 7,
-    NormalIntensity = 22,
-    BlinkOff = 25,
-    InverseOff = 27,
-    DefaultForeground = 39,
-    DefaultBackground = 49,
-    BrightForeground = 90,   // to 97
-    BrightBackground = 100,  // to 107
-};
-
 enum class ParserState : uint8_t { Ground, Escape, EscapeIntermediate, Csi };
 
 struct Pen {

@@ -56,6 +56,20 @@ enum class GraphicsCode : int16_t {
     ForegroundBlack = 30,  // 30 + ANSI colour number, up to 37
     BackgroundBlack = 40,  // 40 + ANSI colour number, up to 47
 };
+// The SGR numbers past the board's own that VT terminals and drawing programs know, for the
+// callers' terminals and the art reader.
+enum class VtGraphics : int16_t {
+    Inverse = 7,
+    NormalIntensity = 22,
+    BlinkOff = 25,
+    InverseOff = 27,
+    ExtendedForeground = 38,  // 38;5;N or 38;2;R;G;B
+    DefaultForeground = 39,
+    ExtendedBackground = 48,
+    DefaultBackground = 49,
+    BrightForeground = 90,   // 90 + ANSI colour number, up to 97
+    BrightBackground = 100,  // 100 + ANSI colour number, up to 107
+};
 inline constexpr int16_t AnsiColourCount = 8;
 inline constexpr int16_t AnsiWhite = 7;
 
