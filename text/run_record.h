@@ -60,6 +60,14 @@ struct RunExpansion {
     ShortText expanded;
 };
 
+// A piece of the stream: a line the writer printed (its CR LF included), or text the console was
+// given directly; and the template line it was printed for.
+struct RunStreamPiece {
+    int16_t line;
+    bool writerLine;
+    uint32_t start;
+};
+
 struct RunRecord {
     int16_t currentLine = 0;
     std::vector<RunEvent> events;
@@ -73,6 +81,7 @@ struct RunRecord {
     // gets it (banner, template lines after expansion, messages) with its CR LF, and what the
     // console is given directly (a numbered error, a stop's text, the break key's "^C").
     std::string stream;
+    std::vector<RunStreamPiece> streamPieces;  // where each printed piece of `stream` begins, and whose it is
 };
 
 // Every note takes the run's record, nullptr when it carries none: then the note does nothing.
