@@ -82,3 +82,4 @@ void CheckMarkersAndDirectives(CheckContext& context);
 void CheckMacrosAndPercent(CheckContext& context);
 void CheckEscapesAndLayout(CheckContext& context);
 void CheckListArea(CheckContext& context);
+void CheckCallerTerminals(CheckContext& context);

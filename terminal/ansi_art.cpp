@@ -38,11 +38,13 @@ void AppendAttribute(std::string& out, TextAttribute attribute) {
                  static_cast<int16_t>(GraphicsCode::BackgroundBlack) + AnsiColourOfConsole[BackgroundOf(attribute)]);
     out += static_cast<char>(FinalCharacter::Graphics);
 }
+}  // namespace
 
-void AppendRows(std::string& out, const ConsoleScreen& screen, int32_t rows) {
+std::string PresentAnsiArt(const ConsoleScreen& screen, std::string_view date) {
+    std::string out(AutowrapOff);
     bool attributeSet = false;
     TextAttribute current = 0;
-    for (int32_t row = 0; row < rows; ++row) {
+    for (int32_t row = 0; row < ScreenRows; ++row) {
         out += "\x1b[";
         AppendNumber(out, row + 1);
         out += ";1";
@@ -54,12 +56,6 @@ void AppendRows(std::string& out, const ConsoleScreen& screen, int32_t rows) {
             out += static_cast<char>(AnsiArtGlyph(cell.glyph));
         }
     }
-}
-}  // namespace
-
-std::string PresentAnsiArt(const ConsoleScreen& screen, std::string_view date) {
-    std::string out(AutowrapOff);
-    AppendRows(out, screen, ScreenRows);
     out += "\x1b[0m";
     out += AutowrapOn;
     out += SauceRecordBytes({AnsiArtTitle, date, static_cast<uint32_t>(out.size()), ScreenColumns, ScreenRows, false});
@@ -71,14 +67,4 @@ int32_t AnsiArtStandIns(const ConsoleScreen& screen) {
     for (const auto& row : screen.cells)
         for (const ScreenCell& cell : row) count += AnsiArtGlyph(cell.glyph) != cell.glyph;
     return count;
-}
-
-std::string RedrawStream(const ConsoleScreen& screen, uint8_t rows) {
-    std::string out(AutowrapOff);
-    AppendRows(out, screen, rows);
-    out += AutowrapOn;
-    out += "\x1b[" + std::to_string(screen.row) + ";" + std::to_string(screen.column);
-    out += static_cast<char>(FinalCharacter::CursorPosition);
-    AppendAttribute(out, screen.attribute);
-    return out;
 }

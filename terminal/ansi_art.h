@@ -24,7 +24,3 @@ constexpr uint8_t AnsiArtGlyph(uint8_t glyph) {
 std::string PresentAnsiArt(const ConsoleScreen& screen, std::string_view date);
 // How many cells PresentAnsiArt writes as a stand-in.
 int32_t AnsiArtStandIns(const ConsoleScreen& screen);
-
-// Bytes that draw the screen's first `rows` rows on a VT terminal as they are, then leave it
-// with the cursor and the attribute of the screen: for comparing what a terminal does next.
-std::string RedrawStream(const ConsoleScreen& screen, uint8_t rows);
