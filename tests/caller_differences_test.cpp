@@ -31,24 +31,32 @@ TEST(CallerDifferences, ACellDiffersInWhatIsSeen) {
         std::string spans;
     } const cases[] = {
         {"the same screen", [](ConsoleScreen&) {}, ""},
-        {"a blank of another foreground, or another blank glyph", [](ConsoleScreen& s) {
+        {"a blank of another foreground, or another blank glyph",
+         [](ConsoleScreen& s) {
              Paint(s, 1, 1, " ", 0x04);
              Paint(s, 1, 2, "\xff");
              Paint(s, 1, 3, std::string(1, '\0'));
-         }, ""},
-        {"a blank of another background, and one that blinks", [](ConsoleScreen& s) {
+         },
+         ""},
+        {"a blank of another background, and one that blinks",
+         [](ConsoleScreen& s) {
              Paint(s, 2, 5, " ", 0x17);
              Paint(s, 3, 5, " ", 0x87);
-         }, "2:5-5 3:5-5 "},
-        {"a glyph, or a glyph's colour", [](ConsoleScreen& s) {
+         },
+         "2:5-5 3:5-5 "},
+        {"a glyph, or a glyph's colour",
+         [](ConsoleScreen& s) {
              Paint(s, 4, 1, "ab");
              Paint(s, 4, 3, " ");
              Paint(s, 4, 4, "c", 0x0F);
-         }, "4:1-2 4:4-4 "},
-        {"runs that reach the last column and the last row", [](ConsoleScreen& s) {
+         },
+         "4:1-2 4:4-4 "},
+        {"runs that reach the last column and the last row",
+         [](ConsoleScreen& s) {
              Paint(s, 25, 78, "xyz");
              Paint(s, 24, 80, "w");
-         }, "24:80-80 25:78-80 "},
+         },
+         "24:80-80 25:78-80 "},
     };
     for (const PaintCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -68,13 +76,19 @@ TEST(CallerDifferences, TemplatesOnCallersTerminals) {
         std::string spans;
     } const cases[] = {
         {"a line that fills column 80, then ends: the next line moves up a row on a deferred wrap",
-         {full, "next"}, TerminalKind::Putty, "6:1-4 7:1-4 "},
+         {full, "next"},
+         TerminalKind::Putty,
+         "6:1-4 7:1-4 "},
         {"the same line where the wrap comes at once", {full, "next"}, TerminalKind::Syncterm25, ""},
         // The cells erased in blue are alike but for row 25, which a 24-row terminal lacks.
-        {"ESC[2J with a colour, without ESC[H: the cursor stays on a VT terminal", {"\x1b[33;44m\x1b[2Jok"},
-         TerminalKind::Xterm, "1:1-2 5:1-2 25:1-80 "},
-        {"row 25 written, then a line end: both scroll, a 24-row terminal a row higher", {"\x1b[25;1Hlow"},
-         TerminalKind::Syncterm, "23:1-3 24:1-3 "},
+        {"ESC[2J with a colour, without ESC[H: the cursor stays on a VT terminal",
+         {"\x1b[33;44m\x1b[2Jok"},
+         TerminalKind::Xterm,
+         "1:1-2 5:1-2 25:1-80 "},
+        {"row 25 written, then a line end: both scroll, a 24-row terminal a row higher",
+         {"\x1b[25;1Hlow"},
+         TerminalKind::Syncterm,
+         "23:1-3 24:1-3 "},
     };
     for (const TemplateCase& c : cases) {
         SCOPED_TRACE(c.what);
