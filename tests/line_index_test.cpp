@@ -24,8 +24,8 @@ TEST(LineIndex, OffsetsToPlacesInBothKindsOfLines) {
     const std::string text = "a\rb\r\nc\nd\xC3\xA9\xF0\x9F\x98\x80z";
     struct Case {
         size_t offset;
-        Place board;   // line from 1, byte column from 1
-        Place editor;  // the same, in the editor's lines
+        Place board;    // line from 1, byte column from 1
+        Place editor;   // the same, in the editor's lines
         int64_t utf16;  // the editor protocol's column, from 0
         size_t back;    // the offset of the board's place: inside a line end, the content's end
     };
