@@ -20,7 +20,8 @@ enum class CheckId : uint8_t {
     Escape,
     Layout,
     EndOfFile,
-    FileName
+    FileName,
+    Read
 };
 
 enum class Severity : uint8_t { Error, Warning, Note };
@@ -36,7 +37,7 @@ struct CheckEntry {
     std::string_view fix;        // how to mend it, and which fixes --fix makes
 };
 
-inline constexpr size_t CheckCount = 12;
+inline constexpr size_t CheckCount = 13;
 // clang-format off
 inline constexpr std::array<CheckEntry, CheckCount> CheckCatalogue = {{
     {CheckId::LineEnds, "line-ends", "LF without CR: the board reads such a file as one line", Severity::Warning,
@@ -116,6 +117,14 @@ inline constexpr std::array<CheckEntry, CheckCount> CheckCatalogue = {{
      "find QUORVIN.FRM or Quorvin.frm, and shows \"Runtime error 002\".",
      "QUORVIN.FRM",
      "Rename the file to quorvin.frm on the board."},
+    {CheckId::Read, "read", "a template that cannot be opened or read, and the stop the board makes instead",
+     Severity::Error,
+     "The board opens quorvin.frm in its folder and reads it line by line. When it cannot, it shows \"Runtime error "
+     "002\" for a file that does not exist, 003 for a folder on its way that does not exist, 004 when too many files "
+     "are open and 005 for every other failure (no permission, a folder, a failed read, more than 1 MiB read), and "
+     "exits with that number. The checks then have nothing to read either.",
+     "quorvin.frm missing, or readable by its owner only",
+     "Put the template where the board opens it, as a regular file its user may read, named quorvin.frm."},
 }};
 // clang-format on
 std::optional<CheckId> CheckNamed(std::string_view name);
@@ -130,7 +139,7 @@ struct Fix {
     std::string title;  // what it does, in a few words: "remove the text after [USER]"
 };
 
-// A finding. Lines are the board's, from 1. Columns count bytes of the template line as read,
+// A finding. Lines are the board's, from 1 (0: the file as a whole). Columns count bytes of the template line as read,
 // from 1; column 0 means the whole line. The range ends before (endLine, endColumn), which
 // CheckTemplate always fills in: one byte from the column when a check names no wider range.
 struct Diagnostic {
@@ -151,7 +160,8 @@ std::string ShownMessage(const Diagnostic& diagnostic);
 // An error or a warning makes --check fail; a note does not.
 inline bool IsErrorOrWarning(const Diagnostic& diagnostic) { return diagnostic.severity != Severity::Note; }
 
-// One line, without its line end: FILE:LINE:COLUMN: SEVERITY: MESSAGE [CHECK], the message shown.
+// One line, without its line end: FILE:LINE:COLUMN: SEVERITY: MESSAGE [CHECK], the message shown;
+// FILE:LINE: without a column, FILE: for the file as a whole (line 0).
 std::string FormatDiagnostic(std::string_view file, const Diagnostic& diagnostic);
 
 constexpr std::string_view CheckName(CheckId id) { return CheckCatalogue[static_cast<size_t>(id)].name; }

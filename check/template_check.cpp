@@ -139,6 +139,12 @@ void DropAccepted(CheckContext& context) {
 
 std::vector<Diagnostic> CheckTemplate(std::string_view bytes, const CheckInput& input) {
     CheckContext context(bytes, input);
+    // A template that could not be read has nothing else to check, and the board no run to stop.
+    if (input.unread) {
+        CheckReading(context);
+        DropAccepted(context);
+        return std::move(context.found);
+    }
     for (const CheckFamily& family : CheckFamilies) family.run(context);
     std::stable_sort(context.found.begin(), context.found.end(), [](const Diagnostic& a, const Diagnostic& b) {
         return std::tie(a.line, a.column) < std::tie(b.line, b.column);

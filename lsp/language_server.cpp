@@ -358,33 +358,27 @@ Json Server::SummaryOf(const OpenDocument& open) const {
                             std::string(ServerName) + " --check lists them all"}};
 }
 
-// A document over MaxDocumentBytes, which is not held: one error at its start.
-Json OversizedFinding() {
-    return {{"range", {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 0}, {"character", 0}}}}},
-            {"severity", ProtocolSeverity[static_cast<size_t>(Severity::Error)]},
-            {"source", ServerName},
-            {"message", "the template is over " + std::to_string(MaxDocumentBytes) +
-                            " bytes, more than the editor server checks: the board shows at most 50 lines of 255 "
-                            "characters; shorten it, or check it with " +
-                            std::string(ServerName) + " --check"}};
+// A document over MaxDocumentBytes, which is not held: the read check's error for the whole file.
+std::string OversizedReason() {
+    return "it is over " + std::to_string(MaxDocumentBytes) +
+           " bytes, more than the editor server checks (the board shows at most 50 lines of 255 characters); "
+           "shorten it, or check it with " +
+           std::string(ServerName) + " --check";
 }
 
 void Server::Publish(const std::string& uri, OpenDocument& open) {
     Json diagnostics = Json::array();
-    if (open.oversized != 0) {
-        open.findings.clear();
-        diagnostics.push_back(OversizedFinding());
-    } else {
-        CheckInput input;
-        input.clock = GivenClockOrNow(settings.clock);
-        input.callers = settings.callers;
-        const std::string name = FileNameOf(uri);
-        input.fileName = name;
-        input.unmappedCharacters = open.document.UnmappedCharacters();
-        open.findings = PublishedFindings(CheckTemplate(open.document.TemplateBytes(), input), open.unpublished);
-        for (const Diagnostic& finding : open.findings) diagnostics.push_back(DiagnosticOf(open.document, finding));
-        if (open.unpublished != 0) diagnostics.push_back(SummaryOf(open));
-    }
+    CheckInput input;
+    input.clock = GivenClockOrNow(settings.clock);
+    input.callers = settings.callers;
+    const std::string name = FileNameOf(uri);
+    input.fileName = name;
+    input.unmappedCharacters = open.document.UnmappedCharacters();
+    const std::string oversized = open.oversized ? OversizedReason() : std::string();
+    if (open.oversized) input.unread = ReadFailure{oversized, 0, {}, 0};
+    open.findings = PublishedFindings(CheckTemplate(open.document.TemplateBytes(), input), open.unpublished);
+    for (const Diagnostic& finding : open.findings) diagnostics.push_back(DiagnosticOf(open.document, finding));
+    if (open.unpublished != 0) diagnostics.push_back(SummaryOf(open));
     Send({{"jsonrpc", "2.0"},
           {"method", "textDocument/publishDiagnostics"},
           {"params", {{"uri", uri}, {"version", open.version}, {"diagnostics", std::move(diagnostics)}}}});

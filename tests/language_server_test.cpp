@@ -662,13 +662,13 @@ TEST(LanguageServerTest, ADocumentOverTheCapGetsOneError) {
     struct CapCase {
         std::string name;
         Json changes;
-        std::vector<std::string> codes;  // "-" for the error without a check
+        std::vector<std::string> codes;  // "read" for the read check's error: the document is not held
     };
     const CapCase cases[] = {
         {"four blocks and the template: over",
          Json::array({RangeChange(0, 0, 0, 0, block + block + block + block)}),
-         {"-"}},
-        {"a ranged change of a document not held", Json::array({RangeChange(0, 0, 0, 9, "")}), {"-"}},
+         {"read"}},
+        {"a ranged change of a document not held", Json::array({RangeChange(0, 0, 0, 9, "")}), {"read"}},
         {"a whole text under the cap", Json::array({{{"text", sound}}}), {"macro"}},
         {"three blocks: under",
          Json::array({RangeChange(4, 0, 4, 0, block + block + block)}),
@@ -677,7 +677,7 @@ TEST(LanguageServerTest, ADocumentOverTheCapGetsOneError) {
         {"16384 bytes of box drawings: at the cap",
          Json::array({{{"text", boxes}}}),
          {"marker", "line-length", "layout"}},
-        {"one more", Json::array({RangeChange(0, 0, 0, 0, "x")}), {"-"}},
+        {"one more", Json::array({RangeChange(0, 0, 0, 0, "x")}), {"read"}},
     };
     Open(server, sound);
     int version = 2;
@@ -688,7 +688,7 @@ TEST(LanguageServerTest, ADocumentOverTheCapGetsOneError) {
         const std::vector<std::string> codes = CodesOf(published);
         EXPECT_EQ(std::set(codes.begin(), codes.end()), std::set(cap.codes.begin(), cap.codes.end()))
             << published.dump().substr(0, 2000);
-        if (cap.codes[0] == "-") {
+        if (cap.codes[0] == "read") {
             EXPECT_NE(published["diagnostics"][0]["message"].get<std::string>().find("over 16384 bytes"),
                       std::string::npos);
         }

@@ -214,8 +214,9 @@ TEST(WatchFrame, DefaultNameInOtherLettersGetsTheHint) {
     input.findingsPage = true;
     const std::string page = ComposeWatchFrame(input);
     std::filesystem::current_path(before);
-    EXPECT_NE(page.find("quorvin.frm: error: cannot read the template: No such file or directory; \"QUORVIN.FRM\" is "
-                        "here, but the board opens \"quorvin.frm\" in small letters only: name the file quorvin.frm"),
+    EXPECT_NE(page.find("quorvin.frm: error: cannot read the template: No such file or directory; the board shows "
+                        "\"Runtime error 002\" and exits with 2; \"QUORVIN.FRM\" is here, but the board opens "
+                        "\"quorvin.frm\" in small letters only: name the file quorvin.frm [read]"),
               std::string::npos)
         << page;
 }

@@ -198,18 +198,37 @@ std::string FindingsPart(const WatchFrameInput& input, const FrameLayout& layout
     if (layout.statusRow > 0) frame += MoveTo(row) + std::string(ResetAttributes) + std::string(ClearToScreenEnd);
     return frame;
 }
+// The checks of the template read, or the read check's one finding, with the stop the preview's
+// own run made for the file it could not read.
+std::vector<Diagnostic> FindingsOf(const std::string& path, const std::optional<std::string>& bytes,
+                                   const TemplateReadError& error, const RunRecord& record, const CallerDay* callers,
+                                   const ClockReading& clock) {
+    CheckInput checks;
+    checks.clock = clock;
+    checks.callers = callers;
+    if (bytes) {
+        checks.preview = &record;
+        return CheckTemplate(*bytes, checks);
+    }
+    uint8_t code = 0;
+    for (const RunEvent& event : record.events)
+        if (event.kind == RunEventKind::RunTimeStop && event.line < 1) code = static_cast<uint8_t>(event.value);
+    const std::string hint = OtherCaseHint(path);
+    checks.unread = ReadFailure{error.reason, code, hint, 0};
+    return CheckTemplate({}, checks);
+}
 }  // namespace
 
 std::string ComposeWatchFrame(const WatchFrameInput& input) {
     const WatchOptions& options = input.options;
-    std::string error;
+    TemplateReadError error;
     // Only a file: a pipe or a device would keep the mode waiting on it instead of on its keys.
     const std::optional<std::string> bytes = ReadTemplateBytes(options.templatePath, error, TemplateKinds::FileOnly);
     const ClockReading clock = GivenClockOrNow(options.clock);
 
     RunInput run;
     if (bytes) run.templateBytes = *bytes;
-    else if (error == NotAFileReason) run.templateBytes = std::string_view();
+    else if (error.reason == NotAFileReason) run.templateBytes = std::string_view();
     else run.templatePath = options.templatePath.c_str();  // the board's own screen for a missing file
     run.clock = clock;
     run.mode = input.mode;
@@ -219,16 +238,10 @@ std::string ComposeWatchFrame(const WatchFrameInput& input) {
     const RunOutput output = RunQuorvin(run, record);
 
     Findings findings;
-    if (bytes) {
-        for (const Diagnostic& diagnostic : CheckTemplate(*bytes, clock, input.callers, &record)) {
-            findings.lines.push_back(FormatDiagnostic(options.templatePath, diagnostic));
-            findings.errors += diagnostic.severity == Severity::Error;
-            findings.warnings += diagnostic.severity == Severity::Warning;
-        }
-    } else {
-        findings.lines.push_back(options.templatePath + ": error: cannot read the template: " + error +
-                                 OtherCaseHint(options.templatePath));
-        ++findings.errors;
+    for (const Diagnostic& diagnostic : FindingsOf(options.templatePath, bytes, error, record, input.callers, clock)) {
+        findings.lines.push_back(FormatDiagnostic(options.templatePath, diagnostic));
+        findings.errors += diagnostic.severity == Severity::Error;
+        findings.warnings += diagnostic.severity == Severity::Warning;
     }
 
     const FrameLayout layout = LayOut(input.size, input.findingsPage);
