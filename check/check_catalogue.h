@@ -153,6 +153,10 @@ struct Diagnostic {
     std::optional<Fix> fix;
     bool pastStop = false;  // the board stops at an earlier error before it gets here
     int32_t stopLine = 0;   // with pastStop: the line the board stops in
+    // The same range as the template's bytes [start, end), through the board's line index; a
+    // column of 0 takes the whole line's content. For the places of an editor and the studio.
+    size_t start = 0;
+    size_t end = 0;
 };
 // The message as a line of text shows it: a finding past the stop says where the board stops.
 // The json and SARIF forms carry the stop as fields instead.

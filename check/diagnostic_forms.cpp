@@ -18,7 +18,7 @@ std::string Severe(const Diagnostic& diagnostic) {
 // The bytes of a line as the board's reader finds it (the checks' own line index), without its end.
 std::string_view LineOf(std::string_view bytes, const FileLines& lines, int32_t line) {
     if (line < 1 || static_cast<size_t>(line) > lines.lines.size()) return {};
-    const RawLine& raw = lines.lines[static_cast<size_t>(line - 1)];
+    const LineSpan& raw = lines.lines[static_cast<size_t>(line - 1)];
     return bytes.substr(raw.start, raw.contentEnd - raw.start);
 }
 

@@ -1,6 +1,7 @@
 #include "check/template_check.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <tuple>
 
 #include "check/check_context.h"
@@ -135,6 +136,18 @@ void DropAccepted(CheckContext& context) {
         });
     });
 }
+// Each finding's lines and columns as bytes, in the one index of the board's lines.
+void PlaceInBytes(CheckContext& context) {
+    const LineIndex index = context.file.Index();
+    const size_t end = context.bytes.size();
+    for (Diagnostic& diagnostic : context.found) {
+        diagnostic.start = index.OffsetOf(diagnostic.line, diagnostic.column, end);
+        const bool wholeLine = diagnostic.column == 0 || diagnostic.endColumn == 0;
+        const int32_t endLine = diagnostic.endLine > 0 ? diagnostic.endLine : diagnostic.line;
+        diagnostic.end =
+            std::max(diagnostic.start, index.OffsetOf(endLine, wholeLine ? INT32_MAX : diagnostic.endColumn, end));
+    }
+}
 }  // namespace
 
 std::vector<Diagnostic> CheckTemplate(std::string_view bytes, const CheckInput& input) {
@@ -152,6 +165,7 @@ std::vector<Diagnostic> CheckTemplate(std::string_view bytes, const CheckInput& 
     DropRepeats(context.found);
     MarkPastStop(context);
     DropAccepted(context);
+    PlaceInBytes(context);
     return std::move(context.found);
 }
 

@@ -304,13 +304,9 @@ size_t Server::ByteAt(const OpenDocument& open, const Json& position) const {
     return open.document.ByteOf(PositionParam(position), encoding);
 }
 
-// A finding's bytes, as the check gives its range; a column of 0 names the whole line.
+// A finding's bytes, as the check places them, widened to whole editor characters.
 std::pair<size_t, size_t> BytesOf(const EditorDocument& document, const Diagnostic& finding) {
-    const size_t from = document.ByteOfBoardPlace(finding.line, finding.column);
-    const int32_t endLine = finding.endLine > 0 ? finding.endLine : finding.line;
-    const int32_t endColumn = finding.column == 0 || finding.endColumn == 0 ? ShortTextCapacity + 1 : finding.endColumn;
-    const size_t to = document.ByteOfBoardPlace(endLine, endColumn);
-    return {document.CharacterStart(from), document.CharacterEnd(std::max(from, to))};
+    return {document.CharacterStart(finding.start), document.CharacterEnd(finding.end)};
 }
 
 Json Server::DiagnosticOf(const EditorDocument& document, const Diagnostic& finding) const {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "terminal/escape_interpreter.h"
+#include "terminal/glyph_characters.h"
 
 namespace {
 constexpr int32_t MaxParameters = 16;
@@ -443,4 +444,33 @@ CallerScreen DrawCallerScreen(std::string_view stream, const TerminalProfile& pr
     VtScreen screen(profile);
     for (const char ch : stream) screen.Feed(static_cast<uint8_t>(ch));
     return screen.Finish();
+}
+
+std::string PresentCallerScreen(const CallerScreen& shown, const TerminalProfile& profile, PresentationMode mode) {
+    return PresentScreen(shown.screen, mode, {profile.palette, shown.blinkIsBrightBackground});
+}
+
+namespace {
+bool LookAlike(ScreenCell board, ScreenCell shown) {
+    if (IsBlankGlyph(board.glyph) && IsBlankGlyph(shown.glyph)) {
+        constexpr TextAttribute Seen = BackgroundBits | BlinkBit;
+        return (board.attribute & Seen) == (shown.attribute & Seen);
+    }
+    return board.glyph == shown.glyph && board.attribute == shown.attribute;
+}
+}  // namespace
+
+std::vector<CellSpan> DifferingCells(const ConsoleScreen& board, const ConsoleScreen& shown) {
+    std::vector<CellSpan> spans;
+    for (int row = 0; row < ScreenRows; ++row) {
+        for (int column = 0; column < ScreenColumns; ++column) {
+            if (LookAlike(board.cells[row][column], shown.cells[row][column])) continue;
+            const int first = column;
+            while (column + 1 < ScreenColumns && !LookAlike(board.cells[row][column + 1], shown.cells[row][column + 1]))
+                ++column;
+            spans.push_back(
+                {static_cast<uint8_t>(row + 1), static_cast<uint8_t>(first + 1), static_cast<uint8_t>(column + 1)});
+        }
+    }
+    return spans;
 }
