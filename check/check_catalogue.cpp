@@ -88,9 +88,12 @@ std::string FormatDiagnostic(std::string_view file, const Diagnostic& diagnostic
     std::string text;
     text.reserve(file.size() + diagnostic.message.size() + 48);
     text += file;
-    text += ':';
-    text += std::to_string(diagnostic.line);
-    if (diagnostic.column > 0) {
+    // Line 0: the file as a whole.
+    if (diagnostic.line > 0) {
+        text += ':';
+        text += std::to_string(diagnostic.line);
+    }
+    if (diagnostic.line > 0 && diagnostic.column > 0) {
         text += ':';
         text += std::to_string(diagnostic.column);
     }

@@ -21,6 +21,7 @@ enum class CheckId : uint8_t {
     Layout,
     EndOfFile,
     FileName,
+    Read,
     Terminals
 };
 
@@ -37,7 +38,7 @@ struct CheckEntry {
     std::string_view fix;        // how to mend it, and which fixes --fix makes
 };
 
-inline constexpr size_t CheckCount = 13;
+inline constexpr size_t CheckCount = 14;
 // clang-format off
 inline constexpr std::array<CheckEntry, CheckCount> CheckCatalogue = {{
     {CheckId::LineEnds, "line-ends", "LF without CR: the board reads such a file as one line", Severity::Warning,
@@ -117,6 +118,14 @@ inline constexpr std::array<CheckEntry, CheckCount> CheckCatalogue = {{
      "find QUORVIN.FRM or Quorvin.frm, and shows \"Runtime error 002\".",
      "QUORVIN.FRM",
      "Rename the file to quorvin.frm on the board."},
+    {CheckId::Read, "read", "a template that cannot be opened or read, and the stop the board makes instead",
+     Severity::Error,
+     "The board opens quorvin.frm in its folder and reads it line by line. When it cannot, it shows \"Runtime error "
+     "002\" for a file that does not exist, 003 for a folder on its way that does not exist, 004 when too many files "
+     "are open and 005 for every other failure (no permission, a folder, a failed read, more than 1 MiB read), and "
+     "exits with that number. The checks then have nothing to read either.",
+     "quorvin.frm missing, or readable by its owner only",
+     "Put the template where the board opens it, as a regular file its user may read, named quorvin.frm."},
     {CheckId::Terminals, "terminals", "lines whose screen differs on the terminals callers use", Severity::Warning,
      "The board draws on its own console; callers read the same bytes with their own terminal programs, which wrap, "
      "scroll, save, erase and treat control bytes otherwise (the table below). The check follows the board's stream "
@@ -141,7 +150,7 @@ struct Fix {
     std::string title;  // what it does, in a few words: "remove the text after [USER]"
 };
 
-// A finding. Lines are the board's, from 1. Columns count bytes of the template line as read,
+// A finding. Lines are the board's, from 1 (0: the file as a whole). Columns count bytes of the template line as read,
 // from 1; column 0 means the whole line. The range ends before (endLine, endColumn), which
 // CheckTemplate always fills in: one byte from the column when a check names no wider range.
 struct Diagnostic {
@@ -155,6 +164,10 @@ struct Diagnostic {
     std::optional<Fix> fix;
     bool pastStop = false;  // the board stops at an earlier error before it gets here
     int32_t stopLine = 0;   // with pastStop: the line the board stops in
+    // The same range as the template's bytes [start, end), through the board's line index; a
+    // column of 0 takes the whole line's content. For the places of an editor and the studio.
+    size_t start = 0;
+    size_t end = 0;
 };
 // The message as a line of text shows it: a finding past the stop says where the board stops.
 // The json and SARIF forms carry the stop as fields instead.
@@ -162,7 +175,8 @@ std::string ShownMessage(const Diagnostic& diagnostic);
 // An error or a warning makes --check fail; a note does not.
 inline bool IsErrorOrWarning(const Diagnostic& diagnostic) { return diagnostic.severity != Severity::Note; }
 
-// One line, without its line end: FILE:LINE:COLUMN: SEVERITY: MESSAGE [CHECK], the message shown.
+// One line, without its line end: FILE:LINE:COLUMN: SEVERITY: MESSAGE [CHECK], the message shown;
+// FILE:LINE: without a column, FILE: for the file as a whole (line 0).
 std::string FormatDiagnostic(std::string_view file, const Diagnostic& diagnostic);
 
 constexpr std::string_view CheckName(CheckId id) { return CheckCatalogue[static_cast<size_t>(id)].name; }

@@ -152,21 +152,18 @@ std::string DiffFor(const std::string& path, std::string_view before, const Fixe
 
 namespace {
 // --fix and --diff on one template: the fixes listed on standard error, the file written or the
-// diff added; returns the exit status of this template, or -1 to go on to its findings.
-int FixOrDiff(const std::string& path, const CheckOptions& options, const CheckInput& input, std::string& bytes,
-              std::string& diffs, bool& failing) {
-    std::string error;
+// diff added; returns the exit status of this template, or -1 to go on to its findings (none read
+// when `bytes` is left empty).
+int FixOrDiff(const std::string& path, const CheckOptions& options, const CheckInput& input,
+              std::optional<std::string>& bytes, TemplateReadError& error, std::string& diffs, bool& failing) {
     std::optional<WholeTemplate> file =
         ReadWholeTemplate(path, error, options.fix ? TemplateKinds::FileOnly : TemplateKinds::Any);
     if (!file && BreakPending()) return ExitBreak;
-    if (!file && error == NotAFileReason) {
-        WriteErrorLine(RenderProgramName, "refusing to fix " + QuotedFileName(path) + ": " + error);
+    if (!file && error.reason == NotAFileReason) {
+        WriteErrorLine(RenderProgramName, "refusing to fix " + QuotedFileName(path) + ": " + error.reason);
         return ExitUsage;
     }
-    if (!file) {
-        WriteErrorLine(RenderProgramName, "cannot read " + QuotedFileName(path) + ": " + error);
-        return ExitNoInput;
-    }
+    if (!file) return -1;
     if (file->bytes.size() > WholeInputLimit) {
         WriteErrorLine(RenderProgramName, QuotedFileName(path) + " is larger than " +
                                               std::to_string(WholeInputLimit >> 20) + " MiB: no fix made");
@@ -189,6 +186,16 @@ int FixOrDiff(const std::string& path, const CheckOptions& options, const CheckI
     bytes = written == 0 ? fixed.bytes : std::move(file->bytes);
     return written == 0 ? -1 : -written;
 }
+
+// The one finding of a template that cannot be read: the read check's, with the stop the board
+// makes for the same failure and the hint for the board's name in other letters.
+FileFindings UnreadFindings(const std::string& path, const TemplateReadError& error, const CheckInput& input) {
+    const std::string hint = OtherCaseHint(path);
+    CheckInput unread = input;
+    const uint8_t code = error.systemError != 0 ? RunTimeCodeForSystemError(error.systemError) : uint8_t{0};
+    unread.unread = ReadFailure{error.reason, code, hint, 0};
+    return {path, {}, CheckTemplate({}, unread)};
+}
 }  // namespace
 
 int RunCheckCommand(const CheckOptions& options, const CallerDay* callers) {
@@ -208,12 +215,11 @@ int RunCheckCommand(const CheckOptions& options, const CallerDay* callers) {
     bool failing = false;
     for (const std::string& path : paths) {
         settings.input.fileName = path;
-        std::string error;
+        TemplateReadError error;
         std::optional<std::string> bytes;
         if (options.fix || options.diff) {
-            bytes.emplace();
             // Negative: the findings are still listed, then the run ends with this status.
-            const int fixed = FixOrDiff(path, options, settings.input, *bytes, diffs, failing);
+            const int fixed = FixOrDiff(path, options, settings.input, bytes, error, diffs, failing);
             if (fixed == ExitBreak) {
                 ReportBreakOnStandardError();
                 return ExitBreak;
@@ -222,7 +228,7 @@ int RunCheckCommand(const CheckOptions& options, const CallerDay* callers) {
                 status = fixed != 0 ? fixed : status;
                 continue;
             }
-            if (fixed != -1) status = -fixed;
+            if (fixed < -1) status = -fixed;
         } else {
             bytes = ReadTemplateBytes(path, error);
         }
@@ -231,8 +237,10 @@ int RunCheckCommand(const CheckOptions& options, const CallerDay* callers) {
             return ExitBreak;
         }
         if (!bytes) {
-            WriteErrorLine(RenderProgramName,
-                           "cannot read " + QuotedFileName(path) + ": " + error + OtherCaseHint(path));
+            // With --diff standard output holds the diff: the finding goes to standard error.
+            FileFindings unread = UnreadFindings(path, error, settings.input);
+            if (options.diff) WriteToStandardError(FormatFindings(CheckForm::Gcc, {unread}));
+            else files.push_back(std::move(unread));
             status = ExitNoInput;
             continue;
         }
@@ -256,13 +264,14 @@ int RunExplainCommand(std::string_view check) {
 }
 
 namespace {
-// Only a 51st line or a stop while reading gets here: the lines loaded hold no such fault.
-std::string FallbackExplanation(std::string_view file, const RunEvent& stop) {
+// A stop that no finding of the loaded lines places: a 51st line, which the loaded lines lack, or
+// a template error or a stop the checks did not find in its line. Only a $PERCENT( stops the
+// board inside a printed line (as the escapes-and-layout family reports a stop), so a run's stop
+// there is the percent family's.
+Diagnostic FallbackExplanation(const RunEvent& stop) {
     Diagnostic fallback;
     fallback.line = stop.line;
     fallback.severity = Severity::Error;
-    fallback.check = CheckId::Percent;
-    fallback.message = "the board stops in this line";
     if (stop.kind == RunEventKind::TemplateError) {
         const bool tooLong = stop.line > TemplateLineCapacity;
         fallback.check = tooLong ? CheckId::LineCount : CheckId::Directive;
@@ -271,8 +280,15 @@ std::string FallbackExplanation(std::string_view file, const RunEvent& stop) {
                                          std::string(BoardMessage::TemplateError) +
                                          std::string(BoardMessage::TemplateErrorLine) + "51.\""
                                    : "the board stops with the template error for this line";
+        return fallback;
     }
-    return FormatDiagnostic(file, fallback);
+    fallback.check = CheckId::Percent;
+    fallback.message = "the board stops in this line with \"" +
+                       (stop.kind == RunEventKind::NumberedError
+                            ? std::string(BoardMessage::NumberedError) + std::to_string(stop.value)
+                            : BoardMessage::RunTimeErrorOf(static_cast<uint8_t>(stop.value))) +
+                       "\"";
+    return fallback;
 }
 }  // namespace
 
@@ -282,26 +298,29 @@ std::string ExplainStop(const StoppedPreview& preview) {
         if (IsRunStop(event.kind)) stop = &event;
     if (stop == nullptr) return {};
     const std::string file(preview.file);
-    if (stop->kind == RunEventKind::RunTimeStop && stop->line < 1) {
-        const auto code = static_cast<uint8_t>(stop->value);
-        const std::string why = preview.stopReason           ? std::string(preview.stopReason)
-                                : !preview.openError.empty() ? std::string(preview.openError)
-                                                             : StopMeaning(code);
-        return file + ": error: cannot read the template: " + why + "; the board shows \"" +
-               BoardMessage::RunTimeErrorOf(code) + "\" and exits with " + std::to_string(code) + OtherCaseHint(file);
-    }
     CheckInput input;
     input.clock = preview.clock;
     input.callers = preview.callers;
     input.boardRunOnly = true;
     // The loaded lines run as the file's bytes did, so the preview's record stands for their run.
     input.preview = &preview.record;
+    // A stop before any line: the board could not read the template, which the read check says.
+    std::string why;
+    std::string hint;
+    if (stop->kind == RunEventKind::RunTimeStop && stop->line < 1) {
+        const auto code = static_cast<uint8_t>(stop->value);
+        why = preview.stopReason           ? std::string(preview.stopReason)
+              : !preview.openError.empty() ? std::string(preview.openError)
+                                           : StopMeaning(code);
+        hint = OtherCaseHint(file);
+        input.unread = ReadFailure{why, code, hint, 0};
+    }
     // The first error of the line in full; any further one (another missing marker) by its head.
     std::optional<Diagnostic> explained;
-    for (const Diagnostic& diagnostic : CheckTemplate(preview.loaded, input)) {
+    for (const Diagnostic& diagnostic : CheckTemplate(input.unread ? std::string_view() : preview.loaded, input)) {
         if (diagnostic.severity != Severity::Error || diagnostic.line != stop->line) continue;
         if (!explained) explained = diagnostic;
         else explained->message += "; also " + diagnostic.message.substr(0, diagnostic.message.find(": "));
     }
-    return explained ? FormatDiagnostic(file, *explained) : FallbackExplanation(file, *stop);
+    return FormatDiagnostic(file, explained ? *explained : FallbackExplanation(*stop));
 }

@@ -18,7 +18,7 @@ CheckContext::CheckContext(std::string_view templateBytes, const CheckInput& che
 ShortText CheckContext::TextOfAnyLine(int32_t line) const {
     const auto index = static_cast<size_t>(line - 1);
     if (index < file.texts.size()) return file.texts[index];
-    const RawLine& raw = file.lines[index];
+    const LineSpan& raw = file.lines[index];
     return ShortText::From(bytes.substr(raw.start, raw.contentEnd - raw.start));
 }
 
@@ -44,14 +44,6 @@ Diagnostic& CheckContext::Add(int32_t line, int32_t column, int32_t width, Sever
     diagnostic.endLine = line;
     diagnostic.endColumn = column == 0 ? 0 : column + std::max(width, 1);
     return diagnostic;
-}
-
-std::pair<int32_t, int32_t> CheckContext::Locate(size_t offset) const {
-    if (file.lines.empty()) return {1, static_cast<int32_t>(offset + 1)};
-    const auto after = std::upper_bound(file.lines.begin(), file.lines.end(), offset,
-                                        [](size_t at, const RawLine& line) { return at < line.start; });
-    const size_t index = after == file.lines.begin() ? 0 : static_cast<size_t>(after - file.lines.begin() - 1);
-    return {static_cast<int32_t>(index + 1), static_cast<int32_t>(offset - file.lines[index].start + 1)};
 }
 
 namespace {

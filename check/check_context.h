@@ -47,8 +47,6 @@ public:
 
     // `width` bytes from `column` (0: the whole line).
     Diagnostic& Add(int32_t line, int32_t column, int32_t width, Severity severity, CheckId check, std::string message);
-    // The board's line holding file offset `offset`, and the column there.
-    std::pair<int32_t, int32_t> Locate(size_t offset) const;
     // `printed` is line `line`'s printed text; the expansion is taken from the board's own run when
     // that run expanded the same text with the same caller record.
     const Expansion& ExpandedOnce(const ShortText& printed, LineState state, int16_t line);
@@ -83,3 +81,5 @@ void CheckMacrosAndPercent(CheckContext& context);
 void CheckEscapesAndLayout(CheckContext& context);
 void CheckListArea(CheckContext& context);
 void CheckCallerTerminals(CheckContext& context);
+// Apart from the others: the one finding of a template that could not be read (CheckInput::unread).
+void CheckReading(CheckContext& context);

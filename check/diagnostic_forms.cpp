@@ -18,7 +18,7 @@ std::string Severe(const Diagnostic& diagnostic) {
 // The bytes of a line as the board's reader finds it (the checks' own line index), without its end.
 std::string_view LineOf(std::string_view bytes, const FileLines& lines, int32_t line) {
     if (line < 1 || static_cast<size_t>(line) > lines.lines.size()) return {};
-    const RawLine& raw = lines.lines[static_cast<size_t>(line - 1)];
+    const LineSpan& raw = lines.lines[static_cast<size_t>(line - 1)];
     return bytes.substr(raw.start, raw.contentEnd - raw.start);
 }
 
@@ -141,18 +141,21 @@ OrderedJson SarifRules() {
 
 OrderedJson SarifResult(const std::string& file, const Diagnostic& d) {
     const OrderedJson artifact = {{"uri", UriOf(file)}};
-    OrderedJson region = {{"startLine", d.line}};
-    if (d.column > 0) {
-        region["startColumn"] = d.column;
-        region["endLine"] = d.endLine;
-        region["endColumn"] = d.endColumn;
+    // A finding about the file as a whole (line 0) names the file without a region.
+    OrderedJson location = {{"artifactLocation", artifact}};
+    if (d.line > 0) {
+        OrderedJson& region = location["region"] = {{"startLine", d.line}};
+        if (d.column > 0) {
+            region["startColumn"] = d.column;
+            region["endLine"] = d.endLine;
+            region["endColumn"] = d.endColumn;
+        }
     }
-    OrderedJson result = {
-        {"ruleId", CheckName(d.check)},
-        {"ruleIndex", static_cast<size_t>(d.check)},
-        {"level", Severe(d)},
-        {"message", {{"text", d.message}}},
-        {"locations", {{{"physicalLocation", {{"artifactLocation", artifact}, {"region", region}}}}}}};
+    OrderedJson result = {{"ruleId", CheckName(d.check)},
+                          {"ruleIndex", static_cast<size_t>(d.check)},
+                          {"level", Severe(d)},
+                          {"message", {{"text", d.message}}},
+                          {"locations", {{{"physicalLocation", std::move(location)}}}}};
     // Past the stop: the line the board stops in, as a related location and a property.
     if (d.pastStop) {
         result["relatedLocations"] = {
@@ -211,9 +214,10 @@ std::string GithubEscaped(std::string_view text, bool property) {
 
 std::string Github(const FileFindings& file, const Diagnostic& d) {
     constexpr std::string_view Commands[] = {"error", "warning", "notice"};
-    std::string out = "::" + std::string(Commands[static_cast<size_t>(d.severity)]) +
-                      " file=" + GithubEscaped(file.file, true) + ",line=" + std::to_string(d.line);
-    if (d.column > 0)
+    std::string out =
+        "::" + std::string(Commands[static_cast<size_t>(d.severity)]) + " file=" + GithubEscaped(file.file, true);
+    if (d.line > 0) out += ",line=" + std::to_string(d.line);
+    if (d.line > 0 && d.column > 0)
         out += ",col=" + std::to_string(d.column) + ",endLine=" + std::to_string(d.endLine) +
                ",endColumn=" + std::to_string(d.endColumn);
     return out + ",title=" + std::string(CheckName(d.check)) + "::" + GithubEscaped(ShownMessage(d), false) + "\n";

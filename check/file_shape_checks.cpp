@@ -43,7 +43,7 @@ void CheckLineEnds(CheckContext& context) {
         if (i == 0 || read[i - 1] != CarriageReturn) lone.push_back(i);
     }
     if (lone.empty()) return;
-    const auto [line, column] = context.Locate(lone.front());
+    const auto [line, column] = context.file.Index().PlaceOf(lone.front());
     // Only a file whose every line ends in LF alone was saved with LF line ends: a CR before each
     // LF is then the mend. Among CR LF line ends, an LF is a byte the board acts on inside a line,
     // and a CR before it would start a line the board never read (a directive, a 51st line).
@@ -94,7 +94,7 @@ std::string EncodingMessage(std::string_view typedBytes, Utf8Character first, si
 
 // A line whose high bytes all form UTF-8 characters; one whose do not is code-page-437 text.
 void CheckLineEncoding(CheckContext& context, size_t index) {
-    const RawLine& line = context.file.lines[index];
+    const LineSpan& line = context.file.lines[index];
     const std::string_view bytes = context.bytes;
     const std::string_view content = bytes.substr(0, line.contentEnd);
     size_t first = 0;
@@ -145,7 +145,7 @@ void CheckUnmappedCharacters(CheckContext& context) {
     const std::string_view bytes = context.bytes;
     for (const size_t at : context.input.unmappedCharacters) {
         if (at >= bytes.size()) continue;
-        const auto [line, column] = context.Locate(at);
+        const auto [line, column] = context.file.Index().PlaceOf(at);
         if (named.contains(key(line, column))) continue;
         const Utf8Character character = DecodeUtf8(bytes, at);
         const size_t length = character.length == 0 ? 1 : character.length;
@@ -186,7 +186,7 @@ std::vector<std::string> LostParts(std::string_view whole) {
 
 void CheckLineLength(CheckContext& context) {
     for (size_t index = 0; index < context.file.lines.size(); ++index) {
-        const RawLine& line = context.file.lines[index];
+        const LineSpan& line = context.file.lines[index];
         const size_t length = line.contentEnd - line.start;
         if (length <= static_cast<size_t>(LineKeep)) continue;
         const std::vector<std::string> lost = LostParts(context.bytes.substr(line.start, length));
@@ -232,9 +232,8 @@ void CheckEndOfFile(CheckContext& context) {
     if (rest.empty()) return;
     // A mark at the start of a line stands where the line after the last would be.
     const bool atLineStart = file.lines.empty() || file.readEnd > file.lines.back().contentEnd;
-    const auto [line, column] = atLineStart
-                                    ? std::pair<int32_t, int32_t>{static_cast<int32_t>(file.lines.size() + 1), 1}
-                                    : context.Locate(file.readEnd);
+    const auto [line, column] = atLineStart ? LinePlace{static_cast<int32_t>(file.lines.size() + 1), 1}
+                                            : context.file.Index().PlaceOf(file.readEnd);
     if (IsSauce(rest)) {
         context.Add(line, column, 1, Severity::Note, CheckId::EndOfFile,
                     "a SAUCE record, as drawing programs save one, follows byte 26 (Ctrl-Z); the board reads nothing "

@@ -1,6 +1,7 @@
 #include "check/template_check.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <tuple>
 
 #include "check/check_context.h"
@@ -136,10 +137,28 @@ void DropAccepted(CheckContext& context) {
         });
     });
 }
+// Each finding's lines and columns as bytes, in the one index of the board's lines.
+void PlaceInBytes(CheckContext& context) {
+    const LineIndex index = context.file.Index();
+    const size_t end = context.bytes.size();
+    for (Diagnostic& diagnostic : context.found) {
+        diagnostic.start = index.OffsetOf(diagnostic.line, diagnostic.column, end);
+        const bool wholeLine = diagnostic.column == 0 || diagnostic.endColumn == 0;
+        const int32_t endLine = diagnostic.endLine > 0 ? diagnostic.endLine : diagnostic.line;
+        diagnostic.end =
+            std::max(diagnostic.start, index.OffsetOf(endLine, wholeLine ? INT32_MAX : diagnostic.endColumn, end));
+    }
+}
 }  // namespace
 
 std::vector<Diagnostic> CheckTemplate(std::string_view bytes, const CheckInput& input) {
     CheckContext context(bytes, input);
+    // A template that could not be read has nothing else to check, and the board no run to stop.
+    if (input.unread) {
+        CheckReading(context);
+        DropAccepted(context);
+        return std::move(context.found);
+    }
     for (const CheckFamily& family : CheckFamilies) family.run(context);
     std::stable_sort(context.found.begin(), context.found.end(), [](const Diagnostic& a, const Diagnostic& b) {
         return std::tie(a.line, a.column) < std::tie(b.line, b.column);
@@ -147,6 +166,7 @@ std::vector<Diagnostic> CheckTemplate(std::string_view bytes, const CheckInput& 
     DropRepeats(context.found);
     MarkPastStop(context);
     DropAccepted(context);
+    PlaceInBytes(context);
     return std::move(context.found);
 }
 

@@ -21,6 +21,14 @@
 #include "run/clock_values.h"
 #include "text/run_record.h"
 
+// A template that could not be read, which the read check reports as its only finding.
+struct ReadFailure {
+    std::string_view reason;  // the system's words, or the tool's own
+    uint8_t boardCode = 0;    // the run-time stop the board makes for it; 0 when the board would read it
+    std::string_view hint;    // what to do, from "; " on (the name in other letters); may be empty
+    int32_t line = 0;         // where the board stops reading; 0: the file as a whole
+};
+
 struct CheckInput {
     ClockReading clock;
     // When given, stand in for the sample callers in the runs the layout and escape checks watch;
@@ -37,10 +45,13 @@ struct CheckInput {
     // Only the preview's run (or one of the samples): no run with the widest values, none past a
     // stop. For the explanation of a stop, which reads the errors only.
     bool boardRunOnly = false;
+    // When given, the template could not be read (`bytes` are empty): only the read check runs.
+    std::optional<ReadFailure> unread;
 };
 
 // The findings, sorted by line and column, every range filled in. Those past the board's first
-// stop are marked and say so. Leaves the program's records as a run leaves them.
+// stop are marked and say so. Leaves the program's records as a run leaves them. A finding at line
+// 0 is about the file as a whole (the read check's).
 std::vector<Diagnostic> CheckTemplate(std::string_view bytes, const CheckInput& input);
 
 // A word of an upper-cased line that begins with "@" at `at` and is no macro, when a macro is

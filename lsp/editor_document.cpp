@@ -8,9 +8,6 @@
 #include "text/utf8.h"
 
 namespace {
-using ControlByte::CarriageReturn;
-using ControlByte::LineFeed;
-
 // The code units of one character in an encoding.
 int64_t UnitsOf(char32_t code, size_t utf8Length, PositionEncoding encoding) {
     switch (encoding) {
@@ -31,7 +28,6 @@ Utf8Character CharacterAt(std::string_view text, size_t at) {
 EditorDocument::EditorDocument(std::string editorText) : text(std::move(editorText)) {
     bytes.reserve(text.size());
     textOffsets.reserve(text.size() + 1);
-    lineStarts.push_back(0);
     for (size_t at = 0; at < text.size();) {
         const Utf8Character character = CharacterAt(text, at);
         const auto offset = static_cast<uint32_t>(at);
@@ -48,21 +44,18 @@ EditorDocument::EditorDocument(std::string editorText) : text(std::move(editorTe
             textOffsets.insert(textOffsets.end(), character.length, offset);
         }
         at += character.length;
-        const bool lineEnd =
-            character.code == LineFeed || (character.code == CarriageReturn && (at == text.size() || text[at] != '\n'));
-        if (lineEnd) lineStarts.push_back(static_cast<uint32_t>(at));
     }
     textOffsets.push_back(static_cast<uint32_t>(text.size()));
-    const FileLines read = ReadLines(bytes);
-    boardLines.reserve(read.lines.size());
-    for (const RawLine& line : read.lines) boardLines.push_back({line.start, line.contentEnd});
+    editorLines = EditorLines(text);
+    boardLines = ReadLines(bytes).lines;
 }
 
 namespace {
-// The offset of a character position in the line of `text` that begins at `at`.
-size_t OffsetInLine(std::string_view text, size_t at, EditorPosition position, PositionEncoding encoding) {
+// The offset of a character position in a line of `text`.
+size_t OffsetInLine(std::string_view text, const LineSpan& line, EditorPosition position, PositionEncoding encoding) {
     int64_t units = 0;
-    while (at < text.size() && text[at] != '\r' && text[at] != '\n') {
+    size_t at = line.start;
+    while (at < line.contentEnd) {
         const Utf8Character character = CharacterAt(text, at);
         units += UnitsOf(character.code, character.length, encoding);
         // A position inside a character (half of a surrogate pair) falls on the character's start.
@@ -71,30 +64,29 @@ size_t OffsetInLine(std::string_view text, size_t at, EditorPosition position, P
     }
     return at;
 }
+
+size_t OffsetOfPosition(std::string_view text, std::span<const LineSpan> lines, EditorPosition position,
+                        PositionEncoding encoding) {
+    if (position.line < 0) return 0;
+    if (static_cast<uint64_t>(position.line) >= lines.size()) return text.size();
+    return OffsetInLine(text, lines[static_cast<size_t>(position.line)], position, encoding);
+}
 }  // namespace
 
 size_t EditorDocument::TextOffsetOf(EditorPosition position, PositionEncoding encoding) const {
-    if (position.line < 0) return 0;
-    if (static_cast<uint64_t>(position.line) >= lineStarts.size()) return text.size();
-    return OffsetInLine(text, lineStarts[static_cast<size_t>(position.line)], position, encoding);
+    return OffsetOfPosition(text, editorLines, position, encoding);
 }
 
 size_t TextOffsetIn(std::string_view text, EditorPosition position, PositionEncoding encoding) {
-    if (position.line < 0) return 0;
-    size_t at = 0;
-    for (int64_t line = 0; line < position.line; ++line) {
-        at = text.find_first_of("\r\n", at);
-        if (at == std::string_view::npos) return text.size();
-        at += text.substr(at).starts_with("\r\n") ? size_t{2} : size_t{1};
-    }
-    return OffsetInLine(text, at, position, encoding);
+    return OffsetOfPosition(text, EditorLines(text), position, encoding);
 }
 
 EditorPosition EditorDocument::PositionOfTextOffset(size_t offset, PositionEncoding encoding) const {
     offset = std::min(offset, text.size());
-    const auto line = std::upper_bound(lineStarts.begin(), lineStarts.end(), offset) - lineStarts.begin() - 1;
-    EditorPosition position{line, 0};
-    for (size_t at = lineStarts[static_cast<size_t>(line)]; at < offset;) {
+    // The editor's columns count code units of the encoding from the line's start in the index.
+    const size_t line = LineIndex(editorLines).LinesBeginningBy(offset) - 1;
+    EditorPosition position{static_cast<int64_t>(line), 0};
+    for (size_t at = editorLines[line].start; at < offset;) {
         const Utf8Character character = CharacterAt(text, at);
         position.character += UnitsOf(character.code, character.length, encoding);
         at += character.length;
@@ -109,14 +101,6 @@ size_t EditorDocument::ByteOf(EditorPosition position, PositionEncoding encoding
 
 EditorPosition EditorDocument::PositionOfByte(size_t byte, PositionEncoding encoding) const {
     return PositionOfTextOffset(textOffsets[std::min(byte, bytes.size())], encoding);
-}
-
-size_t EditorDocument::ByteOfBoardPlace(int32_t line, int32_t column) const {
-    if (line < 1 || boardLines.empty()) return 0;
-    if (static_cast<size_t>(line) > boardLines.size()) return bytes.size();
-    const BoardLineSpan& board = boardLines[static_cast<size_t>(line) - 1];
-    if (column < 1) return board.start;
-    return std::min(board.start + static_cast<size_t>(column) - 1, board.contentEnd);
 }
 
 size_t EditorDocument::NextCharacterByte(size_t byte) const {
@@ -139,9 +123,7 @@ size_t EditorDocument::CharacterEnd(size_t byte) const {
 }
 
 int32_t EditorDocument::BoardLineOfByte(size_t byte) const {
-    const auto after = std::upper_bound(boardLines.begin(), boardLines.end(), byte,
-                                        [](size_t b, const BoardLineSpan& line) { return b < line.start; });
-    return static_cast<int32_t>(after - boardLines.begin());
+    return static_cast<int32_t>(LineIndex(boardLines).LinesBeginningBy(byte));
 }
 
 std::string EditorTextOfBytes(std::string_view templateBytes) {

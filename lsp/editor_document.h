@@ -12,15 +12,10 @@
 #include <vector>
 
 #include "run/template_model.h"
+#include "text/line_index.h"
 
 enum class PositionEncoding : uint8_t { Utf8, Utf16, Utf32 };
 inline constexpr std::array<std::string_view, 3> PositionEncodingNames = {"utf-8", "utf-16", "utf-32"};
-
-// Where a line of the board lies in the template bytes (as the checks' reader finds it).
-struct BoardLineSpan {
-    size_t start;
-    size_t contentEnd;  // the CR, the end-of-file mark or the end of the data
-};
 
 struct EditorPosition {
     int64_t line = 0;       // from 0
@@ -33,7 +28,8 @@ public:
 
     const std::string& Text() const { return text; }
     const std::string& TemplateBytes() const { return bytes; }
-    const std::vector<BoardLineSpan>& BoardLines() const { return boardLines; }
+    // The board's lines in the template bytes, as the checks' reader finds them.
+    const std::vector<LineSpan>& BoardLines() const { return boardLines; }
 
     // The offset in Text() of a position; one past a line's end, or past the last line, clamps.
     size_t TextOffsetOf(EditorPosition position, PositionEncoding encoding) const;
@@ -41,9 +37,6 @@ public:
     // The first template byte at or after the position, and the position of a byte (bytes().size() too).
     size_t ByteOf(EditorPosition position, PositionEncoding encoding) const;
     EditorPosition PositionOfByte(size_t byte, PositionEncoding encoding) const;
-    // The byte of a board place: line from 1, column from 1 (0: the line's start); a place beyond
-    // the line's content or beyond the last line clamps to the end of what is there.
-    size_t ByteOfBoardPlace(int32_t line, int32_t column) const;
     // The byte after the editor character that `byte` belongs to.
     size_t NextCharacterByte(size_t byte) const;
     // A byte inside the bytes of one editor character (one without a code-page-437 byte) moved to
@@ -59,8 +52,8 @@ private:
     std::string text;
     std::string bytes;
     std::vector<uint32_t> textOffsets;  // for each byte, where its character begins in `text`; one more for the end
-    std::vector<uint32_t> lineStarts;   // the editor's lines in `text`: after LF, CR LF or a lone CR
-    std::vector<BoardLineSpan> boardLines;
+    std::vector<LineSpan> editorLines;  // the editor's lines in `text`: after LF, CR LF or a lone CR
+    std::vector<LineSpan> boardLines;
     std::vector<size_t> unmapped;
 };
 

@@ -126,7 +126,7 @@ std::optional<MacroHover> HoverAt(const EditorDocument& document, size_t byte, c
                                   const CallerDay* callers) {
     const int32_t lineNumber = document.BoardLineOfByte(byte);
     if (lineNumber == 0) return std::nullopt;
-    const BoardLineSpan& line = document.BoardLines()[static_cast<size_t>(lineNumber) - 1];
+    const LineSpan& line = document.BoardLines()[static_cast<size_t>(lineNumber) - 1];
     // The board keeps the first 255 bytes of a line; calls behind them are never expanded.
     const size_t kept = std::min<size_t>(line.contentEnd - line.start, ShortTextCapacity);
     const std::string_view text = std::string_view(document.TemplateBytes()).substr(line.start, kept);

@@ -74,7 +74,11 @@ ReadOutcome ReadToEnd(int descriptor, std::string& bytes, int& error) {
     }
 }
 
-std::optional<WholeTemplate> ReadWholeTemplate(const std::string& path, std::string& error, TemplateKinds kinds) {
+std::optional<WholeTemplate> ReadWholeTemplate(const std::string& path, TemplateReadError& error, TemplateKinds kinds) {
+    const auto fail = [&error](std::string_view reason, int systemError) {
+        error = {std::string(reason), systemError};
+        return std::nullopt;
+    };
     // FileOnly opens without waiting for a named pipe's writer, and refuses the pipe.
     TemplateSource source = kinds == TemplateKinds::Any ? OpenTemplateSource(path) : TemplateSource{};
     if (kinds == TemplateKinds::FileOnly && path != StandardInputName) {
@@ -82,15 +86,14 @@ std::optional<WholeTemplate> ReadWholeTemplate(const std::string& path, std::str
         source.ownsDescriptor = true;
     }
     if (source.descriptor < 0) {
-        error = std::strerror(errno);
-        return std::nullopt;
+        const int openError = errno;
+        return fail(std::strerror(openError), openError);
     }
     WholeTemplate file;
-    if (fstat(source.descriptor, &file.status) != 0) error = std::strerror(errno);
-    else if (kinds == TemplateKinds::FileOnly && !S_ISREG(file.status.st_mode)) error = NotAFileReason;
-    if (!error.empty()) {
+    const int statusError = fstat(source.descriptor, &file.status) != 0 ? errno : 0;
+    if (statusError != 0 || (kinds == TemplateKinds::FileOnly && !S_ISREG(file.status.st_mode))) {
         CloseTemplateSource(source);
-        return std::nullopt;
+        return statusError != 0 ? fail(std::strerror(statusError), statusError) : fail(NotAFileReason, 0);
     }
     if (kinds == TemplateKinds::FileOnly) fcntl(source.descriptor, F_SETFL, O_RDONLY);
     // A file's bytes in one allocation of their size.
@@ -99,13 +102,12 @@ std::optional<WholeTemplate> ReadWholeTemplate(const std::string& path, std::str
     int failure = 0;
     const ReadOutcome outcome = ReadToEnd(source.descriptor, file.bytes, failure);
     CloseTemplateSource(source);
-    if (outcome == ReadOutcome::Broken) error = "interrupted";
-    if (outcome == ReadOutcome::Failed) error = std::strerror(failure);
-    if (!error.empty()) return std::nullopt;
+    if (outcome == ReadOutcome::Broken) return fail("interrupted", 0);
+    if (outcome == ReadOutcome::Failed) return fail(std::strerror(failure), failure);
     return file;
 }
 
-std::optional<std::string> ReadTemplateBytes(const std::string& path, std::string& error, TemplateKinds kinds) {
+std::optional<std::string> ReadTemplateBytes(const std::string& path, TemplateReadError& error, TemplateKinds kinds) {
     std::optional<WholeTemplate> file = ReadWholeTemplate(path, error, kinds);
     if (!file) return std::nullopt;
     // The checks see where the board stops reading; nothing past it counts.

@@ -45,9 +45,15 @@ inline constexpr size_t TemplateReadLimit = TextFileReadLimit + 1;
 enum class TemplateKinds : uint8_t { Any, FileOnly };
 // The reason when FileOnly refuses a pipe, a terminal or a device.
 inline constexpr std::string_view NotAFileReason = "not a regular file";
+// Why a template could not be read: the words, and the system's error behind them (0 for
+// NotAFileReason and "interrupted", which are the tools' own).
+struct TemplateReadError {
+    std::string reason;
+    int systemError = 0;
+};
 // The whole file, or standard input for "-", up to TemplateReadLimit bytes; empty and `error` set
-// (the system's reason, or NotAFileReason) when it cannot be read.
-std::optional<std::string> ReadTemplateBytes(const std::string& path, std::string& error,
+// when it cannot be read.
+std::optional<std::string> ReadTemplateBytes(const std::string& path, TemplateReadError& error,
                                              TemplateKinds kinds = TemplateKinds::Any);
 // The whole file as ReadTemplateBytes reads it, up to WholeInputLimit bytes (one more when it is
 // larger), and what fstat says of it.
@@ -55,5 +61,5 @@ struct WholeTemplate {
     std::string bytes;
     struct stat status {};
 };
-std::optional<WholeTemplate> ReadWholeTemplate(const std::string& path, std::string& error,
+std::optional<WholeTemplate> ReadWholeTemplate(const std::string& path, TemplateReadError& error,
                                                TemplateKinds kinds = TemplateKinds::Any);

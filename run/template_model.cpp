@@ -22,7 +22,7 @@ void ReadAllLines(std::string_view bytes, InputTextFile& reader, FileLines& file
                        1);
     while (!TextFileAtEnd(reader)) {
         const size_t start = TextFileImageOffset(reader);
-        RawLine line{static_cast<uint32_t>(start), static_cast<uint32_t>(start)};
+        LineSpan line{static_cast<uint32_t>(start), static_cast<uint32_t>(start)};
         const ShortText text = ReadTextLine(reader);
         if (file.texts.size() < static_cast<size_t>(TemplateLineCapacity)) file.texts.push_back(text);
         const size_t next = TextFileImageOffset(reader);

@@ -11,22 +11,21 @@
 
 #include "macros/board_records.h"
 #include "template/template_loader.h"
+#include "text/line_index.h"
 #include "text/short_text.h"
 
-// Where one line's bytes lie in the file, as the board's reader delivers it.
-// Offsets of 32 bits: the reader stops a little past 1 MiB, and a file of a byte per line costs
-// 8 bytes a line.
-struct RawLine {
-    uint32_t start;
-    uint32_t contentEnd;  // the CR, the end-of-file mark or the end of the data
-};
-
 struct FileLines {
-    std::vector<RawLine> lines;    // every line, also past the 50th
+    // Where each line's bytes lie, as the board's reader delivers it: its content ends at the CR,
+    // the end-of-file mark or the end of the data. 8 bytes a line: the reader stops a little past
+    // 1 MiB, and a file of a byte per line costs no more.
+    std::vector<LineSpan> lines;   // every line, also past the 50th
     std::vector<ShortText> texts;  // the texts of the lines the board holds, the first 50: a text
                                    // for every line would cost 256 bytes for each line of two
     size_t readEnd;                // where reading stopped: the end-of-file mark or the end
     bool overReadLimit;            // the board stops reading before the end, past TextFileReadLimit
+
+    // The board's lines as the places of the findings count them.
+    LineIndex Index() const { return LineIndex(lines); }
 };
 
 // Every line of the bytes as the board's reader delivers it, also past the 50th.

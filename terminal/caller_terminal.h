@@ -5,9 +5,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "terminal/console.h"
+#include "terminal/presenter.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_profiles.h"
 
@@ -45,3 +48,17 @@ public:
 private:
     std::unique_ptr<VtScreen> screen_;
 };
+// The caller's screen as the preview presents it, in the terminal's palette and with its blink.
+std::string PresentCallerScreen(const CallerScreen& shown, const TerminalProfile& profile, PresentationMode mode);
+
+// A run of cells of one row, 1-based and inclusive, as the tools mark them.
+struct CellSpan {
+    uint8_t row;
+    uint8_t firstColumn;
+    uint8_t lastColumn;
+};
+
+// Where a caller's screen looks different from the board's, row by row and left to right: a cell
+// differs in its glyph or attribute, except that blanks differ only in their background and blink
+// (an unseen foreground is no difference). Rows past the terminal's own are blank on its screen.
+std::vector<CellSpan> DifferingCells(const ConsoleScreen& board, const ConsoleScreen& shown);

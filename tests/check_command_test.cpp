@@ -60,7 +60,7 @@ TEST_F(CheckCommandTest, FormsParseWithStandardTools) {
     Write("out.sarif", sarif.output);
     const std::string named =
         "import json; d=json.load(open('out.sarif')); assert d['version']=='2.1.0'; r=d['runs'][0]; "
-        "ids=[x['id'] for x in r['tool']['driver']['rules']]; assert len(ids)==len(set(ids))==13; "
+        "ids=[x['id'] for x in r['tool']['driver']['rules']]; assert len(ids)==len(set(ids))==14; "
         "assert all(x['ruleId'] in ids and x['level'] in ('error','warning','note') and x['message']['text'] and "
         "x['locations'][0]['physicalLocation']['region']['startLine']>0 for x in r['results']); "
         "assert len(r['results'])==5";
@@ -91,10 +91,19 @@ TEST_F(CheckCommandTest, SeveralTemplatesIgnoreAndAccept) {
     const ProcessResult unknown = Run({"--check", "--ignore", "macros", "a.frm"});
     EXPECT_EQ(unknown.exitStatus, 64);
     EXPECT_EQ(unknown.errors.rfind("quorvin-render: unknown check 'macros' for --ignore: use line-ends, ", 0), 0u);
-    // A missing template is 66, and the others are still checked.
+    // A missing template is 66, its read finding among the others', which are still checked; with
+    // --diff, whose output is the diff, the finding goes to standard error.
+    const std::string unread =
+        "absent.frm: error: cannot read the template: No such file or directory; the board "
+        "shows \"Runtime error 002\" and exits with 2 [read]\n";
     const ProcessResult missing = Run({"--check", "absent.frm", "a.frm"});
     EXPECT_EQ(missing.exitStatus, 66);
-    EXPECT_NE(missing.output.find("a.frm:2:9:"), std::string::npos);
+    EXPECT_EQ(missing.output.rfind(unread + "a.frm:2:9:", 0), 0u) << missing.output;
+    const ProcessResult diffed = Run({"--check", "--diff", "absent.frm", "a.frm"});
+    EXPECT_EQ(diffed.exitStatus, 66);
+    EXPECT_EQ(diffed.errors.rfind(unread, 0), 0u) << diffed.errors;
+    EXPECT_EQ(diffed.output.find("absent.frm"), std::string::npos) << diffed.output;
+    EXPECT_EQ(Run({"--check", "--fix", "absent.frm"}).output, unread);
     // Accepted in the template itself, on a line the board never prints.
     Write("c.frm",
           CrLf({"[HEADER_BEGIN]", "see you @home", "[USER]", "[HEADER_END]", "[SKIP]", "; accept macro \"@home\""}));

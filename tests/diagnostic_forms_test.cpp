@@ -1,6 +1,6 @@
 // The five forms of --check's findings, written in-process: each form's exact bytes for a file
-// whose name holds a backslash, a blank, a comma and DEL; SARIF's file URIs; SARIF's fixes applied
-// to the template by a plain applier, as a tool that reads the log applies them; the full form's
+// whose name holds a backslash, a blank, a comma and DEL, and for a file that cannot be read; SARIF's file URIs;
+// SARIF's fixes applied to the template by a plain applier, as a tool that reads the log applies them; the full form's
 // caret under a line whose bytes show wider than they are.
 
 #include <gtest/gtest.h>
@@ -146,6 +146,41 @@ TEST(DiagnosticForms, EachFormShowsAFindingPastTheStop) {
     EXPECT_EQ(result["relatedLocations"][0]["physicalLocation"]["region"]["startLine"], 1);
     d.pastStop = false;
     EXPECT_FALSE(Json::parse(Formatted(CheckForm::Json, "t.frm", {d}))[0].contains("stopLine"));
+}
+
+// A template that cannot be read: the read check's one finding, about the file as a whole, in
+// each form as that form names a file without a place; --ignore leaves it out like any other.
+TEST(DiagnosticForms, EachFormShowsATemplateThatCannotBeRead) {
+    CheckInput input;
+    input.clock = FixedClock;
+    input.unread = ReadFailure{"No such file or directory", 2, "; see here", 0};
+    const std::vector<Diagnostic> unread = CheckTemplate("", input);
+    ASSERT_EQ(unread.size(), 1u);
+    const std::string message =
+        "cannot read the template: No such file or directory; the board shows \"Runtime error 002\" and exits with "
+        "2; see here";
+    const auto forms = [&](CheckForm form) { return FormatFindings(form, {FileFindings{"t.frm", "", unread}}); };
+    EXPECT_EQ(forms(CheckForm::Gcc), "t.frm: error: " + message + " [read]\n");
+    EXPECT_EQ(forms(CheckForm::Full), "t.frm: error: " + message + " [read]\n");
+    EXPECT_EQ(forms(CheckForm::Github), "::error file=t.frm,title=read::" + message + "\n");
+    EXPECT_EQ(forms(CheckForm::Json),
+              "[\n  {\"file\":\"t.frm\",\"line\":0,\"column\":0,\"endLine\":0,\"endColumn\":0,\"severity\":\"error\","
+              "\"check\":\"read\",\"message\":\"" +
+                  std::string("cannot read the template: No such file or directory; the board shows \\\"Runtime "
+                              "error 002\\\" and exits with 2; see here") +
+                  "\"}\n]\n");
+    const Json result = Json::parse(forms(CheckForm::Sarif))["runs"][0]["results"][0];
+    EXPECT_EQ(result, (Json{{"ruleId", "read"},
+                            {"ruleIndex", static_cast<int>(CheckId::Read)},
+                            {"level", "error"},
+                            {"message", {{"text", message}}},
+                            {"locations", {{{"physicalLocation", {{"artifactLocation", {{"uri", "t.frm"}}}}}}}}}));
+
+    // A reason the board does not share (a pipe the tool refuses) names no stop of the board.
+    input.unread = ReadFailure{"not a regular file", 0, "", 0};
+    EXPECT_EQ(CheckTemplate("", input)[0].message, "cannot read the template: not a regular file");
+    input.ignored.set(static_cast<size_t>(CheckId::Read));
+    EXPECT_TRUE(CheckTemplate("", input).empty());
 }
 
 // The SARIF result in full, and the URI of each kind of name: relative names percent-encoded,

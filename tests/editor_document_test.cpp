@@ -38,7 +38,7 @@ TEST(EditorDocument, BoardLinesAreTheReadersLines) {
     const std::string longLine(300, 'x');
     // A line over 255 bytes, a lone LF inside a line (the board's line goes on), CR LF, a lone CR.
     const EditorDocument document(longLine + "\r\nab\ncd\r\nef\rgh");
-    const std::vector<BoardLineSpan>& lines = document.BoardLines();
+    const std::vector<LineSpan>& lines = document.BoardLines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].start, 0u);
     EXPECT_EQ(lines[0].contentEnd, 300u);  // the bytes the board cuts off still belong to the line
@@ -47,10 +47,12 @@ TEST(EditorDocument, BoardLinesAreTheReadersLines) {
     EXPECT_EQ(lines[2].start, 309u);
     EXPECT_EQ(lines[3].start, 312u);
 
-    EXPECT_EQ(document.ByteOfBoardPlace(2, 4), 305u);   // "c", on the editor's third line
-    EXPECT_EQ(document.ByteOfBoardPlace(2, 99), 307u);  // past the content: its end
-    EXPECT_EQ(document.ByteOfBoardPlace(2, 0), 302u);
-    EXPECT_EQ(document.ByteOfBoardPlace(9, 1), document.TemplateBytes().size());
+    const LineIndex board(lines);
+    const size_t size = document.TemplateBytes().size();
+    EXPECT_EQ(board.OffsetOf(2, 4, size), 305u);   // "c", on the editor's third line
+    EXPECT_EQ(board.OffsetOf(2, 99, size), 307u);  // past the content: its end
+    EXPECT_EQ(board.OffsetOf(2, 0, size), 302u);
+    EXPECT_EQ(board.OffsetOf(9, 1, size), size);
     const EditorPosition c = document.PositionOfByte(305, PositionEncoding::Utf16);
     EXPECT_EQ(c.line, 2);
     EXPECT_EQ(c.character, 0);

@@ -469,7 +469,7 @@ const std::string ReadLimitNote =
 // quorvin-render explains the stop in the form of --check.
 const std::string RenderReadLimitNote =
     "quorvin.frm: error: cannot read the template: stopped reading after 1 MiB (1048576 bytes): a template is at "
-    "most 50 lines of 255 characters; the board shows \"Runtime error 005\" and exits with 5\n";
+    "most 50 lines of 255 characters; the board shows \"Runtime error 005\" and exits with 5 [read]\n";
 std::string ManyCallers(int count) {
     std::string json = R"({"callers": [)";
     for (int i = 0; i < count; ++i) json += i ? ",{}" : "{}";

@@ -83,7 +83,7 @@ TEST_F(RenderExecutableTest, ExitCodeIsTheRunsOwn) {
     // The screen and the exit status stay the board's; one line on standard error explains them.
     EXPECT_EQ(missing.errors,
               "quorvin.frm: error: cannot read the template: No such file or directory; the board shows \"Runtime "
-              "error 002\" and exits with 2\n");
+              "error 002\" and exits with 2 [read]\n");
     EXPECT_NE(missing.output.find("\nRuntime error 002 at "), std::string::npos) << missing.output;
 
     WriteTemplate("quorvin.frm", CrLf({"[HEADER_BEGIN]", "Today @DAY.@MONTH.@YEAR(4) @HOUR:@MIN", "[USER]", "@NAME(10)",
@@ -118,23 +118,30 @@ TEST_F(RenderExecutableTest, DefaultNameInOtherLettersGetsTheHint) {
     const std::string sound = CrLf({"[HEADER_BEGIN]", "[USER]", "[HEADER_END]"});
     const std::string hint =
         "; \"QUORVIN.FRM\" is here, but the board opens \"quorvin.frm\" in small letters only: name the file "
-        "quorvin.frm\n";
+        "quorvin.frm";
+    // Where the hint ends: the read check's finding (on standard error after a preview, on standard
+    // output with --check, the json form's message), or the tool's own line.
+    const std::string finding = hint + " [read]\n";
     struct Case {
         std::vector<std::string> arguments;
         int exitStatus;
+        bool onOutput;
+        std::string ending;
     };
-    const Case cases[] = {{{}, 2},
-                          {{"--format", "html"}, 2},
-                          {{"quorvin.frm"}, 2},
-                          {{"--check"}, 66},
-                          {{"--check", "--format", "json"}, 66},
-                          {{"--convert", "quorvin.frm"}, 66}};
+    const Case cases[] = {{{}, 2, false, finding},
+                          {{"--format", "html"}, 2, false, finding},
+                          {{"quorvin.frm"}, 2, false, finding},
+                          {{"--check"}, 66, true, finding},
+                          {{"--check", "--format", "json"}, 66, true, "quorvin.frm\"}\n]\n"},
+                          {{"--convert", "quorvin.frm"}, 66, false, hint + "\n"}};
     WriteTemplate("QUORVIN.FRM", sound);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments[0]);
         const ProcessResult result = Run(c.arguments);
         EXPECT_EQ(result.exitStatus, c.exitStatus);
-        EXPECT_TRUE(result.errors.ends_with(hint)) << result.errors;
+        const std::string& shown = c.onOutput ? result.output : result.errors;
+        EXPECT_TRUE(shown.ends_with(c.ending)) << shown;
+        EXPECT_NE(shown.find(" is here, but the board opens "), std::string::npos) << shown;
     }
     const ProcessResult board = RunProcess({.program = QUORVIN_BINARY, .folder = folder / "work"});
     EXPECT_EQ(board.exitStatus, 2);
@@ -170,10 +177,13 @@ TEST_F(RenderExecutableTest, CheckListsFindingsAndExits) {
     EXPECT_EQ(fromInput.exitStatus, 0);
     EXPECT_EQ(fromInput.output.rfind("-:1:1: note: a later ONLINE line (line 2) counts", 0), 0u) << fromInput.output;
 
+    // A template that cannot be read is the read check's finding, in the form of the others.
     const ProcessResult missing = Run({"--check", "absent.frm"});
     EXPECT_EQ(missing.exitStatus, 66);
-    EXPECT_EQ(missing.output, "");
-    EXPECT_EQ(missing.errors, "quorvin-render: cannot read 'absent.frm': No such file or directory\n");
+    EXPECT_EQ(missing.output,
+              "absent.frm: error: cannot read the template: No such file or directory; the board shows \"Runtime "
+              "error 002\" and exits with 2 [read]\n");
+    EXPECT_EQ(missing.errors, "");
 
     // Callers given with --callers take the samples' place in the recorded run.
     WriteTemplate("who.frm", CrLf({"[HEADER_BEGIN]", "[USER]", "@WHOTEXT(20)", "[HEADER_END]"}));

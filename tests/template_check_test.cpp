@@ -354,7 +354,7 @@ TEST(TemplateCheck, CatalogueNames) {
     }
     EXPECT_EQ(names, (std::vector<std::string_view>{"line-ends", "encoding", "line-length", "line-count", "marker",
                                                     "directive", "macro", "percent", "escape", "layout", "end-of-file",
-                                                    "file-name", "terminals"}));
+                                                    "file-name", "read", "terminals"}));
     const std::string manual = ReadWholeFile(fs::path(QUORVIN_SOURCE_DIR) / "docs" / "quorvin-render.1");
     for (std::string_view name : names) {
         std::string escaped;
