@@ -93,7 +93,9 @@ CheckOptions CheckOptionsOf(const RenderOptions& options) {
     return check;
 }
 
-WatchOptions WatchOptionsOf(const RenderOptions& options) { return {options.templatePath, options.clock}; }
+WatchOptions WatchOptionsOf(const RenderOptions& options) {
+    return {options.templatePath, options.clock, options.terminal};
+}
 
 ToolResult RunTool(RenderCommand command, const RenderOptions& options, std::string_view bytes, const CallerDay* day) {
     if (command == RenderCommand::ImportArt)

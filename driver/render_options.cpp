@@ -81,8 +81,8 @@ constexpr OptionName OptionNames[] = {
     {"--terminal", NoShortName, OptionKind::Terminal, true, "NAME",
      "the screen as that caller's terminal draws the stream: board (the\n"
      "board's own, the default), syncterm, syncterm-25, putty, xterm,\n"
-     "vte or ftelnet; for every form (see TERMINALS in the manual\n"
-     "page)"},
+     "vte or ftelnet; for every form and --watch (see TERMINALS in\n"
+     "the manual page)"},
     {"--output", 'o', OptionKind::Output, true, "FILE",
      "write to FILE instead of standard output (- is standard output);\n"
      "never the template"},
@@ -133,7 +133,7 @@ constexpr std::string_view UsageForms[] = {
     "--check [--at \"YYYY-MM-DD HH:MM\"] [--callers FILE.json] [-f FORM]\n"
     "[--ignore CHECK[,CHECK...]] [--fix|--diff] [TEMPLATE|-...]",
     "--explain CHECK",
-    "--watch [--at \"YYYY-MM-DD HH:MM\"] [--callers FILE.json] [TEMPLATE]",
+    "--watch [--at \"YYYY-MM-DD HH:MM\"] [--callers FILE.json] [--terminal NAME] [TEMPLATE]",
     "--lsp [--at \"YYYY-MM-DD HH:MM\"] [--callers FILE.json]",
     "--import-art ART|- [--rows N|A-B] [--keep-macros [-q] [--callers FILE.json]] [-o FILE]",
     "--convert [--to utf-8] [-o FILE] TEMPLATE|-",
@@ -399,9 +399,8 @@ ParsedArguments CheckCommand(ParsedArguments parsed, bool templateGiven, bool at
                                " takes no --at or --format");
     }
     if (options.terminal != TerminalKind::Board &&
-        (tool || parsed.command == RenderCommand::Check || parsed.command == RenderCommand::Lsp ||
-         parsed.command == RenderCommand::Watch))
-        return RefuseArguments("option '--terminal' is for the previews only");
+        (tool || parsed.command == RenderCommand::Check || parsed.command == RenderCommand::Lsp))
+        return RefuseArguments("option '--terminal' is for the previews and --watch only");
     if (options.convert && options.callersPath) return RefuseArguments("--convert takes no --callers");
     if (options.artPath && options.callersPath && !options.keepMacros)
         return RefuseArguments("--import-art takes --callers only with --keep-macros");
@@ -537,7 +536,7 @@ void ShowOnTerminal(RunOutput& output, TerminalKind terminal, PresentationMode m
     const TerminalProfile& profile = ProfileOf(terminal);
     const CallerScreen shown = DrawCallerScreen(output.stream, profile);
     output.screen = shown.screen;
-    output.presented = PresentScreen(shown.screen, mode);
+    output.presented = PresentCallerScreen(shown, profile, mode);
     picture.palette = profile.palette;
     picture.blinkIsBrightBackground = shown.blinkIsBrightBackground;
 }

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "terminal/escape_interpreter.h"
+#include "terminal/glyph_characters.h"
 
 namespace {
 constexpr int32_t MaxParameters = 16;
@@ -56,8 +57,6 @@ public:
     }
 
 private:
-    bool ActsAsVt() const { return profile_.controls == ControlRule::Dropped; }
-
     // The console attribute the pen writes with.
     TextAttribute Attribute() const {
         uint8_t foreground = pen_.foreground;
@@ -79,7 +78,10 @@ private:
         for (int32_t column = from; column < to; ++column) screen_.cells[row][column] = Blank();
     }
 
+    // Every terminal that owes a wrap drops it on a line feed (PuTTY case '\012', xterm CursorDown,
+    // VTE line_feed), so the column stays and the next glyph lands on it.
     void LineFeed() {
+        wrapPending_ = false;
         if (row_ + 1 < rows_) {
             ++row_;
             return;
@@ -89,11 +91,14 @@ private:
         Erase(rows_ - 1, 0, ScreenColumns);
     }
 
+    // An owed wrap is only made while autowrap is on (xterm dotext: WRAPAROUND; PuTTY clears it).
     void Put(uint8_t glyph) {
         if (wrapPending_) {
             wrapPending_ = false;
-            column_ = 0;
-            LineFeed();
+            if (autowrap_) {
+                column_ = 0;
+                LineFeed();
+            }
         }
         screen_.cells[row_][column_] = {glyph, Attribute()};
         if (column_ + 1 < ScreenColumns) {
@@ -109,40 +114,61 @@ private:
     }
 
     void Tab() {
+        if (profile_.tab == TabRule::EighthColumnsThenWraps) {
+            const int32_t column = column_ + 1;  // as fTelnet counts, from 1
+            if (column == ScreenColumns) return NewRow();
+            column_ = std::min<int32_t>(column + TabStopWidth - column % TabStopWidth, ScreenColumns) - 1;
+            return;
+        }
         const int32_t next = (column_ / TabStopWidth + 1) * TabStopWidth;
         if (next < ScreenColumns) {
             column_ = next;
         } else if (profile_.tab == TabRule::StopsAtLastColumn) {
             column_ = ScreenColumns - 1;
         } else {
-            column_ = 0;
-            LineFeed();
+            NewRow();
         }
     }
 
-    // With a wrap owed, the cursor is past the last column: a backspace brings it back onto it
-    // (PuTTY terminal/terminal.c: wrapnext cleared first).
+    void NewRow() {
+        column_ = 0;
+        LineFeed();
+    }
+
+    // With a wrap owed the cursor is past the last column: PuTTY drops the wrap and stays on it,
+    // xterm and VTE go back from it. Column 1 goes to the row above only while wrapping is on.
     void Backspace() {
         if (wrapPending_) {
             wrapPending_ = false;
+            if (profile_.owedWrap == OwedWrapRule::CancelledByEdits) --column_;
         } else if (column_ > 0) {
             --column_;
-        } else if (profile_.backspace == BackspaceRule::BackToRowAbove && row_ > 0) {
+        } else if (profile_.backspace == BackspaceRule::BackToRowAbove && autowrap_ && row_ > 0) {
             --row_;
             column_ = ScreenColumns - 1;
         }
     }
 
+    // Where an erase from the cursor starts: past column 80 on PuTTY while a wrap is owed there,
+    // which it keeps; xterm and VTE drop the wrap and erase column 80 too.
+    int32_t EraseFrom() {
+        if (!wrapPending_) return column_;
+        if (profile_.owedWrap == OwedWrapRule::KeptByErases) return column_ + 1;
+        wrapPending_ = false;
+        return column_;
+    }
+
     void EraseDisplay(int32_t kind) {
+        const int32_t from = EraseFrom();
         if (kind == 0) {
-            Erase(row_, column_, ScreenColumns);
+            Erase(row_, from, ScreenColumns);
             for (int32_t row = row_ + 1; row < rows_; ++row) Erase(row, 0, ScreenColumns);
         } else if (kind == 1) {
             for (int32_t row = 0; row < row_; ++row) Erase(row, 0, ScreenColumns);
             Erase(row_, 0, column_ + 1);
         } else if (kind == 2) {
             for (int32_t row = 0; row < rows_; ++row) Erase(row, 0, ScreenColumns);
-            if (profile_.eraseDisplayHomes) row_ = column_ = 0;
+            if (profile_.eraseDisplayHomes) MoveTo(0, 0);
         }
     }
 
@@ -180,7 +206,7 @@ private:
                     screen_.cells[row_][column_] = Blank();
                 }
                 return true;
-            default: return ActsAsVt();
+            default: return profile_.controls == ControlRule::Dropped;
         }
     }
 
@@ -195,20 +221,43 @@ private:
         Put(ch);
     }
 
+    void StartSequence() {
+        state_ = ParserState::Csi;
+        count_ = 0;
+        parameters_.fill(-1);
+        privateMarker_ = 0;
+        intermediate_ = false;
+    }
+
+    // A byte that ends a sequence on fTelnet: the sequence is dropped and the byte read as text.
+    void EndAsText(uint8_t ch) {
+        state_ = ParserState::Ground;
+        Ground(ch);
+    }
+
+    // A control byte or DEL inside a sequence.
+    void ControlInSequence(uint8_t ch) {
+        const bool cancel = ch == Cancel || ch == Substitute;
+        if (ch == ControlByte::Escape) {
+            state_ = ParserState::Escape;
+        } else if (profile_.escapes == EscapeRule::BracketOnly) {
+            EndAsText(ch);
+        } else if (cancel && profile_.escapes == EscapeRule::Vt) {
+            state_ = ParserState::Ground;
+        } else if (cancel || (ch == Delete && profile_.escapes != EscapeRule::VtWithoutCancel)) {
+            // CAN and SUB on PuTTY, DEL on xterm and VTE: nothing at all.
+        } else {
+            Control(ch);
+        }
+    }
+
     void EscapeByte(uint8_t ch) {
-        if (ch == '[' && state_ == ParserState::Escape) {
-            state_ = ParserState::Csi;
-            count_ = 0;
-            parameters_.fill(-1);
-            privateMarker_ = 0;
-            intermediate_ = false;
+        if (ch == '[' && state_ == ParserState::Escape) return StartSequence();
+        if (ch < 0x20 || ch == Delete) {
+            ControlInSequence(ch);
             return;
         }
-        if (ch < 0x20) {
-            if (ch == Cancel || ch == Substitute) state_ = ParserState::Ground;
-            else if (ch != ControlByte::Escape) Control(ch);
-            return;
-        }
+        if (profile_.escapes == EscapeRule::BracketOnly) return EndAsText(ch);
         if (ch < 0x30) {
             state_ = ParserState::EscapeIntermediate;
             return;
@@ -220,9 +269,15 @@ private:
 
     void CsiByte(uint8_t ch) {
         if (ch < 0x20 || ch == Delete) {
-            if (ch == Cancel || ch == Substitute) state_ = ParserState::Ground;
-            else if (ch == ControlByte::Escape) state_ = ParserState::Escape;
-            else if (ch != Delete) Control(ch);
+            ControlInSequence(ch);
+            return;
+        }
+        const bool bracketOnly = profile_.escapes == EscapeRule::BracketOnly;
+        // fTelnet: no parameter after an intermediate, and nothing past 0x7E, belongs to a sequence;
+        // "!" is its own final.
+        if (bracketOnly && (ch > '~' || (intermediate_ && ch >= '0' && ch <= '?'))) return EndAsText(ch);
+        if (bracketOnly && ch == '!' && !intermediate_) {
+            state_ = ParserState::Ground;
             return;
         }
         if (ch >= '0' && ch <= '9') {
@@ -267,10 +322,24 @@ private:
         if (profile_.save == SaveRule::PositionAttributesAndWrap) wrapPending_ = saved_.wrapPending;
     }
 
+    // "CSI row;col H": clamped to the screen, or on fTelnet not taken when it lies past it.
+    void Place() {
+        const int32_t row = Parameter(0, 1) - 1;
+        const int32_t column = Parameter(1, 1) - 1;
+        if (profile_.placeOffScreenIgnored && (row >= rows_ || column >= ScreenColumns)) return;
+        MoveTo(row, column);
+    }
+
+    void SetAutowrap(bool on) {
+        if (!profile_.obeysAutowrapMode) return;
+        autowrap_ = on;
+        if (!on && profile_.owedWrap == OwedWrapRule::KeptByErases) wrapPending_ = false;
+    }
+
     void Execute(uint8_t final) {
         if (privateMarker_ != 0) {
             if (privateMarker_ == '?' && (final == 'h' || final == 'l') && Parameter(0, 0) == 7)
-                autowrap_ = final == 'h';
+                SetAutowrap(final == 'h');
             return;
         }
         switch (final) {
@@ -279,10 +348,12 @@ private:
             case 'C': MoveTo(row_, column_ + Parameter(0, 1)); return;
             case 'D': MoveTo(row_, column_ - Parameter(0, 1)); return;
             case 'H':
-            case 'f': MoveTo(Parameter(0, 1) - 1, Parameter(1, 1) - 1); return;
+            case 'f': Place(); return;
             case 'J': EraseDisplay(std::max(parameters_[0], 0)); return;
             case 'K': EraseRow(std::max(parameters_[0], 0)); return;
-            case 'm': Graphics(); return;
+            case 'm':
+                if (count_ > 0 || profile_.escapes != EscapeRule::BracketOnly) Graphics();
+                return;
             case 's': SaveCursor(); return;
             case 'u': RestoreCursor(); return;
             default: return;
@@ -290,7 +361,8 @@ private:
     }
 
     void EraseRow(int32_t kind) {
-        if (kind == 0) Erase(row_, column_, ScreenColumns);
+        const int32_t from = EraseFrom();
+        if (kind == 0) Erase(row_, from, ScreenColumns);
         else if (kind == 1) Erase(row_, 0, column_ + 1);
         else if (kind == 2) Erase(row_, 0, ScreenColumns);
     }
@@ -312,19 +384,42 @@ private:
         if (is(GraphicsCode::Reset)) pen_ = Pen{};
         else if (is(GraphicsCode::Bold)) pen_.bold = true;
         else if (is(GraphicsCode::Blink)) pen_.blink = true;
-        else if (is(VtGraphics::Inverse)) pen_.inverse = true;
+        else if (is(VtGraphics::Inverse)) Reverse(true);
         else if (is(VtGraphics::NormalIntensity)) pen_.bold = false;
         else if (is(VtGraphics::BlinkOff)) pen_.blink = false;
-        else if (is(VtGraphics::InverseOff)) pen_.inverse = false;
+        else if (is(VtGraphics::InverseOff)) Reverse(false);
         else if (is(VtGraphics::DefaultForeground)) pen_.foreground = DefaultColour;
         else if (is(VtGraphics::DefaultBackground)) pen_.background = 0;
         else if (code >= black && code < black + AnsiColourCount) pen_.foreground = static_cast<uint8_t>(code - black);
         else if (code >= backBlack && code < backBlack + AnsiColourCount)
             pen_.background = static_cast<uint8_t>(code - backBlack);
-        else if (ActsAsVt() && code >= bright && code < bright + AnsiColourCount)
-            pen_.foreground = static_cast<uint8_t>(code - bright + 8);
-        else if (ActsAsVt() && code >= brightBack && code < brightBack + AnsiColourCount)
+        else if (code >= bright && code < bright + AnsiColourCount) BrightForeground(code - bright);
+        else if (profile_.brightCodes == BrightCodesRule::Both && code >= brightBack &&
+                 code < brightBack + AnsiColourCount)
             pen_.background = static_cast<uint8_t>(code - brightBack);
+    }
+
+    // SGR 90-97: a colour of its own on VT terminals; on SyncTERM the colour with the bright bit.
+    void BrightForeground(int32_t colour) {
+        if (profile_.brightCodes == BrightCodesRule::Both) {
+            pen_.foreground = static_cast<uint8_t>(colour + 8);
+        } else if (profile_.brightCodes == BrightCodesRule::ForegroundOnly) {
+            pen_.foreground = static_cast<uint8_t>(colour);
+            pen_.bold = true;
+        }
+    }
+
+    // SGR 7 and 27. fTelnet swaps the pen's two colours each time, the bright bit going with the
+    // foreground into the background, where the console's attribute has no room for it.
+    void Reverse(bool on) {
+        if (profile_.reverse == ReverseRule::Flag) {
+            pen_.inverse = on;
+            return;
+        }
+        const uint8_t foreground = pen_.foreground;
+        pen_.foreground = pen_.background;
+        pen_.background = static_cast<uint8_t>(foreground & 7);
+        pen_.bold = false;
     }
 
     static constexpr int32_t TabStopWidth = 8;
@@ -349,4 +444,33 @@ CallerScreen DrawCallerScreen(std::string_view stream, const TerminalProfile& pr
     VtScreen screen(profile);
     for (const char ch : stream) screen.Feed(static_cast<uint8_t>(ch));
     return screen.Finish();
+}
+
+std::string PresentCallerScreen(const CallerScreen& shown, const TerminalProfile& profile, PresentationMode mode) {
+    return PresentScreen(shown.screen, mode, {profile.palette, shown.blinkIsBrightBackground});
+}
+
+namespace {
+bool LookAlike(ScreenCell board, ScreenCell shown) {
+    if (IsBlankGlyph(board.glyph) && IsBlankGlyph(shown.glyph)) {
+        constexpr TextAttribute Seen = BackgroundBits | BlinkBit;
+        return (board.attribute & Seen) == (shown.attribute & Seen);
+    }
+    return board.glyph == shown.glyph && board.attribute == shown.attribute;
+}
+}  // namespace
+
+std::vector<CellSpan> DifferingCells(const ConsoleScreen& board, const ConsoleScreen& shown) {
+    std::vector<CellSpan> spans;
+    for (int row = 0; row < ScreenRows; ++row) {
+        for (int column = 0; column < ScreenColumns; ++column) {
+            if (LookAlike(board.cells[row][column], shown.cells[row][column])) continue;
+            const int first = column;
+            while (column + 1 < ScreenColumns && !LookAlike(board.cells[row][column + 1], shown.cells[row][column + 1]))
+                ++column;
+            spans.push_back(
+                {static_cast<uint8_t>(row + 1), static_cast<uint8_t>(first + 1), static_cast<uint8_t>(column + 1)});
+        }
+    }
+    return spans;
 }

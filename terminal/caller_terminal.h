@@ -4,9 +4,12 @@
 // drawn as code-page-437 glyphs, as callers set their terminals for a board.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "terminal/console.h"
+#include "terminal/presenter.h"
 #include "terminal/terminal_profiles.h"
 
 // The caller's screen in the console's cells (rows past the terminal's own stay blank), and how
@@ -20,3 +23,18 @@ struct CallerScreen {
 // What the terminal does with the whole stream, from a blank screen. Never for TerminalKind::Board,
 // whose screen is the run's own.
 CallerScreen DrawCallerScreen(std::string_view stream, const TerminalProfile& profile);
+
+// The caller's screen as the preview presents it, in the terminal's palette and with its blink.
+std::string PresentCallerScreen(const CallerScreen& shown, const TerminalProfile& profile, PresentationMode mode);
+
+// A run of cells of one row, 1-based and inclusive, as the tools mark them.
+struct CellSpan {
+    uint8_t row;
+    uint8_t firstColumn;
+    uint8_t lastColumn;
+};
+
+// Where a caller's screen looks different from the board's, row by row and left to right: a cell
+// differs in its glyph or attribute, except that blanks differ only in their background and blink
+// (an unseen foreground is no difference). Rows past the terminal's own are blank on its screen.
+std::vector<CellSpan> DifferingCells(const ConsoleScreen& board, const ConsoleScreen& shown);

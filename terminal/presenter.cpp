@@ -30,11 +30,12 @@ void AppendRgb(std::string& out, const char* selector, uint32_t rgb) {
     AppendNumber(out, rgb & 0xFF);
 }
 
-// The SGR colour numbers: foreground 30-37 (bright 90-97), background 40-47, in the terminal's
+// The SGR colour numbers: foreground 30-37 (bright 90-97), background 40-47 (bright 100-107), in the terminal's
 // order black, red, green, yellow, blue, magenta, cyan, white.
-constexpr uint32_t SgrForeground = 30;
-constexpr uint32_t SgrBrightForeground = 90;
-constexpr uint32_t SgrBackground = 40;
+constexpr uint32_t SgrForeground = static_cast<uint32_t>(GraphicsCode::ForegroundBlack);
+constexpr uint32_t SgrBrightForeground = static_cast<uint32_t>(VtGraphics::BrightForeground);
+constexpr uint32_t SgrBackground = static_cast<uint32_t>(GraphicsCode::BackgroundBlack);
+constexpr uint32_t SgrBrightBackground = static_cast<uint32_t>(VtGraphics::BrightBackground);
 // The terminal's colour number of each of the eight VGA colours (VGA order: black, blue, green,
 // cyan, red, magenta, brown, light grey), the interpreter's table read backwards; bit 3 of a VGA
 // colour is the bright half.
@@ -46,20 +47,36 @@ constexpr std::array<uint8_t, 8> TerminalColourOfVga = [] {
 }();
 constexpr uint8_t VgaBright = 0x08;
 
-void AppendForeground(std::string& out, uint8_t colour, bool sixteenColours) {
-    if (!sixteenColours) return AppendRgb(out, "38;2;", VgaPalette[colour]);
+// How a frame writes colours: 24-bit from the palette, or the 16 standard colours.
+struct ColourWriting {
+    const ScreenColours& colours;
+    bool sixteenColours;
+};
+
+void AppendForeground(std::string& out, uint8_t colour, const ColourWriting& writing) {
+    if (!writing.sixteenColours) return AppendRgb(out, "38;2;", writing.colours.palette[colour]);
     AppendNumber(out,
                  ((colour & VgaBright) ? SgrBrightForeground : SgrForeground) + TerminalColourOfVga[colour & 0x07]);
 }
 
-void AppendBackground(std::string& out, uint8_t colour, bool sixteenColours) {
-    if (!sixteenColours) return AppendRgb(out, "48;2;", VgaPalette[colour]);
-    AppendNumber(out, SgrBackground + TerminalColourOfVga[colour]);
+void AppendBackground(std::string& out, uint8_t colour, const ColourWriting& writing) {
+    if (!writing.sixteenColours) return AppendRgb(out, "48;2;", writing.colours.palette[colour]);
+    AppendNumber(out,
+                 ((colour & VgaBright) ? SgrBrightBackground : SgrBackground) + TerminalColourOfVga[colour & 0x07]);
+}
+
+// The background shown: the blink bit as its bright half on a terminal that shows blink that way.
+uint8_t ShownBackground(TextAttribute attribute, const ColourWriting& writing) {
+    const bool bright = writing.colours.blinkIsBrightBackground && (attribute & BlinkBit) != 0;
+    return static_cast<uint8_t>(BackgroundOf(attribute) | (bright ? VgaBright : 0));
+}
+bool ShownBlink(TextAttribute attribute, const ColourWriting& writing) {
+    return !writing.colours.blinkIsBrightBackground && (attribute & BlinkBit) != 0;
 }
 
 // SGR for the parts of the attribute that differ from `previous`; a full one when `fresh`.
 void AppendAttributeChange(std::string& out, TextAttribute previous, TextAttribute next, bool fresh,
-                           bool sixteenColours) {
+                           const ColourWriting& writing) {
     out += "\x1b[";
     bool first = true;
     auto separate = [&] {
@@ -72,16 +89,18 @@ void AppendAttributeChange(std::string& out, TextAttribute previous, TextAttribu
     }
     if (fresh || ForegroundOf(previous) != ForegroundOf(next)) {
         separate();
-        AppendForeground(out, ForegroundOf(next), sixteenColours);
+        AppendForeground(out, ForegroundOf(next), writing);
     }
-    if (fresh || BackgroundOf(previous) != BackgroundOf(next)) {
+    const uint8_t background = ShownBackground(next, writing);
+    if (fresh || ShownBackground(previous, writing) != background) {
         separate();
-        AppendBackground(out, BackgroundOf(next), sixteenColours);
+        AppendBackground(out, background, writing);
     }
-    if ((next & BlinkBit) && (fresh || !(previous & BlinkBit))) {
+    const bool blinks = ShownBlink(next, writing);
+    if (blinks && (fresh || !ShownBlink(previous, writing))) {
         separate();
         out += '5';
-    } else if (!fresh && (previous & BlinkBit) && !(next & BlinkBit)) {
+    } else if (!fresh && ShownBlink(previous, writing) && !blinks) {
         separate();
         out += "25";
     }
@@ -147,7 +166,8 @@ std::string PresentPlainText(const ConsoleScreen& screen) {
     return out;
 }
 
-std::string PresentTerminal(const ConsoleScreen& screen, bool sixteenColours) {
+std::string PresentTerminal(const ConsoleScreen& screen, bool sixteenColours, const ScreenColours& colours) {
+    const ColourWriting writing{colours, sixteenColours};
     std::string out;
     out.reserve(TerminalFrameReserve);
     char glyphs[ScreenColumns * GlyphBytesMax];
@@ -156,7 +176,7 @@ std::string PresentTerminal(const ConsoleScreen& screen, bool sixteenColours) {
         // Run by run of cells in one attribute: its change, then its glyphs.
         for (int column = 0; column < ScreenColumns;) {
             const TextAttribute attribute = row[column].attribute;
-            AppendAttributeChange(out, previous, attribute, column == 0, sixteenColours);
+            AppendAttributeChange(out, previous, attribute, column == 0, writing);
             int end = column + 1;
             while (end < ScreenColumns && row[end].attribute == attribute) ++end;
             char* at = glyphs;
@@ -170,10 +190,10 @@ std::string PresentTerminal(const ConsoleScreen& screen, bool sixteenColours) {
     return out;
 }
 
-std::string PresentScreen(const ConsoleScreen& screen, PresentationMode mode) {
+std::string PresentScreen(const ConsoleScreen& screen, PresentationMode mode, const ScreenColours& colours) {
     switch (mode) {
-        case PresentationMode::Terminal: return PresentTerminal(screen);
-        case PresentationMode::Terminal16: return PresentTerminal(screen, true);
+        case PresentationMode::Terminal: return PresentTerminal(screen, false, colours);
+        case PresentationMode::Terminal16: return PresentTerminal(screen, true, colours);
         case PresentationMode::PlainText: break;
     }
     return PresentPlainText(screen);

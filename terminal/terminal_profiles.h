@@ -2,7 +2,8 @@
 // The terminals callers read the board with, one row each: how each draws the stream the board
 // sends (rows, wrap, save and restore, erase, controls, bold and blink, palette). The board's own
 // console is the first row; the others are read by CallerTerminalScreen. Each fact names the file
-// of the program's source or manual it comes from.
+// (and the function or the setting) of the program's source or manual it comes from; a fact the
+// sources did not settle says so beside it.
 
 #include <array>
 #include <cstdint>
@@ -22,16 +23,45 @@ enum class SaveRule : uint8_t {
     PositionAndAttributes,      // and the colours and bold and blink
     PositionAttributesAndWrap,  // and the wrap still owed at column 80
 };
+// What a wrap owed at column 80 (WrapRule::Deferred) does when a backspace or an erase comes first.
+enum class OwedWrapRule : uint8_t {
+    NeverOwed,         // the terminal wraps at once, so no wrap is ever owed
+    KeptByErases,      // BS drops it and stays on column 80; an erase keeps it, and one to the end spares column 80
+    CancelledByEdits,  // BS goes back to column 79; an erase drops it and takes column 80 too
+};
 enum class ControlRule : uint8_t {
     Glyphs,   // bytes 0x01-0x1F and 0x7F it does not act on are drawn as their code-page-437 glyphs
     Dropped,  // they are controls: those it does not act on draw nothing
 };
-enum class TabRule : uint8_t { StopsAtLastColumn, WrapsToNextRow };
+// How escape sequences are read, past the finals the screen knows.
+enum class EscapeRule : uint8_t {
+    Vt,               // ESC 7 and ESC 8 save and restore; a control inside a sequence acts and the
+                      // sequence goes on; CAN and SUB end it
+    VtWithoutCancel,  // as Vt, but CAN and SUB do nothing at all, and DEL inside a sequence acts too
+    BracketOnly,      // only ESC [ starts one: ESC and any other byte drop the ESC and read the byte as
+                      // text; a byte no sequence holds ends it and is read as text; "ESC[m" does nothing
+};
+enum class TabRule : uint8_t {
+    StopsAtLastColumn,       // the next of columns 9, 17, ... 73, else column 80
+    WrapsToNextRow,          // the next of columns 9, 17, ... 73, else column 1 of the next row
+    EighthColumnsThenWraps,  // the next of columns 8, 16, ... 80; from column 80, column 1 of the next row
+};
 enum class BackspaceRule : uint8_t { StopsAtColumnOne, BackToRowAbove };
 enum class FormFeedRule : uint8_t { ClearsAndHomes, LineFeed, Glyph };
 enum class DeleteRule : uint8_t { Glyph, Ignored, ErasesBack };
 enum class BoldRule : uint8_t { BrightColour, HeavierFontOnly };
 enum class BlinkRule : uint8_t { Blinks, BrightBackground };
+// SGR 90-97 (bright foreground) and 100-107 (bright background).
+enum class BrightCodesRule : uint8_t {
+    Ignored,         // neither
+    ForegroundOnly,  // 90-97 give the colour and the bright (bold) bit; 100-107 do nothing
+    Both,            // both, as colours of their own apart from bold
+};
+// SGR 7 and 27.
+enum class ReverseRule : uint8_t {
+    Flag,          // 7 draws the colours swapped until 27 or 0; colours set meanwhile stay what they are
+    SwapsColours,  // 7 and 27 alike swap the pen's foreground and background there and then
+};
 
 struct TerminalProfile {
     TerminalKind kind;
@@ -39,10 +69,14 @@ struct TerminalProfile {
     std::string_view program;  // as the findings name it
     uint8_t rows;
     WrapRule wrap;
+    OwedWrapRule owedWrap;
+    bool obeysAutowrapMode;  // "CSI ? 7 l" stops the wrap at column 80, "CSI ? 7 h" brings it back
     SaveRule save;
     bool restoreWithoutSaveHomes;  // "ESC[u" before any "ESC[s": home, or nothing at all
+    bool placeOffScreenIgnored;    // "ESC[row;colH" past the screen leaves the cursor, not at the edge
     bool eraseDisplayHomes;        // "ESC[2J" also puts the cursor at row 1, column 1
     bool eraseTakesForeground;     // erased cells take the whole attribute, not the background only
+    EscapeRule escapes;
     ControlRule controls;
     TabRule tab;
     BackspaceRule backspace;
@@ -51,6 +85,8 @@ struct TerminalProfile {
     DeleteRule deleteByte;
     BoldRule bold;
     BlinkRule blink;
+    BrightCodesRule brightCodes;
+    ReverseRule reverse;
     std::array<uint32_t, 16> palette;  // 0xRRGGBB in the console's colour order
 };
 
@@ -67,54 +103,198 @@ constexpr std::array<uint32_t, 16> ChannelPalette(uint32_t dark, uint32_t bright
     return palette;
 }
 
+// Sources, by the repository they were read in:
+//   SyncTERM: RealDeuce/SyncTERM docs/cterm.adoc (the CTerm manual); SynchronetBBS/sbbs src/conio
+//     cterm.c, cterm_ecma48.c, cterm_cterm.c, vidmodes.c.
+//   PuTTY 0.83: JasonChen6524/PuTTY_0_83_CRLF terminal/terminal.c, settings.c (load_open_settings).
+//   xterm: ThomasDickey/xterm-snapshots charproc.c, cursor.c (XTermId 1.93), util.c, tabs.c,
+//     VTPrsTbl.c, XTerm-col.ad.
+//   VTE: GNOME/vte src/vte.cc, src/vteseq.cc, src/vtegtk.cc, src/vtedefines.hh.
+//   fTelnet: rickparrish/fTelnet Crt/source/Crt.ts, Ansi.ts, CrtFont.ts.
 // clang-format off
 inline constexpr std::array<TerminalProfile, 7> TerminalProfiles = {{
     // The board's own console: the run's screen itself (terminal/console.cpp).
-    {TerminalKind::Board, "board", "the board", 25, WrapRule::Immediate, SaveRule::Position, false, true, true,
-     ControlRule::Glyphs, TabRule::WrapsToNextRow, BackspaceRule::StopsAtColumnOne, FormFeedRule::ClearsAndHomes,
-     false, DeleteRule::Glyph, BoldRule::BrightColour, BlinkRule::Blinks, VgaPalette},
-    // SyncTERM (cterm.c, cterm.adoc): immediate wrap unless "CSI = 4 h"; 24 rows under its status
-    // line; save keeps the position and a restore without one does nothing; "ESC[2J" homes; TAB
-    // every 8 columns, wrapping past the last stop; FF clears and homes; other controls are glyphs;
-    // blink blinks unless "CSI ? 33 h"; the palette of 168, 84 and 255, brown as 168,84,0.
-    {TerminalKind::Syncterm, "syncterm", "SyncTERM", 24, WrapRule::Immediate, SaveRule::Position, false, true, true,
-     ControlRule::Glyphs, TabRule::WrapsToNextRow, BackspaceRule::StopsAtColumnOne, FormFeedRule::ClearsAndHomes,
-     false, DeleteRule::Glyph, BoldRule::BrightColour, BlinkRule::Blinks, ChannelPalette(168, 84, 255, false)},
-    // SyncTERM with its status line hidden (cterm.adoc): the same with 25 rows.
-    {TerminalKind::Syncterm25, "syncterm-25", "SyncTERM without its status line", 25, WrapRule::Immediate,
-     SaveRule::Position, false, true, true, ControlRule::Glyphs, TabRule::WrapsToNextRow,
-     BackspaceRule::StopsAtColumnOne, FormFeedRule::ClearsAndHomes, false, DeleteRule::Glyph,
-     BoldRule::BrightColour, BlinkRule::Blinks, ChannelPalette(168, 84, 255, false)},
-    // PuTTY 0.83 (terminal/terminal.c, conf.h, settings.c): 24 rows; deferred wrap (wrapnext);
-    // save keeps position, attributes and the owed wrap; "ESC[2J" leaves the cursor; TAB stops
-    // at the last column; BS at column 1 goes to the end of the row above; FF clears and homes
-    // (SCO ANSI is in its default compatibility); VT feeds a line; DEL erases backwards; unused
-    // controls are dropped; bold as a bright colour; blink as a bright background; the palette
-    // of 187, 85 and 255, brown as 187,187,0.
-    {TerminalKind::Putty, "putty", "PuTTY", 24, WrapRule::Deferred, SaveRule::PositionAttributesAndWrap, true, false,
-     false, ControlRule::Dropped, TabRule::StopsAtLastColumn, BackspaceRule::BackToRowAbove,
-     FormFeedRule::ClearsAndHomes, true, DeleteRule::ErasesBack, BoldRule::BrightColour, BlinkRule::BrightBackground,
-     ChannelPalette(187, 85, 255, true)},
-    // xterm (charproc.c, cursor.c, ctlseqs.txt): 24 rows; deferred wrap (do_wrap); "CSI s" as
-    // DECSC, position and attributes, and a restore without a save homes; "ESC[2J" leaves the
-    // cursor; TAB stops at the last column; FF and VT act as LF; DEL and unused controls draw
-    // nothing; bold colours are bright (boldColors); its own palette (XTerm-col.ad).
-    {TerminalKind::Xterm, "xterm", "xterm", 24, WrapRule::Deferred, SaveRule::PositionAndAttributes, true, false,
-     false, ControlRule::Dropped, TabRule::StopsAtLastColumn, BackspaceRule::StopsAtColumnOne,
-     FormFeedRule::LineFeed, true, DeleteRule::Ignored, BoldRule::BrightColour, BlinkRule::Blinks,
-     {0x000000, 0x0000EE, 0x00CD00, 0x00CDCD, 0xCD0000, 0xCD00CD, 0xCDCD00, 0xE5E5E5,
-      0x7F7F7F, 0x5C5CFF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF}},
-    // VTE (vte.cc, vteseq.cc): as xterm, but bold is a heavier font, not a brighter colour, and
-    // the palette of 192, 63 and 255.
-    {TerminalKind::Vte, "vte", "VTE", 24, WrapRule::Deferred, SaveRule::PositionAndAttributes, true, false, false,
-     ControlRule::Dropped, TabRule::StopsAtLastColumn, BackspaceRule::StopsAtColumnOne, FormFeedRule::LineFeed, true,
-     DeleteRule::Ignored, BoldRule::HeavierFontOnly, BlinkRule::Blinks, ChannelPalette(192, 63, 255, true)},
-    // fTelnet (Crt.ts, Ansi.ts): 25 rows; immediate wrap; save keeps the position; "ESC[2J"
-    // homes; TAB to the next 8, wrapping; FF clears and homes; controls are glyphs; SGR 5 blinks;
-    // the palette of A8, 54 and FC.
-    {TerminalKind::Ftelnet, "ftelnet", "fTelnet", 25, WrapRule::Immediate, SaveRule::Position, true, true, true,
-     ControlRule::Glyphs, TabRule::WrapsToNextRow, BackspaceRule::StopsAtColumnOne, FormFeedRule::ClearsAndHomes,
-     false, DeleteRule::Glyph, BoldRule::BrightColour, BlinkRule::Blinks, ChannelPalette(0xA8, 0x54, 0xFC, false)},
+    {.kind = TerminalKind::Board,
+     .name = "board",
+     .program = "the board",
+     .rows = 25,
+     .wrap = WrapRule::Immediate,
+     .owedWrap = OwedWrapRule::NeverOwed,
+     .obeysAutowrapMode = false,
+     .save = SaveRule::Position,
+     .restoreWithoutSaveHomes = false,
+     .placeOffScreenIgnored = false,
+     .eraseDisplayHomes = true,
+     .eraseTakesForeground = true,
+     .escapes = EscapeRule::Vt,
+     .controls = ControlRule::Glyphs,
+     .tab = TabRule::WrapsToNextRow,
+     .backspace = BackspaceRule::StopsAtColumnOne,
+     .formFeed = FormFeedRule::ClearsAndHomes,
+     .verticalTabFeeds = false,
+     .deleteByte = DeleteRule::Glyph,
+     .bold = BoldRule::BrightColour,
+     .blink = BlinkRule::Blinks,
+     .brightCodes = BrightCodesRule::Ignored,
+     .reverse = ReverseRule::Flag,
+     .palette = VgaPalette},
+    // SyncTERM with its status line (cterm.adoc DECSSDT: "Ps = 1 ... is the default").
+    {.kind = TerminalKind::Syncterm,
+     .name = "syncterm",
+     .program = "SyncTERM",
+     .rows = 24,                                // cterm.adoc DECSSDT: the status row takes one of 25
+     .wrap = WrapRule::Immediate,               // cterm.adoc "End of line behaviour": LCF only after CSI = 4 h
+     .owedWrap = OwedWrapRule::NeverOwed,       // (immediate wrap)
+     .obeysAutowrapMode = true,                 // cterm.adoc DECRST 7: the last column is overwritten
+     .save = SaveRule::Position,                // cterm.adoc SCOSC; ESC 7 "same as CSI s"
+     .restoreWithoutSaveHomes = false,          // cterm.adoc SCORC: unsaved, "the cursor is not moved"
+     .placeOffScreenIgnored = false,            // cterm.adoc CUP does not say; clamped as its relative moves
+     .eraseDisplayHomes = true,                 // cterm.adoc ED 2: "also moves the cursor to position 1/1"
+     .eraseTakesForeground = true,              // cterm.adoc ED, EL: erased "to the current attribute"
+     .escapes = EscapeRule::Vt,                 // cterm.adoc ESC 7, ESC 8; controls inside a sequence: not settled
+     .controls = ControlRule::Glyphs,           // cterm.c cterm_write: bytes it does not act on are printed
+     .tab = TabRule::WrapsToNextRow,            // cterm.adoc HT: past the last stop, the next line
+     .backspace = BackspaceRule::StopsAtColumnOne,  // cterm.adoc BS: at the first column "no operation"
+     .formFeed = FormFeedRule::ClearsAndHomes,  // cterm.c cterm_write case 12 "^L - Clear screen", gotoxy(1,1)
+     .verticalTabFeeds = false,                 // cterm.adoc HT note: 0x0B "is displayed as the CP437 glyph"
+     .deleteByte = DeleteRule::Glyph,           // cterm.adoc STS: "C0 and DEL bytes in cells"
+     .bold = BoldRule::BrightColour,            // cterm_ecma48.c cterm_ecma48_apply_sgr case 1: attr |= 8
+     .blink = BlinkRule::Blinks,                // cterm.adoc DECSET 33 (blink as bright background) "Defaults to reset"
+     .brightCodes = BrightCodesRule::ForegroundOnly,  // cterm_cterm.c set_bright_fg; bg only after ?33h
+     .reverse = ReverseRule::Flag,              // cterm_ecma48.c SGR 7 and 27: cterm_set_negative
+     .palette = ChannelPalette(168, 84, 255, false)},  // vidmodes.c dac_default: brown 168,84,0
+    // SyncTERM with its status line hidden (cterm.adoc DECSSDT "Ps = 0"): the same with 25 rows.
+    {.kind = TerminalKind::Syncterm25,
+     .name = "syncterm-25",
+     .program = "SyncTERM without its status line",
+     .rows = 25,                                // cterm.adoc DECSSDT 0: "extends the main display by one line"
+     .wrap = WrapRule::Immediate,
+     .owedWrap = OwedWrapRule::NeverOwed,
+     .obeysAutowrapMode = true,
+     .save = SaveRule::Position,
+     .restoreWithoutSaveHomes = false,
+     .placeOffScreenIgnored = false,
+     .eraseDisplayHomes = true,
+     .eraseTakesForeground = true,
+     .escapes = EscapeRule::Vt,
+     .controls = ControlRule::Glyphs,
+     .tab = TabRule::WrapsToNextRow,
+     .backspace = BackspaceRule::StopsAtColumnOne,
+     .formFeed = FormFeedRule::ClearsAndHomes,
+     .verticalTabFeeds = false,
+     .deleteByte = DeleteRule::Glyph,
+     .bold = BoldRule::BrightColour,
+     .blink = BlinkRule::Blinks,
+     .brightCodes = BrightCodesRule::ForegroundOnly,
+     .reverse = ReverseRule::Flag,
+     .palette = ChannelPalette(168, 84, 255, false)},
+    // PuTTY 0.83 (terminal.c term_out unless named otherwise), its default compatibility TM_PUTTY
+    // (term_init) taking in SCO ANSI.
+    {.kind = TerminalKind::Putty,
+     .name = "putty",
+     .program = "PuTTY",
+     .rows = 24,                                // settings.c "TermHeight" 24
+     .wrap = WrapRule::Deferred,                // term_display_graphic_char: wrapnext
+     .owedWrap = OwedWrapRule::KeptByErases,    // case '\b' clears wrapnext first; erase_lots starts past it
+     .obeysAutowrapMode = true,                 // toggle_mode case 7 (DECAWM), which also clears wrapnext
+     .save = SaveRule::PositionAttributesAndWrap,  // save_cursor: curs, curr_attr, wrapnext
+     .restoreWithoutSaveHomes = true,           // power_on: savecurs 0,0
+     .placeOffScreenIgnored = false,            // CUP: CLAMP, then move() clips
+     .eraseDisplayHomes = false,                // 'J': erase_lots, the cursor stays
+     .eraseTakesForeground = false,             // set_erase_char ("BCE" on): the pen's colours, never its bold
+     .escapes = EscapeRule::VtWithoutCancel,    // the C0 switch below DO_CTRLS has no CAN or SUB; DEL acts there too
+     .controls = ControlRule::Dropped,          // the C0 switch has no default: other controls draw nothing
+     .tab = TabRule::StopsAtLastColumn,         // case '\t': clamped to cols - 1
+     .backspace = BackspaceRule::BackToRowAbove,  // case '\b': column 1 goes to the row above while wrapping is on
+     .formFeed = FormFeedRule::ClearsAndHomes,  // case '\014' under has_compat(SCOANSI): move 0,0, erase_lots
+     .verticalTabFeeds = true,                  // case '\013' falls through to LF
+     .deleteByte = DeleteRule::ErasesBack,      // c == '\177': back one and erase (no_dbackspace off)
+     .bold = BoldRule::BrightColour,            // settings.c "BoldAsColour" 1: bold_style colour
+     .blink = BlinkRule::BrightBackground,      // settings.c "BlinkText" false: blink is a bright background
+     .brightCodes = BrightCodesRule::Both,      // SGR 90-97, 100-107
+     .reverse = ReverseRule::Flag,              // SGR 7 ATTR_REVERSE, 27 clears it
+     .palette = ChannelPalette(187, 85, 255, true)},  // settings.c "Colour6".."Colour21": yellow 187,187,0
+    // xterm: its defaults with the colour app-defaults (XTerm-col.ad). The cells carry no default
+    // colour of their own: xterm's default foreground and background (black on gray90 there) are
+    // drawn as colours 7 and 0, and bold on the default foreground brightens it.
+    {.kind = TerminalKind::Xterm,
+     .name = "xterm",
+     .program = "xterm",
+     .rows = 24,                                // its default window, 80x24 (not found in the files read)
+     .wrap = WrapRule::Deferred,                // charproc.c: do_wrap
+     .owedWrap = OwedWrapRule::CancelledByEdits,  // cursor.c CursorBack; util.c ClearRight, ClearScreen: ResetWrap
+     .obeysAutowrapMode = true,                 // DECAWM, charproc.c XtNautoWrap True
+     .save = SaveRule::PositionAttributesAndWrap,  // cursor.c CursorSave2: wrap_flag; CursorRestoreFlags
+     .restoreWithoutSaveHomes = true,           // cursor.c CursorRestoreFlags: a slot never saved is row 0, column 0
+     .placeOffScreenIgnored = false,            // cursor.c CursorSet clamps
+     .eraseDisplayHomes = false,                // util.c ClearScreen: the cursor stays
+     .eraseTakesForeground = false,             // util.c ClearCurBackground: the background colour only
+     .escapes = EscapeRule::Vt,                 // VTPrsTbl.c, charproc.c CASE_CAN, CASE_SUB: ResetState
+     .controls = ControlRule::Dropped,          // VTPrsTbl.c ansi_table: CASE_IGNORE
+     .tab = TabRule::StopsAtLastColumn,         // tabs.c TabToNextStop: clamped to the last column
+     .backspace = BackspaceRule::StopsAtColumnOne,  // cursor.c CursorBack, reverseWrap False
+     .formFeed = FormFeedRule::LineFeed,        // charproc.c CASE_VMOT: "form feed, line feed, vertical tab"
+     .verticalTabFeeds = true,                  // charproc.c CASE_VMOT
+     .deleteByte = DeleteRule::Ignored,         // VTPrsTbl.c: DEL is CASE_IGNORE
+     .bold = BoldRule::BrightColour,            // charproc.c XtNboldColors True
+     .blink = BlinkRule::Blinks,                // charproc.c XtNshowBlinkAsBold DEFBLINKASBOLD
+     .brightCodes = BrightCodesRule::Both,      // charproc.c SGR 90-97, 100-107
+     .reverse = ReverseRule::Flag,              // charproc.c SGR 7 INVERSE, 27 clears it
+     // XTerm-col.ad *VT100*color0..15, as charproc.c's COLOR_RES defaults: red3, green3, yellow3,
+     // blue2, magenta3, cyan3, gray90; gray50, red, green, yellow, rgb:5c/5c/ff, magenta, cyan, white.
+     .palette = {0x000000, 0x0000EE, 0x00CD00, 0x00CDCD, 0xCD0000, 0xCD00CD, 0xCDCD00, 0xE5E5E5, 0x7F7F7F, 0x5C5CFF,
+                 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF}},
+    // VTE, the widget's own defaults (vte.cc, vteseq.cc unless named otherwise).
+    {.kind = TerminalKind::Vte,
+     .name = "vte",
+     .program = "VTE",
+     .rows = 24,                                // vtedefines.hh VTE_ROWS 24
+     .wrap = WrapRule::Deferred,                // vteseq.cc maybe_retreat_cursor: the cursor waits past the edge
+     .owedWrap = OwedWrapRule::CancelledByEdits,  // vte.cc move_cursor_backward, clear_screen, clear_current_line
+     .obeysAutowrapMode = true,                 // vte.cc insert_char: DEC_AUTOWRAP
+     .save = SaveRule::PositionAttributesAndWrap,  // vte.cc save_cursor: cursor, defaults,
+                                                      // cursor_advanced_by_graphic_character
+     .restoreWithoutSaveHomes = true,           // not settled in the files read: taken as xterm
+     .placeOffScreenIgnored = false,            // vteseq.cc CUP: collect1 clamps to the rows and columns
+     .eraseDisplayHomes = false,                // vte.cc clear_screen keeps the cursor's row
+     .eraseTakesForeground = false,             // vte.cc: erases fill with m_color_defaults, the background
+     .escapes = EscapeRule::Vt,                 // its parser; SUB draws nothing here (not settled)
+     .controls = ControlRule::Dropped,          // vteseq.cc: the other C0 handlers do nothing
+     .tab = TabRule::StopsAtLastColumn,         // vteseq.cc HT: move_cursor_tab_forward stops at the margin
+     .backspace = BackspaceRule::StopsAtColumnOne,  // vteseq.cc BS: move_cursor_backward
+     .formFeed = FormFeedRule::LineFeed,        // vteseq.cc FF: as LF
+     .verticalTabFeeds = true,                  // vteseq.cc VT: as LF
+     .deleteByte = DeleteRule::Ignored,         // its parser ignores DEL
+     .bold = BoldRule::HeavierFontOnly,         // vtegtk.cc "bold-is-bright" FALSE, since 0.52
+     .blink = BlinkRule::Blinks,                // vtegtk.cc "text-blink-mode" VTE_TEXT_BLINK_ALWAYS, since 0.52
+     .brightCodes = BrightCodesRule::Both,      // vteseq.cc SGR 90-97, 100-107
+     .reverse = ReverseRule::Flag,              // vteseq.cc SGR 7, 27
+     .palette = ChannelPalette(192, 63, 255, true)},  // vte.cc set_colors: 0xc000, bright + 0x3fff
+    // fTelnet (Crt.ts WriteASCII and Ansi.ts unless named otherwise).
+    {.kind = TerminalKind::Ftelnet,
+     .name = "ftelnet",
+     .program = "fTelnet",
+     .rows = 25,                                // Crt.ts _ScreenSize 80x25
+     .wrap = WrapRule::Immediate,               // WriteASCII: past the right edge, X = 1 and Y + 1 at once
+     .owedWrap = OwedWrapRule::NeverOwed,       // (immediate wrap)
+     .obeysAutowrapMode = false,                // Ansi.ts '?7': "Unhandled ESC sequence"
+     .save = SaveRule::Position,                // Ansi.ts 's': _AnsiXY, the position only
+     .restoreWithoutSaveHomes = true,           // Ansi.ts: _AnsiXY starts at 1,1 ('u' says otherwise)
+     .placeOffScreenIgnored = true,             // Crt.ts GotoXY: coordinates outside the window are ignored
+     .eraseDisplayHomes = true,                 // Ansi.ts 'J' 2: Crt.ts ClrScr, GotoXY(1, 1)
+     .eraseTakesForeground = true,              // Crt.ts ClrEol, ClrScr: the current text attributes
+     .escapes = EscapeRule::BracketOnly,        // Ansi.ts Write: the parser states; 'm' reads no parameter as nothing
+     .controls = ControlRule::Glyphs,           // WriteASCII: all but 0, 7, 8, 9, 10, 12, 13 go to the screen
+     .tab = TabRule::EighthColumnsThenWraps,    // WriteASCII 0x09: X += 8 - (X % 8), at most 80; from 80 the next row
+     .backspace = BackspaceRule::StopsAtColumnOne,  // WriteASCII 0x08: if (X > 1) X -= 1
+     .formFeed = FormFeedRule::ClearsAndHomes,  // WriteASCII 0x0C: ClrScr
+     .verticalTabFeeds = false,                 // WriteASCII: 0x0B is drawn
+     .deleteByte = DeleteRule::Glyph,           // WriteASCII: 0x7F is drawn
+     .bold = BoldRule::BrightColour,            // Ansi.ts SGR 1: Crt.ts HighVideo, bit 3
+     .blink = BlinkRule::Blinks,                // Ansi.ts SGR 5: SetBlink
+     .brightCodes = BrightCodesRule::Ignored,   // Ansi.ts 'm' has no case past 49
+     .reverse = ReverseRule::SwapsColours,      // Ansi.ts SGR 7 and 27: Crt.ts ReverseVideo swaps the nibbles
+     .palette = ChannelPalette(0xA8, 0x54, 0xFC, false)},  // CrtFont.ts ANSI_COLOURS
 }};
 // clang-format on
 

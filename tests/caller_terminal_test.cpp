@@ -1,5 +1,6 @@
 // Each row of the terminal table, drawn: the same bytes through every profile, and the cell or
-// cursor each terminal leaves. A case names the profiles that draw it one way; the others the other.
+// cursor each terminal leaves. A case names the profiles that draw it one way (and, where three
+// ways part, those that draw it a third); the others the other.
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,9 @@ struct RowCase {
     std::string bytes;
     std::vector<Kind> these;  // the profiles that show `probe`
     Probe probe;
-    Probe otherwise;  // what the rest show
+    Probe otherwise;            // what the rest show
+    std::vector<Kind> those{};  // the profiles that show `third`
+    Probe third{};
 };
 
 constexpr Kind Callers[] = {Kind::Syncterm, Kind::Syncterm25, Kind::Putty, Kind::Xterm, Kind::Vte, Kind::Ftelnet};
@@ -65,9 +68,10 @@ TEST(CallerTerminals, EveryRowOfTheTableDrawsAsItsSourceSays) {
         {"a move past the edge", "\x1b[99C\x1b[99B", {}, {}, {0, 0, 0, 0}},
         {"TAB from column 76",
          std::string(75, '.') + "\tx",
-         {Kind::Putty, Kind::Xterm, Kind::Vte},
+         {Kind::Putty, Kind::Xterm, Kind::Vte, Kind::Ftelnet},
          {1, 80, 'x', 0x07},
          {2, 1, 'x', 0x07}},
+        {"TAB from column 1", "\tx", {Kind::Ftelnet}, {1, 8, 'x', 0x07}, {1, 9, 'x', 0x07}},
         {"BS at column 1", "a\r\nb\r\x08x", {Kind::Putty}, {1, 80, 'x', 0x07}, {2, 1, 'x', 0x07}},
         {"FF",
          "ab\x0c"
@@ -96,14 +100,73 @@ TEST(CallerTerminals, EveryRowOfTheTableDrawsAsItsSourceSays) {
         {"byte 0x7F on PuTTY erases backwards", "ab\x7f", {Kind::Putty}, {1, 2, ' ', 0x07}, {1, 2, 'b', 0x07}},
         {"bytes 0x80-0xFF", "\xc9\xcd\xbb", {}, {}, {1, 3, 0xBB, 0x07}},
         {"ESC[44;2J reads 44 as the kind of erase", "\x1b[44;2Jx", {}, {}, {1, 1, 'x', 0x07}},
-        {"autowrap off keeps column 80", "\x1b[?7l" + full + "yz", {}, {}, {1, 80, 'z', 0x07}},
+        {"autowrap off keeps column 80",
+         "\x1b[?7l" + full + "yz",
+         {Kind::Ftelnet},
+         {1, 80, '#', 0x07},
+         {1, 80, 'z', 0x07}},
+        {"BS at column 1 with autowrap off", "\x1b[?7la\r\nb\r\x08x", {}, {}, {2, 1, 'x', 0x07}},
+        {"a line feed after a filled row",
+         full + "\nx",
+         {Kind::Putty, Kind::Xterm, Kind::Vte},
+         {2, 80, 'x', 0x07},
+         {3, 1, 'x', 0x07}},
+        {"BS after a filled row", full + "\x08x", {Kind::Xterm, Kind::Vte}, {1, 79, 'x', 0x07}, {1, 79, '#', 0x07}},
+        {"BS after a filled row, column 80", full + "\x08x", {Kind::Putty}, {1, 80, 'x', 0x07}, {1, 80, '#', 0x07}},
+        {"ESC[K after a filled row", full + "\x1b[K", {Kind::Xterm, Kind::Vte}, {1, 80, ' ', 0x07}, {1, 80, '#', 0x07}},
+        {"ESC[K after a filled row, then x",
+         full + "\x1b[Kx",
+         {Kind::Xterm, Kind::Vte},
+         {2, 1, ' ', 0x07},
+         {2, 1, 'x', 0x07}},
+        {"ESC[u brings back a wrap owed", full + "\x1b[s\x1b[5;5H\x1b[ux", {}, {}, {2, 1, 'x', 0x07}},
+        {"ESC 7",
+         "a\x1b"
+         "7b",
+         {Kind::Ftelnet},
+         {1, 2, '7', 0x07},
+         {1, 2, 'b', 0x07}},
+        {"BS inside a sequence",
+         "ab\x1b[\x08"
+         "Cx",
+         {Kind::Ftelnet},
+         {1, 2, 'C', 0x07},
+         {1, 2, 'b', 0x07}},
+        {"CAN inside a sequence",
+         "\x1b[31\x18mX",
+         {Kind::Putty},
+         {1, 1, 'X', 0x04},
+         {1, 1, 'm', 0x07},
+         {Kind::Ftelnet},
+         {1, 1, 0x18, 0x07}},
+        {"DEL inside a sequence",
+         "ab\x1b[\x7f"
+         "Cx",
+         {Kind::Putty},
+         {1, 2, ' ', 0x07},
+         {1, 2, 'b', 0x07}},
+        {"ESC[m", "\x1b[31m\x1b[mX", {Kind::Ftelnet}, {1, 1, 'X', 0x04}, {1, 1, 'X', 0x07}},
+        {"ESC[30;1H past the last row", "ab\x1b[30;1Hc", {Kind::Ftelnet}, {1, 3, 'c', 0x07}, {1, 3, ' ', 0x07}},
+        {"SGR 91", "\x1b[91mA", {Kind::Ftelnet}, {1, 1, 'A', 0x07}, {1, 1, 'A', 0x0C}},
+        {"SGR 91 then 22",
+         "\x1b[91;22mA",
+         {Kind::Syncterm, Kind::Syncterm25},
+         {1, 1, 'A', 0x04},
+         {1, 1, 'A', 0x0C},
+         {Kind::Ftelnet},
+         {1, 1, 'A', 0x07}},
+        {"SGR 101", "\x1b[101mA", {Kind::Putty, Kind::Xterm, Kind::Vte}, {1, 1, 'A', 0x47}, {1, 1, 'A', 0x07}},
+        {"SGR 27 without 7", "\x1b[31;44m\x1b[27mA", {Kind::Ftelnet}, {1, 1, 'A', 0x41}, {1, 1, 'A', 0x14}},
+        {"SGR 7, then a colour", "\x1b[7m\x1b[32mA", {Kind::Ftelnet}, {1, 1, 'A', 0x72}, {1, 1, 'A', 0x20}},
     };
     for (const RowCase& row : cases) {
         for (const Kind kind : Callers) {
             const TerminalProfile& profile = ProfileOf(kind);
             SCOPED_TRACE(std::string(row.what) + " on " + std::string(profile.name));
-            const bool listed = std::find(row.these.begin(), row.these.end(), kind) != row.these.end();
-            const Probe want = listed ? row.probe : row.otherwise;
+            const auto in = [kind](const std::vector<Kind>& kinds) {
+                return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+            };
+            const Probe want = in(row.these) ? row.probe : in(row.those) ? row.third : row.otherwise;
             const CallerScreen shown = DrawCallerScreen(row.bytes, profile);
             if (want.row == 0 && want.glyph == 0) {
                 // A move past the edge stops there: the last column of the terminal's last row.

@@ -244,3 +244,32 @@ TEST(Presenter, SixteenColourFrame) {
     EXPECT_TRUE(frame.ends_with("\n\a"));
     EXPECT_EQ(frame.find("38;2"), std::string::npos);
 }
+
+// A caller's terminal's colours: its palette in 24-bit colour, and on a terminal that shows the
+// blink bit as a bright background, that background (SGR 100-107 in 16 colours) and no SGR 5.
+TEST(Presenter, ACallersTerminalsColours) {
+    ConsoleScreen screen = BlankScreen();
+    Paint(screen, 1, 1, "A", 0x14);  // red on blue
+    Paint(screen, 2, 1, "B", 0x94);  // the same, blinking
+    Paint(screen, 3, 1, "C", 0x14);
+    ScreenColours colours;
+    for (uint32_t colour = 0; colour < 16; ++colour) colours.palette[colour] = colour * 0x010101;
+    struct ColourCase {
+        bool brightBackground;
+        PresentationMode mode;
+        std::string row;
+    } const cases[] = {
+        {false, PresentationMode::Terminal,
+         Sgr("0;38;2;4;4;4;48;2;1;1;1") + "A" + Sgr("5") + "B" + Sgr("25") + "C" + Sgr("38;2;7;7;7;48;2;0;0;0")},
+        {true, PresentationMode::Terminal,
+         Sgr("0;38;2;4;4;4;48;2;1;1;1") + "A" + Sgr("48;2;9;9;9") + "B" + Sgr("48;2;1;1;1") + "C" +
+             Sgr("38;2;7;7;7;48;2;0;0;0")},
+        {true, PresentationMode::Terminal16, Sgr("0;31;44") + "A" + Sgr("104") + "B" + Sgr("44") + "C" + Sgr("37;40")},
+    };
+    for (const ColourCase& c : cases) {
+        SCOPED_TRACE(c.row);
+        colours.blinkIsBrightBackground = c.brightBackground;
+        const std::string frame = PresentScreen(screen, c.mode, colours);
+        EXPECT_EQ(frame.substr(0, frame.find('\n')), c.row + std::string(77, ' ') + std::string(RowEnd));
+    }
+}

@@ -20,6 +20,7 @@ struct ArgumentCase {
     std::optional<ClockReading> clock = std::nullopt;
     std::optional<RenderFormat> format = std::nullopt;
     std::optional<std::string> outputPath = std::nullopt;
+    TerminalKind terminal = TerminalKind::Board;
     std::string error = "";
 };
 
@@ -42,6 +43,7 @@ void RunCase(const ArgumentCase& c) {
         c.command == RenderCommand::Render || c.command == RenderCommand::Check || c.command == RenderCommand::Watch;
     if (!runs) return;
     EXPECT_EQ(parsed.options.templatePath, c.templatePath);
+    EXPECT_EQ(parsed.options.terminal, c.terminal);
     EXPECT_EQ(parsed.options.format, c.format);
     EXPECT_EQ(parsed.options.outputPath, c.outputPath);
     ASSERT_EQ(parsed.options.clock.has_value(), c.clock.has_value());
@@ -115,8 +117,10 @@ TEST(RenderOptions, Arguments) {
         Refused({"--watch", "--format", "json"}, "option '--format' cannot be used with '--watch'"),
         Refused({"--format", "json"}, "invalid --format value 'json': use text, ansi, html, cells, png, stream or ans"),
         Refused({"--fix"}, "option '--fix' needs '--check'"),
-        Refused({"--watch", "--terminal", "xterm"}, "option '--terminal' is for the previews only"),
-        Refused({"--check", "--terminal=putty"}, "option '--terminal' is for the previews only"),
+        {.arguments = {"--watch", "--terminal", "xterm"},
+         .command = RenderCommand::Watch,
+         .terminal = TerminalKind::Xterm},
+        Refused({"--check", "--terminal=putty"}, "option '--terminal' is for the previews and --watch only"),
         Refused({"--terminal", "dos"},
                 "invalid --terminal value 'dos': use board, syncterm, syncterm-25, putty, xterm, vte or ftelnet"),
         Refused({"--ignore", "macro", "t.frm"}, "option '--ignore' needs '--check'"),

@@ -39,7 +39,12 @@ def glyph_table(source):
 
 
 def generated(folder):
-    """Templates that use what terminals draw differently, each a header of these lines."""
+    """Templates that use what terminals draw differently, each a header of these lines.
+
+    They keep away from the edits at a wrap owed at column 80, where tmux parts from xterm's own
+    source (cursor.c, util.c): tmux keeps the wrap across a line feed and an erase, where xterm
+    drops it; a backspace leaves tmux on column 80, xterm on 79; a save and restore forgets it in
+    tmux and brings it back in xterm."""
     full = "".join(chr(0x41 + column % 26) for column in range(80))
     shapes = {
         "text-and-colours": ["plain", "\x1b[1;31mbright red\x1b[0;32;44m green on blue\x1b[0m back",
@@ -145,7 +150,8 @@ def same(theirs, ours):
 
 
 def draw_in_tmux(tmux, session, stream_file, done_file):
-    command = "cat '%s'; touch '%s'; exec sleep 600" % (stream_file, done_file)
+    # The pty passes every byte as it is: no LF turned into CR LF on the way (stty -opost).
+    command = "stty -opost; cat '%s'; touch '%s'; exec sleep 600" % (stream_file, done_file)
     subprocess.run(tmux + ["new-session", "-d", "-s", session, "-x", str(COLUMNS), "-y", str(ROWS), command],
                    check=True)
     for _ in range(500):

@@ -244,3 +244,61 @@ TEST(WatchFrame, KeepsTheLastCellOfAFullPlainRow) {
         EXPECT_EQ(seen, 2);
     }
 }
+
+// --terminal: the preview is that terminal's screen, its rows only, in its palette, with the
+// profile named in the status; the status row takes the row under a 24-row screen.
+TEST(WatchFrame, DrawsTheCallersTerminalChosen) {
+    TemporaryFolder temporary;
+    WatchOptions options;
+    options.templatePath = WriteTemplate(
+        temporary, CrLf({"[HEADER_BEGIN]", std::string(80, 'x'), "next", "\x1b[31mred", "[USER]", "[HEADER_END]"}));
+    options.clock = FixedClock;
+    struct TerminalCase {
+        TerminalKind terminal;
+        std::string_view named;  // in the status, after the file's name
+        int previewRows;         // at 25x80
+        int statusRow;           // at 25x80; 0: only in the title
+        int nextRow;             // where "next" lands: under a blank row where column 80 wraps at once
+        std::string_view red;    // SGR 31 in the terminal's palette
+    };
+    for (const TerminalCase c : {TerminalCase{TerminalKind::Board, "", 25, 0, 7, "38;2;170;0;0"},
+                                 {TerminalKind::Syncterm, " on syncterm", 24, 25, 7, "38;2;168;0;0"},
+                                 {TerminalKind::Syncterm25, " on syncterm-25", 25, 0, 7, "38;2;168;0;0"},
+                                 {TerminalKind::Putty, " on putty", 24, 25, 6, "38;2;187;0;0"},
+                                 {TerminalKind::Xterm, " on xterm", 24, 25, 6, "38;2;205;0;0"},
+                                 {TerminalKind::Vte, " on vte", 24, 25, 6, "38;2;192;0;0"},
+                                 {TerminalKind::Ftelnet, " on ftelnet", 25, 0, 7, "38;2;168;0;0"}}) {
+        SCOPED_TRACE(std::string(ProfileOf(c.terminal).name));
+        options.terminal = c.terminal;
+        const std::string frame = ComposeWatchFrame({options, "t.frm", WholeBoardSize});
+        EXPECT_NE(Title(frame).find(" t.frm" + std::string(c.named) + " - saved 09:05:00 - "), std::string::npos)
+            << Title(frame);
+        int preview = 0;
+        int statusRow = 0;
+        int nextRow = 0;
+        for (const Drawn& drawn : Rows(frame)) {
+            if (drawn.text.starts_with("\x1b[7m")) {
+                statusRow = drawn.row;
+                EXPECT_TRUE(drawn.text.starts_with("\x1b[7m t.frm" + std::string(c.named) + " - ")) << drawn.text;
+                continue;
+            }
+            if (DrawnWidth(drawn.text) == 0) continue;  // the end of the findings, none here
+            ++preview;
+            EXPECT_EQ(DrawnWidth(drawn.text), ScreenColumns);
+            if (drawn.text.find("next") != std::string::npos) nextRow = drawn.row;
+            if (drawn.text.find("red") != std::string::npos) {
+                EXPECT_NE(drawn.text.find(c.red), std::string::npos) << drawn.text;
+            }
+        }
+        EXPECT_EQ(preview, c.previewRows);
+        EXPECT_EQ(statusRow, c.statusRow);
+        EXPECT_EQ(nextRow, c.nextRow);
+        // A terminal one row short of the screen shows the rows that fit over its status row.
+        const std::string shorter =
+            ComposeWatchFrame({options, "t.frm", {static_cast<uint16_t>(c.previewRows - 1), 80}});
+        const std::string last = std::to_string(c.previewRows);
+        EXPECT_NE(shorter.find(" - rows " + std::to_string(c.previewRows - 1) + "-" + last + " hidden, needs " + last +
+                               " rows"),
+                  std::string::npos);
+    }
+}

@@ -10,10 +10,10 @@
 #include "process/process_io.h"
 #include "process/tool_input.h"
 #include "run/program_run.h"
+#include "terminal/caller_terminal.h"
 #include "text/utf8.h"
 
 namespace {
-constexpr uint16_t PreviewRows = ScreenRows;
 constexpr std::string_view ResetAttributes = "\x1b[0m";
 constexpr std::string_view ClearToRowEnd = "\x1b[K";
 constexpr std::string_view ClearToScreenEnd = "\x1b[J";
@@ -46,10 +46,11 @@ size_t Width(std::string_view text) {
     return width;
 }
 
-std::vector<std::string> PresentedRows(const std::string& presented) {
+// The first `count` rows of a presented screen.
+std::vector<std::string> PresentedRows(const std::string& presented, uint16_t count) {
     std::vector<std::string> rows;
     size_t from = 0;
-    while (rows.size() < PreviewRows) {
+    while (rows.size() < count) {
         const size_t end = presented.find('\n', from);
         if (end == std::string::npos) break;
         rows.push_back(presented.substr(from, end - from));
@@ -67,11 +68,12 @@ struct FrameLayout {
     size_t findingRows = 0;  // the last row stays empty
 };
 
-FrameLayout LayOut(TerminalSize size, bool findingsPage) {
+// `screenRows`: the rows of the screen previewed, the board's 25 or a caller's terminal's.
+FrameLayout LayOut(TerminalSize size, bool findingsPage, uint16_t screenRows) {
     FrameLayout layout;
     if (!findingsPage) {
         layout.tooNarrow = size.columns < ScreenColumns;
-        const int fit = size.rows >= PreviewRows ? PreviewRows : std::max(0, size.rows - 1);
+        const int fit = size.rows >= screenRows ? screenRows : std::max(0, size.rows - 1);
         layout.previewRows = layout.tooNarrow ? 0 : static_cast<uint16_t>(fit);
     }
     const int used = layout.tooNarrow ? std::min<int>(1, std::max(0, size.rows - 2)) : layout.previewRows;
@@ -99,15 +101,18 @@ std::string ModifiedAt(const std::string& path) {
     return text;
 }
 
-// The status row: the file, when it was last saved (the file's own time), what --check found, the exit code of a stop,
-// the keys. A terminal that hides some of the board's rows says so instead of the time and the keys, which the window
-// title still shows.
+// The status row: the file (and the caller's terminal it is drawn as), when it was last saved (the file's own time),
+// what --check found, the exit code of a stop, the keys. A terminal that hides some of the board's rows says so instead
+// of the time and the keys, which the window title still shows.
 std::string StatusText(const WatchFrameInput& input, const Findings& findings, int exitCode, bool hidingRows) {
     auto count = [](size_t n, std::string_view what) {
         return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
     };
     const std::string savedAt = hidingRows ? "" : ModifiedAt(input.options.templatePath);
-    std::string status = " " + input.name + (savedAt.empty() ? "" : " - saved " + savedAt) + " - ";
+    const TerminalKind terminal = input.options.terminal;
+    std::string status = " " + input.name;
+    if (terminal != TerminalKind::Board) status += " on " + std::string(ProfileOf(terminal).name);
+    status += (savedAt.empty() ? "" : " - saved " + savedAt) + " - ";
     status += findings.lines.empty() ? "no findings"
                                      : count(findings.errors, "error") + ", " + count(findings.warnings, "warning");
     if (exitCode != 0) status += " - exit " + std::to_string(exitCode);
@@ -116,11 +121,13 @@ std::string StatusText(const WatchFrameInput& input, const Findings& findings, i
     return status + " - " + std::string(WatchStatusEnd);
 }
 
-std::string HiddenRowsNote(const FrameLayout& layout) {
-    return " - rows " + std::to_string(layout.previewRows + 1) + "-25 hidden, needs 25 rows";
+std::string HiddenRowsNote(const FrameLayout& layout, uint16_t screenRows) {
+    const std::string rows = std::to_string(screenRows);
+    return " - rows " + std::to_string(layout.previewRows + 1) + "-" + rows + " hidden, needs " + rows + " rows";
 }
 
-std::string PreviewPart(const WatchFrameInput& input, const FrameLayout& layout, const std::string& presented) {
+std::string PreviewPart(const WatchFrameInput& input, const FrameLayout& layout, const std::string& presented,
+                        uint16_t screenRows) {
     const TerminalSize size = input.size;
     std::string frame;
     if (layout.tooNarrow && layout.statusRow > 1) {
@@ -130,7 +137,7 @@ std::string PreviewPart(const WatchFrameInput& input, const FrameLayout& layout,
                          static_cast<size_t>(std::max(1, size.columns - 1))) +
                  std::string(ClearToRowEnd);
     }
-    const std::vector<std::string> rows = PresentedRows(presented);
+    const std::vector<std::string> rows = PresentedRows(presented, screenRows);
     for (uint16_t row = 1; row <= layout.previewRows && row <= rows.size(); ++row) {
         frame += MoveTo(row) + rows[row - 1u];
         // A row that ends in the last column must not be cleared after: that would erase its
@@ -198,6 +205,25 @@ std::string FindingsPart(const WatchFrameInput& input, const FrameLayout& layout
     if (layout.statusRow > 0) frame += MoveTo(row) + std::string(ResetAttributes) + std::string(ClearToScreenEnd);
     return frame;
 }
+
+// The preview as the board shows it, or as the caller's terminal chosen draws the run's stream.
+struct WatchPreview {
+    RunOutput output;
+    uint16_t rows = ScreenRows;
+};
+
+WatchPreview PreviewRun(const WatchFrameInput& input, RunInput& run, RunRecord& record) {
+    const TerminalKind terminal = input.options.terminal;
+    run.keepStream = terminal != TerminalKind::Board;
+    WatchPreview preview{RunQuorvin(run, record)};
+    if (terminal == TerminalKind::Board) return preview;
+    const TerminalProfile& profile = ProfileOf(terminal);
+    const CallerScreen shown = DrawCallerScreen(preview.output.stream, profile);
+    preview.output.presented = PresentCallerScreen(shown, profile, input.mode);
+    preview.rows = shown.rows;
+    return preview;
+}
+
 // The checks of the template read, or the read check's one finding, with the stop the preview's
 // own run made for the file it could not read.
 std::vector<Diagnostic> FindingsOf(const std::string& path, const std::optional<std::string>& bytes,
@@ -217,6 +243,17 @@ std::vector<Diagnostic> FindingsOf(const std::string& path, const std::optional<
     checks.unread = ReadFailure{error.reason, code, hint, 0};
     return CheckTemplate({}, checks);
 }
+
+// The findings as the frame shows them: each one's line, and the errors and warnings counted.
+Findings CountedFindings(const std::string& path, const std::vector<Diagnostic>& diagnostics) {
+    Findings findings;
+    for (const Diagnostic& diagnostic : diagnostics) {
+        findings.lines.push_back(FormatDiagnostic(path, diagnostic));
+        findings.errors += diagnostic.severity == Severity::Error;
+        findings.warnings += diagnostic.severity == Severity::Warning;
+    }
+    return findings;
+}
 }  // namespace
 
 std::string ComposeWatchFrame(const WatchFrameInput& input) {
@@ -235,26 +272,22 @@ std::string ComposeWatchFrame(const WatchFrameInput& input) {
     run.callers = input.callers;
     RunRecord record;  // the checks read the preview's own run instead of making it again
     record.keepsExpansions = true;
-    const RunOutput output = RunQuorvin(run, record);
+    const WatchPreview preview = PreviewRun(input, run, record);
+    const Findings findings = CountedFindings(
+        options.templatePath, FindingsOf(options.templatePath, bytes, error, record, input.callers, clock));
+    const uint8_t exitCode = preview.output.exitCode;
 
-    Findings findings;
-    for (const Diagnostic& diagnostic : FindingsOf(options.templatePath, bytes, error, record, input.callers, clock)) {
-        findings.lines.push_back(FormatDiagnostic(options.templatePath, diagnostic));
-        findings.errors += diagnostic.severity == Severity::Error;
-        findings.warnings += diagnostic.severity == Severity::Warning;
-    }
-
-    const FrameLayout layout = LayOut(input.size, input.findingsPage);
-    const bool hidingRows = !input.findingsPage && !layout.tooNarrow && layout.previewRows < PreviewRows;
-    std::string status = StatusText(input, findings, output.exitCode, false);
+    const FrameLayout layout = LayOut(input.size, input.findingsPage, preview.rows);
+    const bool hidingRows = !input.findingsPage && !layout.tooNarrow && layout.previewRows < preview.rows;
+    std::string status = StatusText(input, findings, exitCode, false);
     std::string frame = std::string(TitleStart) + Clipped("quorvin-render:" + status, 200) + std::string(TitleEnd);
     if (hidingRows) {
-        status = StatusText(input, findings, output.exitCode, true);
-        status.insert(status.size() - WatchStatusEnd.size() - 3, HiddenRowsNote(layout));
+        status = StatusText(input, findings, exitCode, true);
+        status.insert(status.size() - WatchStatusEnd.size() - 3, HiddenRowsNote(layout, preview.rows));
     }
     // What a larger frame, or the other page, left on the screen goes.
-    if (layout.previewRows < PreviewRows) frame += std::string(ResetAttributes) + "\x1b[2J";
-    frame += PreviewPart(input, layout, output.presented) + FindingsPart(input, layout, findings);
+    if (layout.previewRows < preview.rows) frame += std::string(ResetAttributes) + "\x1b[2J";
+    frame += PreviewPart(input, layout, preview.output.presented, preview.rows) + FindingsPart(input, layout, findings);
     if (layout.statusRow > 0) {
         frame += MoveTo(layout.statusRow) + std::string(Reverse) +
                  Clipped(status, static_cast<size_t>(std::max(1, input.size.columns - 1))) +

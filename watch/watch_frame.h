@@ -1,8 +1,9 @@
 #pragma once
-// One frame of the watch mode: the preview's 25 rows first, then a status row and the diagnostics
-// of --check where the terminal has rows for them, drawn by positioning every row so that the
-// terminal never scrolls. The status also goes to the window title, so that a terminal of 25 rows
-// shows the whole board and still tells what was found; a key shows the findings in its place.
+// One frame of the watch mode: the preview's rows first (the board's 25, or the rows of the
+// caller's terminal chosen), then a status row and the diagnostics of --check where the terminal
+// has rows for them, drawn by positioning every row so that the terminal never scrolls. The status
+// also goes to the window title, so that a terminal of 25 rows shows the whole board and still
+// tells what was found; a key shows the findings in its place.
 
 #include <cstdint>
 #include <optional>
@@ -11,10 +12,12 @@
 #include "run/caller_day.h"
 #include "run/clock_values.h"
 #include "terminal/presenter.h"
+#include "terminal/terminal_profiles.h"
 
 struct WatchOptions {
-    std::string templatePath;           // a file; standard input cannot be watched
-    std::optional<ClockReading> clock;  // empty: the system clock of each frame's moment
+    std::string templatePath;                     // a file; standard input cannot be watched
+    std::optional<ClockReading> clock;            // empty: the system clock of each frame's moment
+    TerminalKind terminal = TerminalKind::Board;  // --terminal: whose drawing of the stream to show
 };
 
 struct TerminalSize {
