@@ -6,6 +6,9 @@
 //
 // Usage: studio_keystroke_bench.js [quorvin-studio.html] [template]   (defaults: build/studio/, the showcase)
 // CELL=9 and SCALE=2 (say) set the preview's geometry; the default is 8 pixel cells at scale 1.
+// STUDIO_TERMINAL=putty (say) draws the preview as that caller's terminal, its differing cells
+// outlined; the default is the board. The page's start-up (navigation to the first preview) is
+// printed first.
 "use strict";
 
 const fs = require("fs");
@@ -28,7 +31,16 @@ async function main() {
   if (skip) throw new Error(skip);
   const browser = await launch(puppeteer, chromium);
   try {
+    const opened = performance.now();
     const page = await openStudio(browser, pagePath, `t=${base64Url(template)}&at=${AT}`, { width: 1400, height: 900 });
+    const startUp = await page.evaluate(() => performance.now());
+    console.log(`start-up: ready ${startUp.toFixed(1)} ms after navigation began (${(performance.now() - opened).toFixed(0)} ms ` +
+      "with the browser's tab)");
+    const terminal = process.env.STUDIO_TERMINAL || "board";
+    const choice = await page.$$eval("#terminal option", (options, name) =>
+      (options.find((option) => option.dataset.name === name) || {}).value, terminal);
+    if (choice === undefined) throw new Error(`no terminal ${terminal}`);
+    await page.select("#terminal", choice);
     await page.select("#cell-width", process.env.CELL || "8");
     await page.select("#scale", process.env.SCALE || "1");
     await page.focus("#editor");
@@ -55,7 +67,8 @@ async function main() {
     });
     const format = (value) => value.toFixed(2);
     const geometry = await page.$eval("#screen", (canvas) => `${canvas.width}x${canvas.height}`);
-    console.log(`keystroke to redrawn preview (${geometry} canvas), ${KEYSTROKES} keystrokes: median ${format(median(timings))} ms, ` +
+    const outlined = await page.$$eval("#differences div", (elements) => elements.length);
+    console.log(`keystroke to redrawn preview (${geometry} canvas, ${terminal}, ${outlined} runs outlined), ${KEYSTROKES} keystrokes: median ${format(median(timings))} ms, ` +
       `90th percentile ${format(percentile(timings, 0.9))} ms, slowest ${format(Math.max(...timings))} ms`);
     console.log(`findings refreshed (the checks and the list), 20 times: median ${format(median(check))} ms`);
   } finally {

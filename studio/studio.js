@@ -149,8 +149,10 @@ class Studio {
     this.checkTimer = 0;
     this.blinkPhase = 0;
     this.generation = 0;
+    this.differences = { text: "", cells: 0 };  // what the outline shows now
     window.studioTimings = [];
     this.listFonts();
+    this.listTerminals();
     this.bindEvents();
     const clockProblem = address.at ? setClock(address.at) : "";
     this.$("clock").value = address.at && !clockProblem ? address.at : clockNow();
@@ -180,6 +182,41 @@ class Studio {
     }
   }
 
+  // The callers' terminals of --terminal, the board first; each option's text is the program.
+  listTerminals() {
+    const terminals = this.$("terminal");
+    for (let i = 0; i < core.module._studio_terminal_count(); ++i) {
+      core.module._studio_terminal_name(i);
+      const option = new Option(answerText(1), String(i));
+      option.dataset.name = answerText(0);
+      terminals.append(option);
+    }
+  }
+
+  // The core's runs of cells where the chosen terminal differs from the board ("ROW FIRST LAST"),
+  // each outlined over the preview (built again only when they change, which most keystrokes do
+  // not); the number of cells, for the status.
+  drawDifferences() {
+    core.module._studio_differences();
+    const text = answerText();
+    if (text === this.differences.text) return this.differences.cells;
+    const boxes = [];
+    let cells = 0;
+    for (const line of text.split("\n").filter(Boolean)) {
+      const [row, first, last] = line.split("\t").map(Number);
+      const element = document.createElement("div");
+      Object.assign(element.style, {
+        top: `${(row - 1) * 4}%`, height: "4%", left: `${(first - 1) * 1.25}%`, width: `${(last - first + 1) * 1.25}%`,
+      });
+      Object.assign(element.dataset, { row, first, last });
+      boxes.push(element);
+      cells += last - first + 1;
+    }
+    this.$("differences").replaceChildren(...boxes);
+    this.differences = { text, cells };
+    return cells;
+  }
+
   say(text, bad = false) {
     const messages = this.$("messages");
     messages.textContent = text;
@@ -205,13 +242,17 @@ class Studio {
     }
     this.blinkPhase = 0;
     drawPicture(this.screen, 0);
+    const differing = this.drawDifferences();
     if (started !== undefined) {
       window.studioTimings.push(performance.now() - started);
       if (window.studioTimings.length > TIMINGS_KEPT) window.studioTimings.shift();
     }
     const code = core.module._studio_exit_code();
     const reason = core.module.UTF8ToString(core.module._studio_stop_reason());
-    status.textContent = `the board exits with ${code}${reason ? ": " + reason : ""}`;
+    const terminal = this.$("terminal");
+    const on = terminal.selectedIndex > 0 ? terminal.options[terminal.selectedIndex].text : "";
+    status.textContent = `the board exits with ${code}${reason ? ": " + reason : ""}` +
+      (on ? `; ${on} shows ${differing} ${differing === 1 ? "cell" : "cells"} otherwise (outlined)` : "");
     status.classList.toggle("bad", code !== 0);
     this.$("link").value = this.link();
     document.body.dataset.generation = String(++this.generation);
@@ -376,6 +417,10 @@ class Studio {
       this.update();
     });
     for (const id of ["cell-width", "scale", "font"]) $(id).addEventListener("change", () => this.redraw());
+    $("terminal").addEventListener("change", () => {
+      core.module._studio_set_terminal(Number($("terminal").value));
+      this.update();
+    });
     $("open").addEventListener("click", () => $("file").click());
     $("file").addEventListener("change", () => {
       if ($("file").files[0]) this.openFile($("file").files[0]);

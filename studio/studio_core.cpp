@@ -1,7 +1,9 @@
 // The studio page's entries into the core, compiled to WebAssembly. The page passes bytes in
 // through memory it takes with malloc and reads every answer back through the accessors below;
 // the run, the checks, the importer, the conversion and the picture are the ones quorvin-render
-// uses. One studio a page: its state lives here, between the page's calls.
+// uses. One studio a page: its state lives here, between the page's calls. The preview is the
+// screen as the chosen caller's terminal draws the run's stream (the board's own by default), and
+// the cells where that terminal differs from the board come from DifferingCells.
 
 #include <emscripten/emscripten.h>
 
@@ -22,7 +24,9 @@
 #include "process/tool_input.h"
 #include "run/clock_values.h"
 #include "run/program_run.h"
+#include "terminal/caller_terminal.h"
 #include "terminal/glyphs.h"
+#include "terminal/terminal_profiles.h"
 
 namespace {
 
@@ -39,8 +43,11 @@ struct CanvasPicture {
 struct StudioState {
     std::string templateBytes;  // the template the last run read
     std::optional<CallerDay> callers;
-    ClockReading clock{2024, 3, 21, 9, 5};  // until the page sets its clock field's
+    ClockReading clock{2024, 3, 21, 9, 5};        // until the page sets its clock field's
+    TerminalKind terminal = TerminalKind::Board;  // whose drawing of the stream the preview is
     RunOutput run;
+    CallerScreen shown{};                   // the run's screen as `terminal` draws it
+    std::vector<CellSpan> differences;      // where `shown` differs from the board's screen
     std::array<CanvasPicture, 2> pictures;  // shown, and blinking cells dark; the second empty without blink
     std::vector<Diagnostic> findings;
     std::optional<ConversionFault> fault;
@@ -60,7 +67,7 @@ constexpr uint32_t CanvasColour(uint32_t rgb) {
 }
 
 // DrawScreen's palette indices, 4 bits a pixel (the 16 colours), as the canvas's colours.
-CanvasPicture ToCanvas(const IndexedImage& image) {
+CanvasPicture ToCanvas(const IndexedImage& image, const std::array<uint32_t, 16>& palette) {
     if (image.bitDepth != 4) return {};
     CanvasPicture picture{image.width, image.height, std::vector<uint32_t>(size_t{image.width} * image.height)};
     uint32_t* out = picture.pixels.data();
@@ -68,7 +75,7 @@ CanvasPicture ToCanvas(const IndexedImage& image) {
         const uint8_t* row = image.rows.data() + y * image.stride;
         for (uint32_t x = 0; x < image.width; ++x) {
             const uint8_t index = static_cast<uint8_t>(row[x / 2] >> (x % 2 == 0 ? 4 : 0) & 0xF);
-            *out++ = CanvasColour(VgaPalette[index]);
+            *out++ = CanvasColour(palette[index]);
         }
     }
     return picture;
@@ -89,10 +96,27 @@ std::optional<ConsoleScreen> DarkPhase(const ConsoleScreen& screen) {
     return blinks ? std::optional(dark) : std::nullopt;
 }
 
+// The pictures in the terminal's palette; a terminal that shows blink as a bright background
+// has no dark phase.
 void DrawPictures(StudioState& studio, PictureOptions options) {
-    studio.pictures[0] = ToCanvas(DrawScreen(studio.run.screen, options));
-    const std::optional<ConsoleScreen> dark = DarkPhase(studio.run.screen);
-    studio.pictures[1] = dark ? ToCanvas(DrawScreen(*dark, options)) : CanvasPicture{};
+    options.palette = ProfileOf(studio.terminal).palette;
+    options.blinkIsBrightBackground = studio.shown.blinkIsBrightBackground;
+    const ConsoleScreen& screen = studio.shown.screen;
+    studio.pictures[0] = ToCanvas(DrawScreen(screen, options), options.palette);
+    const std::optional<ConsoleScreen> dark =
+        options.blinkIsBrightBackground ? std::nullopt : DarkPhase(studio.shown.screen);
+    studio.pictures[1] = dark ? ToCanvas(DrawScreen(*dark, options), options.palette) : CanvasPicture{};
+}
+
+// The run's screen as the chosen terminal draws its stream, and where the two differ.
+void ShowOnTerminal(StudioState& studio) {
+    studio.differences.clear();
+    if (studio.terminal == TerminalKind::Board) {
+        studio.shown = {studio.run.screen, ScreenRows, false};
+        return;
+    }
+    studio.shown = DrawCallerScreen(studio.run.stream, ProfileOf(studio.terminal));
+    studio.differences = DifferingCells(studio.run.screen, studio.shown.screen);
 }
 
 uint8_t RunAndDraw(StudioState& studio, PictureOptions options) {
@@ -101,7 +125,9 @@ uint8_t RunAndDraw(StudioState& studio, PictureOptions options) {
     input.clock = studio.clock;
     input.present = false;
     input.callers = studio.callers ? &*studio.callers : nullptr;
+    input.keepStream = studio.terminal != TerminalKind::Board;
     studio.run = RunQuorvin(input);
+    ShowOnTerminal(studio);
     DrawPictures(studio, options);
     return studio.run.exitCode;
 }
@@ -131,6 +157,32 @@ EMSCRIPTEN_KEEPALIVE uint32_t studio_font_count() { return static_cast<uint32_t>
 // Font `index`'s name as the answer.
 EMSCRIPTEN_KEEPALIVE void studio_font_name(uint32_t index) {
     Studio().answers[0] = index < std::size(GlyphFontNames) ? std::string(GlyphFontNames[index].name) : std::string();
+}
+
+// The callers' terminals by the names of --terminal, the board first: the name as the answer, the
+// program as the messages.
+EMSCRIPTEN_KEEPALIVE uint32_t studio_terminal_count() { return static_cast<uint32_t>(TerminalProfiles.size()); }
+EMSCRIPTEN_KEEPALIVE void studio_terminal_name(uint32_t index) {
+    const bool known = index < TerminalProfiles.size();
+    Studio().answers[0] = known ? std::string(TerminalProfiles[index].name) : std::string();
+    Studio().answers[1] = known ? std::string(TerminalProfiles[index].program) : std::string();
+}
+// The terminal whose drawing the next run shows, by its place in the list; 0 when there is none.
+EMSCRIPTEN_KEEPALIVE int studio_set_terminal(uint32_t index) {
+    if (index >= TerminalProfiles.size()) return 0;
+    Studio().terminal = TerminalProfiles[index].kind;
+    return 1;
+}
+// Where the last run's screen on the chosen terminal differs from the board's: the number of runs
+// of cells, and "ROW\tFIRST\tLAST" lines (1-based, inclusive) as the answer.
+EMSCRIPTEN_KEEPALIVE uint32_t studio_differences() {
+    StudioState& studio = Studio();
+    std::string& text = studio.answers[0];
+    text.clear();
+    for (const CellSpan& span : studio.differences)
+        text += std::to_string(span.row) + '\t' + std::to_string(span.firstColumn) + '\t' +
+                std::to_string(span.lastColumn) + '\n';
+    return static_cast<uint32_t>(studio.differences.size());
 }
 
 // The clock as the address gives it, YYYY-MM-DDTHH:MM, or as --at takes it; 0 and the reason

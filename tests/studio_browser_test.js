@@ -3,7 +3,8 @@
 // for pixel against --format png (the examples and an imported art), view=check against
 // --check's lines, typing that redraws the preview (and a character refused), a dropped .ans and
 // callers file, the saved template's bytes and picture, a finding that leads to its line,
-// blinking, the sample link, bad links, and nothing fetched.
+// blinking, the sample link, bad links, a caller's terminal chosen and the cells where it differs
+// from the board outlined, and nothing fetched.
 // Exits 77 (skipped) when the page is not built or Chromium or puppeteer-core is missing.
 //
 // Usage: studio_browser_test.js <quorvin-render> <quorvin-studio.html> <examples folder>
@@ -333,6 +334,51 @@ async function blinkCase(browser) {
   await page.close();
 }
 
+// A caller's terminal chosen: the preview is --terminal's png, and the runs of cells where it
+// differs from the board are outlined over those cells; the board again outlines nothing.
+async function terminalCase(browser, folder) {
+  // A line that fills column 80, then ends: PuTTY wraps it late, so "next" moves up a row (row 6)
+  // and leaves row 7 blank, where the board shows it.
+  const template = Buffer.from(`[HEADER_BEGIN]\r\n${"x".repeat(80)}\r\nnext\r\n[USER]\r\n[HEADER_END]\r\n`);
+  const file = path.join(folder, "column80.frm");
+  fs.writeFileSync(file, template);
+  const page = await openEditor(browser, template);
+  const terminals = await page.$$eval("#terminal option", (options) => options.map((o) => [o.value, o.dataset.name]));
+  check(terminals.length === 7 && terminals[0][1] === "board", `the terminals offered, the board first (${terminals})`);
+  const boxes = () => page.$$eval("#differences div", (elements) => elements.map((element) => {
+    const box = element.getBoundingClientRect();
+    return { ...element.dataset, x: box.left, y: box.top, width: box.width, height: box.height };
+  }));
+  check((await boxes()).length === 0, "on the board nothing is outlined");
+  const putty = terminals.find((t) => t[1] === "putty")[0];
+  let started = await generation(page);
+  await page.select("#terminal", putty);
+  await waitForRun(page, started);
+  check((await comparePngs(page, await canvasPng(page, "#screen"), renderPng(file, ["--terminal", "putty"]))) === "",
+    "putty chosen: the preview equals --terminal putty's png");
+  const shown = await boxes();
+  const spans = shown.map((b) => `${b.row}:${b.first}-${b.last}`).join(" ");
+  check(spans === "6:1-4 7:1-4", `putty chosen: the cells that differ are outlined (${spans})`);
+  const canvas = await page.$eval("#screen", (element) => {
+    const box = element.getBoundingClientRect();
+    return { x: box.left + 1, y: box.top + 1, width: box.width - 2, height: box.height - 2 };
+  });
+  const cellWidth = canvas.width / 80, cellHeight = canvas.height / 25;
+  check(shown.every((b) => Math.abs(b.x - (canvas.x + (b.first - 1) * cellWidth)) < 1 &&
+    Math.abs(b.y - (canvas.y + (b.row - 1) * cellHeight)) < 1 &&
+    Math.abs(b.width - (b.last - b.first + 1) * cellWidth) < 1 && Math.abs(b.height - cellHeight) < 1),
+  "putty chosen: each outline lies over its cells");
+  const status = await page.$eval("#run-status", (element) => element.textContent);
+  check(status.endsWith("; PuTTY shows 8 cells otherwise (outlined)"), `the status counts them (${status})`);
+  started = await generation(page);
+  await page.select("#terminal", "0");
+  await waitForRun(page, started);
+  check((await boxes()).length === 0 && (await comparePngs(page, await canvasPng(page, "#screen"), renderPng(file))) === "",
+    "the board again: its own preview, nothing outlined");
+  check(page.errors.length === 0, `no script error ${page.errors}`);
+  await page.close();
+}
+
 // Links that cannot be read: the single views say why in the findings' place.
 async function badLinkCases(browser) {
   for (const [hash, expected] of [
@@ -364,6 +410,7 @@ async function main() {
     const examples = fs.readdirSync(examplesDir).filter((name) => name.endsWith(".frm")).sort()
       .map((name) => [name, path.join(examplesDir, name)]);
     await typingCase(browser, folder);
+    await terminalCase(browser, folder);
     const imported = await dropCases(browser, folder);
     const importedPath = path.join(folder, "imported.frm");
     fs.writeFileSync(importedPath, imported);
