@@ -1,15 +1,18 @@
 #include "lsp/language_server.h"
 
-#include <sys/mman.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cctype>
 #include <csignal>
+#include <cstdlib>
+#include <exception>
 #include <map>
 #include <memory>
 #include <new>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "check/check_catalogue.h"
@@ -104,10 +107,70 @@ int64_t VersionParam(const Json& item, int64_t otherwise) {
     return item.contains("version") ? IntegerParam(item, "version", INT32_MIN) : otherwise;
 }
 
+// Memory held back for the way out of a message that needs more than there is. The JSON library
+// frees a value through a stack of its own, so even a destructor needs memory, and one that does
+// not get it ends the process; no allocation can tell whether a destructor made it. So no failed
+// allocation throws while a part of the reserve is left: the first gives back the message's part
+// and marks the memory short, and the message fails at its next check (`ThrowIfShort`: each
+// value parsed, each message sent), in no destructor; a second one, the unwinding's own, gives
+// back the way out's part. Only once both are gone does an allocation fail. The reserve is taken
+// again before the next message. Like the break key's flag, it is process-wide: the handler is
+// installed only while a session runs. The reserve comes from the allocator, so that what it
+// gives back is what the allocator can hand out again, even when the address space is full of
+// the allocator's own free memory; it is never touched, so holding it costs no pages.
+class MemoryReserve {
+public:
+    MemoryReserve() : previous(std::set_new_handler(GiveBack)) {
+        held = this;
+        Renew();
+    }
+    ~MemoryReserve() {
+        std::set_new_handler(previous);
+        held = nullptr;
+        Release();
+    }
+    MemoryReserve(const MemoryReserve&) = delete;
+    MemoryReserve& operator=(const MemoryReserve&) = delete;
+    bool Held() const { return parts[0] != nullptr && parts[1] != nullptr; }
+    // Short no longer: what the failed message held is given back, and the reserve taken again if it can be.
+    void Renew() {
+        shortOfMemory = false;
+        for (void*& part : parts) {
+            if (part != nullptr) continue;
+            part = std::malloc(PartBytes);
+            // The allocator may keep what a large message left at its heap's top, room that a
+            // part it maps apart cannot use: that is given back first.
+            if (part == nullptr && malloc_trim(0) != 0) part = std::malloc(PartBytes);
+        }
+    }
+    static void ThrowIfShort() {
+        if (held != nullptr && held->shortOfMemory) throw std::bad_alloc();
+    }
+
+private:
+    // Each part more than the library's stack for the most values a message may hold (32768 of
+    // 16 bytes, grown by doubling), and than the least the allocator maps when its heap cannot grow (1 MiB).
+    static constexpr size_t PartBytes = size_t{2} << 20;
+    void Release() {
+        for (void*& part : parts) std::free(std::exchange(part, nullptr));
+    }
+    static void GiveBack() {
+        void** part = held == nullptr ? nullptr : held->parts[0] != nullptr ? &held->parts[0] : &held->parts[1];
+        if (part == nullptr || *part == nullptr) throw std::bad_alloc();
+        held->shortOfMemory = true;
+        std::free(std::exchange(*part, nullptr));
+    }
+    static inline MemoryReserve* held = nullptr;
+    std::new_handler previous;
+    void* parts[2] = {nullptr, nullptr};  // the message's part, then the way out's
+    bool shortOfMemory = false;
+};
+
 // The message as JSON, parsed only as deep and as many values as the budget allows.
 Json ParseWithinBudget(std::string_view body) {
     size_t values = 0;
     const Json::parser_callback_t count = [&values](int depth, Json::parse_event_t, Json&) {
+        MemoryReserve::ThrowIfShort();
         if (depth > MaxJsonDepth)
             throw OverBudget{"a message nested deeper than " + std::to_string(MaxJsonDepth) + " levels"};
         if (++values > MaxJsonValues)
@@ -124,7 +187,9 @@ public:
 
     void Receive(std::string_view body);
     void RefuseFrame(const Frame& frame) { SendError(nullptr, InvalidRequest, frame.problem); }
-    void RefuseForMemory() { SendError(nullptr, InternalError, OutOfMemory); }
+    // The answer to the message that ran out of memory, once everything it held is given back;
+    // `unread` for one refused before it was read, whose id is unknown.
+    void RefuseForMemory(bool unread);
     bool Ended() const { return exited || outputFailed; }
     int ExitStatus() const { return outputFailed ? ExitOutputError : shutDown ? ExitNormal : ExitNoShutdown; }
 
@@ -147,7 +212,7 @@ private:
     Json Completion(const Json& params);
     Json CodeAction(const Json& params);
 
-    void Dispatch(const Json& message, const Json& id, bool isRequest);
+    void Dispatch(const Json& message);
     OpenDocument* Find(const Json& textDocument);
     size_t ByteAt(const OpenDocument& open, const Json& position) const;
     Json PositionOf(const EditorDocument& document, size_t byte) const;
@@ -163,6 +228,13 @@ private:
     ServerSettings settings;
     PositionEncoding encoding = PositionEncoding::Utf16;
     std::map<std::string, OpenDocument> documents;
+    // The message being served, noted before its work begins, so that running out of memory in
+    // it needs nothing more to be answered.
+    struct Serving {
+        Json id;  // null until the message is known to be a request
+        bool isRequest = false;
+        std::string method;
+    } serving;
     bool initialized = false;
     bool shutDown = false;
     bool exited = false;
@@ -183,6 +255,7 @@ const Server::Method Server::Methods[] = {
 };
 
 void Server::Send(const Json& message) {
+    MemoryReserve::ThrowIfShort();
     // Every text of ours is UTF-8; should one not be, it goes out mended rather than not at all.
     const std::string body = JsonText(message);
     if (!WriteMessage(output, body)) outputFailed = true;
@@ -198,7 +271,16 @@ void Server::Log(std::string_view message) {
           {"params", {{"type", LogWarning}, {"message", std::string(ServerName) + ": " + std::string(message)}}}});
 }
 
+void Server::RefuseForMemory(bool unread) {
+    if (unread) serving = {};
+    if (serving.isRequest || serving.method.empty()) SendError(serving.id, InternalError, OutOfMemory);
+    else Log(serving.method + ": " + std::string(OutOfMemory));
+}
+
 void Server::Receive(std::string_view body) {
+    serving.id = nullptr;
+    serving.isRequest = false;
+    serving.method.clear();
     Json message;
     try {
         message = ParseWithinBudget(body);
@@ -216,14 +298,22 @@ void Server::Receive(std::string_view body) {
                          "a request needs \"jsonrpc\": \"2.0\" and a \"method\"");
     }
     const bool isRequest = message.contains("id");
-    const Json id = isRequest ? message["id"] : Json();
+    const Json& id = isRequest ? message["id"] : serving.id;
     if (isRequest && !id.is_number_integer() && !id.is_string())
         return SendError(nullptr, InvalidRequest, "the id of a request is a number or a string");
-    Dispatch(message, id, isRequest);
+    serving.id = id;
+    serving.isRequest = isRequest;
+    serving.method = message["method"].get<std::string>();
+    Dispatch(message);
 }
 
-void Server::Dispatch(const Json& message, const Json& id, bool isRequest) {
-    const std::string method = message["method"].get<std::string>();
+// Out of memory, the message is refused only by RunLanguageServer, after the unwinding has given
+// back all it held: an answer made here would need memory while the message still holds it, and
+// the JSON library's values need memory to be destroyed.
+void Server::Dispatch(const Json& message) {
+    const Json& id = serving.id;
+    const bool isRequest = serving.isRequest;
+    const std::string& method = serving.method;
     const Method* found = nullptr;
     for (const Method& entry : Methods)
         if (entry.name == method) found = &entry;
@@ -239,7 +329,8 @@ void Server::Dispatch(const Json& message, const Json& id, bool isRequest) {
         if (isRequest) SendError(id, requestError->code, requestError->message);
         return;
     }
-    const Json params = message.contains("params") ? message["params"] : Json::object();
+    const Json noParams = Json::object();
+    const Json& params = message.contains("params") ? message["params"] : noParams;
     try {
         Json result = (this->*found->handler)(params);
         if (isRequest) Send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
@@ -247,8 +338,7 @@ void Server::Dispatch(const Json& message, const Json& id, bool isRequest) {
         if (isRequest) SendError(id, InvalidParams, std::string("invalid params: ") + fault.what());
         else Log(method + ": invalid params: " + fault.what());
     } catch (const std::bad_alloc&) {
-        if (isRequest) SendError(id, InternalError, std::string(OutOfMemory));
-        else Log(method + ": " + std::string(OutOfMemory));
+        throw;
     } catch (const std::exception& fault) {
         if (isRequest) SendError(id, InternalError, fault.what());
         else Log(method + ": " + fault.what());
@@ -502,46 +592,28 @@ Json Server::CodeAction(const Json& params) {
     return actions;
 }
 
-// Memory held back for the way out of a message that needs more than there is. The JSON library
-// frees a value through a stack of its own, so unwinding needs memory too: when an allocation
-// fails, the reserve is given back and that allocation fails; the reserve is taken again before
-// the next message. Like the break key's flag, an allocation failure is process-wide: the
-// handler is installed only while a session runs. The reserve is mapped, not allocated, so that
-// holding it costs no allocator any work.
-class MemoryReserve {
-public:
-    MemoryReserve() : previous(std::set_new_handler(GiveBack)) {
-        held = this;
-        Renew();
-    }
-    ~MemoryReserve() {
-        std::set_new_handler(previous);
-        held = nullptr;
-        Release();
-    }
-    MemoryReserve(const MemoryReserve&) = delete;
-    MemoryReserve& operator=(const MemoryReserve&) = delete;
-    void Renew() {
-        if (block != nullptr) return;
-        void* mapped = mmap(nullptr, ReserveBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        block = mapped == MAP_FAILED ? nullptr : mapped;
-    }
+// A message this small is served even while the reserve cannot be taken again (the memory its
+// values need is a few times its size), so that a session short of memory can still be ended.
+constexpr size_t SmallMessageBytes = 4096;
 
-private:
-    // More than the library's stack for the most values a message may hold.
-    static constexpr size_t ReserveBytes = size_t{1} << 20;
-    void Release() {
-        if (block != nullptr) munmap(block, ReserveBytes);
-        block = nullptr;
+// One frame. A message that runs out of memory is refused once what it took is given back; a
+// larger one that comes while the reserve cannot be taken again is refused unread, for without
+// the reserve its failure could not be unwound. Should even the refusal find no memory, the
+// message goes unanswered rather than the session ending.
+void Serve(Server& server, MemoryReserve& reserve, const Frame& frame) {
+    try {
+        const bool unheld =
+            frame.status == FrameStatus::Message && !reserve.Held() && frame.body.size() > SmallMessageBytes;
+        if (frame.status == FrameStatus::Unheld || unheld) return server.RefuseForMemory(true);
+        if (frame.status == FrameStatus::Message) return server.Receive(frame.body);
+        server.RefuseFrame(frame);
+    } catch (const std::bad_alloc&) {
+        reserve.Renew();
+        try {
+            server.RefuseForMemory(frame.status != FrameStatus::Message);
+        } catch (const std::bad_alloc&) {}
     }
-    static void GiveBack() {
-        if (held != nullptr) held->Release();
-        throw std::bad_alloc();
-    }
-    static inline MemoryReserve* held = nullptr;
-    std::new_handler previous;
-    void* block = nullptr;
-};
+}
 }  // namespace
 
 int RunLanguageServer(int input, int output, const ServerSettings& settings) {
@@ -551,16 +623,13 @@ int RunLanguageServer(int input, int output, const ServerSettings& settings) {
     MessageReader reader(input, MaxMessageBytes);
     Server server(output, settings);
     while (!server.Ended()) {
+        reserve.Renew();
         const Frame frame = reader.Next();
         switch (frame.status) {
-            case FrameStatus::Message: try { server.Receive(frame.body);
-                } catch (const std::bad_alloc&) {
-                    server.RefuseForMemory();  // what the message took is given back by now
-                }
-                reserve.Renew();
-                break;
+            case FrameStatus::Message:
             case FrameStatus::Malformed:
-            case FrameStatus::TooLarge: server.RefuseFrame(frame); break;
+            case FrameStatus::TooLarge:
+            case FrameStatus::Unheld: Serve(server, reserve, frame); break;
             case FrameStatus::End: return server.ExitStatus();
             case FrameStatus::Broken:
                 if (!BreakPending()) return ExitNoShutdown;

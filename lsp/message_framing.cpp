@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -64,10 +65,17 @@ HeaderLength ContentLength(std::string_view header) {
     return found;
 }
 
-// Where the next "Content-Length:" begins in `text`, any case; npos when none does.
+// Where the next "Content-Length:" begins in `text`, any case; npos when none does. It takes no
+// memory, so that the reader gets on after running out of it.
 size_t NextLengthField(std::string_view text) {
-    const std::string lower = Lower(text);
-    return lower.find(std::string(LengthField) + ":");
+    const auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; };
+    const size_t fieldSize = LengthField.size() + 1;
+    for (size_t at = 0; at + fieldSize <= text.size(); ++at) {
+        size_t matched = 0;
+        while (matched < LengthField.size() && lower(text[at + matched]) == LengthField[matched]) ++matched;
+        if (matched == LengthField.size() && text[at + matched] == ':') return at;
+    }
+    return std::string_view::npos;
 }
 }  // namespace
 
@@ -141,7 +149,22 @@ bool MessageReader::Drop(size_t count) {
     return true;
 }
 
+// Out of memory outside a body of known length, the reader cannot tell where the next message
+// begins: it skips a byte and reads on at the next Content-Length, so that it always gets on.
 Frame MessageReader::Next() {
+    try {
+        return NextFrame();
+    } catch (const std::bad_alloc&) {
+        resyncing = true;
+        skipping = false;
+        if (!pending.empty()) pending.erase(0, 1);
+        Frame frame;
+        frame.status = FrameStatus::Unheld;
+        return frame;
+    }
+}
+
+Frame MessageReader::NextFrame() {
     Frame frame;
     std::string header;
     switch (ReadHeader(header)) {
@@ -171,15 +194,27 @@ Frame MessageReader::Next() {
             "a message of " + std::to_string(*length) + " bytes, over the limit of " + std::to_string(limit);
         return frame;
     }
-    while (pending.size() < *length) {
-        if (!Fill()) {
-            frame.status = failed ? FrameStatus::Broken : FrameStatus::End;
-            return frame;
+    try {
+        while (pending.size() < *length) {
+            if (!Fill()) {
+                frame.status = failed ? FrameStatus::Broken : FrameStatus::End;
+                return frame;
+            }
         }
+        frame.status = FrameStatus::Message;
+        // The whole of `pending` is handed over where it holds only this body, not copied.
+        if (pending.size() == *length) frame.body.swap(pending);
+        else frame.body = pending.substr(0, static_cast<size_t>(*length));
+    } catch (const std::bad_alloc&) {
+        // Dropping takes no memory: what is read goes into the room `pending` has.
+        frame.status = Drop(static_cast<size_t>(*length)) ? FrameStatus::Unheld
+                       : failed                           ? FrameStatus::Broken
+                                                          : FrameStatus::End;
+        return frame;
     }
-    frame.status = FrameStatus::Message;
-    frame.body = pending.substr(0, static_cast<size_t>(*length));
-    pending.erase(0, static_cast<size_t>(*length));
+    pending.erase(0, std::min(pending.size(), static_cast<size_t>(*length)));
+    // The room of a large body is given back, not kept for the small messages that follow.
+    if (pending.capacity() > 2 * ReadChunk && pending.size() <= ReadChunk) pending.shrink_to_fit();
     return frame;
 }
 

@@ -18,6 +18,7 @@ enum class FrameStatus : uint8_t {
     Malformed,  // a header block without a usable Content-Length (none, not digits, two that disagree),
                 // skipped with everything up to the next "Content-Length:"
     TooLarge,   // a body over the limit, read and dropped
+    Unheld,     // a body the memory cannot hold, read and dropped
     End,        // the input ended (inside a message or between two)
     Broken,     // the break key, or the input failed
 };
@@ -39,6 +40,7 @@ private:
     bool Fill();  // more bytes into `pending`; false at the end or a failure (`failed` set)
     HeaderRead ReadHeader(std::string& header);
     bool Drop(size_t count);
+    Frame NextFrame();
 
     int input;
     size_t limit;

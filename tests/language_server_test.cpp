@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,6 +142,18 @@ public:
         return status = WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
     }
     void Signal(int number) const { kill(child, number); }
+    // The server's address space held to what it maps now and `headroom` more (prlimit on the
+    // running child, so that the limit follows this machine's libraries, not a guess); false
+    // when that cannot be done.
+    bool LimitAddressSpace(rlim_t headroom) const {
+        std::ifstream statusFile("/proc/" + std::to_string(child) + "/status");
+        for (std::string line; std::getline(statusFile, line);) {
+            if (!line.starts_with("VmSize:")) continue;
+            const rlimit limit{(std::stoull(line.substr(7)) << 10) + headroom, RLIM_INFINITY};
+            return prlimit(child, RLIMIT_AS, &limit, nullptr) == 0;
+        }
+        return false;
+    }
     int endSignal = 0;  // the signal that ended the server, once Finish has seen it end
 
     Json initializeAnswer;
@@ -857,6 +870,74 @@ TEST(LanguageServerTest, CodeActionsMendMisspeltWords) {
         ASSERT_EQ(actions.size(), 1u) << actions.dump();
         EXPECT_EQ(actions[0]["title"], mend.title);
         EXPECT_EQ(actions[0]["edit"]["changes"][Uri][0]["newText"], mend.newText);
+    }
+}
+}  // namespace
+
+namespace {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSanitizer = true;  // it maps far more address space than any limit leaves
+#elif defined(__has_feature)
+constexpr bool AddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+
+// Short of memory, the server refuses the message that needs more and serves the next ones: the
+// JSON library needs memory to free what it parsed, also while an exception unwinds and after an
+// answer, and the way out must not need what is gone. Each message is about a MiB of JSON, some
+// 4 MiB as values; the headrooms put the end of the memory at different places in its way.
+TEST(LanguageServerTest, AMessageTheMemoryCannotHoldIsRefusedAndTheSessionGoesOn) {
+    if (AddressSanitizer) GTEST_SKIP() << "an address-space limit does not apply under AddressSanitizer";
+    Json words = Json::array();
+    while (words.size() < 30000) words.push_back(std::string(28, 'w') + std::to_string(words.size() % 10));
+    Json pairs = Json::array();  // more values than a message may have: refused while it is parsed
+    while (pairs.size() < 17000) pairs.push_back({{"k", 1}});
+    struct MemoryCase {
+        std::string name;
+        Json params;
+        std::string fitting;  // the error when the memory holds it; empty: a result
+    };
+    Json hover = At(4, 1);
+    hover["words"] = words;
+    const MemoryCase cases[] = {
+        {"a hover", hover, ""},
+        {"a hover without a position", {{"textDocument", {{"uri", Uri}}}, {"words", words}}, "invalid params"},
+        {"a hover of too many values", {{"textDocument", {{"uri", Uri}}}, {"pairs", pairs}}, "more than 32768 values"},
+    };
+    const std::string outOfMemory = "out of memory: the message is refused, and the session goes on";
+    for (const MemoryCase& memory : cases) {
+        for (const rlim_t headroom : {512U, 1024U, 1536U, 2048U, 3072U, 4096U, 6144U}) {
+            SCOPED_TRACE(memory.name + " with " + std::to_string(headroom) + " KiB to spare");
+            ServerProcess server;
+            server.Initialize();
+            Open(server, BrokenTemplate);
+            server.Request(1, "textDocument/hover", At(4, 1));
+            ASSERT_TRUE(server.Await(1).contains("result"));
+            ASSERT_TRUE(server.LimitAddressSpace(headroom << 10));
+            server.Request(2, "textDocument/hover", memory.params);
+            // The answer, or the refusal of a message the memory could not parse, whose id is not known.
+            std::optional<Json> answer;
+            while ((answer = server.Receive()) && answer->value("id", Json()) != 2 && !answer->contains("error")) {}
+            ASSERT_TRUE(answer.has_value());
+            const std::string error = answer->contains("error") ? (*answer)["error"]["message"] : "";
+            if (error == outOfMemory) {
+                EXPECT_EQ((*answer)["error"]["code"], -32603);
+            } else {
+                EXPECT_NE(error.find(memory.fitting), std::string::npos) << error;
+            }
+            if (headroom <= 2048 && memory.fitting.empty()) {
+                EXPECT_EQ(error, outOfMemory);
+            }
+            server.Request(3, "textDocument/hover", At(4, 1));
+            EXPECT_NE(server.Await(3)["result"]["contents"]["value"].get<std::string>().find("Test Luser"),
+                      std::string::npos);
+            server.Request(4, "shutdown");
+            EXPECT_TRUE(server.Await(4).contains("result"));
+            server.Notify("exit");
+            EXPECT_EQ(server.Finish(), 0);
+            EXPECT_EQ(server.endSignal, 0);
+        }
     }
 }
 }  // namespace
