@@ -391,7 +391,7 @@ async function terminalCase(browser, folder) {
 async function badLinkCases(browser) {
   for (const [hash, expected] of [
     ["t=QUJD&at=2024-02-30T09:05&view=check", /^quorvin-studio: invalid at value "2024-02-30T09:05": there is no such day/],
-    ["t=%%%&at=2024-03-21T09:05&view=preview", /^quorvin-studio: the link's template is not base64url/],
+    [`t=%%%&at=${AT}&view=preview`, /^quorvin-studio: the link's template is not base64url/],
     ["t=QUJD&terminal=dos&view=preview", /^quorvin-studio: the link's terminal "dos" is none of --terminal's/],
   ]) {
     const page = await openStudio(browser, pagePath, hash);

@@ -22,6 +22,7 @@ fi
 
 failures=0
 source "$(dirname "$0")/tmux_support.sh"
+test_clock=$(<"$(dirname "${BASH_SOURCE[0]}")/test_clock.txt")  # the tests' clock, as --at takes it
 fail() {
   echo "FAIL [$step]: $*"
   failures=$((failures + 1))
@@ -53,7 +54,7 @@ crlf '[HEADER_BEGIN]' $'\e[2JFirst version' '[USER]' '@NAME(20)|' '[HEADER_END]'
 
 step=start
 tmux_private new-session -d -s watch -x 100 -y 32 -c "$work" \
-  "printf 'shell before\n'; $(printf '%q' "$binary") --watch --at '2024-03-21 09:05'; echo \"watch ended \$?\"; sleep 600"
+  "printf 'shell before\n'; $(printf '%q' "$binary") --watch --at $(printf '%q' "$test_clock"); echo \"watch ended \$?\"; sleep 600"
 wait_for "First version" || exit 1
 wait_for "no findings - q ends"
 expect_row 1 "First version"
