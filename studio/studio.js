@@ -52,7 +52,18 @@ function readAddress() {
       problem = "the link's template is not base64url";
     }
   }
-  return { template, problem, at: fields.get("at"), view: fields.get("view") };
+  const terminal = fields.get("terminal");
+  if (!problem && terminal !== null && terminalIndex(terminal) < 0) problem = `the link's terminal "${terminal}" is none of --terminal's`;
+  return { template, problem, at: fields.get("at"), view: fields.get("view"), terminal: terminalIndex(terminal || "board") };
+}
+
+// The place of the caller's terminal named as --terminal names it, or -1.
+function terminalIndex(name) {
+  for (let i = 0; i < core.module._studio_terminal_count(); ++i) {
+    core.module._studio_terminal_name(i);
+    if (answerText() === name) return i;
+  }
+  return -1;
 }
 
 function pad(number) { return String(number).padStart(2, "0"); }
@@ -116,6 +127,7 @@ function showView(view, address) {
     return;
   }
   const bytes = address.template || new Uint8Array();
+  core.module._studio_set_terminal(address.terminal);
   withBytes(bytes, (p, n) => core.module._studio_run_bytes(p, n, 8, 1, 0));
   if (view === "preview") {
     const still = document.getElementById("still");
@@ -142,6 +154,10 @@ class Studio {
     window.studioTimings = [];
     this.listFonts();
     this.listTerminals();
+    if (address.terminal > 0) {
+      this.$("terminal").value = String(address.terminal);
+      core.module._studio_set_terminal(address.terminal);
+    }
     this.bindEvents();
     const clockProblem = address.at ? setClock(address.at) : "";
     this.$("clock").value = address.at && !clockProblem ? address.at : clockNow();
@@ -306,7 +322,9 @@ class Studio {
 
   link() {
     const base = location.href.replace(/#.*$/, "");
-    return `${base}#t=${toBase64Url(this.templateBytes())}&at=${this.$("clock").value}`;
+    const terminal = this.$("terminal");
+    const on = terminal.selectedIndex > 0 ? `&terminal=${terminal.options[terminal.selectedIndex].dataset.name}` : "";
+    return `${base}#t=${toBase64Url(this.templateBytes())}&at=${this.$("clock").value}${on}`;
   }
 
   async openFile(file) {
