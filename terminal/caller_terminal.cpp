@@ -92,11 +92,16 @@ private:
         return static_cast<TextAttribute>((bg & 7) << BackgroundShift | (fg & ForegroundBits) |
                                           (pen_.blink ? BlinkBit : 0));
     }
-    // What an erase leaves: the whole attribute on DOS-like terminals, the background only on VT ones.
+    // What an erase leaves: the whole attribute on DOS-like terminals, the pen's two colours on
+    // PuTTY, the background only on xterm and VTE.
     ScreenCell Blank() const {
-        const TextAttribute attribute = Attribute();
-        if (profile_.eraseTakesForeground) return {BlankGlyph, static_cast<TextAttribute>(attribute & ~BlinkBit)};
-        return {BlankGlyph, static_cast<TextAttribute>((attribute & BackgroundBits) | DefaultColour)};
+        if (profile_.erase == EraseRule::WholeAttribute)
+            return {BlankGlyph, static_cast<TextAttribute>(Attribute() & ~BlinkBit)};
+        const uint32_t background = NormalColours[pen_.background & 7];
+        const uint32_t foreground = profile_.erase == EraseRule::ColoursOnly
+                                        ? NormalColours[pen_.foreground & 7] | (pen_.foreground & 8u)
+                                        : DefaultColour;
+        return {BlankGlyph, static_cast<TextAttribute>(background << BackgroundShift | foreground)};
     }
 
     void Erase(int32_t row, int32_t from, int32_t to) {
