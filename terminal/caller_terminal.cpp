@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "terminal/escape_interpreter.h"
 #include "terminal/glyph_characters.h"
@@ -41,6 +42,7 @@ public:
     }
 
     void Feed(uint8_t ch) {
+        if (state_ != ParserState::Ground && held_.size() < MaxHeld) held_.push_back(ch);
         switch (state_) {
             case ParserState::Ground: Ground(ch); return;
             case ParserState::Escape:
@@ -216,14 +218,26 @@ private:
     }
 
     void Ground(uint8_t ch) {
-        if (ch == ControlByte::Escape) {
-            state_ = ParserState::Escape;
-            return;
-        }
+        if (ch == ControlByte::Escape) return StartEscape();
         if ((ch < 0x20 || ch == Delete) && Control(ch)) return;
         // Byte 0 is padding on every terminal.
         if (ch == 0) return;
         Put(ch);
+    }
+
+    void StartEscape() {
+        state_ = ParserState::Escape;
+        held_.clear();
+    }
+
+    // SyncTERM (cterm.c, SEQ_BROKEN: "Broken sequence detected"): the ESC and the bytes after it
+    // are drawn as text, then the byte that broke it is read; an ESC there starts the next one.
+    void Broken(uint8_t ch) {
+        state_ = ParserState::Ground;
+        Put(ControlByte::Escape);
+        for (size_t at = 0; at + 1 < held_.size(); ++at) Ground(held_[at]);
+        if (ch == ControlByte::Escape) return StartEscape();
+        Ground(ch);
     }
 
     void StartSequence() {
@@ -243,8 +257,10 @@ private:
     // A control byte or DEL inside a sequence.
     void ControlInSequence(uint8_t ch) {
         const bool cancel = ch == Cancel || ch == Substitute;
-        if (ch == ControlByte::Escape) {
-            state_ = ParserState::Escape;
+        if (profile_.escapes == EscapeRule::BrokenShown) {
+            Broken(ch);
+        } else if (ch == ControlByte::Escape) {
+            StartEscape();
         } else if (profile_.escapes == EscapeRule::BracketOnly) {
             EndAsText(ch);
         } else if (cancel && profile_.escapes == EscapeRule::Vt) {
@@ -263,6 +279,7 @@ private:
             return;
         }
         if (profile_.escapes == EscapeRule::BracketOnly) return EndAsText(ch);
+        if (profile_.escapes == EscapeRule::BrokenShown && ch > '~') return Broken(ch);
         if (ch < 0x30) {
             state_ = ParserState::EscapeIntermediate;
             return;
@@ -278,6 +295,12 @@ private:
             return;
         }
         const bool bracketOnly = profile_.escapes == EscapeRule::BracketOnly;
+        const bool brokenShown = profile_.escapes == EscapeRule::BrokenShown;
+        // SyncTERM (cterm_ecma48.c seq_feed): a parameter after an intermediate, a private marker
+        // after the first byte, and anything past 0x7E break the sequence.
+        if (brokenShown &&
+            (ch > '~' || (intermediate_ && ch >= '0' && ch <= '?') || (ch >= 0x3C && ch <= 0x3F && held_.size() > 2)))
+            return Broken(ch);
         // fTelnet: no parameter after an intermediate, and nothing past 0x7E, belongs to a sequence;
         // "!" is its own final.
         if (bracketOnly && (ch > '~' || (intermediate_ && ch >= '0' && ch <= '?'))) return EndAsText(ch);
@@ -428,6 +451,7 @@ private:
     }
 
     static constexpr int32_t TabStopWidth = 8;
+    static constexpr size_t MaxHeld = 256;  // the bytes of a sequence kept to draw it when it breaks
     const TerminalProfile& profile_;
     ConsoleScreen screen_;
     int32_t rows_ = ScreenRows;
@@ -442,6 +466,7 @@ private:
     int32_t count_ = 0;
     uint8_t privateMarker_ = 0;
     bool intermediate_ = false;
+    std::vector<uint8_t> held_;  // the bytes since ESC
 };
 }  // namespace
 

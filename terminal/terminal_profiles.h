@@ -44,6 +44,8 @@ enum class EscapeRule : uint8_t {
     Vt,               // ESC 7 and ESC 8 save and restore; a control inside a sequence acts and the
                       // sequence goes on; CAN and SUB end it
     VtWithoutCancel,  // as Vt, but CAN and SUB do nothing at all, and DEL inside a sequence acts too
+    BrokenShown,      // ESC 7 and ESC 8 as Vt; a byte no sequence holds (a control among them) breaks
+                      // it: the ESC and the bytes after it are drawn as text, then that byte is read
     BracketOnly,      // only ESC [ starts one: ESC and any other byte drop the ESC and read the byte as
                       // text; a byte no sequence holds ends it and is read as text; "ESC[m" does nothing
 };
@@ -157,7 +159,7 @@ inline constexpr std::array<TerminalProfile, 7> TerminalProfiles = {{
      .placeOffScreenIgnored = false,            // cterm.adoc CUP does not say; clamped as its relative moves
      .eraseDisplayHomes = true,                 // cterm.adoc ED 2: "also moves the cursor to position 1/1"
      .erase = EraseRule::WholeAttribute,        // cterm.adoc ED, EL: erased "to the current attribute"
-     .escapes = EscapeRule::Vt,                 // cterm.adoc ESC 7, ESC 8; controls inside a sequence: not settled
+     .escapes = EscapeRule::BrokenShown,        // cterm.c SEQ_BROKEN; cterm.adoc "Illegal combinations are displayed"
      .controls = ControlRule::Glyphs,           // cterm.c cterm_write: bytes it does not act on are printed
      .tab = TabRule::WrapsToNextRow,            // cterm.adoc HT: past the last stop, the next line
      .backspace = BackspaceRule::StopsAtColumnOne,  // cterm.adoc BS: at the first column "no operation"
@@ -182,7 +184,7 @@ inline constexpr std::array<TerminalProfile, 7> TerminalProfiles = {{
      .placeOffScreenIgnored = false,
      .eraseDisplayHomes = true,
      .erase = EraseRule::WholeAttribute,
-     .escapes = EscapeRule::Vt,
+     .escapes = EscapeRule::BrokenShown,
      .controls = ControlRule::Glyphs,
      .tab = TabRule::WrapsToNextRow,
      .backspace = BackspaceRule::StopsAtColumnOne,
