@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 
 #include "terminal/escape_interpreter.h"
 #include "terminal/glyph_characters.h"
@@ -42,7 +41,7 @@ public:
     }
 
     void Feed(uint8_t ch) {
-        if (state_ != ParserState::Ground && held_.size() < MaxHeld) held_.push_back(ch);
+        if (state_ != ParserState::Ground && heldCount_ < MaxHeld) held_[heldCount_++] = ch;
         switch (state_) {
             case ParserState::Ground: Ground(ch); return;
             case ParserState::Escape:
@@ -227,7 +226,7 @@ private:
 
     void StartEscape() {
         state_ = ParserState::Escape;
-        held_.clear();
+        heldCount_ = 0;
     }
 
     // SyncTERM (cterm.c, SEQ_BROKEN: "Broken sequence detected"): the ESC and the bytes after it
@@ -235,7 +234,7 @@ private:
     void Broken(uint8_t ch) {
         state_ = ParserState::Ground;
         Put(ControlByte::Escape);
-        for (size_t at = 0; at + 1 < held_.size(); ++at) Ground(held_[at]);
+        for (size_t at = 0; at + 1 < heldCount_; ++at) Ground(held_[at]);
         if (ch == ControlByte::Escape) return StartEscape();
         Ground(ch);
     }
@@ -299,7 +298,7 @@ private:
         // SyncTERM (cterm_ecma48.c seq_feed): a parameter after an intermediate, a private marker
         // after the first byte, and anything past 0x7E break the sequence.
         if (brokenShown &&
-            (ch > '~' || (intermediate_ && ch >= '0' && ch <= '?') || (ch >= 0x3C && ch <= 0x3F && held_.size() > 2)))
+            (ch > '~' || (intermediate_ && ch >= '0' && ch <= '?') || (ch >= 0x3C && ch <= 0x3F && heldCount_ > 2)))
             return Broken(ch);
         // fTelnet: no parameter after an intermediate, and nothing past 0x7E, belongs to a sequence;
         // "!" is its own final.
@@ -466,7 +465,8 @@ private:
     int32_t count_ = 0;
     uint8_t privateMarker_ = 0;
     bool intermediate_ = false;
-    std::vector<uint8_t> held_;  // the bytes since ESC
+    std::array<uint8_t, MaxHeld> held_{};  // the bytes since ESC
+    size_t heldCount_ = 0;
 };
 }  // namespace
 
