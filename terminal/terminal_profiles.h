@@ -42,7 +42,7 @@ enum class ControlRule : uint8_t {
 // How escape sequences are read, past the finals the screen knows.
 enum class EscapeRule : uint8_t {
     Vt,               // ESC 7 and ESC 8 save and restore; a control inside a sequence acts and the
-                      // sequence goes on; CAN and SUB end it
+                      // sequence goes on; CAN and SUB end it, and SUB draws U+2426 wherever it comes
     VtWithoutCancel,  // as Vt, but CAN and SUB do nothing at all, and DEL inside a sequence acts too
     BrokenShown,      // ESC 7 and ESC 8 as Vt; a byte no sequence holds (a control among them) breaks
                       // it: the ESC and the bytes after it are drawn as text, then that byte is read
@@ -237,7 +237,7 @@ inline constexpr std::array<TerminalProfile, 7> TerminalProfiles = {{
      .placeOffScreenIgnored = false,            // cursor.c CursorSet clamps
      .eraseDisplayHomes = false,                // util.c ClearScreen: the cursor stays
      .erase = EraseRule::BackgroundOnly,        // util.c ClearCurBackground: the background colour only
-     .escapes = EscapeRule::Vt,                 // VTPrsTbl.c, charproc.c CASE_CAN, CASE_SUB: ResetState
+     .escapes = EscapeRule::Vt,                 // VTPrsTbl.c; charproc.c CASE_CAN, CASE_SUB (draws U+2426)
      .controls = ControlRule::Dropped,          // VTPrsTbl.c ansi_table: CASE_IGNORE
      .tab = TabRule::StopsAtLastColumn,         // tabs.c TabToNextStop: clamped to the last column
      .backspace = BackspaceRule::StopsAtColumnOne,  // cursor.c CursorBack, reverseWrap False
@@ -266,7 +266,7 @@ inline constexpr std::array<TerminalProfile, 7> TerminalProfiles = {{
      .placeOffScreenIgnored = false,            // vteseq.cc CUP: collect1 clamps to the rows and columns
      .eraseDisplayHomes = false,                // vte.cc clear_screen keeps the cursor's row
      .erase = EraseRule::BackgroundOnly,        // vte.cc: erases fill with m_color_defaults, the background
-     .escapes = EscapeRule::Vt,                 // its parser; SUB draws nothing here (not settled)
+     .escapes = EscapeRule::Vt,                 // its parser; vteseq.cc SUB: insert_char(0x2426)
      .controls = ControlRule::Dropped,          // vteseq.cc: the other C0 handlers do nothing
      .tab = TabRule::StopsAtLastColumn,         // vteseq.cc HT: move_cursor_tab_forward stops at the margin
      .backspace = BackspaceRule::StopsAtColumnOne,  // vteseq.cc BS: move_cursor_backward
