@@ -1,5 +1,6 @@
 #include "lsp/message_framing.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "process/process_io.h"
 #include "text/break_key.h"
+#include "text/break_wait.h"
 
 namespace {
 constexpr std::string_view HeaderEnd = "\r\n\r\n";
@@ -82,7 +84,8 @@ size_t NextLengthField(std::string_view text) {
 bool MessageReader::Fill() {
     char buffer[ReadChunk];
     for (;;) {
-        if (BreakPending()) {
+        // The wait for the editor is the break key's to end; the read then does not wait.
+        if (!WaitUnlessBroken(input, POLLIN)) {
             failed = true;
             return false;
         }
