@@ -10,6 +10,10 @@
 
 #include "text/break_key.h"
 
+#if defined(__EMSCRIPTEN__)
+// The browser studio's build: no signal reaches the page, and nothing it reads waits.
+bool WaitUnlessBroken(int, short) { return !BreakPending(); }
+#else
 bool WaitUnlessBroken(int descriptor, short events) {
     sigset_t every;
     sigset_t previous;
@@ -27,6 +31,7 @@ bool WaitUnlessBroken(int descriptor, short events) {
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return !broken;
 }
+#endif
 
 OpenOutcome OpenForReading(const char* path, int& descriptor) {
     descriptor = -1;
