@@ -381,13 +381,22 @@ Json Server::Exit(const Json&) {
     return nullptr;
 }
 
+// The values sent with every finding are built member by member: the library's initializer
+// lists make each member a two-value array first, three allocations more per member, and a
+// publication holds up to a hundred findings of eleven members.
 Json Server::PositionOf(const EditorDocument& document, size_t byte) const {
     const EditorPosition position = document.PositionOfByte(byte, encoding);
-    return {{"line", position.line}, {"character", position.character}};
+    Json place(Json::value_t::object);
+    place["line"] = position.line;
+    place["character"] = position.character;
+    return place;
 }
 
 Json Server::RangeOf(const EditorDocument& document, size_t from, size_t to) const {
-    return {{"start", PositionOf(document, from)}, {"end", PositionOf(document, to)}};
+    Json range(Json::value_t::object);
+    range["start"] = PositionOf(document, from);
+    range["end"] = PositionOf(document, to);
+    return range;
 }
 
 size_t Server::ByteAt(const OpenDocument& open, const Json& position) const {
@@ -401,11 +410,13 @@ std::pair<size_t, size_t> BytesOf(const EditorDocument& document, const Diagnost
 
 Json Server::DiagnosticOf(const EditorDocument& document, const Diagnostic& finding) const {
     const auto [from, to] = BytesOf(document, finding);
-    return {{"range", RangeOf(document, from, to)},
-            {"severity", ProtocolSeverity[static_cast<size_t>(finding.severity)]},
-            {"code", CheckName(finding.check)},
-            {"source", ServerName},
-            {"message", ShownMessage(finding)}};
+    Json diagnostic(Json::value_t::object);
+    diagnostic["range"] = RangeOf(document, from, to);
+    diagnostic["severity"] = ProtocolSeverity[static_cast<size_t>(finding.severity)];
+    diagnostic["code"] = CheckName(finding.check);
+    diagnostic["source"] = ServerName;
+    diagnostic["message"] = ShownMessage(finding);
+    return diagnostic;
 }
 
 // The findings to publish: at most MaxPublishedFindings of them; `unpublished` counts the rest.
