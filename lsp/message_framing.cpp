@@ -213,10 +213,10 @@ Frame MessageReader::NextFrame() {
         frame.status = Drop(static_cast<size_t>(*length)) ? FrameStatus::Unheld
                        : failed                           ? FrameStatus::Broken
                                                           : FrameStatus::End;
-        return frame;
     }
-    pending.erase(0, std::min(pending.size(), static_cast<size_t>(*length)));
-    // The room of a large body is given back, not kept for the small messages that follow.
+    if (frame.status == FrameStatus::Message) pending.erase(0, std::min(pending.size(), static_cast<size_t>(*length)));
+    // The room of a large body is given back, not kept for the small messages that follow (a
+    // shrink that finds no memory keeps it).
     if (pending.capacity() > 2 * ReadChunk && pending.size() <= ReadChunk) pending.shrink_to_fit();
     return frame;
 }
