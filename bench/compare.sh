@@ -28,6 +28,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 exe=$(realpath "${1:-$root/build/quorvin-output}")
 showcase=$(realpath "${2:-$root/examples/quorvin.frm}")
+test_clock=$(<"$root/tests/test_clock.txt")  # the clock of the tests' goldens
 runs=${RUNS:-300}
 render=${RENDER:-$(dirname "$exe")/quorvin-render}
 
@@ -206,7 +207,7 @@ check_against_preview() {
 measure_render() {
   echo "== quorvin-render: $render"
   if [ ! -x "$render" ]; then skip "every quorvin-render part" "no executable at $render"; return; fi
-  local dir="$work/render" at="2024-03-21 09:05" shape
+  local dir="$work/render" at="$test_clock" shape
   mkdir -p "$dir"
   cp "$work/heaviest.frm" "$work"/shapes/*.frm "$dir/"
   cp "$showcase" "$dir/showcase.frm"
@@ -309,7 +310,7 @@ measure_png() {
     echo "  skipped: needs $render, ansilove and hyperfine"
     return
   fi
-  "$render" --at "2024-03-21 09:05" --format cells "$showcase" | python3 -c '
+  "$render" --at "$test_clock" --format cells "$showcase" | python3 -c '
 import sys
 from pathlib import Path
 # The byte of each glyph: its picture in code page 437 (blanks and 0x7F as the dump writes them).
@@ -325,14 +326,14 @@ for row in range(25):
 Path(sys.argv[1]).write_bytes(out)
 ' "$ansilove_bin"
   local q a
-  q=$(instructions "$render" --at "2024-03-21 09:05" --format png --output "$work/showcase.png" "$showcase")
+  q=$(instructions "$render" --at "$test_clock" --format png --output "$work/showcase.png" "$showcase")
   a=$(instructions ansilove -q -t bin -c 80 -o "$work/ansilove.png" "$ansilove_bin")
   printf '  instructions (callgrind)\n'
   printf '    %-22s %10d\n' "quorvin-render png" "$q" "ansilove .bin" "$a"
   printf '    ratio to ansilove: %s\n' "$(ratio "$q" "$a")"
   local csv="$work/png.csv"
   hyperfine -N --style none --warmup 20 --runs "$runs" --export-csv "$csv" \
-    "$render --at '2024-03-21 09:05' --format png --output $work/showcase.png $showcase" \
+    "$render --at '$test_clock' --format png --output $work/showcase.png $showcase" \
     "ansilove -q -t bin -c 80 -o $work/ansilove.png $ansilove_bin" >/dev/null 2>&1
   awk -F, -v runs="$runs" '
     NR > 1 { mean[NR - 1] = $2; median[NR - 1] = $4 }

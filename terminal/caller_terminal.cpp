@@ -41,6 +41,7 @@ public:
     }
 
     void Feed(uint8_t ch) {
+        if (state_ != ParserState::Ground && heldCount_ < MaxHeld) held_[heldCount_++] = ch;
         switch (state_) {
             case ParserState::Ground: Ground(ch); return;
             case ParserState::Escape:
@@ -67,11 +68,16 @@ private:
         return static_cast<TextAttribute>((bg & 7) << BackgroundShift | (fg & ForegroundBits) |
                                           (pen_.blink ? BlinkBit : 0));
     }
-    // What an erase leaves: the whole attribute on DOS-like terminals, the background only on VT ones.
+    // What an erase leaves: the whole attribute on DOS-like terminals, the pen's two colours on
+    // PuTTY, the background only on xterm and VTE.
     ScreenCell Blank() const {
-        const TextAttribute attribute = Attribute();
-        if (profile_.eraseTakesForeground) return {BlankGlyph, static_cast<TextAttribute>(attribute & ~BlinkBit)};
-        return {BlankGlyph, static_cast<TextAttribute>((attribute & BackgroundBits) | DefaultColour)};
+        if (profile_.erase == EraseRule::WholeAttribute)
+            return {BlankGlyph, static_cast<TextAttribute>(Attribute() & ~BlinkBit)};
+        const uint32_t background = NormalColours[pen_.background & 7];
+        const uint32_t foreground = profile_.erase == EraseRule::ColoursOnly
+                                        ? NormalColours[pen_.foreground & 7] | (pen_.foreground & 8u)
+                                        : DefaultColour;
+        return {BlankGlyph, static_cast<TextAttribute>(background << BackgroundShift | foreground)};
     }
 
     void Erase(int32_t row, int32_t from, int32_t to) {
@@ -211,14 +217,26 @@ private:
     }
 
     void Ground(uint8_t ch) {
-        if (ch == ControlByte::Escape) {
-            state_ = ParserState::Escape;
-            return;
-        }
+        if (ch == ControlByte::Escape) return StartEscape();
         if ((ch < 0x20 || ch == Delete) && Control(ch)) return;
         // Byte 0 is padding on every terminal.
         if (ch == 0) return;
         Put(ch);
+    }
+
+    void StartEscape() {
+        state_ = ParserState::Escape;
+        heldCount_ = 0;
+    }
+
+    // SyncTERM (cterm.c, SEQ_BROKEN: "Broken sequence detected"): the ESC and the bytes after it
+    // are drawn as text, then the byte that broke it is read; an ESC there starts the next one.
+    void Broken(uint8_t ch) {
+        state_ = ParserState::Ground;
+        Put(ControlByte::Escape);
+        for (size_t at = 0; at + 1 < heldCount_; ++at) Ground(held_[at]);
+        if (ch == ControlByte::Escape) return StartEscape();
+        Ground(ch);
     }
 
     void StartSequence() {
@@ -238,8 +256,10 @@ private:
     // A control byte or DEL inside a sequence.
     void ControlInSequence(uint8_t ch) {
         const bool cancel = ch == Cancel || ch == Substitute;
-        if (ch == ControlByte::Escape) {
-            state_ = ParserState::Escape;
+        if (profile_.escapes == EscapeRule::BrokenShown) {
+            Broken(ch);
+        } else if (ch == ControlByte::Escape) {
+            StartEscape();
         } else if (profile_.escapes == EscapeRule::BracketOnly) {
             EndAsText(ch);
         } else if (cancel && profile_.escapes == EscapeRule::Vt) {
@@ -258,6 +278,7 @@ private:
             return;
         }
         if (profile_.escapes == EscapeRule::BracketOnly) return EndAsText(ch);
+        if (profile_.escapes == EscapeRule::BrokenShown && ch > '~') return Broken(ch);
         if (ch < 0x30) {
             state_ = ParserState::EscapeIntermediate;
             return;
@@ -273,6 +294,12 @@ private:
             return;
         }
         const bool bracketOnly = profile_.escapes == EscapeRule::BracketOnly;
+        const bool brokenShown = profile_.escapes == EscapeRule::BrokenShown;
+        // SyncTERM (cterm_ecma48.c seq_feed): a parameter after an intermediate, a private marker
+        // after the first byte, and anything past 0x7E break the sequence.
+        if (brokenShown &&
+            (ch > '~' || (intermediate_ && ch >= '0' && ch <= '?') || (ch >= 0x3C && ch <= 0x3F && heldCount_ > 2)))
+            return Broken(ch);
         // fTelnet: no parameter after an intermediate, and nothing past 0x7E, belongs to a sequence;
         // "!" is its own final.
         if (bracketOnly && (ch > '~' || (intermediate_ && ch >= '0' && ch <= '?'))) return EndAsText(ch);
@@ -423,6 +450,7 @@ private:
     }
 
     static constexpr int32_t TabStopWidth = 8;
+    static constexpr size_t MaxHeld = 256;  // the bytes of a sequence kept to draw it when it breaks
     const TerminalProfile& profile_;
     ConsoleScreen screen_;
     int32_t rows_ = ScreenRows;
@@ -437,6 +465,8 @@ private:
     int32_t count_ = 0;
     uint8_t privateMarker_ = 0;
     bool intermediate_ = false;
+    std::array<uint8_t, MaxHeld> held_{};  // the bytes since ESC
+    size_t heldCount_ = 0;
 };
 }  // namespace
 

@@ -29,6 +29,12 @@ enum class OwedWrapRule : uint8_t {
     KeptByErases,      // BS drops it and stays on column 80; an erase keeps it, and one to the end spares column 80
     CancelledByEdits,  // BS goes back to column 79; an erase drops it and takes column 80 too
 };
+// What an erase (and a scroll) leaves in the cells: the glyph is a blank, the attribute one of these.
+enum class EraseRule : uint8_t {
+    WholeAttribute,  // the pen's attribute, bright bit and all, without blink
+    ColoursOnly,     // the pen's two colours, not its bold, blink or reverse
+    BackgroundOnly,  // the pen's background, under the default light grey
+};
 enum class ControlRule : uint8_t {
     Glyphs,   // bytes 0x01-0x1F and 0x7F it does not act on are drawn as their code-page-437 glyphs
     Dropped,  // they are controls: those it does not act on draw nothing
@@ -38,6 +44,8 @@ enum class EscapeRule : uint8_t {
     Vt,               // ESC 7 and ESC 8 save and restore; a control inside a sequence acts and the
                       // sequence goes on; CAN and SUB end it
     VtWithoutCancel,  // as Vt, but CAN and SUB do nothing at all, and DEL inside a sequence acts too
+    BrokenShown,      // ESC 7 and ESC 8 as Vt; a byte no sequence holds (a control among them) breaks
+                      // it: the ESC and the bytes after it are drawn as text, then that byte is read
     BracketOnly,      // only ESC [ starts one: ESC and any other byte drop the ESC and read the byte as
                       // text; a byte no sequence holds ends it and is read as text; "ESC[m" does nothing
 };
@@ -75,7 +83,7 @@ struct TerminalProfile {
     bool restoreWithoutSaveHomes;  // "ESC[u" before any "ESC[s": home, or nothing at all
     bool placeOffScreenIgnored;    // "ESC[row;colH" past the screen leaves the cursor, not at the edge
     bool eraseDisplayHomes;        // "ESC[2J" also puts the cursor at row 1, column 1
-    bool eraseTakesForeground;     // erased cells take the whole attribute, not the background only
+    EraseRule erase;
     EscapeRule escapes;
     ControlRule controls;
     TabRule tab;
@@ -125,7 +133,7 @@ inline constexpr std::array<TerminalProfile, 7> TerminalProfiles = {{
      .restoreWithoutSaveHomes = false,
      .placeOffScreenIgnored = false,
      .eraseDisplayHomes = true,
-     .eraseTakesForeground = true,
+     .erase = EraseRule::WholeAttribute,
      .escapes = EscapeRule::Vt,
      .controls = ControlRule::Glyphs,
      .tab = TabRule::WrapsToNextRow,
@@ -150,8 +158,8 @@ inline constexpr std::array<TerminalProfile, 7> TerminalProfiles = {{
      .restoreWithoutSaveHomes = false,          // cterm.adoc SCORC: unsaved, "the cursor is not moved"
      .placeOffScreenIgnored = false,            // cterm.adoc CUP does not say; clamped as its relative moves
      .eraseDisplayHomes = true,                 // cterm.adoc ED 2: "also moves the cursor to position 1/1"
-     .eraseTakesForeground = true,              // cterm.adoc ED, EL: erased "to the current attribute"
-     .escapes = EscapeRule::Vt,                 // cterm.adoc ESC 7, ESC 8; controls inside a sequence: not settled
+     .erase = EraseRule::WholeAttribute,        // cterm.adoc ED, EL: erased "to the current attribute"
+     .escapes = EscapeRule::BrokenShown,        // cterm.c SEQ_BROKEN; cterm.adoc "Illegal combinations are displayed"
      .controls = ControlRule::Glyphs,           // cterm.c cterm_write: bytes it does not act on are printed
      .tab = TabRule::WrapsToNextRow,            // cterm.adoc HT: past the last stop, the next line
      .backspace = BackspaceRule::StopsAtColumnOne,  // cterm.adoc BS: at the first column "no operation"
@@ -175,8 +183,8 @@ inline constexpr std::array<TerminalProfile, 7> TerminalProfiles = {{
      .restoreWithoutSaveHomes = false,
      .placeOffScreenIgnored = false,
      .eraseDisplayHomes = true,
-     .eraseTakesForeground = true,
-     .escapes = EscapeRule::Vt,
+     .erase = EraseRule::WholeAttribute,
+     .escapes = EscapeRule::BrokenShown,
      .controls = ControlRule::Glyphs,
      .tab = TabRule::WrapsToNextRow,
      .backspace = BackspaceRule::StopsAtColumnOne,
@@ -201,7 +209,7 @@ inline constexpr std::array<TerminalProfile, 7> TerminalProfiles = {{
      .restoreWithoutSaveHomes = true,           // power_on: savecurs 0,0
      .placeOffScreenIgnored = false,            // CUP: CLAMP, then move() clips
      .eraseDisplayHomes = false,                // 'J': erase_lots, the cursor stays
-     .eraseTakesForeground = false,             // set_erase_char ("BCE" on): the pen's colours, never its bold
+     .erase = EraseRule::ColoursOnly,           // set_erase_char, "BCE" on: ATTR_FGMASK | ATTR_BGMASK
      .escapes = EscapeRule::VtWithoutCancel,    // the C0 switch below DO_CTRLS has no CAN or SUB; DEL acts there too
      .controls = ControlRule::Dropped,          // the C0 switch has no default: other controls draw nothing
      .tab = TabRule::StopsAtLastColumn,         // case '\t': clamped to cols - 1
@@ -228,7 +236,7 @@ inline constexpr std::array<TerminalProfile, 7> TerminalProfiles = {{
      .restoreWithoutSaveHomes = true,           // cursor.c CursorRestoreFlags: a slot never saved is row 0, column 0
      .placeOffScreenIgnored = false,            // cursor.c CursorSet clamps
      .eraseDisplayHomes = false,                // util.c ClearScreen: the cursor stays
-     .eraseTakesForeground = false,             // util.c ClearCurBackground: the background colour only
+     .erase = EraseRule::BackgroundOnly,        // util.c ClearCurBackground: the background colour only
      .escapes = EscapeRule::Vt,                 // VTPrsTbl.c, charproc.c CASE_CAN, CASE_SUB: ResetState
      .controls = ControlRule::Dropped,          // VTPrsTbl.c ansi_table: CASE_IGNORE
      .tab = TabRule::StopsAtLastColumn,         // tabs.c TabToNextStop: clamped to the last column
@@ -257,7 +265,7 @@ inline constexpr std::array<TerminalProfile, 7> TerminalProfiles = {{
      .restoreWithoutSaveHomes = true,           // not settled in the files read: taken as xterm
      .placeOffScreenIgnored = false,            // vteseq.cc CUP: collect1 clamps to the rows and columns
      .eraseDisplayHomes = false,                // vte.cc clear_screen keeps the cursor's row
-     .eraseTakesForeground = false,             // vte.cc: erases fill with m_color_defaults, the background
+     .erase = EraseRule::BackgroundOnly,        // vte.cc: erases fill with m_color_defaults, the background
      .escapes = EscapeRule::Vt,                 // its parser; SUB draws nothing here (not settled)
      .controls = ControlRule::Dropped,          // vteseq.cc: the other C0 handlers do nothing
      .tab = TabRule::StopsAtLastColumn,         // vteseq.cc HT: move_cursor_tab_forward stops at the margin
@@ -282,7 +290,7 @@ inline constexpr std::array<TerminalProfile, 7> TerminalProfiles = {{
      .restoreWithoutSaveHomes = true,           // Ansi.ts: _AnsiXY starts at 1,1 ('u' says otherwise)
      .placeOffScreenIgnored = true,             // Crt.ts GotoXY: coordinates outside the window are ignored
      .eraseDisplayHomes = true,                 // Ansi.ts 'J' 2: Crt.ts ClrScr, GotoXY(1, 1)
-     .eraseTakesForeground = true,              // Crt.ts ClrEol, ClrScr: the current text attributes
+     .erase = EraseRule::WholeAttribute,        // Crt.ts ClrEol, ClrScr: the current text attributes
      .escapes = EscapeRule::BracketOnly,        // Ansi.ts Write: the parser states; 'm' reads no parameter as nothing
      .controls = ControlRule::Glyphs,           // WriteASCII: all but 0, 7, 8, 9, 10, 12, 13 go to the screen
      .tab = TabRule::EighthColumnsThenWraps,    // WriteASCII 0x09: X += 8 - (X % 8), at most 80; from 80 the next row

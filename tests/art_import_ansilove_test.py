@@ -14,6 +14,7 @@ Usage: art_import_ansilove_test.py <quorvin-render> [folder to keep the files in
 """
 
 import os
+import pathlib
 import re
 import shutil
 import struct
@@ -24,7 +25,7 @@ import tempfile
 from png_reader import decode_png
 
 SKIP = 77
-AT = "2024-03-21 09:05"
+AT = pathlib.Path(__file__).with_name("test_clock.txt").read_text().strip()  # the tests' clock
 COLUMNS, ROWS = 80, 25
 CELL_WIDTH, CELL_HEIGHT = 8, 16
 ESC = b"\x1b"

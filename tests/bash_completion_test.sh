@@ -8,6 +8,7 @@ set -u
 completion=$(realpath "$1")
 render=$(realpath "$2")
 manual=$(realpath "$3")
+test_clock=$(<"$(dirname "$(realpath "${BASH_SOURCE[0]}")")/test_clock.txt")  # any --at value will do
 failures=0
 # shellcheck source=/dev/null
 source "$completion"
@@ -51,7 +52,7 @@ expect 'syncterm syncterm-25' quorvin-render --terminal s
 expect 'board ftelnet putty syncterm syncterm-25 vte xterm' quorvin-render --terminal ''
 expect 'utf-8' quorvin-render --to u
 expect 'DAY.JSON callers.json folder' quorvin-render --callers ''
-expect 'BOARD.FRM folder other.frm quorvin.frm' quorvin-render --at '"2024-03-21 09:05"' ''
+expect 'BOARD.FRM folder other.frm quorvin.frm' quorvin-render --at "\"$test_clock\"" ''
 expect 'BOARD.FRM' quorvin-render B
 expect 'logo.ans' quorvin-render --import-art l
 expect 'notes.txt' quorvin-render --convert n

@@ -13,6 +13,7 @@ build_dir=$3
 [[ $source_dir == /* ]] || source_dir=$PWD/$source_dir
 [[ $build_dir == /* ]] || build_dir=$PWD/$build_dir
 source "$source_dir/tests/tmux_support.sh"
+test_clock=$(<"$(dirname "${BASH_SOURCE[0]}")/test_clock.txt")  # the tests' clock, as --at takes it
 crlf() { printf '%s\r\n' "$@"; }
 skip_code=77
 needs() {
@@ -29,7 +30,7 @@ start_watch() {
   pane_number=$((pane_number + 1))
   pane=p$pane_number
   tmux_private new-session -d -s "$pane" -x "$columns" -y "$rows" -c "$folder" \
-    "$(printf '%q' "$binary") --watch --at '2024-03-21 09:05' $*; sleep 600"
+    "$(printf '%q' "$binary") --watch --at $(printf '%q' "$test_clock") $*; sleep 600"
 }
 screen() { tmux_private capture-pane -p -t "$pane" 2>&1; }
 # shows <text>: until the pane shows it, at most 10 seconds.
@@ -117,7 +118,7 @@ png_and_html_draw_the_vga_font() {
     for font in default vga unifont; do
       local options=()
       [ $font = default ] || options=(--font "$font")
-      "$binary" --at "2024-03-21 09:05" --format $form "${options[@]}" -o "$work/$font.$form" "$template" \
+      "$binary" --at "$test_clock" --format $form "${options[@]}" -o "$work/$font.$form" "$template" \
         2>"$work/font.err" || { why="--format $form ${options[*]}: $(cat "$work/font.err")"; return 1; }
     done
     cmp -s "$work/default.$form" "$work/vga.$form" || { why="the default $form is not --font vga"; return 1; }

@@ -801,7 +801,7 @@ namespace {
 // call's own text where the passes leave it (a sixth "@NAME(1)", a second "$PERCENT(" without a
 // "$percent" in small letters after it); a "$PERCENT(" shows its arguments filled in and its share.
 TEST(LanguageServerTest, HoverFollowsTheLinesPrintedExpansion) {
-    ServerProcess server({"--at", "2024-03-21 09:05"});
+    ServerProcess server({"--at", FixedAt});
     server.Initialize();
     std::string names;
     for (int i = 0; i < 7; ++i) names += "@NAME(1)";

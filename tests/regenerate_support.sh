@@ -3,6 +3,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 render="${1:-$root/build/quorvin-render}"
+test_clock=$(<"$root/tests/test_clock.txt")
 
 # render_forms TEMPLATE STEM WHAT FORMAT:EXTENSION...: writes STEM.EXTENSION in each FORMAT; stops
 # the script when quorvin-render fails, naming WHAT.
@@ -11,7 +12,7 @@ render_forms() {
   shift 3
   for pair in "$@"; do
     status=0
-    "$render" --at "2024-03-21 09:05" --format "${pair%%:*}" --output "$stem.${pair##*:}" "$template" || status=$?
+    "$render" --at "$test_clock" --format "${pair%%:*}" --output "$stem.${pair##*:}" "$template" || status=$?
     if [ "$status" -ne 0 ]; then
       echo "regenerate.sh: $what ended with exit code $status in the ${pair%%:*} form" >&2
       exit 1

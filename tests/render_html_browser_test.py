@@ -16,6 +16,7 @@ Usage: render_html_browser_test.py [--text-only] <quorvin-render> <template>
 import json
 import html
 import os
+import pathlib
 import re
 import shutil
 import subprocess
@@ -24,7 +25,7 @@ import tempfile
 
 from png_reader import decode_png
 
-AT = "2024-03-21 09:05"
+AT = pathlib.Path(__file__).with_name("test_clock.txt").read_text().strip()  # the tests' clock
 COLUMNS, ROWS = 80, 25
 # Cell width, scale and the browser window for each geometry checked.
 GEOMETRIES = [(8, 1, 700, 460), (9, 2, 1500, 860)]

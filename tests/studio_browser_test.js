@@ -370,6 +370,14 @@ async function terminalCase(browser, folder) {
   "putty chosen: each outline lies over its cells");
   const status = await page.$eval("#run-status", (element) => element.textContent);
   check(status.endsWith("; PuTTY shows 8 cells otherwise (outlined)"), `the status counts them (${status})`);
+  // The link carries the choice; view=preview of it is --terminal's picture.
+  const link = await page.$eval("#link", (input) => input.value);
+  check(link.endsWith("&terminal=putty"), `the link names the terminal (${link.slice(-20)})`);
+  const view = await openStudio(browser, pagePath, `${link.replace(/^[^#]*#/, "")}&view=preview`);
+  const shot = await view.screenshot({ type: "png", clip: { x: 0, y: 0, width: 640, height: 400 } });
+  check((await comparePngs(view, shot, renderPng(file, ["--terminal", "putty"]))) === "",
+    "view=preview with terminal=putty equals --terminal putty's png");
+  await view.close();
   started = await generation(page);
   await page.select("#terminal", "0");
   await waitForRun(page, started);
@@ -383,7 +391,8 @@ async function terminalCase(browser, folder) {
 async function badLinkCases(browser) {
   for (const [hash, expected] of [
     ["t=QUJD&at=2024-02-30T09:05&view=check", /^quorvin-studio: invalid at value "2024-02-30T09:05": there is no such day/],
-    ["t=%%%&at=2024-03-21T09:05&view=preview", /^quorvin-studio: the link's template is not base64url/],
+    [`t=%%%&at=${AT}&view=preview`, /^quorvin-studio: the link's template is not base64url/],
+    ["t=QUJD&terminal=dos&view=preview", /^quorvin-studio: the link's terminal "dos" is none of --terminal's/],
   ]) {
     const page = await openStudio(browser, pagePath, hash);
     const shown = await page.$eval("#findings", (element) => element.textContent);

@@ -9,8 +9,9 @@ const path = require("path");
 const url = require("url");
 
 const SKIP = 77;
-const AT = "2024-03-21T09:05";
-const RENDER_AT = AT.replace("T", " ");
+// The tests' clock, as quorvin-render --at takes it, and as the studio's address writes it.
+const RENDER_AT = fs.readFileSync(path.join(__dirname, "test_clock.txt"), "latin1").trim();
+const AT = RENDER_AT.replace(" ", "T");
 
 function findChromium() {
   for (const candidate of ["/usr/bin/chromium", "/usr/bin/chromium-browser"]) {

@@ -17,7 +17,8 @@ render=${3:-}
 [[ -z $render || $render == /* ]] || render=$PWD/$render
 pane_program=("$binary")  # what run_in_pane runs
 [[ $source_dir == /* ]] || source_dir=$PWD/$source_dir
-fixed_clock='2024-03-21 09:05:00'
+test_clock=$(<"$(dirname "${BASH_SOURCE[0]}")/test_clock.txt")  # the tests' clock, as --at takes it
+fixed_clock="$test_clock:00"  # for faketime
 sentinel='quorvin-session-ended'
 skip_code=77
 
@@ -271,7 +272,7 @@ if [ -n "$render" ]; then
   case_dir="$work/render-narrow"
   mkdir -p "$case_dir"
   cp "$source_dir/examples/quorvin.frm" "$case_dir/"
-  pane_program=("$render" --at "2024-03-21 09:05")
+  pane_program=("$render" --at "$test_clock")
   if run_in_pane render-narrow "$case_dir" 70 TERM=xterm; then
     expect_status "$case_dir" 0
     expect_rows "$case_dir" "$source_dir/examples/expected/quorvin.txt"
@@ -293,7 +294,7 @@ if [ -n "$render" ]; then
   case_dir="$work/render-ansi"
   mkdir -p "$case_dir"
   cp "$source_dir/examples/quorvin.frm" "$case_dir/"
-  pane_program=("$render" --at "2024-03-21 09:05" --format ansi)
+  pane_program=("$render" --at "$test_clock" --format ansi)
   if run_in_pane render-ansi "$case_dir" 100 NO_COLOR=1 TERM=xterm; then
     expect_status "$case_dir" 0
     expect_rows "$case_dir" "$source_dir/examples/expected/quorvin.txt"

@@ -12,6 +12,7 @@ Usage: terminal_tmux_test.py <quorvin-render> <source folder> [folder to keep th
 """
 
 import os
+import pathlib
 import re
 import shutil
 import subprocess
@@ -20,7 +21,7 @@ import tempfile
 import time
 
 SKIP = 77
-AT = "2024-03-21 09:05"
+AT = pathlib.Path(__file__).with_name("test_clock.txt").read_text().strip()  # the tests' clock
 COLUMNS, ROWS = 80, 24
 # The console's colour of each ANSI colour number (black, red, green, yellow, blue, magenta, cyan, white).
 CONSOLE_OF_ANSI = [0, 4, 2, 6, 1, 5, 3, 7]

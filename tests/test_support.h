@@ -14,9 +14,19 @@
 #include "run/program_run.h"
 #include "text/exit_codes.h"
 
-inline constexpr ClockReading FixedClock{2024, 3, 21, 9, 5};
-// FixedClock as quorvin-render --at takes it; also the clock of the goldens and the expected screens.
-inline constexpr const char* FixedAt = "2024-03-21 09:05";
+// The tests' clock as quorvin-render --at takes it ("YYYY-MM-DD HH:MM"), stated once in
+// tests/test_clock.txt, which the scripts read too; also the clock of the goldens and the
+// expected screens.
+inline constexpr const char* FixedAt = QUORVIN_TEST_CLOCK;
+constexpr uint16_t DigitsOfFixedAt(size_t start, size_t count) {
+    uint16_t value = 0;
+    for (size_t at = start; at < start + count; ++at) value = static_cast<uint16_t>(value * 10 + (FixedAt[at] - '0'));
+    return value;
+}
+inline constexpr ClockReading FixedClock{DigitsOfFixedAt(0, 4), DigitsOfFixedAt(5, 2), DigitsOfFixedAt(8, 2),
+                                         DigitsOfFixedAt(11, 2), DigitsOfFixedAt(14, 2)};
+static_assert(std::string_view(FixedAt).size() == 16 && FixedAt[4] == '-' && FixedAt[10] == ' ' && FixedAt[13] == ':',
+              "tests/test_clock.txt holds YYYY-MM-DD HH:MM");
 
 // The template bytes run in-process with the fixed clock, presented as plain text.
 RunOutput RunTemplate(std::string_view templateBytes, PresentationMode mode = PresentationMode::PlainText);

@@ -4,7 +4,8 @@
 # one, as many editors save. After each save the pane must show the new screen and the findings
 # of --check under it, without having scrolled. A resize to 80x24 says which rows are hidden, one
 # to 80x25 draws the board's 25 rows with the status in the window title, f swaps in the findings and back; q must end the mode and give
-# the shell's screen back, and so must Ctrl-C.
+# the shell's screen back, and so must Ctrl-C. With --terminal putty, PuTTY's 24 rows and its
+# late wrap show, the status on row 25 naming the profile.
 # Usage: watch_session_test.sh <quorvin-render binary> <source folder>
 # Exit 0 on success, 1 on a failure, 77 (skipped) without tmux.
 set -u
@@ -21,6 +22,7 @@ fi
 
 failures=0
 source "$(dirname "$0")/tmux_support.sh"
+test_clock=$(<"$(dirname "${BASH_SOURCE[0]}")/test_clock.txt")  # the tests' clock, as --at takes it
 fail() {
   echo "FAIL [$step]: $*"
   failures=$((failures + 1))
@@ -52,7 +54,7 @@ crlf '[HEADER_BEGIN]' $'\e[2JFirst version' '[USER]' '@NAME(20)|' '[HEADER_END]'
 
 step=start
 tmux_private new-session -d -s watch -x 100 -y 32 -c "$work" \
-  "printf 'shell before\n'; $(printf '%q' "$binary") --watch --at '2024-03-21 09:05'; echo \"watch ended \$?\"; sleep 600"
+  "printf 'shell before\n'; $(printf '%q' "$binary") --watch --at $(printf '%q' "$test_clock"); echo \"watch ended \$?\"; sleep 600"
 wait_for "First version" || exit 1
 wait_for "no findings - q ends"
 expect_row 1 "First version"
@@ -122,6 +124,18 @@ tmux_private new-session -d -s "$session" -x 100 -y 32 -c "$work" \
 wait_for "q ends" || exit 1
 tmux_private send-keys -t "$session" C-c
 wait_for "watch ended 0"
+
+step="--terminal putty at 80x25"
+# PuTTY's 24 rows, its late wrap (the line after a full row moves up one), the status on row 25.
+session=putty
+crlf '[HEADER_BEGIN]' $'\e[2J\e[H'"$(printf 'x%.0s' {1..80})" 'next' '[USER]' '[HEADER_END]' > "$work/putty.frm"
+tmux_private new-session -d -s "$session" -x 80 -y 25 -c "$work" \
+  "$(printf '%q' "$binary") --watch --terminal putty --at '2024-03-21 09:05' putty.frm; sleep 600"
+wait_for "f: findings" || exit 1
+expect_row 2 "next"
+status_row=$(pane | sed -n 25p)
+[[ $status_row == " putty.frm on putty - saved "* ]] || fail "status row is '$status_row'"
+tmux_private send-keys -t "$session" q
 
 [ $failures -eq 0 ] && echo "watch session: all checks passed"
 [ $failures -eq 0 ]
