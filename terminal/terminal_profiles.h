@@ -42,8 +42,10 @@ enum class ControlRule : uint8_t {
 // How escape sequences are read, past the finals the screen knows.
 enum class EscapeRule : uint8_t {
     Vt,               // ESC 7 and ESC 8 save and restore; a control inside a sequence acts and the
-                      // sequence goes on; CAN and SUB end it
+                      // sequence goes on; CAN and SUB end it, and SUB draws U+2426 wherever it comes
     VtWithoutCancel,  // as Vt, but CAN and SUB do nothing at all, and DEL inside a sequence acts too
+    BrokenShown,      // ESC 7 and ESC 8 as Vt; a byte no sequence holds (a control among them) breaks
+                      // it: the ESC and the bytes after it are drawn as text, then that byte is read
     BracketOnly,      // only ESC [ starts one: ESC and any other byte drop the ESC and read the byte as
                       // text; a byte no sequence holds ends it and is read as text; "ESC[m" does nothing
 };
@@ -154,10 +156,10 @@ inline constexpr std::array<TerminalProfile, 7> TerminalProfiles = {{
      .obeysAutowrapMode = true,                 // cterm.adoc DECRST 7: the last column is overwritten
      .save = SaveRule::Position,                // cterm.adoc SCOSC; ESC 7 "same as CSI s"
      .restoreWithoutSaveHomes = false,          // cterm.adoc SCORC: unsaved, "the cursor is not moved"
-     .placeOffScreenIgnored = false,            // cterm.adoc CUP does not say; clamped as its relative moves
+     .placeOffScreenIgnored = false,            // cterm_ecma48.c cterm_handle_cup clamps to CURR_MAXY, CURR_MAXX
      .eraseDisplayHomes = true,                 // cterm.adoc ED 2: "also moves the cursor to position 1/1"
      .erase = EraseRule::WholeAttribute,        // cterm.adoc ED, EL: erased "to the current attribute"
-     .escapes = EscapeRule::Vt,                 // cterm.adoc ESC 7, ESC 8; controls inside a sequence: not settled
+     .escapes = EscapeRule::BrokenShown,        // cterm.c SEQ_BROKEN; cterm.adoc "Illegal combinations are displayed"
      .controls = ControlRule::Glyphs,           // cterm.c cterm_write: bytes it does not act on are printed
      .tab = TabRule::WrapsToNextRow,            // cterm.adoc HT: past the last stop, the next line
      .backspace = BackspaceRule::StopsAtColumnOne,  // cterm.adoc BS: at the first column "no operation"
@@ -182,7 +184,7 @@ inline constexpr std::array<TerminalProfile, 7> TerminalProfiles = {{
      .placeOffScreenIgnored = false,
      .eraseDisplayHomes = true,
      .erase = EraseRule::WholeAttribute,
-     .escapes = EscapeRule::Vt,
+     .escapes = EscapeRule::BrokenShown,
      .controls = ControlRule::Glyphs,
      .tab = TabRule::WrapsToNextRow,
      .backspace = BackspaceRule::StopsAtColumnOne,
@@ -235,7 +237,7 @@ inline constexpr std::array<TerminalProfile, 7> TerminalProfiles = {{
      .placeOffScreenIgnored = false,            // cursor.c CursorSet clamps
      .eraseDisplayHomes = false,                // util.c ClearScreen: the cursor stays
      .erase = EraseRule::BackgroundOnly,        // util.c ClearCurBackground: the background colour only
-     .escapes = EscapeRule::Vt,                 // VTPrsTbl.c, charproc.c CASE_CAN, CASE_SUB: ResetState
+     .escapes = EscapeRule::Vt,                 // VTPrsTbl.c; charproc.c CASE_CAN, CASE_SUB (draws U+2426)
      .controls = ControlRule::Dropped,          // VTPrsTbl.c ansi_table: CASE_IGNORE
      .tab = TabRule::StopsAtLastColumn,         // tabs.c TabToNextStop: clamped to the last column
      .backspace = BackspaceRule::StopsAtColumnOne,  // cursor.c CursorBack, reverseWrap False
@@ -264,7 +266,7 @@ inline constexpr std::array<TerminalProfile, 7> TerminalProfiles = {{
      .placeOffScreenIgnored = false,            // vteseq.cc CUP: collect1 clamps to the rows and columns
      .eraseDisplayHomes = false,                // vte.cc clear_screen keeps the cursor's row
      .erase = EraseRule::BackgroundOnly,        // vte.cc: erases fill with m_color_defaults, the background
-     .escapes = EscapeRule::Vt,                 // its parser; SUB draws nothing here (not settled)
+     .escapes = EscapeRule::Vt,                 // its parser; vteseq.cc SUB: insert_char(0x2426)
      .controls = ControlRule::Dropped,          // vteseq.cc: the other C0 handlers do nothing
      .tab = TabRule::StopsAtLastColumn,         // vteseq.cc HT: move_cursor_tab_forward stops at the margin
      .backspace = BackspaceRule::StopsAtColumnOne,  // vteseq.cc BS: move_cursor_backward
