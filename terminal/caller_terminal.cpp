@@ -391,6 +391,16 @@ private:
         MoveTo(row, column);
     }
 
+    // CUU, CUD, CUF, CUB: a count of 0 moves one, or nothing on SyncTERM.
+    void Move(uint8_t final) {
+        if (profile_.zeroMoveStays && parameters_[0] == 0) return;
+        const int32_t count = Parameter(0, 1);
+        if (final == 'A') MoveTo(row_ - count, column_);
+        else if (final == 'B') MoveTo(row_ + count, column_);
+        else if (final == 'C') MoveTo(row_, column_ + count);
+        else MoveTo(row_, column_ - count);
+    }
+
     void SetAutowrap(bool on) {
         if (!profile_.obeysAutowrapMode) return;
         autowrap_ = on;
@@ -404,10 +414,10 @@ private:
             return;
         }
         switch (final) {
-            case 'A': MoveTo(row_ - Parameter(0, 1), column_); return;
-            case 'B': MoveTo(row_ + Parameter(0, 1), column_); return;
-            case 'C': MoveTo(row_, column_ + Parameter(0, 1)); return;
-            case 'D': MoveTo(row_, column_ - Parameter(0, 1)); return;
+            case 'A':
+            case 'B':
+            case 'C':
+            case 'D': Move(final); return;
             case 'H':
             case 'f': Place(); return;
             case 'J': EraseDisplay(std::max(parameters_[0], 0)); return;

@@ -68,6 +68,7 @@ TEST(CallerTerminals, EveryRowOfTheTableDrawsAsItsSourceSays) {
         {"ESC[2J", "ab\x1b[2Jc", {Kind::Putty, Kind::Xterm, Kind::Vte}, {1, 3, 'c', 0x07}, {1, 1, 'c', 0x07}},
         {"bold", "\x1b[1;31mA", {Kind::Vte}, {1, 1, 'A', 0x04}, {1, 1, 'A', 0x0C}},
         {"blink", "\x1b[5;32;44mA", {}, {1, 1, 'A', 0x00}, {1, 1, 'A', 0x92}},
+        {"ESC[0C", "ab\x1b[0Cc", {Kind::Syncterm, Kind::Syncterm25}, {1, 3, 'c', 0x07}, {1, 4, 'c', 0x07}},
         {"a move past the edge", "\x1b[99C\x1b[99B", {}, {}, {0, 0, 0, 0}},
         {"TAB from column 76",
          std::string(75, '.') + "\tx",
