@@ -13,6 +13,9 @@ constexpr uint8_t Delete = 0x7F;
 constexpr uint8_t VerticalTab = 0x0B;
 constexpr uint8_t Cancel = 0x18;
 constexpr uint8_t Substitute = 0x1A;
+// xterm (charproc.c CASE_SUB, decTerminalID 420) and VTE (vteseq.cc SUB) draw SUB as U+2426, the
+// reversed question mark, which no code-page-437 cell holds: its nearest glyph, the inverted one.
+constexpr uint8_t SubstituteStandIn = 0xA8;
 constexpr uint8_t DefaultColour = 7;
 
 enum class ParserState : uint8_t { Ground, Escape, EscapeIntermediate, Csi };
@@ -200,6 +203,11 @@ private:
                 if (profile_.formFeed == FormFeedRule::ClearsAndHomes) ClearAndHome();
                 else LineFeed();
                 return true;
+            case Substitute:
+                if (profile_.escapes != EscapeRule::Vt || profile_.controls != ControlRule::Dropped)
+                    return profile_.controls == ControlRule::Dropped;
+                Put(SubstituteStandIn);
+                return true;
             case VerticalTab:
                 if (!profile_.verticalTabFeeds) return false;
                 LineFeed();
@@ -264,6 +272,7 @@ private:
             EndAsText(ch);
         } else if (cancel && profile_.escapes == EscapeRule::Vt) {
             state_ = ParserState::Ground;
+            if (ch == Substitute) Put(SubstituteStandIn);
         } else if (cancel || (ch == Delete && profile_.escapes != EscapeRule::VtWithoutCancel)) {
             // CAN and SUB on PuTTY, DEL on xterm and VTE: nothing at all.
         } else {
@@ -357,6 +366,16 @@ private:
         MoveTo(row, column);
     }
 
+    // CUU, CUD, CUF, CUB: a count of 0 moves one, or nothing on SyncTERM.
+    void Move(uint8_t final) {
+        if (profile_.zeroMoveStays && parameters_[0] == 0) return;
+        const int32_t count = Parameter(0, 1);
+        if (final == 'A') MoveTo(row_ - count, column_);
+        else if (final == 'B') MoveTo(row_ + count, column_);
+        else if (final == 'C') MoveTo(row_, column_ + count);
+        else MoveTo(row_, column_ - count);
+    }
+
     void SetAutowrap(bool on) {
         if (!profile_.obeysAutowrapMode) return;
         autowrap_ = on;
@@ -370,10 +389,10 @@ private:
             return;
         }
         switch (final) {
-            case 'A': MoveTo(row_ - Parameter(0, 1), column_); return;
-            case 'B': MoveTo(row_ + Parameter(0, 1), column_); return;
-            case 'C': MoveTo(row_, column_ + Parameter(0, 1)); return;
-            case 'D': MoveTo(row_, column_ - Parameter(0, 1)); return;
+            case 'A':
+            case 'B':
+            case 'C':
+            case 'D': Move(final); return;
             case 'H':
             case 'f': Place(); return;
             case 'J': EraseDisplay(std::max(parameters_[0], 0)); return;
