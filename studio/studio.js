@@ -30,17 +30,6 @@ function answerBytes(which = 0) {
 }
 function answerText(which = 0) { return core.decoder.decode(answerBytes(which)); }
 
-// Where each of the board's lines begins in the editor's text. The board ends a line at CR: the
-// core gives a CR LF as a line feed and a lone CR as its glyph, so both end a line here.
-const LONE_CARRIAGE_RETURN = "\u266A";
-function boardLineStarts(text) {
-  const starts = [0];
-  for (let i = 0; i < text.length; ++i) {
-    if (text[i] === "\n" || text[i] === LONE_CARRIAGE_RETURN) starts.push(i + 1);
-  }
-  return starts;
-}
-
 // The template's bytes and the address's text: base64url without padding.
 function toBase64Url(bytes) {
   let binary = "";
@@ -109,7 +98,7 @@ function runCheck() {
   const lines = answerText().split("\n");
   for (let i = 0; i < count; ++i) {
     findings.push({
-      text: lines[i], line: m._studio_finding_line(i), column: m._studio_finding_column(i),
+      text: lines[i], start: m._studio_finding_start(i), lineEnd: m._studio_finding_line_end(i),
       severity: SEVERITIES[m._studio_finding_severity(i)] || "note",
     });
   }
@@ -292,7 +281,7 @@ class Studio {
       button.type = "button";
       button.className = finding.severity;
       button.textContent = finding.text;
-      button.addEventListener("click", () => this.goTo(finding.line, finding.column));
+      button.addEventListener("click", () => this.goTo(finding.start, finding.lineEnd));
       item.append(button);
       list.append(item);
     }
@@ -300,26 +289,24 @@ class Studio {
     document.body.dataset.checked = String(this.generation);
   }
 
-  // The cursor to the board's line `line`, column `column` (1-based; 0 for the line's start), in view.
-  goTo(line, column) {
+  // A finding selected from its first character to its line's end, in view; the core places both
+  // in the editor's text through the board's line index.
+  goTo(start, lineEnd) {
     const text = this.editor.value;
-    const starts = boardLineStarts(text);
-    const target = Math.min(Math.max(line, 1), starts.length);
-    const offset = starts[target - 1];
-    const end = target < starts.length ? starts[target] - 1 : text.length;
+    const offset = Math.min(start, text.length);
     this.editor.focus();
-    this.editor.setSelectionRange(offset + Math.min(Math.max(column - 1, 0), end - offset), end);
+    this.editor.setSelectionRange(offset, Math.min(Math.max(lineEnd, offset), text.length));
     const lineHeight = parseFloat(getComputedStyle(this.editor).lineHeight) || 18;
-    const row = text.slice(0, offset).split("\n").length;
+    const row = text.slice(0, offset).split("\n").length;  // the editor's own rows, for the scroll
     this.editor.scrollTop = Math.max(0, (row - 3) * lineHeight);
     this.showPosition();
   }
 
-  // The position as the findings give it: the board's line and the column in it.
+  // The position as the findings give it, from the core: the board's line and the column in it.
   showPosition() {
-    const starts = boardLineStarts(this.editor.value.slice(0, this.editor.selectionStart));
-    const column = this.editor.selectionStart - starts[starts.length - 1] + 1;
-    this.$("position").textContent = `Line ${starts.length}, column ${column}`;
+    const before = this.editor.value.slice(0, this.editor.selectionStart);
+    const line = withText(before, (p, n) => core.module._studio_place_of_text(p, n));
+    this.$("position").textContent = `Line ${line}, column ${core.module._studio_place_column()}`;
   }
 
   blink() {

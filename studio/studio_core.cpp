@@ -24,9 +24,13 @@
 #include "process/tool_input.h"
 #include "run/clock_values.h"
 #include "run/program_run.h"
+#include "run/template_model.h"
 #include "terminal/caller_terminal.h"
+#include "terminal/glyph_characters.h"
 #include "terminal/glyphs.h"
 #include "terminal/terminal_profiles.h"
+#include "text/line_index.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -50,6 +54,9 @@ struct StudioState {
     std::vector<CellSpan> differences;      // where `shown` differs from the board's screen
     std::array<CanvasPicture, 2> pictures;  // shown, and blinking cells dark; the second empty without blink
     std::vector<Diagnostic> findings;
+    // Where each finding begins in the editor's text, and where its line's content ends there.
+    std::vector<std::pair<uint32_t, uint32_t>> findingPlaces;
+    LinePlace place{1, 1};  // the last place asked for with studio_place_of_text
     std::optional<ConversionFault> fault;
     // The texts an entry leaves: the main one, its messages, and what an import understood.
     std::array<std::string, 3> answers;
@@ -259,6 +266,67 @@ EMSCRIPTEN_KEEPALIVE void studio_template() { Studio().answers[0] = Studio().tem
 
 // --check over the last run's template, for a file named quorvin.frm: the number of findings,
 // their lines as --check writes them as the answer, and each one's place.
+}  // extern "C"
+
+namespace {
+// Template bytes to offsets in the editor's text (TemplateToUtf8): a CR LF is one line feed there,
+// every other byte one character; the board's lines hold no CR LF but at their ends.
+class EditorOffsets {
+public:
+    explicit EditorOffsets(std::string_view bytes) : lines(ReadLines(bytes)) {
+        uint32_t pairs = 0;
+        for (size_t line = 0; line < lines.lines.size(); ++line) {
+            pairsBefore.push_back(pairs);
+            const bool crLf =
+                line + 1 < lines.lines.size() && lines.lines[line + 1].start - lines.lines[line].contentEnd == 2;
+            pairs += crLf ? 1 : 0;
+        }
+    }
+    // The finding's first byte and its line's content end.
+    std::pair<uint32_t, uint32_t> Of(const Diagnostic& finding) const {
+        const size_t line = lines.Index().LinesBeginningBy(finding.start);
+        if (line == 0) return {static_cast<uint32_t>(finding.start), static_cast<uint32_t>(finding.end)};
+        const size_t end = std::max<size_t>(lines.lines[line - 1].contentEnd, finding.start);
+        return {static_cast<uint32_t>(finding.start - pairsBefore[line - 1]),
+                static_cast<uint32_t>(end - pairsBefore[line - 1])};
+    }
+
+private:
+    FileLines lines;
+    std::vector<uint32_t> pairsBefore;  // for each line, the CR LF line ends before it
+};
+
+// The template bytes of the editor's text: each character its byte, a line feed the CR LF it
+// stands for, a character without a byte its UTF-8 bytes, as the editor server keeps one.
+std::string BytesOfEditorText(std::string_view text) {
+    std::string bytes;
+    bytes.reserve(text.size() + text.size() / 8);
+    for (size_t at = 0; at < text.size();) {
+        const Utf8Character character = DecodeUtf8(text, at);
+        const size_t length = character.length == 0 ? 1 : character.length;
+        const std::optional<uint8_t> byte = character.length == 0 ? std::nullopt : Cp437ByteOfCharacter(character.code);
+        if (character.code == '\n' && character.length == 1) bytes += "\r\n";
+        else if (byte) bytes += static_cast<char>(*byte);
+        else bytes.append(text, at, length);
+        at += length;
+    }
+    return bytes;
+}
+}  // namespace
+
+extern "C" {
+// The board's line and column (from 1, in bytes, as the findings count them) where the editor's
+// text `utf8` ends, through the same line index as the findings: the line as the answer, the
+// column from studio_place_column.
+EMSCRIPTEN_KEEPALIVE int32_t studio_place_of_text(const uint8_t* utf8, uint32_t size) {
+    // The cursor's place is that of a character typed there: after a final line end the board
+    // reads a line only once it holds something, so a blank stands for the character.
+    const std::string bytes = BytesOfEditorText(Bytes(utf8, size)) + ' ';
+    Studio().place = ReadLines(bytes).Index().PlaceOf(bytes.size() - 1);
+    return Studio().place.line;
+}
+EMSCRIPTEN_KEEPALIVE int32_t studio_place_column() { return Studio().place.column; }
+
 EMSCRIPTEN_KEEPALIVE uint32_t studio_check() {
     StudioState& studio = Studio();
     // As much of the template as --check reads of a file, checked as --check checks a file of that name.
@@ -268,15 +336,19 @@ EMSCRIPTEN_KEEPALIVE uint32_t studio_check() {
     input.callers = studio.callers ? &*studio.callers : nullptr;
     input.fileName = StudioFileName;
     studio.findings = CheckTemplate(read, input);
+    const EditorOffsets offsets(read);
+    studio.findingPlaces.clear();
+    for (const Diagnostic& finding : studio.findings) studio.findingPlaces.push_back(offsets.Of(finding));
     studio.answers[0] =
         FormatFindings(CheckForm::Gcc, {FileFindings{std::string(StudioFileName), std::string(read), studio.findings}});
     return static_cast<uint32_t>(studio.findings.size());
 }
-EMSCRIPTEN_KEEPALIVE int32_t studio_finding_line(uint32_t index) {
-    return index < Studio().findings.size() ? Studio().findings[index].line : 0;
+// A finding's first character in the editor's text, and the end of its line's content there.
+EMSCRIPTEN_KEEPALIVE uint32_t studio_finding_start(uint32_t index) {
+    return index < Studio().findingPlaces.size() ? Studio().findingPlaces[index].first : 0;
 }
-EMSCRIPTEN_KEEPALIVE int32_t studio_finding_column(uint32_t index) {
-    return index < Studio().findings.size() ? Studio().findings[index].column : 0;
+EMSCRIPTEN_KEEPALIVE uint32_t studio_finding_line_end(uint32_t index) {
+    return index < Studio().findingPlaces.size() ? Studio().findingPlaces[index].second : 0;
 }
 EMSCRIPTEN_KEEPALIVE uint32_t studio_finding_severity(uint32_t index) {
     return index < Studio().findings.size() ? static_cast<uint32_t>(Studio().findings[index].severity) : 0;

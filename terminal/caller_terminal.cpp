@@ -13,6 +13,9 @@ constexpr uint8_t Delete = 0x7F;
 constexpr uint8_t VerticalTab = 0x0B;
 constexpr uint8_t Cancel = 0x18;
 constexpr uint8_t Substitute = 0x1A;
+// xterm (charproc.c CASE_SUB, decTerminalID 420) and VTE (vteseq.cc SUB) draw SUB as U+2426, the
+// reversed question mark, which no code-page-437 cell holds: its nearest glyph, the inverted one.
+constexpr uint8_t SubstituteStandIn = 0xA8;
 constexpr uint8_t DefaultColour = 7;
 
 enum class ParserState : uint8_t { Ground, Escape, EscapeIntermediate, Csi };
@@ -33,14 +36,14 @@ struct Saved {
     bool wrapPending = false;
 };
 
+}  // namespace
+
 class VtScreen {
 public:
-    explicit VtScreen(const TerminalProfile& profile) : profile_(profile) {
-        screen_ = StartScreen;
-        rows_ = profile.rows;
-    }
+    explicit VtScreen(const TerminalProfile& profile) : profile_(profile) { rows_ = profile.rows; }
 
     void Feed(uint8_t ch) {
+        if (state_ != ParserState::Ground && heldCount_ < MaxHeld) held_[heldCount_++] = ch;
         switch (state_) {
             case ParserState::Ground: Ground(ch); return;
             case ParserState::Escape:
@@ -49,14 +52,40 @@ public:
         }
     }
 
-    CallerScreen Finish() {
-        screen_.row = static_cast<uint8_t>(row_ + 1);
-        screen_.column = static_cast<uint8_t>(column_ + 1);
-        screen_.attribute = Attribute();
-        return {screen_, static_cast<uint8_t>(rows_), profile_.blink == BlinkRule::BrightBackground};
+    const CallerScreen& Finish() {
+        shown_.screen.row = static_cast<uint8_t>(row_ + 1);
+        shown_.screen.column = static_cast<uint8_t>(column_ + 1);
+        shown_.screen.attribute = Attribute();
+        return shown_;
+    }
+
+    void Adopt(const ConsoleScreen& board, const GraphicsState& graphics, SavedCursor saved) {
+        for (int32_t row = 0; row < rows_; ++row)
+            std::copy(std::begin(board.cells[row]), std::end(board.cells[row]), screen_.cells[row]);
+        MoveTo(board.row - 1, board.column - 1);
+        pen_ = PenOf(board.attribute, graphics.boldOn);
+        saved_ = {saved.row != 0, saved.row - 1, saved.column - 1, pen_, false};
     }
 
 private:
+    // The pen that writes `attribute`: a bright colour through bold where bold brightens, else
+    // as the colours 90-97 give it.
+    Pen PenOf(TextAttribute attribute, bool bold) const {
+        const auto ansi = [](uint32_t colour) {
+            return static_cast<uint8_t>(std::find(NormalColours.begin(), NormalColours.end(), colour & 7) -
+                                        NormalColours.begin());
+        };
+        const uint32_t foreground = attribute & ForegroundBits;
+        const bool bright = (foreground & 8) != 0;
+        Pen pen;
+        pen.bold = bold;
+        pen.foreground = ansi(foreground);
+        if (bright && !(bold && profile_.bold == BoldRule::BrightColour)) pen.foreground |= 8;
+        pen.background = ansi((attribute & BackgroundBits) >> BackgroundShift);
+        pen.blink = (attribute & BlinkBit) != 0;
+        return pen;
+    }
+
     // The console attribute the pen writes with.
     TextAttribute Attribute() const {
         uint8_t foreground = pen_.foreground;
@@ -199,6 +228,11 @@ private:
                 if (profile_.formFeed == FormFeedRule::ClearsAndHomes) ClearAndHome();
                 else LineFeed();
                 return true;
+            case Substitute:
+                if (profile_.escapes != EscapeRule::Vt || profile_.controls != ControlRule::Dropped)
+                    return profile_.controls == ControlRule::Dropped;
+                Put(SubstituteStandIn);
+                return true;
             case VerticalTab:
                 if (!profile_.verticalTabFeeds) return false;
                 LineFeed();
@@ -216,14 +250,26 @@ private:
     }
 
     void Ground(uint8_t ch) {
-        if (ch == ControlByte::Escape) {
-            state_ = ParserState::Escape;
-            return;
-        }
+        if (ch == ControlByte::Escape) return StartEscape();
         if ((ch < 0x20 || ch == Delete) && Control(ch)) return;
         // Byte 0 is padding on every terminal.
         if (ch == 0) return;
         Put(ch);
+    }
+
+    void StartEscape() {
+        state_ = ParserState::Escape;
+        heldCount_ = 0;
+    }
+
+    // SyncTERM (cterm.c, SEQ_BROKEN: "Broken sequence detected"): the ESC and the bytes after it
+    // are drawn as text, then the byte that broke it is read; an ESC there starts the next one.
+    void Broken(uint8_t ch) {
+        state_ = ParserState::Ground;
+        Put(ControlByte::Escape);
+        for (size_t at = 0; at + 1 < heldCount_; ++at) Ground(held_[at]);
+        if (ch == ControlByte::Escape) return StartEscape();
+        Ground(ch);
     }
 
     void StartSequence() {
@@ -243,12 +289,15 @@ private:
     // A control byte or DEL inside a sequence.
     void ControlInSequence(uint8_t ch) {
         const bool cancel = ch == Cancel || ch == Substitute;
-        if (ch == ControlByte::Escape) {
-            state_ = ParserState::Escape;
+        if (profile_.escapes == EscapeRule::BrokenShown) {
+            Broken(ch);
+        } else if (ch == ControlByte::Escape) {
+            StartEscape();
         } else if (profile_.escapes == EscapeRule::BracketOnly) {
             EndAsText(ch);
         } else if (cancel && profile_.escapes == EscapeRule::Vt) {
             state_ = ParserState::Ground;
+            if (ch == Substitute) Put(SubstituteStandIn);
         } else if (cancel || (ch == Delete && profile_.escapes != EscapeRule::VtWithoutCancel)) {
             // CAN and SUB on PuTTY, DEL on xterm and VTE: nothing at all.
         } else {
@@ -263,6 +312,7 @@ private:
             return;
         }
         if (profile_.escapes == EscapeRule::BracketOnly) return EndAsText(ch);
+        if (profile_.escapes == EscapeRule::BrokenShown && ch > '~') return Broken(ch);
         if (ch < 0x30) {
             state_ = ParserState::EscapeIntermediate;
             return;
@@ -278,6 +328,12 @@ private:
             return;
         }
         const bool bracketOnly = profile_.escapes == EscapeRule::BracketOnly;
+        const bool brokenShown = profile_.escapes == EscapeRule::BrokenShown;
+        // SyncTERM (cterm_ecma48.c seq_feed): a parameter after an intermediate, a private marker
+        // after the first byte, and anything past 0x7E break the sequence.
+        if (brokenShown &&
+            (ch > '~' || (intermediate_ && ch >= '0' && ch <= '?') || (ch >= 0x3C && ch <= 0x3F && heldCount_ > 2)))
+            return Broken(ch);
         // fTelnet: no parameter after an intermediate, and nothing past 0x7E, belongs to a sequence;
         // "!" is its own final.
         if (bracketOnly && (ch > '~' || (intermediate_ && ch >= '0' && ch <= '?'))) return EndAsText(ch);
@@ -335,6 +391,16 @@ private:
         MoveTo(row, column);
     }
 
+    // CUU, CUD, CUF, CUB: a count of 0 moves one, or nothing on SyncTERM.
+    void Move(uint8_t final) {
+        if (profile_.zeroMoveStays && parameters_[0] == 0) return;
+        const int32_t count = Parameter(0, 1);
+        if (final == 'A') MoveTo(row_ - count, column_);
+        else if (final == 'B') MoveTo(row_ + count, column_);
+        else if (final == 'C') MoveTo(row_, column_ + count);
+        else MoveTo(row_, column_ - count);
+    }
+
     void SetAutowrap(bool on) {
         if (!profile_.obeysAutowrapMode) return;
         autowrap_ = on;
@@ -348,10 +414,10 @@ private:
             return;
         }
         switch (final) {
-            case 'A': MoveTo(row_ - Parameter(0, 1), column_); return;
-            case 'B': MoveTo(row_ + Parameter(0, 1), column_); return;
-            case 'C': MoveTo(row_, column_ + Parameter(0, 1)); return;
-            case 'D': MoveTo(row_, column_ - Parameter(0, 1)); return;
+            case 'A':
+            case 'B':
+            case 'C':
+            case 'D': Move(final); return;
             case 'H':
             case 'f': Place(); return;
             case 'J': EraseDisplay(std::max(parameters_[0], 0)); return;
@@ -428,8 +494,10 @@ private:
     }
 
     static constexpr int32_t TabStopWidth = 8;
+    static constexpr size_t MaxHeld = 256;  // the bytes of a sequence kept to draw it when it breaks
     const TerminalProfile& profile_;
-    ConsoleScreen screen_;
+    CallerScreen shown_{StartScreen, profile_.rows, profile_.blink == BlinkRule::BrightBackground};
+    ConsoleScreen& screen_ = shown_.screen;
     int32_t rows_ = ScreenRows;
     int32_t row_ = 0;
     int32_t column_ = 0;
@@ -442,13 +510,29 @@ private:
     int32_t count_ = 0;
     uint8_t privateMarker_ = 0;
     bool intermediate_ = false;
+    std::array<uint8_t, MaxHeld> held_{};  // the bytes since ESC
+    size_t heldCount_ = 0;
 };
-}  // namespace
 
 CallerScreen DrawCallerScreen(std::string_view stream, const TerminalProfile& profile) {
     VtScreen screen(profile);
     for (const char ch : stream) screen.Feed(static_cast<uint8_t>(ch));
     return screen.Finish();
+}
+
+CallerTerminal::CallerTerminal(const TerminalProfile& profile) : screen_(std::make_unique<VtScreen>(profile)) {}
+CallerTerminal::~CallerTerminal() = default;
+CallerTerminal::CallerTerminal(CallerTerminal&&) noexcept = default;
+CallerTerminal& CallerTerminal::operator=(CallerTerminal&&) noexcept = default;
+
+void CallerTerminal::Feed(std::string_view bytes) {
+    for (const char ch : bytes) screen_->Feed(static_cast<uint8_t>(ch));
+}
+
+const CallerScreen& CallerTerminal::Screen() { return screen_->Finish(); }
+
+void CallerTerminal::Adopt(const ConsoleScreen& screen, const GraphicsState& graphics, SavedCursor saved) {
+    screen_->Adopt(screen, graphics, saved);
 }
 
 std::string PresentCallerScreen(const CallerScreen& shown, const TerminalProfile& profile, PresentationMode mode) {
