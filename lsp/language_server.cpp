@@ -1,11 +1,11 @@
 #include "lsp/language_server.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cctype>
 #include <csignal>
-#include <cstdlib>
 #include <exception>
 #include <map>
 #include <memory>
@@ -115,9 +115,9 @@ int64_t VersionParam(const Json& item, int64_t otherwise) {
 // value parsed, each message sent), in no destructor; a second one, the unwinding's own, gives
 // back the way out's part. Only once both are gone does an allocation fail. The reserve is taken
 // again before the next message. Like the break key's flag, it is process-wide: the handler is
-// installed only while a session runs. The reserve comes from the allocator, so that what it
-// gives back is what the allocator can hand out again, even when the address space is full of
-// the allocator's own free memory; it is never touched, so holding it costs no pages.
+// installed only while a session runs. The reserve is mapped, not allocated, so that holding it
+// costs no allocator any work (a sanitizer's allocator would mark every byte of it twice a
+// session), and it is never touched, so it costs no pages either.
 class MemoryReserve {
 public:
     MemoryReserve() : previous(std::set_new_handler(GiveBack)) {
@@ -137,10 +137,10 @@ public:
         shortOfMemory = false;
         for (void*& part : parts) {
             if (part != nullptr) continue;
-            part = std::malloc(PartBytes);
+            part = MapPart();
             // The allocator may keep what a large message left at its heap's top, room that a
-            // part it maps apart cannot use: that is given back first.
-            if (part == nullptr && malloc_trim(0) != 0) part = std::malloc(PartBytes);
+            // mapping cannot use: that is given back first.
+            if (part == nullptr && malloc_trim(0) != 0) part = MapPart();
         }
     }
     static void ThrowIfShort() {
@@ -151,14 +151,21 @@ private:
     // Each part more than the library's stack for the most values a message may hold (32768 of
     // 16 bytes, grown by doubling), and than the least the allocator maps when its heap cannot grow (1 MiB).
     static constexpr size_t PartBytes = size_t{2} << 20;
+    static void* MapPart() {
+        void* mapped = mmap(nullptr, PartBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return mapped == MAP_FAILED ? nullptr : mapped;
+    }
+    static void UnmapPart(void*& part) {
+        if (part != nullptr) munmap(std::exchange(part, nullptr), PartBytes);
+    }
     void Release() {
-        for (void*& part : parts) std::free(std::exchange(part, nullptr));
+        for (void*& part : parts) UnmapPart(part);
     }
     static void GiveBack() {
         void** part = held == nullptr ? nullptr : held->parts[0] != nullptr ? &held->parts[0] : &held->parts[1];
         if (part == nullptr || *part == nullptr) throw std::bad_alloc();
         held->shortOfMemory = true;
-        std::free(std::exchange(*part, nullptr));
+        UnmapPart(*part);
     }
     static inline MemoryReserve* held = nullptr;
     std::new_handler previous;
@@ -381,13 +388,22 @@ Json Server::Exit(const Json&) {
     return nullptr;
 }
 
+// The values sent with every finding are built member by member: the library's initializer
+// lists make each member a two-value array first, three allocations more per member, and a
+// publication holds up to a hundred findings of eleven members.
 Json Server::PositionOf(const EditorDocument& document, size_t byte) const {
     const EditorPosition position = document.PositionOfByte(byte, encoding);
-    return {{"line", position.line}, {"character", position.character}};
+    Json place(Json::value_t::object);
+    place["line"] = position.line;
+    place["character"] = position.character;
+    return place;
 }
 
 Json Server::RangeOf(const EditorDocument& document, size_t from, size_t to) const {
-    return {{"start", PositionOf(document, from)}, {"end", PositionOf(document, to)}};
+    Json range(Json::value_t::object);
+    range["start"] = PositionOf(document, from);
+    range["end"] = PositionOf(document, to);
+    return range;
 }
 
 size_t Server::ByteAt(const OpenDocument& open, const Json& position) const {
@@ -401,11 +417,13 @@ std::pair<size_t, size_t> BytesOf(const EditorDocument& document, const Diagnost
 
 Json Server::DiagnosticOf(const EditorDocument& document, const Diagnostic& finding) const {
     const auto [from, to] = BytesOf(document, finding);
-    return {{"range", RangeOf(document, from, to)},
-            {"severity", ProtocolSeverity[static_cast<size_t>(finding.severity)]},
-            {"code", CheckName(finding.check)},
-            {"source", ServerName},
-            {"message", ShownMessage(finding)}};
+    Json diagnostic(Json::value_t::object);
+    diagnostic["range"] = RangeOf(document, from, to);
+    diagnostic["severity"] = ProtocolSeverity[static_cast<size_t>(finding.severity)];
+    diagnostic["code"] = CheckName(finding.check);
+    diagnostic["source"] = ServerName;
+    diagnostic["message"] = ShownMessage(finding);
+    return diagnostic;
 }
 
 // The findings to publish: at most MaxPublishedFindings of them; `unpublished` counts the rest.

@@ -1,5 +1,6 @@
 #include "lsp/message_framing.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "process/process_io.h"
 #include "text/break_key.h"
+#include "text/break_wait.h"
 
 namespace {
 constexpr std::string_view HeaderEnd = "\r\n\r\n";
@@ -82,7 +84,8 @@ size_t NextLengthField(std::string_view text) {
 bool MessageReader::Fill() {
     char buffer[ReadChunk];
     for (;;) {
-        if (BreakPending()) {
+        // The wait for the editor is the break key's to end; the read then does not wait.
+        if (!WaitUnlessBroken(input, POLLIN)) {
             failed = true;
             return false;
         }
@@ -210,10 +213,10 @@ Frame MessageReader::NextFrame() {
         frame.status = Drop(static_cast<size_t>(*length)) ? FrameStatus::Unheld
                        : failed                           ? FrameStatus::Broken
                                                           : FrameStatus::End;
-        return frame;
     }
-    pending.erase(0, std::min(pending.size(), static_cast<size_t>(*length)));
-    // The room of a large body is given back, not kept for the small messages that follow.
+    if (frame.status == FrameStatus::Message) pending.erase(0, std::min(pending.size(), static_cast<size_t>(*length)));
+    // The room of a large body is given back, not kept for the small messages that follow (a
+    // shrink that finds no memory keeps it).
     if (pending.capacity() > 2 * ReadChunk && pending.size() <= ReadChunk) pending.shrink_to_fit();
     return frame;
 }

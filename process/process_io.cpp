@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "template/template_loader.h"
 #include "text/board_messages.h"
 #include "text/break_key.h"
+#include "text/break_wait.h"
 #include "text/exit_codes.h"
 #include "text/utf8.h"
 
@@ -63,7 +65,8 @@ void EndByCaughtSignal() {
 WriteOutcome WriteAllBytes(int descriptor, std::string_view bytes, int& error) {
     size_t done = 0;
     while (done < bytes.size()) {
-        if (BreakPending()) return WriteOutcome::Broken;
+        // The wait for room is the break key's to end; the write then takes what there is room for.
+        if (!WaitUnlessBroken(descriptor, POLLOUT)) return WriteOutcome::Broken;
         const ssize_t written = write(descriptor, bytes.data() + done, bytes.size() - done);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
@@ -101,12 +104,8 @@ TemplateSource OpenTemplateSource(const std::string& path) {
     source.displayName = QuotedArgument(path);
     // Waits for a named pipe's writer, as reading the file waits for its bytes; the break key ends
     // the wait, and the run then stops on it.
-    int descriptor;
-    do {
-        if (BreakPending()) return source;
-        descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0) return source;
+    int descriptor = -1;
+    if (OpenForReading(path.c_str(), descriptor) != OpenOutcome::Opened) return source;
     source.descriptor = descriptor;
     source.ownsDescriptor = true;
     return source;

@@ -1,6 +1,7 @@
 #include "process/tool_input.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 
 #include "process/process_io.h"
 #include "text/break_key.h"
+#include "text/break_wait.h"
 #include "text/exit_codes.h"
 
 std::string SafeFileName(const std::string& path) {
@@ -21,14 +23,9 @@ std::optional<ToolInput> ReadWholeInput(const std::string& path, ToolInputFailur
     const bool standardInput = path == StandardInputName;
     // A named pipe's writer is waited for, as its bytes are; the break key ends the wait.
     int descriptor = STDIN_FILENO;
-    if (!standardInput) {
-        do {
-            if (BreakPending()) {
-                failure = {ExitBreak, ""};
-                return std::nullopt;
-            }
-            descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        } while (descriptor < 0 && errno == EINTR);
+    if (!standardInput && OpenForReading(path.c_str(), descriptor) == OpenOutcome::Broken) {
+        failure = {ExitBreak, ""};
+        return std::nullopt;
     }
     const std::string shown = standardInput ? "standard input" : QuotedArgument(path);
     const auto fail = [&](uint8_t exitCode, std::string message) {
@@ -60,7 +57,8 @@ std::optional<ToolInput> ReadWholeInput(const std::string& path, ToolInputFailur
 ReadOutcome ReadToEnd(int descriptor, std::string& bytes, int& error) {
     char buffer[65536];
     for (;;) {
-        if (BreakPending()) return ReadOutcome::Broken;
+        // The wait for the bytes is the break key's to end; the read then does not wait.
+        if (!WaitUnlessBroken(descriptor, POLLIN)) return ReadOutcome::Broken;
         const size_t room = WholeInputLimit + 1 - bytes.size();
         const ssize_t got = read(descriptor, buffer, std::min(sizeof buffer, room));
         if (got < 0 && errno == EINTR) continue;

@@ -13,6 +13,9 @@ constexpr uint8_t Delete = 0x7F;
 constexpr uint8_t VerticalTab = 0x0B;
 constexpr uint8_t Cancel = 0x18;
 constexpr uint8_t Substitute = 0x1A;
+// xterm (charproc.c CASE_SUB, decTerminalID 420) and VTE (vteseq.cc SUB) draw SUB as U+2426, the
+// reversed question mark, which no code-page-437 cell holds: its nearest glyph, the inverted one.
+constexpr uint8_t SubstituteStandIn = 0xA8;
 constexpr uint8_t DefaultColour = 7;
 
 enum class ParserState : uint8_t { Ground, Escape, EscapeIntermediate, Csi };
@@ -41,6 +44,7 @@ public:
     }
 
     void Feed(uint8_t ch) {
+        if (state_ != ParserState::Ground && heldCount_ < MaxHeld) held_[heldCount_++] = ch;
         switch (state_) {
             case ParserState::Ground: Ground(ch); return;
             case ParserState::Escape:
@@ -199,6 +203,11 @@ private:
                 if (profile_.formFeed == FormFeedRule::ClearsAndHomes) ClearAndHome();
                 else LineFeed();
                 return true;
+            case Substitute:
+                if (profile_.escapes != EscapeRule::Vt || profile_.controls != ControlRule::Dropped)
+                    return profile_.controls == ControlRule::Dropped;
+                Put(SubstituteStandIn);
+                return true;
             case VerticalTab:
                 if (!profile_.verticalTabFeeds) return false;
                 LineFeed();
@@ -216,14 +225,26 @@ private:
     }
 
     void Ground(uint8_t ch) {
-        if (ch == ControlByte::Escape) {
-            state_ = ParserState::Escape;
-            return;
-        }
+        if (ch == ControlByte::Escape) return StartEscape();
         if ((ch < 0x20 || ch == Delete) && Control(ch)) return;
         // Byte 0 is padding on every terminal.
         if (ch == 0) return;
         Put(ch);
+    }
+
+    void StartEscape() {
+        state_ = ParserState::Escape;
+        heldCount_ = 0;
+    }
+
+    // SyncTERM (cterm.c, SEQ_BROKEN: "Broken sequence detected"): the ESC and the bytes after it
+    // are drawn as text, then the byte that broke it is read; an ESC there starts the next one.
+    void Broken(uint8_t ch) {
+        state_ = ParserState::Ground;
+        Put(ControlByte::Escape);
+        for (size_t at = 0; at + 1 < heldCount_; ++at) Ground(held_[at]);
+        if (ch == ControlByte::Escape) return StartEscape();
+        Ground(ch);
     }
 
     void StartSequence() {
@@ -243,12 +264,15 @@ private:
     // A control byte or DEL inside a sequence.
     void ControlInSequence(uint8_t ch) {
         const bool cancel = ch == Cancel || ch == Substitute;
-        if (ch == ControlByte::Escape) {
-            state_ = ParserState::Escape;
+        if (profile_.escapes == EscapeRule::BrokenShown) {
+            Broken(ch);
+        } else if (ch == ControlByte::Escape) {
+            StartEscape();
         } else if (profile_.escapes == EscapeRule::BracketOnly) {
             EndAsText(ch);
         } else if (cancel && profile_.escapes == EscapeRule::Vt) {
             state_ = ParserState::Ground;
+            if (ch == Substitute) Put(SubstituteStandIn);
         } else if (cancel || (ch == Delete && profile_.escapes != EscapeRule::VtWithoutCancel)) {
             // CAN and SUB on PuTTY, DEL on xterm and VTE: nothing at all.
         } else {
@@ -263,6 +287,7 @@ private:
             return;
         }
         if (profile_.escapes == EscapeRule::BracketOnly) return EndAsText(ch);
+        if (profile_.escapes == EscapeRule::BrokenShown && ch > '~') return Broken(ch);
         if (ch < 0x30) {
             state_ = ParserState::EscapeIntermediate;
             return;
@@ -278,6 +303,12 @@ private:
             return;
         }
         const bool bracketOnly = profile_.escapes == EscapeRule::BracketOnly;
+        const bool brokenShown = profile_.escapes == EscapeRule::BrokenShown;
+        // SyncTERM (cterm_ecma48.c seq_feed): a parameter after an intermediate, a private marker
+        // after the first byte, and anything past 0x7E break the sequence.
+        if (brokenShown &&
+            (ch > '~' || (intermediate_ && ch >= '0' && ch <= '?') || (ch >= 0x3C && ch <= 0x3F && heldCount_ > 2)))
+            return Broken(ch);
         // fTelnet: no parameter after an intermediate, and nothing past 0x7E, belongs to a sequence;
         // "!" is its own final.
         if (bracketOnly && (ch > '~' || (intermediate_ && ch >= '0' && ch <= '?'))) return EndAsText(ch);
@@ -335,6 +366,16 @@ private:
         MoveTo(row, column);
     }
 
+    // CUU, CUD, CUF, CUB: a count of 0 moves one, or nothing on SyncTERM.
+    void Move(uint8_t final) {
+        if (profile_.zeroMoveStays && parameters_[0] == 0) return;
+        const int32_t count = Parameter(0, 1);
+        if (final == 'A') MoveTo(row_ - count, column_);
+        else if (final == 'B') MoveTo(row_ + count, column_);
+        else if (final == 'C') MoveTo(row_, column_ + count);
+        else MoveTo(row_, column_ - count);
+    }
+
     void SetAutowrap(bool on) {
         if (!profile_.obeysAutowrapMode) return;
         autowrap_ = on;
@@ -348,10 +389,10 @@ private:
             return;
         }
         switch (final) {
-            case 'A': MoveTo(row_ - Parameter(0, 1), column_); return;
-            case 'B': MoveTo(row_ + Parameter(0, 1), column_); return;
-            case 'C': MoveTo(row_, column_ + Parameter(0, 1)); return;
-            case 'D': MoveTo(row_, column_ - Parameter(0, 1)); return;
+            case 'A':
+            case 'B':
+            case 'C':
+            case 'D': Move(final); return;
             case 'H':
             case 'f': Place(); return;
             case 'J': EraseDisplay(std::max(parameters_[0], 0)); return;
@@ -428,6 +469,7 @@ private:
     }
 
     static constexpr int32_t TabStopWidth = 8;
+    static constexpr size_t MaxHeld = 256;  // the bytes of a sequence kept to draw it when it breaks
     const TerminalProfile& profile_;
     ConsoleScreen screen_;
     int32_t rows_ = ScreenRows;
@@ -442,6 +484,8 @@ private:
     int32_t count_ = 0;
     uint8_t privateMarker_ = 0;
     bool intermediate_ = false;
+    std::array<uint8_t, MaxHeld> held_{};  // the bytes since ESC
+    size_t heldCount_ = 0;
 };
 }  // namespace
 

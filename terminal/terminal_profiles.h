@@ -42,8 +42,10 @@ enum class ControlRule : uint8_t {
 // How escape sequences are read, past the finals the screen knows.
 enum class EscapeRule : uint8_t {
     Vt,               // ESC 7 and ESC 8 save and restore; a control inside a sequence acts and the
-                      // sequence goes on; CAN and SUB end it
+                      // sequence goes on; CAN and SUB end it, and SUB draws U+2426 wherever it comes
     VtWithoutCancel,  // as Vt, but CAN and SUB do nothing at all, and DEL inside a sequence acts too
+    BrokenShown,      // ESC 7 and ESC 8 as Vt; a byte no sequence holds (a control among them) breaks
+                      // it: the ESC and the bytes after it are drawn as text, then that byte is read
     BracketOnly,      // only ESC [ starts one: ESC and any other byte drop the ESC and read the byte as
                       // text; a byte no sequence holds ends it and is read as text; "ESC[m" does nothing
 };
@@ -80,6 +82,7 @@ struct TerminalProfile {
     SaveRule save;
     bool restoreWithoutSaveHomes;  // "ESC[u" before any "ESC[s": home, or nothing at all
     bool placeOffScreenIgnored;    // "ESC[row;colH" past the screen leaves the cursor, not at the edge
+    bool zeroMoveStays;            // "ESC[0A" (and B, C, D) leaves the cursor, where 0 is 1 elsewhere
     bool eraseDisplayHomes;        // "ESC[2J" also puts the cursor at row 1, column 1
     EraseRule erase;
     EscapeRule escapes;
@@ -112,7 +115,8 @@ constexpr std::array<uint32_t, 16> ChannelPalette(uint32_t dark, uint32_t bright
 // Sources, by the repository they were read in:
 //   SyncTERM: RealDeuce/SyncTERM docs/cterm.adoc (the CTerm manual); SynchronetBBS/sbbs src/conio
 //     cterm.c, cterm_ecma48.c, cterm_cterm.c, vidmodes.c.
-//   PuTTY 0.83: JasonChen6524/PuTTY_0_83_CRLF terminal/terminal.c, settings.c (load_open_settings).
+//   PuTTY 0.83: JasonChen6524/PuTTY_0_83_CRLF terminal/terminal.c, settings.c (load_open_settings);
+//     larryli/PuTTY terminal/terminal.h.
 //   xterm: ThomasDickey/xterm-snapshots charproc.c, cursor.c (XTermId 1.93), util.c, tabs.c,
 //     VTPrsTbl.c, XTerm-col.ad.
 //   VTE: GNOME/vte src/vte.cc, src/vteseq.cc, src/vtegtk.cc, src/vtedefines.hh.
@@ -130,6 +134,7 @@ inline constexpr std::array<TerminalProfile, 7> TerminalProfiles = {{
      .save = SaveRule::Position,
      .restoreWithoutSaveHomes = false,
      .placeOffScreenIgnored = false,
+     .zeroMoveStays = false,
      .eraseDisplayHomes = true,
      .erase = EraseRule::WholeAttribute,
      .escapes = EscapeRule::Vt,
@@ -154,10 +159,11 @@ inline constexpr std::array<TerminalProfile, 7> TerminalProfiles = {{
      .obeysAutowrapMode = true,                 // cterm.adoc DECRST 7: the last column is overwritten
      .save = SaveRule::Position,                // cterm.adoc SCOSC; ESC 7 "same as CSI s"
      .restoreWithoutSaveHomes = false,          // cterm.adoc SCORC: unsaved, "the cursor is not moved"
-     .placeOffScreenIgnored = false,            // cterm.adoc CUP does not say; clamped as its relative moves
+     .placeOffScreenIgnored = false,            // cterm_ecma48.c cterm_handle_cup clamps to CURR_MAXY, CURR_MAXX
+     .zeroMoveStays = true,                     // cterm_ecma48.c cterm_handle_cuu..cub: "< 1" returns
      .eraseDisplayHomes = true,                 // cterm.adoc ED 2: "also moves the cursor to position 1/1"
      .erase = EraseRule::WholeAttribute,        // cterm.adoc ED, EL: erased "to the current attribute"
-     .escapes = EscapeRule::Vt,                 // cterm.adoc ESC 7, ESC 8; controls inside a sequence: not settled
+     .escapes = EscapeRule::BrokenShown,        // cterm.c SEQ_BROKEN; cterm.adoc "Illegal combinations are displayed"
      .controls = ControlRule::Glyphs,           // cterm.c cterm_write: bytes it does not act on are printed
      .tab = TabRule::WrapsToNextRow,            // cterm.adoc HT: past the last stop, the next line
      .backspace = BackspaceRule::StopsAtColumnOne,  // cterm.adoc BS: at the first column "no operation"
@@ -180,9 +186,10 @@ inline constexpr std::array<TerminalProfile, 7> TerminalProfiles = {{
      .save = SaveRule::Position,
      .restoreWithoutSaveHomes = false,
      .placeOffScreenIgnored = false,
+     .zeroMoveStays = true,
      .eraseDisplayHomes = true,
      .erase = EraseRule::WholeAttribute,
-     .escapes = EscapeRule::Vt,
+     .escapes = EscapeRule::BrokenShown,
      .controls = ControlRule::Glyphs,
      .tab = TabRule::WrapsToNextRow,
      .backspace = BackspaceRule::StopsAtColumnOne,
@@ -206,6 +213,7 @@ inline constexpr std::array<TerminalProfile, 7> TerminalProfiles = {{
      .save = SaveRule::PositionAttributesAndWrap,  // save_cursor: curs, curr_attr, wrapnext
      .restoreWithoutSaveHomes = true,           // power_on: savecurs 0,0
      .placeOffScreenIgnored = false,            // CUP: CLAMP, then move() clips
+     .zeroMoveStays = false,                    // terminal.h ARG_DEFAULT 0: def() makes 0 the default 1
      .eraseDisplayHomes = false,                // 'J': erase_lots, the cursor stays
      .erase = EraseRule::ColoursOnly,           // set_erase_char, "BCE" on: ATTR_FGMASK | ATTR_BGMASK
      .escapes = EscapeRule::VtWithoutCancel,    // the C0 switch below DO_CTRLS has no CAN or SUB; DEL acts there too
@@ -233,9 +241,10 @@ inline constexpr std::array<TerminalProfile, 7> TerminalProfiles = {{
      .save = SaveRule::PositionAttributesAndWrap,  // cursor.c CursorSave2: wrap_flag; CursorRestoreFlags
      .restoreWithoutSaveHomes = true,           // cursor.c CursorRestoreFlags: a slot never saved is row 0, column 0
      .placeOffScreenIgnored = false,            // cursor.c CursorSet clamps
+     .zeroMoveStays = false,                    // charproc.c one_if_default
      .eraseDisplayHomes = false,                // util.c ClearScreen: the cursor stays
      .erase = EraseRule::BackgroundOnly,        // util.c ClearCurBackground: the background colour only
-     .escapes = EscapeRule::Vt,                 // VTPrsTbl.c, charproc.c CASE_CAN, CASE_SUB: ResetState
+     .escapes = EscapeRule::Vt,                 // VTPrsTbl.c; charproc.c CASE_CAN, CASE_SUB (draws U+2426)
      .controls = ControlRule::Dropped,          // VTPrsTbl.c ansi_table: CASE_IGNORE
      .tab = TabRule::StopsAtLastColumn,         // tabs.c TabToNextStop: clamped to the last column
      .backspace = BackspaceRule::StopsAtColumnOne,  // cursor.c CursorBack, reverseWrap False
@@ -262,9 +271,10 @@ inline constexpr std::array<TerminalProfile, 7> TerminalProfiles = {{
                                                       // cursor_advanced_by_graphic_character
      .restoreWithoutSaveHomes = true,           // not settled in the files read: taken as xterm
      .placeOffScreenIgnored = false,            // vteseq.cc CUP: collect1 clamps to the rows and columns
+     .zeroMoveStays = false,                    // vte.cc move_cursor_backward and the like: CLAMP to 1
      .eraseDisplayHomes = false,                // vte.cc clear_screen keeps the cursor's row
      .erase = EraseRule::BackgroundOnly,        // vte.cc: erases fill with m_color_defaults, the background
-     .escapes = EscapeRule::Vt,                 // its parser; SUB draws nothing here (not settled)
+     .escapes = EscapeRule::Vt,                 // its parser; vteseq.cc SUB: insert_char(0x2426)
      .controls = ControlRule::Dropped,          // vteseq.cc: the other C0 handlers do nothing
      .tab = TabRule::StopsAtLastColumn,         // vteseq.cc HT: move_cursor_tab_forward stops at the margin
      .backspace = BackspaceRule::StopsAtColumnOne,  // vteseq.cc BS: move_cursor_backward
@@ -287,6 +297,7 @@ inline constexpr std::array<TerminalProfile, 7> TerminalProfiles = {{
      .save = SaveRule::Position,                // Ansi.ts 's': _AnsiXY, the position only
      .restoreWithoutSaveHomes = true,           // Ansi.ts: _AnsiXY starts at 1,1 ('u' says otherwise)
      .placeOffScreenIgnored = true,             // Crt.ts GotoXY: coordinates outside the window are ignored
+     .zeroMoveStays = false,                    // Ansi.ts: Math.max(1, GetNextParam(1))
      .eraseDisplayHomes = true,                 // Ansi.ts 'J' 2: Crt.ts ClrScr, GotoXY(1, 1)
      .erase = EraseRule::WholeAttribute,        // Crt.ts ClrEol, ClrScr: the current text attributes
      .escapes = EscapeRule::BracketOnly,        // Ansi.ts Write: the parser states; 'm' reads no parameter as nothing

@@ -1,6 +1,6 @@
 // Each row of the terminal table, drawn: the same bytes through every profile, and the cell or
-// cursor each terminal leaves. A case names the profiles that draw it one way (and, where three
-// ways part, those that draw it a third); the others the other.
+// cursor each terminal leaves. A case names the profiles that draw it one way (and, where more
+// ways part, those that draw it each further way); the others the other.
 
 #include <gtest/gtest.h>
 
@@ -24,9 +24,12 @@ struct RowCase {
     std::string bytes;
     std::vector<Kind> these;  // the profiles that show `probe`
     Probe probe;
-    Probe otherwise;            // what the rest show
-    std::vector<Kind> those{};  // the profiles that show `third`
-    Probe third{};
+    Probe otherwise;  // what the rest show
+    struct Group {
+        std::vector<Kind> kinds;
+        Probe probe;
+    };
+    std::vector<Group> more{};  // profiles that show yet another probe
 };
 
 constexpr Kind Callers[] = {Kind::Syncterm, Kind::Syncterm25, Kind::Putty, Kind::Xterm, Kind::Vte, Kind::Ftelnet};
@@ -65,6 +68,7 @@ TEST(CallerTerminals, EveryRowOfTheTableDrawsAsItsSourceSays) {
         {"ESC[2J", "ab\x1b[2Jc", {Kind::Putty, Kind::Xterm, Kind::Vte}, {1, 3, 'c', 0x07}, {1, 1, 'c', 0x07}},
         {"bold", "\x1b[1;31mA", {Kind::Vte}, {1, 1, 'A', 0x04}, {1, 1, 'A', 0x0C}},
         {"blink", "\x1b[5;32;44mA", {}, {1, 1, 'A', 0x00}, {1, 1, 'A', 0x92}},
+        {"ESC[0C", "ab\x1b[0Cc", {Kind::Syncterm, Kind::Syncterm25}, {1, 3, 'c', 0x07}, {1, 4, 'c', 0x07}},
         {"a move past the edge", "\x1b[99C\x1b[99B", {}, {}, {0, 0, 0, 0}},
         {"TAB from column 76",
          std::string(75, '.') + "\tx",
@@ -132,13 +136,36 @@ TEST(CallerTerminals, EveryRowOfTheTableDrawsAsItsSourceSays) {
          {Kind::Ftelnet},
          {1, 2, 'C', 0x07},
          {1, 2, 'b', 0x07}},
+        {"BS inside a sequence, column 3",
+         "ab\x1b[\x08"
+         "Cx",
+         {Kind::Syncterm, Kind::Syncterm25},
+         {1, 3, 0x1B, 0x07},
+         {1, 3, 'x', 0x07}},
         {"CAN inside a sequence",
          "\x1b[31\x18mX",
          {Kind::Putty},
          {1, 1, 'X', 0x04},
          {1, 1, 'm', 0x07},
-         {Kind::Ftelnet},
-         {1, 1, 0x18, 0x07}},
+         {{{Kind::Ftelnet}, {1, 1, 0x18, 0x07}}, {{Kind::Syncterm, Kind::Syncterm25}, {1, 1, 0x1B, 0x07}}}},
+        {"ESC inside a sequence",
+         "\x1b[3\x1b[31mX",
+         {Kind::Syncterm, Kind::Syncterm25},
+         {1, 3, '3', 0x07},
+         {1, 1, 'X', 0x04}},
+        {"SUB",
+         "a\x1a"
+         "b",
+         {Kind::Xterm, Kind::Vte},
+         {1, 2, 0xA8, 0x07},
+         {1, 2, 'b', 0x07},
+         {{{Kind::Syncterm, Kind::Syncterm25, Kind::Ftelnet}, {1, 2, 0x1A, 0x07}}}},
+        {"SUB inside a sequence",
+         "\x1b[31\x1amX",
+         {Kind::Xterm, Kind::Vte},
+         {1, 1, 0xA8, 0x07},
+         {1, 1, 'X', 0x04},
+         {{{Kind::Syncterm, Kind::Syncterm25}, {1, 1, 0x1B, 0x07}}, {{Kind::Ftelnet}, {1, 1, 0x1A, 0x07}}}},
         {"DEL inside a sequence",
          "ab\x1b[\x7f"
          "Cx",
@@ -152,23 +179,20 @@ TEST(CallerTerminals, EveryRowOfTheTableDrawsAsItsSourceSays) {
          {Kind::Putty},
          {1, 1, ' ', 0x14},
          {1, 1, ' ', 0x1C},
-         {Kind::Xterm, Kind::Vte},
-         {1, 1, ' ', 0x17}},
+         {{{Kind::Xterm, Kind::Vte}, {1, 1, ' ', 0x17}}}},
         {"ESC[K in reverse",
          "\x1b[7;31;44m\x1b[K",
          {Kind::Putty, Kind::Ftelnet},
          {1, 1, ' ', 0x14},
          {1, 1, ' ', 0x41},
-         {Kind::Xterm, Kind::Vte},
-         {1, 1, ' ', 0x17}},
+         {{{Kind::Xterm, Kind::Vte}, {1, 1, ' ', 0x17}}}},
         {"SGR 91", "\x1b[91mA", {Kind::Ftelnet}, {1, 1, 'A', 0x07}, {1, 1, 'A', 0x0C}},
         {"SGR 91 then 22",
          "\x1b[91;22mA",
          {Kind::Syncterm, Kind::Syncterm25},
          {1, 1, 'A', 0x04},
          {1, 1, 'A', 0x0C},
-         {Kind::Ftelnet},
-         {1, 1, 'A', 0x07}},
+         {{{Kind::Ftelnet}, {1, 1, 'A', 0x07}}}},
         {"SGR 101", "\x1b[101mA", {Kind::Putty, Kind::Xterm, Kind::Vte}, {1, 1, 'A', 0x47}, {1, 1, 'A', 0x07}},
         {"SGR 27 without 7", "\x1b[31;44m\x1b[27mA", {Kind::Ftelnet}, {1, 1, 'A', 0x41}, {1, 1, 'A', 0x14}},
         {"SGR 7, then a colour", "\x1b[7m\x1b[32mA", {Kind::Ftelnet}, {1, 1, 'A', 0x72}, {1, 1, 'A', 0x20}},
@@ -180,7 +204,9 @@ TEST(CallerTerminals, EveryRowOfTheTableDrawsAsItsSourceSays) {
             const auto in = [kind](const std::vector<Kind>& kinds) {
                 return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
             };
-            const Probe want = in(row.these) ? row.probe : in(row.those) ? row.third : row.otherwise;
+            Probe want = in(row.these) ? row.probe : row.otherwise;
+            for (const RowCase::Group& group : row.more)
+                if (in(group.kinds)) want = group.probe;
             const CallerScreen shown = DrawCallerScreen(row.bytes, profile);
             if (want.row == 0 && want.glyph == 0) {
                 // A move past the edge stops there: the last column of the terminal's last row.

@@ -98,6 +98,77 @@ std::string ReadBack(int descriptor) {
 
 constexpr std::string_view Publication = R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics",)";
 
+// The ranges of a publication, read as the parser meets them rather than from a whole value:
+// each range's two places, each with its line and character, once it closes.
+class RangeReader : public nlohmann::json_sax<Json> {
+public:
+    explicit RangeReader(int64_t lines) : documentLines(lines) {}
+    std::string fault;
+
+    bool key(string_t& name) override {
+        member = name;
+        return true;
+    }
+    bool start_object(std::size_t) override { return Enter(); }
+    bool start_array(std::size_t) override { return Enter(); }
+    bool end_array() override { return Leave(); }
+    bool end_object() override {
+        if (InRange(0) && (seen & 15) != 15) fault = "a range without its two places";
+        else if (InRange(0)) Judge();
+        return Leave();
+    }
+    bool number_integer(number_integer_t value) override { return Number(value); }
+    bool number_unsigned(number_unsigned_t value) override {
+        return Number(value > INT64_MAX ? INT64_MAX : static_cast<int64_t>(value));
+    }
+    bool number_float(number_float_t, const string_t&) override { return Number(INT64_MIN); }
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        fault = "a publication that is no JSON";
+        return false;
+    }
+
+private:
+    // The member names down to here: "range" then "start" or "end" ends the path of a place.
+    bool Enter() {
+        path.push_back(member);
+        member.clear();
+        if (InRange(0)) seen = 0;
+        return true;
+    }
+    bool Leave() {
+        path.pop_back();
+        return fault.empty();
+    }
+    bool InRange(size_t below) const {
+        return path.size() > below && path[path.size() - 1 - below] == "range" && path.size() >= 4 + below &&
+               path[2] == "diagnostics";
+    }
+    bool Number(int64_t value) {
+        if (!InRange(1) || (member != "line" && member != "character")) return true;
+        const size_t index = (path.back() == "end" ? 2U : 0U) + (member == "character" ? 1U : 0U);
+        place[index] = value;
+        seen |= 1 << index;
+        return true;
+    }
+    void Judge() {
+        const std::pair start(place[0], place[1]);
+        const std::pair stop(place[2], place[3]);
+        if (stop < start || start.first < 0 || start.second < 0 || stop.first >= documentLines)
+            fault = "a range outside the document or ending before its start: " + std::to_string(start.first) + ":" +
+                    std::to_string(start.second) + " to " + std::to_string(stop.first) + ":" +
+                    std::to_string(stop.second);
+    }
+    int64_t documentLines;
+    std::vector<std::string> path;
+    std::string member;
+    int64_t place[4] = {};
+    unsigned seen = 0;
+};
+
 // Every message of the output, or the fault of its framing.
 std::string CheckOutput(std::string_view output, int64_t documentLines, int& answers) {
     while (!output.empty()) {
@@ -108,7 +179,7 @@ std::string CheckOutput(std::string_view output, int64_t documentLines, int& ans
         const std::string_view body = output.substr(end + 4, length);
         output.remove_prefix(end + 4 + length);
         // The server writes the keys of its objects in order: an answer begins with "error" or
-        // "id", a notification with "jsonrpc"; only the publications are read whole.
+        // "id", a notification with "jsonrpc"; only the publications' ranges are read.
         if (!body.starts_with(Publication)) {
             const bool answer = body.starts_with(R"({"error":)") || body.starts_with(R"({"id":)");
             if (!Json::accept(body) || body.find(R"("jsonrpc":"2.0")") == std::string_view::npos ||
@@ -117,17 +188,9 @@ std::string CheckOutput(std::string_view output, int64_t documentLines, int& ans
             answers += answer ? 1 : 0;
             continue;
         }
-        const Json message = Json::parse(body, nullptr, false);
-        if (!message.is_object()) return "a publication that is no JSON";
-        for (const Json& diagnostic : message["params"]["diagnostics"]) {
-            const Json& start = diagnostic["range"]["start"];
-            const Json& stop = diagnostic["range"]["end"];
-            const auto place = [](const Json& p) {
-                return std::pair(p["line"].get<int64_t>(), p["character"].get<int64_t>());
-            };
-            if (place(stop) < place(start) || place(start).first < 0 || place(stop).first >= documentLines)
-                return "a range outside the document or ending before its start: " + diagnostic.dump();
-        }
+        RangeReader ranges(documentLines);
+        if (!Json::sax_parse(body, &ranges) && ranges.fault.empty()) return "a publication that is no JSON";
+        if (!ranges.fault.empty()) return ranges.fault;
     }
     return {};
 }

@@ -1,12 +1,15 @@
 #include "text/text_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "text/break_key.h"
+#include "text/break_wait.h"
 #include "text/control_bytes.h"
 #include "text/run_stop.h"
 
@@ -45,9 +48,8 @@ int PeekByte(InputTextFile& file, StopLocation site) {
     } else {
         ssize_t got;
         do {
-            // The break handler interrupts a waiting read (it restarts nothing), so the flag is
-            // seen within the call's return.
-            if (BreakPending()) BreakReading(file);
+            // The wait for the bytes is the break key's to end; the read then does not wait.
+            if (!WaitUnlessBroken(file.descriptor, POLLIN)) BreakReading(file);
             got = read(file.descriptor, file.buffer, TextFileBufferSize);
         } while (got < 0 && errno == EINTR);
         if (got < 0) StopReading(file, RunTimeCodeForSystemError(errno), site);
@@ -96,14 +98,14 @@ void OpenTextFile(InputTextFile& file, const TextSource& source) {
         if (file.descriptor < 0) RunTimeStop(RunTimeCodeForSystemError(errno), OpenSite);
         return;
     }
-    int descriptor;
     // A named pipe is read as the file it stands for: its writer is waited for, and the break key
     // ends the wait.
-    do {
-        if (BreakPending()) StopOnBreak();
-        descriptor = open(source.path, O_RDONLY | O_CLOEXEC);
-    } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0) RunTimeStop(RunTimeCodeForSystemError(errno), OpenSite);
+    int descriptor = -1;
+    switch (OpenForReading(source.path, descriptor)) {
+        case OpenOutcome::Opened: break;
+        case OpenOutcome::Broken: StopOnBreak();
+        case OpenOutcome::Failed: RunTimeStop(RunTimeCodeForSystemError(errno), OpenSite);
+    }
     file.descriptor = descriptor;
 }
 
