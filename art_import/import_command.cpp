@@ -155,10 +155,12 @@ std::variant<WrittenTemplate, ArtRefusal> WriteRows(ArtRows& art, const ArtLayou
 // template is the art's refusal, at the row and column of the art that the finding's line draws
 // there. Of a line's findings the one of the earliest family is the cause (a line cut at 255
 // characters leaves a sequence open). A list area that holds fewer callers than the samples is the
-// art's to choose: a warning.
+// art's to choose: a warning. How callers' terminals draw the screen is no fault of the board's
+// template: --check reports it on the written template, the import does not refuse for it.
 std::optional<ArtRefusal> CheckWritten(const WrittenTemplate& written, std::string& messages) {
     CheckInput check;
     check.clock = CheckClock;
+    check.ignored.set(static_cast<size_t>(CheckId::Terminals));
     const std::vector<Diagnostic> findings = CheckTemplate(written.bytes, check);
     const Diagnostic* cause = nullptr;
     for (const Diagnostic& found : findings) {

@@ -1,6 +1,10 @@
 #include "check/check_catalogue.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "terminal/escape_interpreter.h"
+#include "terminal/terminal_profiles.h"
 #include "text/utf8.h"
 
 // The escape check's explanation names the interpreter's finals as they are.
@@ -13,6 +17,51 @@ std::optional<CheckId> CheckNamed(std::string_view name) {
     return std::nullopt;
 }
 
+namespace {
+// The words of the profiles' facts, in the order of each rule's values.
+constexpr std::string_view WrapWords[] = {"at once", "deferred"};
+constexpr std::string_view SaveWords[] = {"position", "+ colours", "+ colours, wrap"};
+constexpr std::string_view ControlWords[] = {"glyphs", "dropped"};
+constexpr std::string_view TabWords[] = {"stops at 80", "wraps"};
+constexpr std::string_view BackspaceWords[] = {"stays", "row above"};
+constexpr std::string_view FormFeedWords[] = {"clears, homes", "line feed", "glyph"};
+constexpr std::string_view DeleteWords[] = {"glyph", "nothing", "erases back"};
+constexpr std::string_view BoldWords[] = {"bright", "heavier font"};
+constexpr std::string_view BlinkWords[] = {"blinks", "bright back"};
+
+template <typename Rule, size_t N>
+std::string_view WordOf(const std::string_view (&words)[N], Rule rule) {
+    return words[static_cast<size_t>(rule)];
+}
+
+// The terminal table, a column per fact of TerminalProfiles, each column as wide as its widest entry.
+std::string TerminalTable() {
+    std::vector<std::vector<std::string>> rows = {{"terminal", "rows", "column 80", "ESC[u restores", "ESC[2J",
+                                                   "0x01-0x1F", "TAB", "BS at 1", "FF", "0x7F", "bold", "SGR 5"}};
+    for (const TerminalProfile& p : TerminalProfiles)
+        rows.push_back({std::string(p.name), std::to_string(p.rows), std::string(WordOf(WrapWords, p.wrap)),
+                        std::string(WordOf(SaveWords, p.save)), p.eraseDisplayHomes ? "homes" : "stays",
+                        std::string(WordOf(ControlWords, p.controls)), std::string(WordOf(TabWords, p.tab)),
+                        std::string(WordOf(BackspaceWords, p.backspace)),
+                        std::string(WordOf(FormFeedWords, p.formFeed)), std::string(WordOf(DeleteWords, p.deleteByte)),
+                        std::string(WordOf(BoldWords, p.bold)), std::string(WordOf(BlinkWords, p.blink))});
+    std::vector<size_t> widths(rows[0].size(), 0);
+    for (const auto& row : rows)
+        for (size_t column = 0; column < row.size(); ++column)
+            widths[column] = std::max(widths[column], row[column].size());
+    std::string text;
+    for (const auto& row : rows) {
+        std::string line = "    ";
+        for (size_t column = 0; column < row.size(); ++column)
+            line +=
+                row[column] + std::string(column + 1 < row.size() ? widths[column] - row[column].size() + 2 : 0, ' ');
+        text += line + "\n";
+    }
+    text += "Each profile is the program's own default; every one draws bytes 0x80-0xFF as code page 437.\n";
+    return text;
+}
+}  // namespace
+
 std::string ExplainCheck(CheckId id) {
     const CheckEntry& entry = CheckCatalogue[static_cast<size_t>(id)];
     std::string text;
@@ -22,6 +71,7 @@ std::string ExplainCheck(CheckId id) {
     text += "What the board does: " + std::string(entry.boardDoes) + "\n\n";
     text += "Example:\n    " + std::string(entry.example) + "\n\n";
     text += "Fix: " + std::string(entry.fix) + "\n\n";
+    if (id == CheckId::Terminals) text += "The terminals (--terminal NAME):\n" + TerminalTable() + "\n";
     text += "Silence it with --ignore " + std::string(entry.name) +
             ", or for lines holding TEXT with a line\n    ; accept " + std::string(entry.name) +
             " \"TEXT\"\nwhere the board never prints it (above [HEADER_BEGIN] or after [SKIP]).\n";

@@ -21,7 +21,8 @@ enum class CheckId : uint8_t {
     Layout,
     EndOfFile,
     FileName,
-    Read
+    Read,
+    Terminals
 };
 
 enum class Severity : uint8_t { Error, Warning, Note };
@@ -37,7 +38,7 @@ struct CheckEntry {
     std::string_view fix;        // how to mend it, and which fixes --fix makes
 };
 
-inline constexpr size_t CheckCount = 13;
+inline constexpr size_t CheckCount = 14;
 // clang-format off
 inline constexpr std::array<CheckEntry, CheckCount> CheckCatalogue = {{
     {CheckId::LineEnds, "line-ends", "LF without CR: the board reads such a file as one line", Severity::Warning,
@@ -125,6 +126,16 @@ inline constexpr std::array<CheckEntry, CheckCount> CheckCatalogue = {{
      "exits with that number. The checks then have nothing to read either.",
      "quorvin.frm missing, or readable by its owner only",
      "Put the template where the board opens it, as a regular file its user may read, named quorvin.frm."},
+    {CheckId::Terminals, "terminals", "lines whose screen differs on the terminals callers use", Severity::Warning,
+     "The board draws on its own console; callers read the same bytes with their own terminal programs, which wrap, "
+     "scroll, save, erase and treat control bytes otherwise (the table below). The check follows the board's stream "
+     "through each terminal beside the board's screen, and names the line after which a terminal's screen first "
+     "differs, once per cause: which terminals, the first cell that differs, what to write instead. Colours that "
+     "differ only in the terminal's palette are not reported; a screen that uses bytes 0x80-0xFF gets a note.",
+     "ESC[44;2J   (the board: blue, then clear; a terminal: an erase of kind 44, which does nothing)",
+     "Write what every terminal reads alike: the colour and the clearing apart (ESC[44m ESC[2J ESC[H), lines of at "
+     "most 79 columns or rows placed with ESC[row;1H, 24 rows, the colour set again after ESC[u, moves that stay on "
+     "the screen, no control bytes but CR and LF. Compare with quorvin-render --terminal NAME."},
 }};
 // clang-format on
 std::optional<CheckId> CheckNamed(std::string_view name);

@@ -80,5 +80,6 @@ void CheckMarkersAndDirectives(CheckContext& context);
 void CheckMacrosAndPercent(CheckContext& context);
 void CheckEscapesAndLayout(CheckContext& context);
 void CheckListArea(CheckContext& context);
+void CheckCallerTerminals(CheckContext& context);
 // Apart from the others: the one finding of a template that could not be read (CheckInput::unread).
 void CheckReading(CheckContext& context);

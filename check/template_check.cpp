@@ -18,6 +18,7 @@ constexpr CheckFamily CheckFamilies[] = {
     {"macros and percent", CheckMacrosAndPercent},
     {"escapes and layout", CheckEscapesAndLayout},
     {"list area", CheckListArea},
+    {"terminals", CheckCallerTerminals},
 };
 
 // A caller line is printed once per caller: a finding made again at the same place is reported

@@ -58,7 +58,8 @@ RunOutput RunOnBoard(const RunInput& input, RunRecord* given) {
     CloseTemplateFile(*board);
     output.screen = ConsoleInOrder(console);
     if (input.keepLoadedTemplate) output.loadedTemplate = LoadedLines(*board);
-    if (input.keepStream) output.stream = std::move(record->stream);
+    // A given record keeps its stream too, for whoever reads its pieces.
+    if (input.keepStream) output.stream = given ? record->stream : std::move(record->stream);
     if (input.present) output.presented = PresentScreen(output.screen, input.mode);
     return output;
 }

@@ -151,7 +151,7 @@ int32_t WriteRun(Console& console, const ShortText& line, int32_t from) {
 void WriteAnsiLine(Terminal& terminal, ShortText line) {
     Console& console = terminal.console;
     EscapeCollector& collector = terminal.collector;
-    NoteRunStreamLine(console.record, line);
+    NoteRunStreamLine(console.record, line, true);
     for (int32_t i = 0; i < line.length; ++i) {
         const uint8_t ch = line.chars[i];
         if (ch == FormFeed) {

@@ -36,12 +36,11 @@ struct Saved {
     bool wrapPending = false;
 };
 
+}  // namespace
+
 class VtScreen {
 public:
-    explicit VtScreen(const TerminalProfile& profile) : profile_(profile) {
-        screen_ = StartScreen;
-        rows_ = profile.rows;
-    }
+    explicit VtScreen(const TerminalProfile& profile) : profile_(profile) { rows_ = profile.rows; }
 
     void Feed(uint8_t ch) {
         if (state_ != ParserState::Ground && heldCount_ < MaxHeld) held_[heldCount_++] = ch;
@@ -53,14 +52,40 @@ public:
         }
     }
 
-    CallerScreen Finish() {
-        screen_.row = static_cast<uint8_t>(row_ + 1);
-        screen_.column = static_cast<uint8_t>(column_ + 1);
-        screen_.attribute = Attribute();
-        return {screen_, static_cast<uint8_t>(rows_), profile_.blink == BlinkRule::BrightBackground};
+    const CallerScreen& Finish() {
+        shown_.screen.row = static_cast<uint8_t>(row_ + 1);
+        shown_.screen.column = static_cast<uint8_t>(column_ + 1);
+        shown_.screen.attribute = Attribute();
+        return shown_;
+    }
+
+    void Adopt(const ConsoleScreen& board, const GraphicsState& graphics, SavedCursor saved) {
+        for (int32_t row = 0; row < rows_; ++row)
+            std::copy(std::begin(board.cells[row]), std::end(board.cells[row]), screen_.cells[row]);
+        MoveTo(board.row - 1, board.column - 1);
+        pen_ = PenOf(board.attribute, graphics.boldOn);
+        saved_ = {saved.row != 0, saved.row - 1, saved.column - 1, pen_, false};
     }
 
 private:
+    // The pen that writes `attribute`: a bright colour through bold where bold brightens, else
+    // as the colours 90-97 give it.
+    Pen PenOf(TextAttribute attribute, bool bold) const {
+        const auto ansi = [](uint32_t colour) {
+            return static_cast<uint8_t>(std::find(NormalColours.begin(), NormalColours.end(), colour & 7) -
+                                        NormalColours.begin());
+        };
+        const uint32_t foreground = attribute & ForegroundBits;
+        const bool bright = (foreground & 8) != 0;
+        Pen pen;
+        pen.bold = bold;
+        pen.foreground = ansi(foreground);
+        if (bright && !(bold && profile_.bold == BoldRule::BrightColour)) pen.foreground |= 8;
+        pen.background = ansi((attribute & BackgroundBits) >> BackgroundShift);
+        pen.blink = (attribute & BlinkBit) != 0;
+        return pen;
+    }
+
     // The console attribute the pen writes with.
     TextAttribute Attribute() const {
         uint8_t foreground = pen_.foreground;
@@ -471,7 +496,8 @@ private:
     static constexpr int32_t TabStopWidth = 8;
     static constexpr size_t MaxHeld = 256;  // the bytes of a sequence kept to draw it when it breaks
     const TerminalProfile& profile_;
-    ConsoleScreen screen_;
+    CallerScreen shown_{StartScreen, profile_.rows, profile_.blink == BlinkRule::BrightBackground};
+    ConsoleScreen& screen_ = shown_.screen;
     int32_t rows_ = ScreenRows;
     int32_t row_ = 0;
     int32_t column_ = 0;
@@ -487,12 +513,26 @@ private:
     std::array<uint8_t, MaxHeld> held_{};  // the bytes since ESC
     size_t heldCount_ = 0;
 };
-}  // namespace
 
 CallerScreen DrawCallerScreen(std::string_view stream, const TerminalProfile& profile) {
     VtScreen screen(profile);
     for (const char ch : stream) screen.Feed(static_cast<uint8_t>(ch));
     return screen.Finish();
+}
+
+CallerTerminal::CallerTerminal(const TerminalProfile& profile) : screen_(std::make_unique<VtScreen>(profile)) {}
+CallerTerminal::~CallerTerminal() = default;
+CallerTerminal::CallerTerminal(CallerTerminal&&) noexcept = default;
+CallerTerminal& CallerTerminal::operator=(CallerTerminal&&) noexcept = default;
+
+void CallerTerminal::Feed(std::string_view bytes) {
+    for (const char ch : bytes) screen_->Feed(static_cast<uint8_t>(ch));
+}
+
+const CallerScreen& CallerTerminal::Screen() { return screen_->Finish(); }
+
+void CallerTerminal::Adopt(const ConsoleScreen& screen, const GraphicsState& graphics, SavedCursor saved) {
+    screen_->Adopt(screen, graphics, saved);
 }
 
 std::string PresentCallerScreen(const CallerScreen& shown, const TerminalProfile& profile, PresentationMode mode) {

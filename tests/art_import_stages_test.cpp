@@ -261,6 +261,7 @@ void ExpectAccepted(const ArtImport& imported, const std::string& warning, const
     EXPECT_NE(imported.messages.find(warning), std::string::npos) << imported.messages << "\n" << what;
     CheckInput input;
     input.clock = FixedClock;
+    input.ignored.set(static_cast<size_t>(CheckId::Terminals));  // the import's, not the callers' terminals
     for (const Diagnostic& found : CheckTemplate(imported.templateBytes, input))
         EXPECT_NE(imported.messages.find(found.message), std::string::npos) << found.message << "\n" << what;
 }
@@ -336,6 +337,7 @@ TEST(ImportEdges, TheBlocksOwnMovesFoldIntoTheListAreaFinding) {
         ASSERT_EQ(Said(imported.refusal), "");
         CheckInput input;
         input.clock = FixedClock;
+        input.ignored.set(static_cast<size_t>(CheckId::Terminals));  // the import's, not the callers' terminals
         input.callers = &four;
         const std::vector<Diagnostic> found = CheckTemplate(imported.templateBytes, input);
         ASSERT_EQ(found.size(), 1u) << (found.empty() ? "" : found.back().message);
@@ -395,6 +397,7 @@ TEST(ImportEdges, LookalikesKeptApartOnlyWhereTheyWouldRead) {
         EXPECT_EQ(!whole, c.keptApart) << c.row;
         CheckInput input;
         input.clock = FixedClock;
+        input.ignored.set(static_cast<size_t>(CheckId::Terminals));  // the import's, not the callers' terminals
         for (const Diagnostic& found : CheckTemplate(imported.templateBytes, input))
             ADD_FAILURE() << c.row << ": " << found.message;
     }

@@ -311,6 +311,7 @@ std::string ImportLive(const std::string& art, const CallerDay* day = nullptr) {
     EXPECT_EQ(ArtTemplateShapeFault(imported.templateBytes), "") << art;
     CheckInput input;
     input.clock = FixedClock;
+    input.ignored.set(static_cast<size_t>(CheckId::Terminals));  // the import's, not the callers' terminals
     input.callers = day;
     for (const Diagnostic& found : CheckTemplate(imported.templateBytes, input))
         ADD_FAILURE() << "line " << found.line << ": " << found.message << "\n" << art;
@@ -393,6 +394,7 @@ TEST(KeepMacros, TwoRowBlockAndAListLongerThanItsArea) {
     EXPECT_EQ(given.screen.cells[7][0].attribute, 0x03);
     CheckInput input;
     input.clock = FixedClock;
+    input.ignored.set(static_cast<size_t>(CheckId::Terminals));  // the import's, not the callers' terminals
     input.callers = &day;
     const std::vector<Diagnostic> found = CheckTemplate(written, input);
     ASSERT_EQ(found.size(), 0u);  // three callers fit; five do not
@@ -610,6 +612,7 @@ TEST(KeepMacros, AFramedDesignImportsOnce) {
     EXPECT_EQ(ScreenRow(given.screen, 18), "\xCC" + std::string(78, '\xCD') + "\xB9");  // the list ends there
     CheckInput input;
     input.clock = FixedClock;
+    input.ignored.set(static_cast<size_t>(CheckId::Terminals));  // the import's, not the callers' terminals
     input.callers = &day;
     const std::vector<Diagnostic> found = CheckTemplate(written, input);
     ASSERT_EQ(found.size(), 1u);

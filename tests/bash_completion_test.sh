@@ -43,6 +43,7 @@ expect 'ans ansi cells html png stream text' quorvin-render -f ''
 expect 'png' quorvin-render --format = p
 expect 'ans ansi cells html png stream text' quorvin-render --format =
 expect 'full' quorvin-render --check --format f
+expect 'terminals' quorvin-render --check --ignore t
 expect 'encoding end-of-file escape' quorvin-render --check --explain e
 expect 'macro,layout macro,line-count macro,line-ends macro,line-length' quorvin-render --check --ignore macro,l
 expect '8 9' quorvin-render --cell-width ''

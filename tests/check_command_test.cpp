@@ -60,7 +60,7 @@ TEST_F(CheckCommandTest, FormsParseWithStandardTools) {
     Write("out.sarif", sarif.output);
     const std::string named =
         "import json; d=json.load(open('out.sarif')); assert d['version']=='2.1.0'; r=d['runs'][0]; "
-        "ids=[x['id'] for x in r['tool']['driver']['rules']]; assert len(ids)==len(set(ids))==13; "
+        "ids=[x['id'] for x in r['tool']['driver']['rules']]; assert len(ids)==len(set(ids))==14; "
         "assert all(x['ruleId'] in ids and x['level'] in ('error','warning','note') and x['message']['text'] and "
         "x['locations'][0]['physicalLocation']['region']['startLine']>0 for x in r['results']); "
         "assert len(r['results'])==5";
@@ -142,7 +142,9 @@ TEST_F(CheckCommandTest, FixMendsInPlaceAsByHand) {
 
     const ProcessResult fixed = Run({"--check", "--fix", "--at", At, "lf.frm"});
     EXPECT_EQ(fixed.exitStatus, 0) << fixed.output;
-    EXPECT_EQ(fixed.output, "");
+    // What is left is a note: the box's bytes 0x80-0xFF, which a UTF-8 terminal shows otherwise.
+    EXPECT_EQ(fixed.output.rfind("lf.frm:2:1: note: the screen uses bytes 0x80-0xFF", 0), 0u) << fixed.output;
+    EXPECT_EQ(std::count(fixed.output.begin(), fixed.output.end(), '\n'), 1) << fixed.output;
     EXPECT_EQ(fixed.errors,
               "lf.frm:1:15: fixed: end every line with CR LF [line-ends]\n"
               "lf.frm:2:1: fixed: write the line's UTF-8 in code page 437 [encoding]\n"
@@ -435,7 +437,12 @@ TEST_F(CheckCommandTest, Explain) {
 TEST_F(CheckCommandTest, ImportedArtGivesNoFinding) {
     Write("art.ans", "\x1b[1;33m\xdb\xdb\xb0\xb1 Hello \xc9\xcd\xbb\r\n\x1b[0;44m\xdc\xb2\xdf\xb3\xdb\xb0\xdd\xba\r\n");
     ASSERT_EQ(Run({"--import-art", "art.ans", "--output", "art.frm"}).exitStatus, 0);
-    const ProcessResult checked = Run({"--check", "art.frm"});
+    const ProcessResult checked = Run({"--check", "--ignore", "terminals", "art.frm"});
     EXPECT_EQ(checked.exitStatus, 0) << checked.output;
     EXPECT_EQ(checked.output, "");
+    // How callers' terminals draw the art is the only thing left to say.
+    const ProcessResult all = Run({"--check", "art.frm"});
+    EXPECT_NE(all.output, "");
+    for (size_t from = 0, end; (end = all.output.find('\n', from)) != std::string::npos; from = end + 1)
+        EXPECT_TRUE(all.output.substr(from, end - from).ends_with(" [terminals]")) << all.output;
 }

@@ -87,6 +87,8 @@ std::string CheckArtImport(FuzzInput input) {
     if (!shape.empty()) return "template shape: " + shape;
     CheckInput check;
     check.clock = FixedClock;
+    // How callers' terminals draw the art is no fault of the import (bold, for one, is never bright on VTE).
+    check.ignored.set(static_cast<size_t>(CheckId::Terminals));
     // The one finding an import may leave is the one it warned about: an area for fewer callers.
     for (const Diagnostic& found : CheckTemplate(imported.templateBytes, check))
         if (IsErrorOrWarning(found) && imported.messages.find(found.message) == std::string::npos)

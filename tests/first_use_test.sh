@@ -70,7 +70,7 @@ watch_sees_its_folder_made_again() {
 watch_shows_the_whole_board_in_80x25() {
   needs tmux || return $skip_code
   mkdir -p "$work/classic"
-  crlf '[HEADER_BEGIN]' $'\e[2J\e[24;1HRow 24\e[25;1HRow 25 @NAEM(\e[H' '[USER]' '[HEADER_END]' > "$work/classic/quorvin.frm"
+  crlf '; accept terminals' '[HEADER_BEGIN]' $'\e[2J\e[24;1HRow 24\e[25;1HRow 25 @NAEM(\e[H' '[USER]' '[HEADER_END]' > "$work/classic/quorvin.frm"
   start_watch 25 80 "$work/classic"
   shows "Row 25 @NAEM(" || return 1
   [ "$(screen | sed -n 24p | sed 's/ *$//')" = "Row 24" ] || { why="row 24 is '$(screen | sed -n 24p)'"; return 1; }

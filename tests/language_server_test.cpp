@@ -374,8 +374,12 @@ TEST(LanguageServerTest, PublishesWhatCheckFinds) {
                          diagnostic["message"].get<std::string>() + " [" + diagnostic["code"].get<std::string>() + "]");
         }
         EXPECT_EQ(found, expected);
+        // The showcase's findings are how callers' terminals draw it; all-terminals.frm avoids them all.
         if (path == templates[0] || path.filename() == "quorvin.frm") {
-            EXPECT_EQ(expected.empty(), path != templates[0]);
+            EXPECT_FALSE(expected.empty());
+        }
+        if (path.filename() == "all-terminals.frm") {
+            EXPECT_TRUE(expected.empty());
         }
     }
 }
@@ -631,9 +635,10 @@ TEST(LanguageServerTest, RangeEditsCountInTheNegotiatedEncoding) {
     Open(server, text);
     server.Notify("textDocument/didChange", Change(2, Json::array({RangeChange(1, 4, 1, 8, "HOUER")})));
     const Json published = server.Await("textDocument/publishDiagnostics")["params"];
-    ASSERT_EQ(CodesOf(published), std::vector<std::string>{"macro"}) << published.dump();
-    EXPECT_NE(published["diagnostics"][0]["message"].get<std::string>().find("\"@HOUER\""), std::string::npos);
-    EXPECT_EQ(published["diagnostics"][0]["range"]["start"], (Json{{"line", 1}, {"character", 3}}));
+    // The note first: "─" is byte 0xC4, which an untouched UTF-8 terminal shows otherwise.
+    ASSERT_EQ(CodesOf(published), (std::vector<std::string>{"terminals", "macro"})) << published.dump();
+    EXPECT_NE(published["diagnostics"][1]["message"].get<std::string>().find("\"@HOUER\""), std::string::npos);
+    EXPECT_EQ(published["diagnostics"][1]["range"]["start"], (Json{{"line", 1}, {"character", 3}}));
 }
 
 // The board reads 50 lines: the first findings are published in line order, then one note that

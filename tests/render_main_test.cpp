@@ -162,7 +162,12 @@ TEST_F(RenderExecutableTest, CheckListsFindingsAndExits) {
               "@NAME(? [macro]\n");
     EXPECT_EQ(typo.errors, "");
 
-    const ProcessResult clean = Run({"--check", Showcase});
+    // The showcase's findings are how callers' terminals draw it, as its golden lists them.
+    WriteTemplate("quorvin.frm", ReadWholeFile(Showcase));
+    const ProcessResult showcase = Run({"--check", "--at", FixedAt, "quorvin.frm"});
+    EXPECT_EQ(showcase.exitStatus, 1);
+    EXPECT_EQ(showcase.output, Golden("check")) << RegenerateHint;
+    const ProcessResult clean = Run({"--check", std::string(QUORVIN_SOURCE_DIR) + "/examples/all-terminals.frm"});
     EXPECT_EQ(clean.exitStatus, 0);
     EXPECT_EQ(clean.output, "");
 

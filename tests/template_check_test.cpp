@@ -25,7 +25,14 @@ struct Finding {
     bool operator==(const Finding& other) const = default;
 };
 
-std::vector<Diagnostic> Check(std::string_view bytes) { return CheckTemplate(bytes, FixedClock); }
+// Every family but the terminals, whose causes tests/terminal_check_test.cpp tells apart: how a
+// terminal draws a template is beside what these cases are about.
+std::vector<Diagnostic> Check(std::string_view bytes) {
+    CheckInput input;
+    input.clock = FixedClock;
+    input.ignored.set(static_cast<size_t>(CheckId::Terminals));
+    return CheckTemplate(bytes, input);
+}
 
 std::multiset<Finding> Findings(std::string_view bytes) {
     std::multiset<Finding> findings;
@@ -164,7 +171,8 @@ TEST(TemplateCheck, EachFaultGivesItsDiagnostics) {
     }
 }
 
-// A false alarm is a defect as much as a miss: sound templates, the examples among them, give nothing.
+// A false alarm is a defect as much as a miss: sound templates, the examples among them, give nothing
+// (of the terminals family the examples' findings are tests/terminal_check_test.cpp's).
 TEST(TemplateCheck, SoundTemplatesGiveNoFinding) {
     const std::string sound[] = {
         CrLf({"[HEADER_BEGIN]", "[USER]", "[HEADER_END]"}),
@@ -346,7 +354,7 @@ TEST(TemplateCheck, CatalogueNames) {
     }
     EXPECT_EQ(names, (std::vector<std::string_view>{"line-ends", "encoding", "line-length", "line-count", "marker",
                                                     "directive", "macro", "percent", "escape", "layout", "end-of-file",
-                                                    "file-name", "read"}));
+                                                    "file-name", "read", "terminals"}));
     const std::string manual = ReadWholeFile(fs::path(QUORVIN_SOURCE_DIR) / "docs" / "quorvin-render.1");
     for (std::string_view name : names) {
         std::string escaped;

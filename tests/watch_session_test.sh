@@ -50,7 +50,7 @@ expect_row() {
 }
 
 crlf() { printf '%s\r\n' "$@"; }
-crlf '[HEADER_BEGIN]' $'\e[2JFirst version' '[USER]' '@NAME(20)|' '[HEADER_END]' > "$work/quorvin.frm"
+crlf '[HEADER_BEGIN]' $'\e[2J\e[HFirst version' '[USER]' '@NAME(20)|' '[HEADER_END]' > "$work/quorvin.frm"
 
 step=start
 tmux_private new-session -d -s watch -x 100 -y 32 -c "$work" \
@@ -65,15 +65,15 @@ status_row=$(pane | sed -n 26p)
 pane | grep -q "shell before" && fail "the shell's screen shows under the preview"
 
 step="edit in place"
-crlf '[HEADER_BEGIN]' $'\e[2JSecond version @NAEM(20)' '[USER]' '@NAME(20)|' '[HEADER_END]' > "$work/quorvin.frm"
+crlf '[HEADER_BEGIN]' $'\e[2J\e[HSecond version @NAEM(20)' '[USER]' '@NAME(20)|' '[HEADER_END]' > "$work/quorvin.frm"
 wait_for "Second version" || exit 1
 wait_for "1 warning - f: findings - q ends"
 expect_row 1 "Second version @NAEM(20)"
 expect_row 2 "Test Luser          |"
-wait_for 'quorvin.frm:2:20: warning: "@NAEM(" is no macro, so the board prints it as written; did you mean'
+wait_for 'quorvin.frm:2:23: warning: "@NAEM(" is no macro, so the board prints it as written; did you mean'
 
 step="save by rename"
-crlf '[HEADER_BEGIN]' $'\e[2JThird version' 'Online now' '[USER]' '@NAME(20)|' '[HEADER_END]' > "$work/new.tmp"
+crlf '[HEADER_BEGIN]' $'\e[2J\e[HThird version' 'Online now' '[USER]' '@NAME(20)|' '[HEADER_END]' > "$work/new.tmp"
 mv "$work/new.tmp" "$work/quorvin.frm"
 wait_for "Third version" || exit 1
 wait_for "0 errors, 1 warning - f: findings - q ends"

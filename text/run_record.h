@@ -60,6 +60,15 @@ struct RunExpansion {
     ShortText expanded;
 };
 
+// A piece of the stream: a line the writer printed (its CR LF included), or text the console was
+// given directly; the template line it was printed for, and where its bytes and its events begin.
+struct RunStreamPiece {
+    int16_t line;
+    bool writerLine;
+    uint32_t start;       // in `stream`
+    uint32_t firstEvent;  // in `events`: the piece's events run up to the next piece's first
+};
+
 struct RunRecord {
     int16_t currentLine = 0;
     std::vector<RunEvent> events;
@@ -73,6 +82,7 @@ struct RunRecord {
     // gets it (banner, template lines after expansion, messages) with its CR LF, and what the
     // console is given directly (a numbered error, a stop's text, the break key's "^C").
     std::string stream;
+    std::vector<RunStreamPiece> streamPieces;  // each printed piece of `stream`, in order
 };
 
 // Every note takes the run's record, nullptr when it carries none: then the note does nothing.
@@ -92,13 +102,19 @@ inline void NoteRunEvent(RunRecord* record, RunEventKind kind, int32_t value, co
 inline void NoteRunEventAt(RunRecord* record, RunEventKind kind, int16_t line, int32_t value) {
     if (record) record->events.push_back({kind, line, value, ShortText{}});
 }
-inline void NoteRunStream(RunRecord* record, const ShortText& text) {
-    if (record && record->keepsStream) record->stream.append(reinterpret_cast<const char*>(text.chars), text.length);
+inline void NoteRunStreamPiece(RunRecord& record, const ShortText& text, bool writerLine) {
+    record.streamPieces.push_back({record.currentLine, writerLine, static_cast<uint32_t>(record.stream.size()),
+                                   static_cast<uint32_t>(record.events.size())});
+    record.stream.append(reinterpret_cast<const char*>(text.chars), text.length);
 }
-// A line as the writer prints it: its bytes, then the CR LF of its end.
-inline void NoteRunStreamLine(RunRecord* record, const ShortText& line) {
+// Text the console is given directly.
+inline void NoteRunStream(RunRecord* record, const ShortText& text) {
+    if (record && record->keepsStream) NoteRunStreamPiece(*record, text, false);
+}
+// A line with the CR LF of its end: as the writer prints it (`writerLine`), or as the console is given it.
+inline void NoteRunStreamLine(RunRecord* record, const ShortText& line, bool writerLine = false) {
     if (record && record->keepsStream) {
-        NoteRunStream(record, line);
+        NoteRunStreamPiece(*record, line, writerLine);
         record->stream += "\r\n";
     }
 }
