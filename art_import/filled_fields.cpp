@@ -40,7 +40,7 @@ std::vector<Caller> BoardOrder(Expansion& run) {
         run.Load({false, static_cast<int16_t>(k)});
         CallerLineEntry& entry = table->entries[static_cast<size_t>(table->count++)];
         entry.sourceLine = static_cast<int16_t>(k);  // which caller the line is of
-        entry.sortKey = MakeTimeKey(run.records.caller.loginHour, run.records.caller.loginMinute);
+        entry.sortKey = SortKeyOf(MakeTimeKey(run.records.caller.loginHour, run.records.caller.loginMinute));
     }
     SortCallerLines(*table);
     std::vector<Caller> order;

@@ -1,6 +1,7 @@
 #include "check/check_context.h"
 
 #include <algorithm>
+#include <array>
 
 #include "run/program_run.h"
 #include "run/sample_callers.h"
@@ -113,17 +114,25 @@ std::string Plural(size_t count, std::string_view one, std::string_view many) {
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
-int32_t EditDistance(std::string_view a, std::string_view b) {
-    std::vector<int32_t> previous(b.size() + 1);
-    std::vector<int32_t> current(b.size() + 1);
+int32_t EditDistance(std::string_view a, std::string_view b, int32_t limit) {
+    if (b.size() > a.size()) std::swap(a, b);  // rows as long as the shorter word
+    const int32_t beyond = limit + 1;
+    // The distance is at least the difference of the lengths; rows longer than a board's text
+    // are words no check compares.
+    if (a.size() - b.size() > static_cast<size_t>(limit) || b.size() > ShortTextCapacity) return beyond;
+    std::array<int32_t, ShortTextCapacity + 1> previous;
+    std::array<int32_t, ShortTextCapacity + 1> current;
     for (size_t j = 0; j <= b.size(); ++j) previous[j] = static_cast<int32_t>(j);
     for (size_t i = 1; i <= a.size(); ++i) {
         current[0] = static_cast<int32_t>(i);
+        int32_t nearest = current[0];
         for (size_t j = 1; j <= b.size(); ++j) {
             const int32_t substitute = previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
             current[j] = std::min({previous[j] + 1, current[j - 1] + 1, substitute});
+            nearest = std::min(nearest, current[j]);
         }
+        if (nearest > limit) return beyond;  // every later row is at least as far
         std::swap(previous, current);
     }
-    return previous[b.size()];
+    return std::min(previous[b.size()], beyond);
 }

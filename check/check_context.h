@@ -72,7 +72,10 @@ private:
 std::string BytesAsGlyphs(std::string_view bytes);
 std::string Quoted(std::string_view bytes);
 std::string Plural(size_t count, std::string_view one, std::string_view many);
-int32_t EditDistance(std::string_view a, std::string_view b);
+// The edit distance of two words when it is at most `limit`, else limit + 1: the checks only ask
+// whether a word is near one of the catalogue's, for every word of every line, so the count
+// stops as soon as no way through is within the limit, and takes no memory.
+int32_t EditDistance(std::string_view a, std::string_view b, int32_t limit);
 
 // The families of checks, in the order they run: each reads what the ones before it found.
 void CheckFileShape(CheckContext& context);

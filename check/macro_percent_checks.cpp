@@ -268,10 +268,7 @@ std::optional<MacroSuggestion> SuggestMacro(std::string_view view, size_t at) {
     int32_t bestDistance = MaximumEdits + 1;
     bool tied = false;  // another macro as near as the best
     for (const MacroEntry& entry : MacroCatalogue) {
-        // The distance is at least the difference of the lengths.
-        const size_t longer = std::max(word.size(), entry.token.size());
-        if (longer - std::min(word.size(), entry.token.size()) > static_cast<size_t>(bestDistance)) continue;
-        const int32_t distance = EditDistance(word, entry.token);
+        const int32_t distance = EditDistance(word, entry.token, bestDistance);
         if (distance == bestDistance) tied = true;
         if (distance < bestDistance) {
             bestDistance = distance;

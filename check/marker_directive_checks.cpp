@@ -43,7 +43,7 @@ MarkerLike ReadMarkerLike(const ShortText& text) {
         }
     }
     for (size_t m = 0; m < std::size(MarkerTexts); ++m)
-        if (EditDistance(key, MarkerTexts[m]) <= MaximumEdits) return {m, 0};
+        if (EditDistance(key, MarkerTexts[m], MaximumEdits) <= MaximumEdits) return {m, 0};
     return {};
 }
 

@@ -17,7 +17,7 @@ struct Board {
     TemplateLines lines;
     TemplateLayout layout;
     // The report's caller lines, sorted before they are printed. Kept in the board's own
-    // allocation: held apart, the table's 103 KB freed after every run shrank the heap each time,
+    // allocation: held apart, the table's 53 KB freed after every run shrank the heap each time,
     // and a run in a process of many runs (the checks, the editor, the studio) cost twice as much.
     CallerLineTable callerLines;
 };

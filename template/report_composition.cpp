@@ -1,5 +1,6 @@
 #include "template/report_composition.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
@@ -40,22 +41,30 @@ void AddEntry(CallerLineTable& table, const ShortText& text, const ShortText& ke
     CallerLineEntry& entry = table.entries[static_cast<size_t>(table.count++)];
     entry.text = text;
     entry.sourceLine = sourceLine;
-    TextAssign(entry.sortKey, key, SortKeyCapacity);
+    entry.sortKey = SortKeyOf(key);
 }
 }  // namespace
+
+SortKey SortKeyOf(const ShortText& text) {
+    SortKey key;
+    key.length = static_cast<uint8_t>(std::min<int32_t>(text.length, SortKeyCapacity));
+    std::copy_n(text.chars, key.length, key.chars.begin());
+    return key;
+}
 
 ShortText MakeTimeKey(int16_t hour, int16_t minute) {
     return TextConcat(FormatTwoDigits(static_cast<uint16_t>(hour)), FormatTwoDigits(static_cast<uint16_t>(minute)));
 }
 
 namespace {
-// A key of at most seven characters as one number in the order TextCompare gives: its bytes,
-// padded with zeros, then its length, so that a key sorts before the longer ones it begins.
-constexpr int32_t PackedKeyLength = 7;
+// A key as one number in the order TextCompare gives: its bytes, padded with zeros, then its
+// length, so that a key sorts before the longer ones it begins.
+static_assert(SortKeyCapacity <= 7, "a key and its length fit in 64 bits");
 
-uint64_t PackedKey(const ShortText& key) {
+uint64_t PackedKey(const SortKey& key) {
     uint64_t packed = 0;
-    for (int32_t k = 0; k < PackedKeyLength; ++k) packed = packed << 8 | (k < key.length ? key.chars[k] : 0u);
+    for (int32_t k = 0; k < SortKeyCapacity; ++k)
+        packed = packed << 8 | (k < key.length ? key.chars[static_cast<size_t>(k)] : 0u);
     return packed << 8 | key.length;
 }
 
@@ -71,20 +80,10 @@ void ExchangeSort(int32_t n, SortsAfter sortsAfter, Swap swap) {
 }
 }  // namespace
 
-// The keys are compared as numbers, made once, when they are short enough (the login times
-// always are), and as texts otherwise.
+// The keys are compared as numbers, made once.
 void SortCallerLines(CallerLineTable& sorted) {
     const int32_t n = sorted.count;
     auto entry = [&sorted](int32_t k) -> CallerLineEntry& { return sorted.entries[static_cast<size_t>(k)]; };
-    bool packable = true;
-    for (int32_t k = 0; k < n; ++k) packable = packable && entry(k).sortKey.length <= PackedKeyLength;
-    if (!packable) {
-        ExchangeSort(
-            n,
-            [&](int32_t a, int32_t b) { return TextCompare(entry(a).sortKey, entry(b).sortKey) == TextOrder::Greater; },
-            [&](int32_t a, int32_t b) { std::swap(entry(a), entry(b)); });
-        return;
-    }
     std::array<uint64_t, CallerLineCapacity> keys;
     for (int32_t k = 0; k < n; ++k) keys[static_cast<size_t>(k)] = PackedKey(entry(k).sortKey);
     auto key = [&keys](int32_t k) -> uint64_t& { return keys[static_cast<size_t>(k)]; };

@@ -14,9 +14,19 @@ struct Board;
 inline constexpr int16_t CallerLineCapacity = 200;
 inline constexpr int32_t SortKeyCapacity = 4;
 
+// A caller line's key, the login time "HHMM": the board keeps at most SortKeyCapacity of its
+// characters. Held in its own few bytes, not as a 256-byte text, so that the table of 200 lines
+// stays small enough for the allocator's ordinary blocks.
+struct SortKey {
+    uint8_t length = 0;
+    std::array<uint8_t, SortKeyCapacity> chars{};
+};
+// The key of a text: its first SortKeyCapacity characters.
+SortKey SortKeyOf(const ShortText& text);
+
 struct CallerLineEntry {
     ShortText text;      // expanded caller-section line, or expanded ONLINE line
-    ShortText sortKey;   // login time "HHMM", at most 4 characters
+    SortKey sortKey;     // login time "HHMM"
     int16_t sourceLine;  // the template line it was expanded from
 };
 

@@ -30,7 +30,7 @@ std::unique_ptr<CallerLineTable> TableOf(std::initializer_list<std::pair<const c
     for (const auto& [text, key] : entries) {
         CallerLineEntry& entry = table->entries[static_cast<size_t>(table->count++)];
         entry.text = ShortText::From(text);
-        entry.sortKey = ShortText::From(key);
+        entry.sortKey = SortKeyOf(ShortText::From(key));
     }
     return table;
 }
