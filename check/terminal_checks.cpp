@@ -179,8 +179,8 @@ const RunEvent* Sequence(const Piece& piece, FinalCharacter final) {
 bool HasBoardSequence(const Piece& piece) {
     for (const RunEvent& event : piece.events) {
         if (event.kind == RunEventKind::EscapeWithoutBracket || event.kind == RunEventKind::SequenceOpen) return true;
-        if (event.kind != RunEventKind::SequenceExecuted) continue;
         const std::string_view text = event.text.View();
+        if (event.kind != RunEventKind::SequenceExecuted || text.size() < 2) continue;
         const char final = text.back();
         if (final == static_cast<char>(FinalCharacter::ClearToEndOfRowToo) ||
             final == static_cast<char>(FinalCharacter::ShiftOut))
