@@ -240,8 +240,8 @@ uint32_t Seen(ScreenCell cell, bool blinkIsBrightBackground) {
     const uint32_t background = BackgroundOf(cell.attribute) | (blink && blinkIsBrightBackground ? 8u : 0u);
     const bool blank = IsBlankGlyph(cell.glyph);
     const uint32_t foreground = blank ? 0 : ForegroundOf(cell.attribute);
-    return (blank ? ' ' : cell.glyph) << 16 | foreground << 8 | background << 4 |
-           (blink && !blinkIsBrightBackground ? 1u : 0u);
+    const uint32_t glyph = blank ? uint32_t{' '} : cell.glyph;
+    return glyph << 16 | foreground << 8 | background << 4 | (blink && !blinkIsBrightBackground ? 1u : 0u);
 }
 bool SameCell(ScreenCell a, ScreenCell b) { return a.glyph == b.glyph && a.attribute == b.attribute; }
 
