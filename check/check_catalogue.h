@@ -158,17 +158,20 @@ struct Diagnostic {
     int32_t column = 0;
     Severity severity = Severity::Warning;
     CheckId check = CheckId::LineEnds;
+    bool pastStop = false;  // the board stops at an earlier error before it gets here
+    int32_t stopLine = 0;   // with pastStop: the line the board stops in
     std::string message;
     int32_t endLine = 0;
     int32_t endColumn = 0;
-    std::optional<Fix> fix;
-    bool pastStop = false;  // the board stops at an earlier error before it gets here
-    int32_t stopLine = 0;   // with pastStop: the line the board stops in
     // The same range as the template's bytes [start, end), through the board's line index; a
-    // column of 0 takes the whole line's content. For the places of an editor and the studio.
-    size_t start = 0;
-    size_t end = 0;
+    // column of 0 takes the whole line's content. For the places of an editor and the studio;
+    // 32 bits, as the line index's (the checks read a little past 1 MiB). The fields are laid out
+    // so that a finding takes no more room for them: the checks sort and move many.
+    uint32_t start = 0;
+    uint32_t end = 0;
+    std::optional<Fix> fix;
 };
+static_assert(sizeof(Diagnostic) <= 152);
 // The message as a line of text shows it: a finding past the stop says where the board stops.
 // The json and SARIF forms carry the stop as fields instead.
 std::string ShownMessage(const Diagnostic& diagnostic);

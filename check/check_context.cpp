@@ -77,7 +77,9 @@ const Expansion& CheckContext::ExpandedOnce(const ShortText& printed, LineState 
 
 const RunRecord& CheckContext::BoardRun() {
     if (input.preview) return *input.preview;
-    if (!ownRun) ownRun = RecordRun(bytes, input.clock, input.callers, true);
+    // The stream too, for the terminals family, when it runs.
+    const bool stream = !input.boardRunOnly && !input.ignored.test(static_cast<size_t>(CheckId::Terminals));
+    if (!ownRun) ownRun = RecordRun(bytes, input.clock, input.callers, true, false, stream);
     return *ownRun;
 }
 

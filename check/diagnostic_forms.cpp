@@ -233,7 +233,13 @@ std::optional<CheckForm> CheckFormNamed(std::string_view name) {
 std::string FormatFindings(CheckForm form, const std::vector<FileFindings>& files) {
     if (form == CheckForm::Json) return Json(files);
     if (form == CheckForm::Sarif) return Sarif(files);
+    // One allocation for the lines of the usual findings: a place, a severity and a check name
+    // around each message.
+    size_t size = 0;
+    for (const FileFindings& file : files)
+        for (const Diagnostic& d : file.findings) size += file.file.size() + d.message.size() + 48;
     std::string out;
+    out.reserve(size);
     for (const FileFindings& file : files) {
         const FileLines lines = form == CheckForm::Full ? ReadLines(file.bytes) : FileLines{};
         for (const Diagnostic& d : file.findings) {

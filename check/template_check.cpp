@@ -23,19 +23,23 @@ constexpr CheckFamily CheckFamilies[] = {
 
 // A caller line is printed once per caller: a finding made again at the same place is reported
 // once, as first made (the sort keeps the order of making within one place).
+// Kept in place: a finding moves only once a repeat before it has been dropped.
 void DropRepeats(std::vector<Diagnostic>& found) {
-    std::vector<Diagnostic> kept;
-    kept.reserve(found.size());
+    size_t kept = 0;
     size_t placeStart = 0;
-    for (Diagnostic& diagnostic : found) {
-        if (!kept.empty() &&
-            std::tie(kept.back().line, kept.back().column) != std::tie(diagnostic.line, diagnostic.column))
-            placeStart = kept.size();
-        const bool repeat = std::any_of(kept.begin() + static_cast<std::ptrdiff_t>(placeStart), kept.end(),
+    for (size_t at = 0; at < found.size(); ++at) {
+        Diagnostic& diagnostic = found[at];
+        if (kept > 0 &&
+            std::tie(found[kept - 1].line, found[kept - 1].column) != std::tie(diagnostic.line, diagnostic.column))
+            placeStart = kept;
+        const auto from = found.begin() + static_cast<std::ptrdiff_t>(placeStart);
+        const bool repeat = std::any_of(from, found.begin() + static_cast<std::ptrdiff_t>(kept),
                                         [&](const Diagnostic& k) { return k.message == diagnostic.message; });
-        if (!repeat) kept.push_back(std::move(diagnostic));
+        if (repeat) continue;
+        if (kept != at) found[kept] = std::move(diagnostic);
+        ++kept;
     }
-    found = std::move(kept);
+    found.resize(kept);
 }
 
 // Where the board first stops: a loader's stop prints nothing, a run's stop prints what came before.
@@ -142,11 +146,12 @@ void PlaceInBytes(CheckContext& context) {
     const LineIndex index = context.file.Index();
     const size_t end = context.bytes.size();
     for (Diagnostic& diagnostic : context.found) {
-        diagnostic.start = index.OffsetOf(diagnostic.line, diagnostic.column, end);
+        const size_t start = index.OffsetOf(diagnostic.line, diagnostic.column, end);
         const bool wholeLine = diagnostic.column == 0 || diagnostic.endColumn == 0;
         const int32_t endLine = diagnostic.endLine > 0 ? diagnostic.endLine : diagnostic.line;
-        diagnostic.end =
-            std::max(diagnostic.start, index.OffsetOf(endLine, wholeLine ? INT32_MAX : diagnostic.endColumn, end));
+        diagnostic.start = static_cast<uint32_t>(start);
+        diagnostic.end = static_cast<uint32_t>(
+            std::max(start, index.OffsetOf(endLine, wholeLine ? INT32_MAX : diagnostic.endColumn, end)));
     }
 }
 }  // namespace

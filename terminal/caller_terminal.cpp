@@ -109,7 +109,7 @@ private:
     }
 
     void Erase(int32_t row, int32_t from, int32_t to) {
-        for (int32_t column = from; column < to; ++column) screen_.cells[row][column] = Blank();
+        std::fill(screen_.cells[row] + from, screen_.cells[row] + to, Blank());
     }
 
     // Every terminal that owes a wrap drops it on a line feed (PuTTY case '\012', xterm CursorDown,

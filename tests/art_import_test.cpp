@@ -148,11 +148,29 @@ TEST(ArtCanvas, SauceRecord) {
     EXPECT_EQ(wide.rowCount, 1);
     EXPECT_EQ(wide.rows[0].firstBeyond, 100);
 
-    const std::string bytes = "art" + Sauce(80, false, 1);
-    const SauceRecord record = ReadSauce(bytes);
-    EXPECT_TRUE(record.present);
-    EXPECT_EQ(record.contentEnd, 3u);
-    EXPECT_EQ(record.start, 4u);
+    // The record and its comments, where they begin; widths only for character data, past 255 too.
+    std::string bitmap = "art" + Sauce(640, false, 0);
+    bitmap[4 + 94] = 2;
+    struct RecordCase {
+        const char* what;
+        std::string bytes;
+        uint16_t columns;
+        size_t start;
+        size_t contentEnd;
+    } const records[] = {
+        {"art and one comment", "art" + Sauce(80, false, 1), 80, 4, 3},
+        {"the record alone", Sauce(80, false, 0).substr(1), 80, 0, 0},
+        {"the comments and the record alone", Sauce(80, false, 1).substr(1), 80, 0, 0},
+        {"320 columns", "art" + Sauce(320, false, 0), 320, 4, 3},
+        {"a bitmap's width in pixels", bitmap, 0, 4, 3},
+    };
+    for (const RecordCase& c : records) {
+        const SauceRecord record = ReadSauce(c.bytes);
+        EXPECT_TRUE(record.present) << c.what;
+        EXPECT_EQ(record.columns, c.columns) << c.what;
+        EXPECT_EQ(record.start, c.start) << c.what;
+        EXPECT_EQ(record.contentEnd, c.contentEnd) << c.what;
+    }
 }
 
 // Bright backgrounds where block glyphs draw them exactly, the dark counterpart elsewhere; control

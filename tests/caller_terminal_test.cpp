@@ -196,6 +196,62 @@ TEST(CallerTerminals, EveryRowOfTheTableDrawsAsItsSourceSays) {
         {"SGR 101", "\x1b[101mA", {Kind::Putty, Kind::Xterm, Kind::Vte}, {1, 1, 'A', 0x47}, {1, 1, 'A', 0x07}},
         {"SGR 27 without 7", "\x1b[31;44m\x1b[27mA", {Kind::Ftelnet}, {1, 1, 'A', 0x41}, {1, 1, 'A', 0x14}},
         {"SGR 7, then a colour", "\x1b[7m\x1b[32mA", {Kind::Ftelnet}, {1, 1, 'A', 0x72}, {1, 1, 'A', 0x20}},
+        {"TAB from column 80",
+         std::string(79, '.') + "\tx",
+         {Kind::Putty, Kind::Xterm, Kind::Vte},
+         {1, 80, 'x', 0x07},
+         {2, 1, 'x', 0x07}},
+        {"CR after a filled row",
+         full + "\rx",
+         {Kind::Putty, Kind::Xterm, Kind::Vte},
+         {1, 1, 'x', 0x07},
+         {2, 1, 'x', 0x07}},
+        {"FF after a filled row", full + "\x0cx", {Kind::Xterm, Kind::Vte}, {2, 80, 'x', 0x07}, {1, 1, 'x', 0x07}},
+        {"byte 0x7F after a filled row", full + "\x7f", {Kind::Putty}, {1, 80, ' ', 0x07}, {1, 80, '#', 0x07}},
+        {"autowrap off and on after a filled row",
+         full + "\x1b[?7l\x1b[?7hx",
+         {Kind::Putty},
+         {1, 80, 'x', 0x07},
+         {2, 1, 'x', 0x07}},
+        {"ESC[?25l leaves autowrap on", "\x1b[?25l" + full + "x", {}, {}, {2, 1, 'x', 0x07}},
+        {"byte 0 is padding", std::string("a\0b", 3), {}, {}, {1, 2, 'b', 0x07}},
+        {"ESC 8",
+         "a\x1b"
+         "7b\x1b"
+         "8c",
+         {Kind::Ftelnet},
+         {1, 2, '7', 0x07},
+         {1, 2, 'c', 0x07}},
+        {"a parameter after an intermediate",
+         "\x1b[ 1mA",
+         {Kind::Ftelnet},
+         {1, 1, '1', 0x07},
+         {1, 1, 'A', 0x07},
+         {{{Kind::Syncterm, Kind::Syncterm25}, {1, 1, 0x1B, 0x07}}}},
+        {"ESC[;5H: the row left out", "\x1b[;5Hx", {}, {}, {1, 5, 'x', 0x07}},
+        {"ESC[2A", "\r\n\r\nab\x1b[2Ac", {}, {}, {1, 3, 'c', 0x07}},
+        {"ESC[2D", "abc\x1b[2Dx", {}, {}, {1, 2, 'x', 0x07}},
+        {"ESC[3;4f", "\x1b[3;4fx", {}, {}, {3, 4, 'x', 0x07}},
+        {"ESC[1;99H past the last column", "ab\x1b[1;99Hc", {Kind::Ftelnet}, {1, 3, 'c', 0x07}, {1, 80, 'c', 0x07}},
+        {"ESC[J erases the rows below", "ab\r\ncd\x1b[1;2H\x1b[J", {}, {}, {2, 1, ' ', 0x07}},
+        {"ESC[1J erases the cursor's cell", "abc\x1b[1;2H\x1b[1J", {}, {}, {1, 2, ' ', 0x07}},
+        {"ESC[1K erases the cursor's cell", "abc\x1b[1;2H\x1b[1K", {}, {}, {1, 2, ' ', 0x07}},
+        {"ESC[K while blinking", "\x1b[5;44m\x1b[K", {}, {}, {1, 1, ' ', 0x17}},
+        {"ESC[K in SGR 91 on blue",
+         "\x1b[91;44m\x1b[K",
+         {Kind::Syncterm, Kind::Syncterm25, Kind::Putty},
+         {1, 1, ' ', 0x1C},
+         {1, 1, ' ', 0x17}},
+        {"ESC[u after a colour change, a colour saved",
+         "\x1b[31m\x1b[s\x1b[32mX\x1b[uY",
+         {Kind::Putty, Kind::Xterm, Kind::Vte},
+         {1, 1, 'Y', 0x04},
+         {1, 1, 'Y', 0x02}},
+        {"SGR 25", "\x1b[5;25mA", {}, {}, {1, 1, 'A', 0x07}},
+        {"SGR 39", "\x1b[31;39mA", {}, {}, {1, 1, 'A', 0x07}},
+        {"SGR 49", "\x1b[44;49mA", {}, {}, {1, 1, 'A', 0x07}},
+        {"SGR 38 alone", "\x1b[38mA", {}, {}, {1, 1, 'A', 0x07}},
+        {"SGR 7 after bold", "\x1b[1;31;44m\x1b[7mA", {}, {}, {1, 1, 'A', 0x41}},
     };
     for (const RowCase& row : cases) {
         for (const Kind kind : Callers) {
@@ -222,9 +278,10 @@ TEST(CallerTerminals, EveryRowOfTheTableDrawsAsItsSourceSays) {
 }
 
 TEST(CallerTerminals, BlinkAndPalettesFollowEachProgram) {
-    EXPECT_TRUE(DrawCallerScreen("x", ProfileOf(Kind::Putty)).blinkIsBrightBackground);
-    EXPECT_FALSE(DrawCallerScreen("x", ProfileOf(Kind::Syncterm)).blinkIsBrightBackground);
-    constexpr uint8_t Brown = 6, LightGrey = 7, DarkGrey = 8, White = 15;
+    for (const Kind kind : Callers)
+        EXPECT_EQ(DrawCallerScreen("x", ProfileOf(kind)).blinkIsBrightBackground, kind == Kind::Putty)
+            << ProfileOf(kind).name;
+    constexpr uint8_t Blue = 1, Red = 4, Brown = 6, LightGrey = 7, DarkGrey = 8, White = 15;
     struct PaletteCase {
         Kind kind;
         uint8_t colour;
@@ -233,7 +290,8 @@ TEST(CallerTerminals, BlinkAndPalettesFollowEachProgram) {
         {Kind::Board, Brown, 0xAA5500},     {Kind::Syncterm, Brown, 0xA85400},  {Kind::Syncterm, DarkGrey, 0x545454},
         {Kind::Putty, Brown, 0xBBBB00},     {Kind::Putty, LightGrey, 0xBBBBBB}, {Kind::Putty, DarkGrey, 0x555555},
         {Kind::Xterm, LightGrey, 0xE5E5E5}, {Kind::Vte, LightGrey, 0xC0C0C0},   {Kind::Ftelnet, Brown, 0xA85400},
-        {Kind::Ftelnet, White, 0xFCFCFC},
+        {Kind::Ftelnet, White, 0xFCFCFC},   {Kind::Syncterm, White, 0xFFFFFF},  {Kind::Xterm, Blue, 0x0000EE},
+        {Kind::Xterm, Red, 0xCD0000},       {Kind::Vte, Blue, 0x0000C0},        {Kind::Putty, Red, 0xBB0000},
     };
     for (const PaletteCase& entry : cases)
         EXPECT_EQ(ProfileOf(entry.kind).palette[entry.colour], entry.rgb) << ProfileOf(entry.kind).name;

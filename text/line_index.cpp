@@ -16,14 +16,6 @@ LinePlace LineIndex::PlaceOf(size_t offset) const {
     return {static_cast<int32_t>(std::max<size_t>(count, 1)), static_cast<int32_t>(offset - start + 1)};
 }
 
-size_t LineIndex::OffsetOf(int32_t line, int32_t column, size_t end) const {
-    if (line < 1 || lines.empty()) return 0;
-    if (static_cast<size_t>(line) > lines.size()) return end;
-    const LineSpan& span = lines[static_cast<size_t>(line) - 1];
-    if (column < 1) return span.start;
-    return std::min<size_t>(span.start + static_cast<size_t>(column) - 1, span.contentEnd);
-}
-
 std::vector<LineSpan> EditorLines(std::string_view text) {
     std::vector<LineSpan> lines;
     size_t start = 0;

@@ -3,6 +3,7 @@
 // line is the maker's: the board's reader ends one at CR (run/template_model.h), an editor at LF,
 // CR LF or a lone CR (EditorLines); the index only looks places up in the lines it is given.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -34,7 +35,13 @@ public:
     LinePlace PlaceOf(size_t offset) const;
     // The offset of a place: column 0 (or below) is the line's start, a column past the line's
     // content its content's end; a line past the last is `end` (the text's size), one below 1 is 0.
-    size_t OffsetOf(int32_t line, int32_t column, size_t end) const;
+    size_t OffsetOf(int32_t line, int32_t column, size_t end) const {
+        if (line < 1 || lines.empty()) return 0;
+        if (static_cast<size_t>(line) > lines.size()) return end;
+        const LineSpan& span = lines[static_cast<size_t>(line) - 1];
+        if (column < 1) return span.start;
+        return std::min<size_t>(span.start + static_cast<size_t>(column) - 1, span.contentEnd);
+    }
 
 private:
     std::span<const LineSpan> lines;
