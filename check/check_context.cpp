@@ -122,8 +122,9 @@ int32_t EditDistance(std::string_view a, std::string_view b, int32_t limit) {
     // The distance is at least the difference of the lengths; rows longer than a board's text
     // are words no check compares.
     if (a.size() - b.size() > static_cast<size_t>(limit) || b.size() > ShortTextCapacity) return beyond;
-    std::array<int32_t, ShortTextCapacity + 1> previous;
-    std::array<int32_t, ShortTextCapacity + 1> current;
+    std::array<int32_t, ShortTextCapacity + 1> rows[2];
+    int32_t* previous = rows[0].data();
+    int32_t* current = rows[1].data();  // the two rows change places, not their cells
     for (size_t j = 0; j <= b.size(); ++j) previous[j] = static_cast<int32_t>(j);
     for (size_t i = 1; i <= a.size(); ++i) {
         current[0] = static_cast<int32_t>(i);
