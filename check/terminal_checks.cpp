@@ -217,10 +217,10 @@ struct Classified {
         : cause(c), sequence(s), byte(b) {}
 };
 
-Classified Classify(const Piece& piece, const TerminalProfile& profile, const ConsoleScreen& board) {
+// `boardOnLastRow`: the board's cursor stood on row 25 after the piece.
+Classified Classify(const Piece& piece, const TerminalProfile& profile, bool boardOnLastRow) {
     const auto has = [&](uint8_t byte) { return piece.bytes.find(static_cast<char>(byte)) != std::string_view::npos; };
-    if (profile.rows < ScreenRows && (board.row == ScreenRows || Has(piece, RunEventKind::Scrolled)))
-        return {Cause::Rows};
+    if (profile.rows < ScreenRows && (boardOnLastRow || Has(piece, RunEventKind::Scrolled))) return {Cause::Rows};
     if (profile.wrap == WrapRule::Deferred && Has(piece, RunEventKind::FilledRow)) return {Cause::FilledRow};
     if (const RunEvent* e =
             Sequence(piece, FinalCharacter::GraphicsToo, [](const Numbers& numbers) { return !numbers.Only("2"); }))
@@ -269,12 +269,13 @@ struct Cell {
     auto operator<=>(const Cell&) const = default;
 };
 
-// A piece after which the cursor or the colour differs while the cells do not (yet).
+// A piece after which the cursor or the colour differs while the cells do not (yet). It is
+// classified only once the cells differ, as most such differences pass without a finding.
 struct Pending {
     size_t piece;
-    Classified classified;
-    bool cursor;  // the cursor differs
-    bool colour;  // the colour the next glyph takes differs
+    bool boardOnLastRow;  // after the piece
+    bool cursor;          // the cursor differs
+    bool colour;          // the colour the next glyph takes differs
 };
 
 // A later piece that places the cursor, or sets the colours from a reset, leaves nothing of what
@@ -416,12 +417,12 @@ void FollowPiece(Follower& follower, const std::vector<Piece>& pieces, size_t in
         const bool cursor = screen.row != shown.screen.row || screen.column != shown.screen.column;
         const bool colour = screen.attribute != shown.screen.attribute;
         if (!cursor && !colour) follower.pending.reset();
-        else if (!follower.pending)
-            follower.pending = Pending{index, Classify(piece, *follower.profile, screen), cursor, colour};
+        else if (!follower.pending) follower.pending = Pending{index, screen.row == ScreenRows, cursor, colour};
         return;
     }
-    const auto [at, classified] = follower.pending ? std::pair{follower.pending->piece, follower.pending->classified}
-                                                   : std::pair{index, Classify(piece, *follower.profile, screen)};
+    const size_t at = follower.pending ? follower.pending->piece : index;
+    const Classified classified = Classify(
+        pieces[at], *follower.profile, follower.pending ? follower.pending->boardOnLastRow : screen.row == ScreenRows);
     Note(findings, pieces[at], classified, follower, *cell);
     follower.pending.reset();
     if (classified.cause == Cause::Rows) {
