@@ -77,7 +77,9 @@ const Expansion& CheckContext::ExpandedOnce(const ShortText& printed, LineState 
 
 const RunRecord& CheckContext::BoardRun() {
     if (input.preview) return *input.preview;
-    if (!ownRun) ownRun = RecordRun(bytes, input.clock, input.callers, true);
+    // The stream too, for the terminals family, when it runs.
+    const bool stream = !input.boardRunOnly && !input.ignored.test(static_cast<size_t>(CheckId::Terminals));
+    if (!ownRun) ownRun = RecordRun(bytes, input.clock, input.callers, true, false, stream);
     return *ownRun;
 }
 
@@ -120,8 +122,9 @@ int32_t EditDistance(std::string_view a, std::string_view b, int32_t limit) {
     // The distance is at least the difference of the lengths; rows longer than a board's text
     // are words no check compares.
     if (a.size() - b.size() > static_cast<size_t>(limit) || b.size() > ShortTextCapacity) return beyond;
-    std::array<int32_t, ShortTextCapacity + 1> previous;
-    std::array<int32_t, ShortTextCapacity + 1> current;
+    std::array<int32_t, ShortTextCapacity + 1> rows[2];
+    int32_t* previous = rows[0].data();
+    int32_t* current = rows[1].data();  // the two rows change places, not their cells
     for (size_t j = 0; j <= b.size(); ++j) previous[j] = static_cast<int32_t>(j);
     for (size_t i = 1; i <= a.size(); ++i) {
         current[0] = static_cast<int32_t>(i);

@@ -125,19 +125,41 @@ bool Has(const Piece& piece, RunEventKind kind) {
     return std::any_of(piece.events.begin(), piece.events.end(), [&](const RunEvent& e) { return e.kind == kind; });
 }
 
-// The numbers of a sequence the board executed ("[44;2J": 44, 2), each as written.
-std::vector<std::string_view> Numbers(std::string_view sequence) {
-    std::vector<std::string_view> numbers;
-    const std::string_view inner = sequence.substr(1, sequence.size() - 2);
-    for (size_t from = 0; from <= inner.size();) {
-        const size_t semicolon = std::min(inner.find(';', from), inner.size());
-        numbers.push_back(inner.substr(from, semicolon - from));
-        from = semicolon + 1;
+// The numbers of a sequence the board executed ("[44;2J": 44, 2), each as written, in turn
+// without a copy: `Numbers(text)` is read with a range for.
+class Numbers {
+public:
+    explicit Numbers(std::string_view sequence) : inner_(sequence.substr(1, sequence.size() - 2)) {}
+    struct Iterator {
+        std::string_view rest;
+        bool end;
+        std::string_view operator*() const { return rest.substr(0, std::min(rest.find(';'), rest.size())); }
+        Iterator& operator++() {
+            const size_t semicolon = rest.find(';');
+            if (semicolon == std::string_view::npos) end = true;
+            else rest.remove_prefix(semicolon + 1);
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return end != other.end; }
+    };
+    Iterator begin() const { return {inner_, false}; }
+    Iterator end() const { return {{}, true}; }
+    // Only `number`, as the board reads it ("02" is 2).
+    bool Only(std::string_view number) const { return inner_.find(';') == std::string_view::npos && Holds(number); }
+    // Whether one of the numbers is `number` as the board reads it ("05" is 5).
+    bool Holds(std::string_view number) const {
+        for (std::string_view written : *this) {
+            while (written.size() > 1 && written.front() == '0') written.remove_prefix(1);
+            if (written == number) return true;
+        }
+        return false;
     }
-    return numbers;
-}
 
-// The first sequence of the piece with this final for which `holds` is true.
+private:
+    std::string_view inner_;
+};
+
+// The first sequence of the piece with this final for which `holds` is true of its numbers.
 template <typename Holds>
 const RunEvent* Sequence(const Piece& piece, FinalCharacter final, Holds holds) {
     for (const RunEvent& event : piece.events) {
@@ -149,10 +171,7 @@ const RunEvent* Sequence(const Piece& piece, FinalCharacter final, Holds holds) 
     return nullptr;
 }
 const RunEvent* Sequence(const Piece& piece, FinalCharacter final) {
-    return Sequence(piece, final, [](const std::vector<std::string_view>&) { return true; });
-}
-bool HoldsNumber(const std::vector<std::string_view>& numbers, std::string_view number) {
-    return std::find(numbers.begin(), numbers.end(), number) != numbers.end();
+    return Sequence(piece, final, [](const Numbers&) { return true; });
 }
 
 // A sequence the board collects otherwise than a VT terminal: a letter before its final, a final
@@ -160,8 +179,8 @@ bool HoldsNumber(const std::vector<std::string_view>& numbers, std::string_view 
 bool HasBoardSequence(const Piece& piece) {
     for (const RunEvent& event : piece.events) {
         if (event.kind == RunEventKind::EscapeWithoutBracket || event.kind == RunEventKind::SequenceOpen) return true;
-        if (event.kind != RunEventKind::SequenceExecuted) continue;
         const std::string_view text = event.text.View();
+        if (event.kind != RunEventKind::SequenceExecuted || text.size() < 2) continue;
         const char final = text.back();
         if (final == static_cast<char>(FinalCharacter::ClearToEndOfRowToo) ||
             final == static_cast<char>(FinalCharacter::ShiftOut))
@@ -198,16 +217,15 @@ struct Classified {
         : cause(c), sequence(s), byte(b) {}
 };
 
-Classified Classify(const Piece& piece, const TerminalProfile& profile, const ConsoleScreen& board) {
+// `boardOnLastRow`: the board's cursor stood on row 25 after the piece.
+Classified Classify(const Piece& piece, const TerminalProfile& profile, bool boardOnLastRow) {
     const auto has = [&](uint8_t byte) { return piece.bytes.find(static_cast<char>(byte)) != std::string_view::npos; };
-    if (profile.rows < ScreenRows && (board.row == ScreenRows || Has(piece, RunEventKind::Scrolled)))
-        return {Cause::Rows};
+    if (profile.rows < ScreenRows && (boardOnLastRow || Has(piece, RunEventKind::Scrolled))) return {Cause::Rows};
     if (profile.wrap == WrapRule::Deferred && Has(piece, RunEventKind::FilledRow)) return {Cause::FilledRow};
-    if (const RunEvent* e = Sequence(piece, FinalCharacter::GraphicsToo,
-                                     [](const auto& numbers) { return numbers.size() != 1 || numbers[0] != "2"; }))
-        return {Cause::GraphicsErase, e};
     if (const RunEvent* e =
-            Sequence(piece, FinalCharacter::Graphics, [](const auto& n) { return HoldsNumber(n, "2"); }))
+            Sequence(piece, FinalCharacter::GraphicsToo, [](const Numbers& numbers) { return !numbers.Only("2"); }))
+        return {Cause::GraphicsErase, e};
+    if (const RunEvent* e = Sequence(piece, FinalCharacter::Graphics, [](const Numbers& n) { return n.Holds("2"); }))
         return {Cause::GraphicsClear, e};
     if (const RunEvent* e = Sequence(piece, FinalCharacter::GraphicsToo); e && !profile.eraseDisplayHomes)
         return {Cause::EraseStays, e};
@@ -223,11 +241,11 @@ Classified Classify(const Piece& piece, const TerminalProfile& profile, const Co
     if (HasBoardSequence(piece)) return {Cause::BoardSequence};
     if (profile.bold == BoldRule::HeavierFontOnly)
         if (const RunEvent* e =
-                Sequence(piece, FinalCharacter::Graphics, [](const auto& n) { return HoldsNumber(n, "1"); }))
+                Sequence(piece, FinalCharacter::Graphics, [](const Numbers& n) { return n.Holds("1"); }))
             return {Cause::Bold, e};
     if (profile.blink == BlinkRule::BrightBackground)
         if (const RunEvent* e =
-                Sequence(piece, FinalCharacter::Graphics, [](const auto& n) { return HoldsNumber(n, "5"); }))
+                Sequence(piece, FinalCharacter::Graphics, [](const Numbers& n) { return n.Holds("5"); }))
             return {Cause::Blink, e};
     if (const RunEvent* e = Sequence(piece, FinalCharacter::Graphics)) return {Cause::Colours, e};
     return {Cause::Other};
@@ -251,12 +269,13 @@ struct Cell {
     auto operator<=>(const Cell&) const = default;
 };
 
-// A piece after which the cursor or the colour differs while the cells do not (yet).
+// A piece after which the cursor or the colour differs while the cells do not (yet). It is
+// classified only once the cells differ, as most such differences pass without a finding.
 struct Pending {
     size_t piece;
-    Classified classified;
-    bool cursor;  // the cursor differs
-    bool colour;  // the colour the next glyph takes differs
+    bool boardOnLastRow;  // after the piece
+    bool cursor;          // the cursor differs
+    bool colour;          // the colour the next glyph takes differs
 };
 
 // A later piece that places the cursor, or sets the colours from a reset, leaves nothing of what
@@ -264,8 +283,7 @@ struct Pending {
 bool Overtakes(const Piece& piece, const Pending& pending) {
     const bool places =
         Sequence(piece, FinalCharacter::CursorPosition) || Sequence(piece, FinalCharacter::CursorPositionToo);
-    const bool resets =
-        Sequence(piece, FinalCharacter::Graphics, [](const auto& numbers) { return HoldsNumber(numbers, "0"); });
+    const bool resets = Sequence(piece, FinalCharacter::Graphics, [](const Numbers& n) { return n.Holds("0"); });
     return (places || !pending.cursor) && (resets || !pending.colour);
 }
 
@@ -279,14 +297,19 @@ struct Follower {
 
     // The first cell, row by row, the two screens show otherwise, leaving out those that differed
     // when the board's screen was taken and neither screen wrote since.
-    std::optional<Cell> FirstDifference(const ConsoleScreen& board, const CallerScreen& shown) const {
-        const bool bright = shown.blinkIsBrightBackground;
+    // Rows alike byte for byte are passed over whole; where blink is a bright background, only
+    // once the stream has asked for blink (`blinkSeen`) must such a row be looked into.
+    std::optional<Cell> FirstDifference(const ConsoleScreen& board, const CallerScreen& shown, bool blinkSeen) const {
+        const bool bright = shown.blinkIsBrightBackground && blinkSeen;
         for (int32_t row = 0; row < shown.rows; ++row) {
             const ScreenCell* a = board.cells[row];
             const ScreenCell* b = shown.screen.cells[row];
-            if (!bright && std::memcmp(a, b, sizeof board.cells[row]) == 0) continue;
+            if (std::memcmp(a, b, sizeof board.cells[row]) == 0 &&
+                (!bright || std::none_of(a, a + ScreenColumns, [](ScreenCell c) { return c.attribute & BlinkBit; })))
+                continue;
             for (int32_t column = 0; column < ScreenColumns; ++column) {
-                if (Seen(a[column], false) == Seen(b[column], bright)) continue;
+                if (SameCell(a[column], b[column]) && !(bright && (a[column].attribute & BlinkBit))) continue;
+                if (Seen(a[column], false) == Seen(b[column], shown.blinkIsBrightBackground)) continue;
                 const ScreenCell& was = adopted ? adopted->cells[row][column] : ScreenCell{};
                 if (adopted && SameCell(a[column], was) && SameCell(b[column], was)) continue;
                 return Cell{row + 1, column + 1};
@@ -384,22 +407,22 @@ void Note(Findings& findings, const Piece& piece, const Classified& classified, 
 }
 
 void FollowPiece(Follower& follower, const std::vector<Piece>& pieces, size_t index, const Terminal& board,
-                 const ConsoleScreen& screen, Findings& findings) {
+                 const ConsoleScreen& screen, bool blinkSeen, Findings& findings) {
     const Piece& piece = pieces[index];
     follower.terminal.Feed(piece.bytes);
     const CallerScreen& shown = follower.terminal.Screen();
-    const std::optional<Cell> cell = follower.FirstDifference(screen, shown);
+    const std::optional<Cell> cell = follower.FirstDifference(screen, shown, blinkSeen);
     if (follower.pending && Overtakes(piece, *follower.pending)) follower.pending.reset();
     if (!cell) {
         const bool cursor = screen.row != shown.screen.row || screen.column != shown.screen.column;
         const bool colour = screen.attribute != shown.screen.attribute;
         if (!cursor && !colour) follower.pending.reset();
-        else if (!follower.pending)
-            follower.pending = Pending{index, Classify(piece, *follower.profile, screen), cursor, colour};
+        else if (!follower.pending) follower.pending = Pending{index, screen.row == ScreenRows, cursor, colour};
         return;
     }
-    const auto [at, classified] = follower.pending ? std::pair{follower.pending->piece, follower.pending->classified}
-                                                   : std::pair{index, Classify(piece, *follower.profile, screen)};
+    const size_t at = follower.pending ? follower.pending->piece : index;
+    const Classified classified = Classify(
+        pieces[at], *follower.profile, follower.pending ? follower.pending->boardOnLastRow : screen.row == ScreenRows);
     Note(findings, pieces[at], classified, follower, *cell);
     follower.pending.reset();
     if (classified.cause == Cause::Rows) {
@@ -413,16 +436,18 @@ void FollowPiece(Follower& follower, const std::vector<Piece>& pieces, size_t in
 }  // namespace
 
 void CheckCallerTerminals(CheckContext& context) {
-    if (context.input.boardRunOnly || !context.LoaderGetsThere()) return;
-    RunInput input;
-    input.templateBytes = context.bytes;
-    input.clock = context.input.clock;
-    input.callers = context.input.callers;
-    input.present = false;
-    input.keepStream = true;
-    RunRecord record;
-    RunQuorvin(input, record);
-    const std::vector<Piece> pieces = PiecesOf(record);
+    // An ignored family costs nothing: the importer and the explanation of a stop leave it out.
+    if (context.input.boardRunOnly || context.input.ignored.test(static_cast<size_t>(CheckId::Terminals)) ||
+        !context.LoaderGetsThere())
+        return;
+    // The board's run of the check when it kept its stream, else one that does.
+    const RunRecord* record = &context.BoardRun();
+    RunRecord own;
+    if (!record->keepsStream) {
+        own = RecordRun(context.bytes, context.input.clock, context.input.callers, false, false, true);
+        record = &own;
+    }
+    const std::vector<Piece> pieces = PiecesOf(*record);
 
     std::vector<Follower> followers;
     for (const TerminalProfile& profile : TerminalProfiles)
@@ -432,6 +457,7 @@ void CheckCallerTerminals(CheckContext& context) {
     ConsoleOpen(board->console);
     Findings findings;
     int16_t highLine = -1;
+    bool blinkSeen = false;
     try {
         for (size_t index = 0; index < pieces.size(); ++index) {
             ReplayOnBoard(*board, pieces[index]);
@@ -439,8 +465,11 @@ void CheckCallerTerminals(CheckContext& context) {
             if (highLine < 0 && std::any_of(pieces[index].bytes.begin(), pieces[index].bytes.end(),
                                             [](char ch) { return static_cast<uint8_t>(ch) >= 0x80; }))
                 highLine = pieces[index].line;
+            blinkSeen =
+                blinkSeen || board->graphics.blinkOn ||
+                Sequence(pieces[index], FinalCharacter::Graphics, [](const Numbers& n) { return n.Holds("5"); });
             for (Follower& follower : followers)
-                if (!follower.done) FollowPiece(follower, pieces, index, *board, screen, findings);
+                if (!follower.done) FollowPiece(follower, pieces, index, *board, screen, blinkSeen, findings);
         }
     } catch (const RunEnded&) {
         // The break key while replaying: what was found so far stands.

@@ -224,10 +224,15 @@ private:
     size_t ByteAt(const OpenDocument& open, const Json& position) const;
     Json PositionOf(const EditorDocument& document, size_t byte) const;
     Json RangeOf(const EditorDocument& document, size_t from, size_t to) const;
+    void AppendPosition(std::string& text, const EditorDocument& document, size_t byte) const;
+    void AppendDiagnostic(std::string& text, const EditorDocument& document, std::pair<size_t, size_t> bytes,
+                          Severity severity, std::string_view code, std::string_view message) const;
+    void AppendFinding(std::string& text, const EditorDocument& document, const Diagnostic& finding) const;
     Json DiagnosticOf(const EditorDocument& document, const Diagnostic& finding) const;
-    Json SummaryOf(const OpenDocument& open) const;
+    void AppendSummary(std::string& text, const OpenDocument& open) const;
     void Publish(const std::string& uri, OpenDocument& open);
     void Send(const Json& message);
+    void SendText(const std::string& body);
     void SendError(const Json& id, int32_t code, std::string_view message);
     void Log(std::string_view message);
 
@@ -261,10 +266,11 @@ const Server::Method Server::Methods[] = {
     {"textDocument/codeAction", &Server::CodeAction},
 };
 
-void Server::Send(const Json& message) {
+// Every text of ours is UTF-8; should one not be, it goes out mended rather than not at all.
+void Server::Send(const Json& message) { SendText(JsonText(message)); }
+
+void Server::SendText(const std::string& body) {
     MemoryReserve::ThrowIfShort();
-    // Every text of ours is UTF-8; should one not be, it goes out mended rather than not at all.
-    const std::string body = JsonText(message);
     if (!WriteMessage(output, body)) outputFailed = true;
 }
 
@@ -415,15 +421,49 @@ std::pair<size_t, size_t> BytesOf(const EditorDocument& document, const Diagnost
     return {document.CharacterStart(finding.start), document.CharacterEnd(finding.end)};
 }
 
+// A text as a JSON string, written as the one JSON writer writes it.
+void AppendJsonString(std::string& text, std::string_view value) { text += JsonText(Json(value)); }
+
+// The findings are written as JSON text straight into their publication, a hundred of them on
+// every change, rather than built as values first, each of which is an allocation or more. The
+// members come in the order the JSON writer puts them, so that the publication reads as the
+// other messages do.
+void Server::AppendPosition(std::string& text, const EditorDocument& document, size_t byte) const {
+    const EditorPosition position = document.PositionOfByte(byte, encoding);
+    text +=
+        R"({"character":)" + std::to_string(position.character) + R"(,"line":)" + std::to_string(position.line) + "}";
+}
+
+// The protocol's Diagnostic; an empty `code` is left out.
+void Server::AppendDiagnostic(std::string& text, const EditorDocument& document, std::pair<size_t, size_t> bytes,
+                              Severity severity, std::string_view code, std::string_view message) const {
+    text += "{";
+    if (!code.empty()) {
+        text += R"("code":)";
+        AppendJsonString(text, code);
+        text += ",";
+    }
+    text += R"("message":)";
+    AppendJsonString(text, message);
+    text += R"(,"range":{"end":)";
+    AppendPosition(text, document, bytes.second);
+    text += R"(,"start":)";
+    AppendPosition(text, document, bytes.first);
+    text += R"(},"severity":)" + std::to_string(ProtocolSeverity[static_cast<size_t>(severity)]) + R"(,"source":)";
+    AppendJsonString(text, ServerName);
+    text += "}";
+}
+
+void Server::AppendFinding(std::string& text, const EditorDocument& document, const Diagnostic& finding) const {
+    AppendDiagnostic(text, document, BytesOf(document, finding), finding.severity, CheckName(finding.check),
+                     ShownMessage(finding));
+}
+
+// A finding as a value, for a code action that names it: the same text as it is published.
 Json Server::DiagnosticOf(const EditorDocument& document, const Diagnostic& finding) const {
-    const auto [from, to] = BytesOf(document, finding);
-    Json diagnostic(Json::value_t::object);
-    diagnostic["range"] = RangeOf(document, from, to);
-    diagnostic["severity"] = ProtocolSeverity[static_cast<size_t>(finding.severity)];
-    diagnostic["code"] = CheckName(finding.check);
-    diagnostic["source"] = ServerName;
-    diagnostic["message"] = ShownMessage(finding);
-    return diagnostic;
+    std::string text;
+    AppendFinding(text, document, finding);
+    return Json::parse(text);
 }
 
 // The findings to publish: at most MaxPublishedFindings of them; `unpublished` counts the rest.
@@ -453,13 +493,10 @@ std::string FileNameOf(std::string_view uri) {
 }
 
 // What stands for the findings past the cap: one note at the last one published.
-Json Server::SummaryOf(const OpenDocument& open) const {
-    const auto [from, to] = BytesOf(open.document, open.findings.back());
-    return {{"range", RangeOf(open.document, from, to)},
-            {"severity", ProtocolSeverity[static_cast<size_t>(Severity::Note)]},
-            {"source", ServerName},
-            {"message", std::to_string(open.unpublished) + " more findings after this one are not shown; " +
-                            std::string(ServerName) + " --check lists them all"}};
+void Server::AppendSummary(std::string& text, const OpenDocument& open) const {
+    AppendDiagnostic(text, open.document, BytesOf(open.document, open.findings.back()), Severity::Note, {},
+                     std::to_string(open.unpublished) + " more findings after this one are not shown; " +
+                         std::string(ServerName) + " --check lists them all");
 }
 
 // A document over MaxDocumentBytes, which is not held: the read check's error for the whole file.
@@ -471,7 +508,6 @@ std::string OversizedReason() {
 }
 
 void Server::Publish(const std::string& uri, OpenDocument& open) {
-    Json diagnostics = Json::array();
     CheckInput input;
     input.clock = GivenClockOrNow(settings.clock);
     input.callers = settings.callers;
@@ -481,11 +517,19 @@ void Server::Publish(const std::string& uri, OpenDocument& open) {
     const std::string oversized = open.oversized ? OversizedReason() : std::string();
     if (open.oversized) input.unread = ReadFailure{oversized, 0, {}, 0};
     open.findings = PublishedFindings(CheckTemplate(open.document.TemplateBytes(), input), open.unpublished);
-    for (const Diagnostic& finding : open.findings) diagnostics.push_back(DiagnosticOf(open.document, finding));
-    if (open.unpublished != 0) diagnostics.push_back(SummaryOf(open));
-    Send({{"jsonrpc", "2.0"},
-          {"method", "textDocument/publishDiagnostics"},
-          {"params", {{"uri", uri}, {"version", open.version}, {"diagnostics", std::move(diagnostics)}}}});
+    std::string text = R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"diagnostics":[)";
+    for (const Diagnostic& finding : open.findings) {
+        if (&finding != &open.findings.front()) text += ",";
+        AppendFinding(text, open.document, finding);
+    }
+    if (open.unpublished != 0) {
+        text += ",";
+        AppendSummary(text, open);
+    }
+    text += R"(],"uri":)";
+    AppendJsonString(text, uri);
+    text += R"(,"version":)" + std::to_string(open.version) + "}}";
+    SendText(text);
 }
 
 OpenDocument* Server::Find(const Json& textDocument) {

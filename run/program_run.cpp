@@ -76,7 +76,7 @@ RunOutput RunQuorvin(const RunInput& input) { return RunOnBoard(input, nullptr);
 RunOutput RunQuorvin(const RunInput& input, RunRecord& record) { return RunOnBoard(input, &record); }
 
 RunRecord RecordRun(std::string_view templateBytes, const ClockReading& clock, const CallerDay* callers,
-                    bool keepExpansions, bool pastTemplateError) {
+                    bool keepExpansions, bool pastTemplateError, bool keepStream) {
     RunInput input;
     input.templateBytes = templateBytes;
     input.clock = clock;
@@ -85,6 +85,7 @@ RunRecord RecordRun(std::string_view templateBytes, const ClockReading& clock, c
     RunRecord record;
     record.keepsExpansions = keepExpansions;
     record.readsPastTemplateError = pastTemplateError;
+    record.keepsStream = keepStream;
     RunQuorvin(input, record);
     return record;
 }

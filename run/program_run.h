@@ -49,9 +49,10 @@ RunOutput RunQuorvin(const RunInput& input);
 RunOutput RunQuorvin(const RunInput& input, RunRecord& record);
 // What a run of these bytes at this clock did, the screen left unpresented: the facts the checks read.
 // `keepExpansions`: the record also keeps the printed lines' expansions (RunRecord::expansions);
-// `pastTemplateError`: the run goes on past a template error (RunRecord::readsPastTemplateError).
+// `pastTemplateError`: the run goes on past a template error (RunRecord::readsPastTemplateError);
+// `keepStream`: the record keeps the stream and its pieces (RunRecord::stream).
 RunRecord RecordRun(std::string_view templateBytes, const ClockReading& clock, const CallerDay* callers = nullptr,
-                    bool keepExpansions = false, bool pastTemplateError = false);
+                    bool keepExpansions = false, bool pastTemplateError = false, bool keepStream = false);
 // A board as a run has it when the report begins: a fresh screen, the day's figures (the built-in
 // samples without `callers`) and the clock; no caller yet, as the header sees it.
 std::unique_ptr<Board> ExpansionBoard(const ClockReading& clock, const CallerDay* callers = nullptr);

@@ -40,7 +40,23 @@ struct Saved {
 
 class VtScreen {
 public:
-    explicit VtScreen(const TerminalProfile& profile) : profile_(profile) { rows_ = profile.rows; }
+    explicit VtScreen(const TerminalProfile& profile) : profile_(profile) {
+        rows_ = profile.rows;
+        PenChanged();
+    }
+
+    // The bytes in turn; a run of glyphs in the ground state is written without the parser.
+    void Feed(std::string_view bytes) {
+        const auto* at = reinterpret_cast<const uint8_t*>(bytes.data());
+        const uint8_t* const end = at + bytes.size();
+        while (at != end) {
+            if (state_ == ParserState::Ground) {
+                while (at != end && IsGlyph(*at)) Put(*at++);
+                if (at == end) return;
+            }
+            Feed(*at++);
+        }
+    }
 
     void Feed(uint8_t ch) {
         if (state_ != ParserState::Ground && heldCount_ < MaxHeld) held_[heldCount_++] = ch;
@@ -55,7 +71,7 @@ public:
     const CallerScreen& Finish() {
         shown_.screen.row = static_cast<uint8_t>(row_ + 1);
         shown_.screen.column = static_cast<uint8_t>(column_ + 1);
-        shown_.screen.attribute = Attribute();
+        shown_.screen.attribute = attribute_;
         return shown_;
     }
 
@@ -64,10 +80,16 @@ public:
             std::copy(std::begin(board.cells[row]), std::end(board.cells[row]), screen_.cells[row]);
         MoveTo(board.row - 1, board.column - 1);
         pen_ = PenOf(board.attribute, graphics.boldOn);
+        PenChanged();
         saved_ = {saved.row != 0, saved.row - 1, saved.column - 1, pen_, false};
     }
 
 private:
+    // A byte the ground state draws as it is, whatever the profile.
+    static bool IsGlyph(uint8_t ch) { return ch >= 0x20 && ch != Delete; }
+
+    void PenChanged() { attribute_ = Attribute(); }
+
     // The pen that writes `attribute`: a bright colour through bold where bold brightens, else
     // as the colours 90-97 give it.
     Pen PenOf(TextAttribute attribute, bool bold) const {
@@ -100,7 +122,7 @@ private:
     // PuTTY, the background only on xterm and VTE.
     ScreenCell Blank() const {
         if (profile_.erase == EraseRule::WholeAttribute)
-            return {BlankGlyph, static_cast<TextAttribute>(Attribute() & ~BlinkBit)};
+            return {BlankGlyph, static_cast<TextAttribute>(attribute_ & ~BlinkBit)};
         const uint32_t background = NormalColours[pen_.background & 7];
         const uint32_t foreground = profile_.erase == EraseRule::ColoursOnly
                                         ? NormalColours[pen_.foreground & 7] | (pen_.foreground & 8u)
@@ -109,7 +131,7 @@ private:
     }
 
     void Erase(int32_t row, int32_t from, int32_t to) {
-        for (int32_t column = from; column < to; ++column) screen_.cells[row][column] = Blank();
+        std::fill(screen_.cells[row] + from, screen_.cells[row] + to, Blank());
     }
 
     // Every terminal that owes a wrap drops it on a line feed (PuTTY case '\012', xterm CursorDown,
@@ -134,7 +156,7 @@ private:
                 LineFeed();
             }
         }
-        screen_.cells[row_][column_] = {glyph, Attribute()};
+        screen_.cells[row_][column_] = {glyph, attribute_};
         if (column_ + 1 < ScreenColumns) {
             ++column_;
         } else if (!autowrap_) {
@@ -379,7 +401,10 @@ private:
     void RestoreCursor() {
         if (!saved_.valid && !profile_.restoreWithoutSaveHomes) return;
         MoveTo(saved_.row, saved_.column);
-        if (profile_.save != SaveRule::Position) pen_ = saved_.pen;
+        if (profile_.save != SaveRule::Position) {
+            pen_ = saved_.pen;
+            PenChanged();
+        }
         if (profile_.save == SaveRule::PositionAttributesAndWrap) wrapPending_ = saved_.wrapPending;
     }
 
@@ -444,6 +469,7 @@ private:
             const int32_t code = std::max(parameters_[static_cast<size_t>(index)], 0);
             GraphicsNumber(code);
         }
+        PenChanged();
     }
 
     void GraphicsNumber(int32_t code) {
@@ -504,6 +530,7 @@ private:
     bool wrapPending_ = false;
     bool autowrap_ = true;
     Pen pen_;
+    TextAttribute attribute_ = 0;  // what the pen writes with, kept up with every change of the pen
     Saved saved_;
     ParserState state_ = ParserState::Ground;
     std::array<int32_t, MaxParameters> parameters_{};
@@ -516,7 +543,7 @@ private:
 
 CallerScreen DrawCallerScreen(std::string_view stream, const TerminalProfile& profile) {
     VtScreen screen(profile);
-    for (const char ch : stream) screen.Feed(static_cast<uint8_t>(ch));
+    screen.Feed(stream);
     return screen.Finish();
 }
 
@@ -525,9 +552,7 @@ CallerTerminal::~CallerTerminal() = default;
 CallerTerminal::CallerTerminal(CallerTerminal&&) noexcept = default;
 CallerTerminal& CallerTerminal::operator=(CallerTerminal&&) noexcept = default;
 
-void CallerTerminal::Feed(std::string_view bytes) {
-    for (const char ch : bytes) screen_->Feed(static_cast<uint8_t>(ch));
-}
+void CallerTerminal::Feed(std::string_view bytes) { screen_->Feed(bytes); }
 
 const CallerScreen& CallerTerminal::Screen() { return screen_->Finish(); }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -11,15 +12,15 @@
 #include "test_support.h"
 
 namespace {
-struct ExampleCase {
-    const char* name;
-    uint8_t exitCode;
-};
-
-constexpr ExampleCase ExampleCases[] = {
-    {"quorvin", 0},     {"colours-and-boxes", 0}, {"bar-graphs", 0},
-    {"width-rules", 0}, {"sections", 0},          {"template-error", 0},
-};
+// Every template in examples/, so that a new or rewritten example cannot go unchecked. Each ends
+// normally: a template error is a normal end on the board too.
+std::vector<std::string> ExampleNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(QUORVIN_SOURCE_DIR) + "/examples"))
+        if (entry.path().extension() == ".frm") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 std::vector<std::string> SplitRows(const std::string& text) {
     std::vector<std::string> rows;
@@ -46,35 +47,37 @@ std::string DiffHint(const std::string& name, const std::string& expected, const
     return hint.str();
 }
 
-void ExpectExampleScreen(const ExampleCase& example) {
+void ExpectExampleScreen(const std::string& name) {
     const std::string folder = std::string(QUORVIN_SOURCE_DIR) + "/examples/";
-    const std::string templateBytes = ReadWholeFile(folder + example.name + ".frm");
-    const std::string expected = ReadWholeFile(folder + "expected/" + example.name + ".txt");
-    const std::string expectedCells = ReadWholeFile(folder + "expected/" + example.name + ".cells");
-    ASSERT_FALSE(templateBytes.empty()) << "missing " << folder << example.name << ".frm";
-    ASSERT_FALSE(expected.empty()) << "missing " << folder << "expected/" << example.name << ".txt";
-    ASSERT_FALSE(expectedCells.empty()) << "missing " << folder << "expected/" << example.name << ".cells";
+    const std::string templateBytes = ReadWholeFile(folder + name + ".frm");
+    const std::string expected = ReadWholeFile(folder + "expected/" + name + ".txt");
+    const std::string expectedCells = ReadWholeFile(folder + "expected/" + name + ".cells");
+    ASSERT_FALSE(templateBytes.empty()) << "missing " << folder << name << ".frm";
+    ASSERT_FALSE(expected.empty()) << "missing " << folder << "expected/" << name << ".txt";
+    ASSERT_FALSE(expectedCells.empty()) << "missing " << folder << "expected/" << name << ".cells";
 
     const RunOutput out = RunTemplate(templateBytes);
-    EXPECT_EQ(out.exitCode, example.exitCode) << example.name;
-    EXPECT_EQ(out.presented, expected) << example.name << ".frm: " << DiffHint(example.name, expected, out.presented);
+    EXPECT_EQ(out.exitCode, 0) << name;
+    EXPECT_EQ(out.presented, expected) << name << ".frm: " << DiffHint(name, expected, out.presented);
     const std::string cells = PresentCells(out.screen);
-    EXPECT_EQ(cells, expectedCells) << example.name << ".frm: " << DiffHint(example.name, expectedCells, cells);
+    EXPECT_EQ(cells, expectedCells) << name << ".frm: " << DiffHint(name, expectedCells, cells);
 }
 }  // namespace
 
 TEST(Examples, EveryExamplePreviewsItsExpectedScreen) {
-    for (const ExampleCase& example : ExampleCases) {
-        SCOPED_TRACE(example.name);
-        ExpectExampleScreen(example);
+    const std::vector<std::string> names = ExampleNames();
+    ASSERT_GE(names.size(), 8u) << "the examples folder was not found";
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        ExpectExampleScreen(name);
     }
 }
 
 // Template lines end in CR LF: a file with LF alone would read as one line.
 TEST(Examples, TemplatesUseCrLfLineEndsAndFitTheLoader) {
-    for (const ExampleCase& example : ExampleCases) {
-        SCOPED_TRACE(example.name);
-        const std::string bytes = ReadWholeFile(std::string(QUORVIN_SOURCE_DIR) + "/examples/" + example.name + ".frm");
+    for (const std::string& name : ExampleNames()) {
+        SCOPED_TRACE(name);
+        const std::string bytes = ReadWholeFile(std::string(QUORVIN_SOURCE_DIR) + "/examples/" + name + ".frm");
         size_t lines = 0;
         size_t lineStart = 0;
         for (size_t i = 0; i < bytes.size(); ++i) {
