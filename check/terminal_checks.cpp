@@ -97,12 +97,34 @@ constexpr std::string_view HighBytesNote =
     "the screen uses bytes 0x80-0xFF: every profile draws them as code page 437, as callers set their terminal for a "
     "board, but an untouched UTF-8 terminal shows them as other characters";
 
+// What the causes are told apart by that the piece holds whatever the profile, each the first of
+// its kind: found once for the piece, when a first profile needs them.
+struct PieceFacts {
+    bool scrolled;
+    bool filledRow;
+    const RunEvent* graphicsErase;  // ESC[...J with other numbers than 2 alone
+    const RunEvent* graphicsClear;  // ESC[...m holding 2
+    const RunEvent* eraseDisplay;   // any ESC[...J
+    const RunEvent* restore;
+    bool formFeed;
+    bool tab;
+    bool backspace;
+    const RunEvent* edgeMove;
+    bool boardSequence;
+    const RunEvent* bold;     // ESC[...m holding 1
+    const RunEvent* blink;    // ESC[...m holding 5
+    const RunEvent* colours;  // any ESC[...m
+    bool places;              // ESC[...H or ESC[...f
+    bool resets;              // ESC[...m holding 0
+};
+
 // One printed piece of the run's stream with the events noted while it was written.
 struct Piece {
     int16_t line;
     bool writerLine;
     std::string_view bytes;
     std::span<const RunEvent> events;
+    std::optional<PieceFacts> facts = std::nullopt;
 };
 
 std::vector<Piece> PiecesOf(const RunRecord& record) {
@@ -116,7 +138,8 @@ std::vector<Piece> PiecesOf(const RunRecord& record) {
         pieces.push_back(
             {noted[i].line, noted[i].writerLine,
              std::string_view(record.stream).substr(noted[i].start, end - noted[i].start),
-             std::span<const RunEvent>(record.events).subspan(noted[i].firstEvent, eventsEnd - noted[i].firstEvent)});
+             std::span<const RunEvent>(record.events).subspan(noted[i].firstEvent, eventsEnd - noted[i].firstEvent),
+             std::nullopt});
     }
     return pieces;
 }
@@ -217,37 +240,58 @@ struct Classified {
         : cause(c), sequence(s), byte(b) {}
 };
 
-// `boardOnLastRow`: the board's cursor stood on row 25 after the piece.
-Classified Classify(const Piece& piece, const TerminalProfile& profile, bool boardOnLastRow) {
+const PieceFacts& FactsOf(Piece& piece) {
+    if (piece.facts) return *piece.facts;
     const auto has = [&](uint8_t byte) { return piece.bytes.find(static_cast<char>(byte)) != std::string_view::npos; };
-    if (profile.rows < ScreenRows && (boardOnLastRow || Has(piece, RunEventKind::Scrolled))) return {Cause::Rows};
-    if (profile.wrap == WrapRule::Deferred && Has(piece, RunEventKind::FilledRow)) return {Cause::FilledRow};
-    if (const RunEvent* e =
-            Sequence(piece, FinalCharacter::GraphicsToo, [](const Numbers& numbers) { return !numbers.Only("2"); }))
-        return {Cause::GraphicsErase, e};
-    if (const RunEvent* e = Sequence(piece, FinalCharacter::Graphics, [](const Numbers& n) { return n.Holds("2"); }))
-        return {Cause::GraphicsClear, e};
-    if (const RunEvent* e = Sequence(piece, FinalCharacter::GraphicsToo); e && !profile.eraseDisplayHomes)
-        return {Cause::EraseStays, e};
-    if (const RunEvent* e = Sequence(piece, FinalCharacter::RestoreCursor)) return {Cause::Restore, e};
-    if (has(ControlByte::FormFeed) && profile.formFeed != FormFeedRule::ClearsAndHomes)
-        return {Cause::FormFeed, nullptr, ControlByte::FormFeed};
-    if (has(ControlByte::Tab)) return {Cause::Tab, nullptr, ControlByte::Tab};
-    if (has(ControlByte::Backspace)) return {Cause::Backspace, nullptr, ControlByte::Backspace};
-    if (const std::optional<uint8_t> byte = ControlShownAsGlyph(piece, profile)) return {Cause::Control, nullptr, byte};
+    const auto graphicsHolding = [&](std::string_view number) {
+        return Sequence(piece, FinalCharacter::Graphics, [number](const Numbers& n) { return n.Holds(number); });
+    };
+    const RunEvent* edgeMove = nullptr;
     for (const RunEvent& event : piece.events)
-        if (event.kind == RunEventKind::MoveIgnored || event.kind == RunEventKind::PositionIgnored)
-            return {Cause::EdgeMove, &event};
-    if (HasBoardSequence(piece)) return {Cause::BoardSequence};
-    if (profile.bold == BoldRule::HeavierFontOnly)
-        if (const RunEvent* e =
-                Sequence(piece, FinalCharacter::Graphics, [](const Numbers& n) { return n.Holds("1"); }))
-            return {Cause::Bold, e};
-    if (profile.blink == BlinkRule::BrightBackground)
-        if (const RunEvent* e =
-                Sequence(piece, FinalCharacter::Graphics, [](const Numbers& n) { return n.Holds("5"); }))
-            return {Cause::Blink, e};
-    if (const RunEvent* e = Sequence(piece, FinalCharacter::Graphics)) return {Cause::Colours, e};
+        if (event.kind == RunEventKind::MoveIgnored || event.kind == RunEventKind::PositionIgnored) {
+            edgeMove = &event;
+            break;
+        }
+    piece.facts = PieceFacts{
+        Has(piece, RunEventKind::Scrolled),
+        Has(piece, RunEventKind::FilledRow),
+        Sequence(piece, FinalCharacter::GraphicsToo, [](const Numbers& numbers) { return !numbers.Only("2"); }),
+        graphicsHolding("2"),
+        Sequence(piece, FinalCharacter::GraphicsToo),
+        Sequence(piece, FinalCharacter::RestoreCursor),
+        has(ControlByte::FormFeed),
+        has(ControlByte::Tab),
+        has(ControlByte::Backspace),
+        edgeMove,
+        HasBoardSequence(piece),
+        graphicsHolding("1"),
+        graphicsHolding("5"),
+        Sequence(piece, FinalCharacter::Graphics),
+        Sequence(piece, FinalCharacter::CursorPosition) || Sequence(piece, FinalCharacter::CursorPositionToo),
+        graphicsHolding("0") != nullptr,
+    };
+    return *piece.facts;
+}
+
+// `boardOnLastRow`: the board's cursor stood on row 25 after the piece.
+Classified Classify(Piece& piece, const TerminalProfile& profile, bool boardOnLastRow) {
+    const PieceFacts& facts = FactsOf(piece);
+    if (profile.rows < ScreenRows && (boardOnLastRow || facts.scrolled)) return {Cause::Rows};
+    if (profile.wrap == WrapRule::Deferred && facts.filledRow) return {Cause::FilledRow};
+    if (facts.graphicsErase) return {Cause::GraphicsErase, facts.graphicsErase};
+    if (facts.graphicsClear) return {Cause::GraphicsClear, facts.graphicsClear};
+    if (facts.eraseDisplay && !profile.eraseDisplayHomes) return {Cause::EraseStays, facts.eraseDisplay};
+    if (facts.restore) return {Cause::Restore, facts.restore};
+    if (facts.formFeed && profile.formFeed != FormFeedRule::ClearsAndHomes)
+        return {Cause::FormFeed, nullptr, ControlByte::FormFeed};
+    if (facts.tab) return {Cause::Tab, nullptr, ControlByte::Tab};
+    if (facts.backspace) return {Cause::Backspace, nullptr, ControlByte::Backspace};
+    if (const std::optional<uint8_t> byte = ControlShownAsGlyph(piece, profile)) return {Cause::Control, nullptr, byte};
+    if (facts.edgeMove) return {Cause::EdgeMove, facts.edgeMove};
+    if (facts.boardSequence) return {Cause::BoardSequence};
+    if (profile.bold == BoldRule::HeavierFontOnly && facts.bold) return {Cause::Bold, facts.bold};
+    if (profile.blink == BlinkRule::BrightBackground && facts.blink) return {Cause::Blink, facts.blink};
+    if (facts.colours) return {Cause::Colours, facts.colours};
     return {Cause::Other};
 }
 
@@ -280,11 +324,9 @@ struct Pending {
 
 // A later piece that places the cursor, or sets the colours from a reset, leaves nothing of what
 // differed before it: what differs after it is its own doing.
-bool Overtakes(const Piece& piece, const Pending& pending) {
-    const bool places =
-        Sequence(piece, FinalCharacter::CursorPosition) || Sequence(piece, FinalCharacter::CursorPositionToo);
-    const bool resets = Sequence(piece, FinalCharacter::Graphics, [](const Numbers& n) { return n.Holds("0"); });
-    return (places || !pending.cursor) && (resets || !pending.colour);
+bool Overtakes(Piece& piece, const Pending& pending) {
+    const PieceFacts& facts = FactsOf(piece);
+    return (facts.places || !pending.cursor) && (facts.resets || !pending.colour);
 }
 
 // One profile's terminal following the board's stream.
@@ -406,9 +448,9 @@ void Note(Findings& findings, const Piece& piece, const Classified& classified, 
         finding.programs.push_back(follower.profile->program);
 }
 
-void FollowPiece(Follower& follower, const std::vector<Piece>& pieces, size_t index, const Terminal& board,
+void FollowPiece(Follower& follower, std::vector<Piece>& pieces, size_t index, const Terminal& board,
                  const ConsoleScreen& screen, bool blinkSeen, Findings& findings) {
-    const Piece& piece = pieces[index];
+    Piece& piece = pieces[index];
     follower.terminal.Feed(piece.bytes);
     const CallerScreen& shown = follower.terminal.Screen();
     const std::optional<Cell> cell = follower.FirstDifference(screen, shown, blinkSeen);
@@ -447,7 +489,7 @@ void CheckCallerTerminals(CheckContext& context) {
         own = RecordRun(context.bytes, context.input.clock, context.input.callers, false, false, true);
         record = &own;
     }
-    const std::vector<Piece> pieces = PiecesOf(*record);
+    std::vector<Piece> pieces = PiecesOf(*record);
 
     std::vector<Follower> followers;
     for (const TerminalProfile& profile : TerminalProfiles)

@@ -53,6 +53,13 @@ public:
             if (state_ == ParserState::Ground) {
                 while (at != end && IsGlyph(*at)) Put(*at++);
                 if (at == end) return;
+                if (*at == ControlByte::Escape) {
+                    const uint8_t* const after = WholeSequence(at, end);
+                    if (after != at) {
+                        at = after;
+                        continue;
+                    }
+                }
             }
             Feed(*at++);
         }
@@ -363,16 +370,7 @@ private:
             state_ = ParserState::Ground;
             return;
         }
-        if (ch >= '0' && ch <= '9') {
-            if (count_ == 0) count_ = 1;
-            int32_t& value = parameters_[static_cast<size_t>(std::min(count_, MaxParameters) - 1)];
-            value = std::min(ParameterLimit, std::max(value, 0) * 10 + (ch - '0'));
-            return;
-        }
-        if (ch == ';') {
-            count_ = std::min(MaxParameters, std::max(count_, 1) + 1);
-            return;
-        }
+        if (IsParameterByte(ch)) return ParameterByte(ch);
         if (ch >= 0x3C && ch <= 0x3F) {
             privateMarker_ = ch;
             return;
@@ -383,6 +381,33 @@ private:
         }
         state_ = ParserState::Ground;
         if (!intermediate_) Execute(ch);
+    }
+
+    static bool IsParameterByte(uint8_t ch) { return (ch >= '0' && ch <= '9') || ch == ';'; }
+
+    void ParameterByte(uint8_t ch) {
+        if (ch == ';') {
+            count_ = std::min(MaxParameters, std::max(count_, 1) + 1);
+            return;
+        }
+        if (count_ == 0) count_ = 1;
+        int32_t& value = parameters_[static_cast<size_t>(std::min(count_, MaxParameters) - 1)];
+        value = std::min(ParameterLimit, std::max(value, 0) * 10 + (ch - '0'));
+    }
+
+    // "ESC [", digits and semicolons, a final of 0x40-0x7E, all in `bytes`: every profile reads
+    // it alike, so it is executed at once; else the parser takes the bytes one by one. Returns
+    // where the sequence ends, or `bytes` when it was not one.
+    const uint8_t* WholeSequence(const uint8_t* bytes, const uint8_t* end) {
+        if (end - bytes < 3 || bytes[1] != '[') return bytes;
+        const uint8_t* final = bytes + 2;
+        while (final != end && IsParameterByte(*final)) ++final;
+        if (final == end || *final < 0x40 || *final > '~') return bytes;
+        StartSequence();
+        for (const uint8_t* at = bytes + 2; at != final; ++at) ParameterByte(*at);
+        state_ = ParserState::Ground;
+        Execute(*final);
+        return final + 1;
     }
 
     int32_t Parameter(int32_t index, int32_t fallback) const {

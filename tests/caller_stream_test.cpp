@@ -101,5 +101,9 @@ TEST(CallerStream, HoldsTheStopsMessagesAndTheBanner) {
     const std::string stopped = Shape({"$PERCENT(100,50,219,176,0)"});
     input.templateBytes = stopped;
     EXPECT_NE(RunQuorvin(input).stream.find("\r\nRuntime error 200 at "), std::string::npos);
+    input.breakAfterCharacters = 120;
+    const RunOutput broken = RunQuorvin(input);
+    EXPECT_EQ(broken.exitCode, 255);
+    EXPECT_TRUE(broken.stream.ends_with("\r\n^C\r\n")) << broken.stream;
 }
 }  // namespace

@@ -785,6 +785,28 @@ TEST(Faults, EveryFaultHasItsDefinedAnswer) {
          .errors = "quorvin-render: refusing to write a png picture to a terminal: use --output FILE or redirect "
                    "standard output\n",
          .screen = Screen::Terminal},
+        {.what = "an ANSI art file to /dev/tty",
+         .program = Program::Render,
+         .arguments = {"--format", "ans", "-o", "/dev/tty"},
+         .exitStatus = 64,
+         .errors = "quorvin-render: refusing to write an ANSI art file to a terminal: use --output FILE or redirect "
+                   "standard output\n",
+         .screen = Screen::Terminal},
+        {.what = "the stream to /dev/tty",
+         .program = Program::Render,
+         .arguments = {"--format", "stream", "-o", "/dev/tty"},
+         .exitStatus = 64,
+         .errors = "quorvin-render: refusing to write the stream to a terminal: use --output FILE or redirect "
+                   "standard output\n",
+         .screen = Screen::Terminal},
+        {.what = "an art file of a screen with one ESC",
+         .program = Program::Render,
+         .arguments = {"--format", "ans", "-o", "art.ans", "esc.frm"},
+         .exitStatus = 0,
+         .errors = "quorvin-render: 1 cells hold ESC or the end-of-file mark, which no ANSI file can hold: they are "
+                   "drawn as the triangles that look like them\n",
+         .files = {{"esc.frm", "[HEADER_BEGIN]\r\n\x1bz\r\n[USER]\r\n[HEADER_END]\r\n"}},
+         .created = {"art.ans"}},
         // Names are echoed without their controls, also where a finding or a stop names the file.
         {.what = "a file name with a line end in a finding",
          .program = Program::Render,

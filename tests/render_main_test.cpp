@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "run/program_run.h"
+#include "terminal/ansi_art.h"
+#include "terminal/caller_terminal.h"
 #include "test_support.h"
 
 namespace {
@@ -75,6 +78,24 @@ TEST_F(RenderExecutableTest, ShowcaseInEveryForm) {
     EXPECT_EQ(Run({"--at", FixedAt, Showcase}).output, Golden("txt"));
     // The text form is the in-process preview of the same template at the same clock.
     EXPECT_EQ(Golden("txt"), RunTemplate(ReadWholeFile(Showcase)).presented);
+    // The stream is the run's own; the art file holds the run's screen, or the caller's of --terminal,
+    // and a page in the caller's palette (PuTTY's light grey).
+    const std::string showcase = ReadWholeFile(Showcase);
+    RunInput input;
+    input.templateBytes = showcase;
+    input.clock = FixedClock;
+    input.present = false;
+    input.keepStream = true;
+    const RunOutput run = RunQuorvin(input);
+    std::string day = std::string(FixedAt).substr(0, 10);
+    std::erase(day, '-');
+    const CallerScreen putty = DrawCallerScreen(run.stream, ProfileOf(TerminalKind::Putty));
+    EXPECT_TRUE(Run({"--at", FixedAt, "--format", "stream", Showcase}).output == run.stream);
+    EXPECT_TRUE(Run({"--at", FixedAt, "--format", "ans", Showcase}).output == PresentAnsiArt(run.screen, day));
+    EXPECT_TRUE(Run({"--at", FixedAt, "--terminal", "putty", "--format", "ans", Showcase}).output ==
+                PresentAnsiArt(putty.screen, day));
+    EXPECT_NE(Run({"--at", FixedAt, "--terminal", "putty", "--format", "html", Showcase}).output.find("#BBBBBB"),
+              std::string::npos);
 }
 
 TEST_F(RenderExecutableTest, ExitCodeIsTheRunsOwn) {
