@@ -164,7 +164,7 @@ private:
         } else if (copy == 0) {
             piece.text += Absolute(row, target);
         } else {
-            piece.text += Restore;
+            piece.text += Restore + graphics.Reset();
             if (copy > 1) piece.text += Count(copy - 1, FinalCharacter::CursorDown);
             if (target > 1) piece.text += Count(target - 1, FinalCharacter::CursorForward);
         }
@@ -360,14 +360,14 @@ bool Always(const ArtLayout&, int32_t) { return true; }
 // and ends at the top, so that its line end never scrolls.
 Line BlockLine(GraphicsOracle& graphics, std::span<const BoardRow> rows, const ArtLayout& layout) {
     const CallerBlock& block = *layout.block;
-    Line line{graphics.Reset(), 0, block.firstRow, block.firstRow + block.height - 1};
+    Line line{"", 0, block.firstRow, block.firstRow + block.height - 1};
     for (int32_t j = 1; j <= block.height; ++j) {
         const int32_t r = block.firstRow + j - 1;
         const BoardRow& model = rows[static_cast<size_t>(r - 1)];
         const CopyMask mask = CopyDraws(rows, block, j - 1);
         RowDrawer drawer(graphics, r, j, &mask);
         line.origins.push_back({line.text.size(), r, block.firstColumn});
-        line.text += Restore + (j > 1 ? Count(j - 1, FinalCharacter::CursorDown) : "");
+        line.text += Restore + graphics.Reset() + (j > 1 ? Count(j - 1, FinalCharacter::CursorDown) : "");
         drawer.StartsAtColumnOne();
         drawer.Cells(model, FieldsOfRow(layout, r), block.firstColumn, block.lastColumn);
         for (const Piece& piece : drawer.pieces) {
@@ -377,7 +377,7 @@ Line BlockLine(GraphicsOracle& graphics, std::span<const BoardRow> rows, const A
     }
     // Moving on by a block is the last copy row's doing.
     line.origins.push_back({line.text.size(), block.firstRow + block.height - 1, block.firstColumn});
-    line.text += Restore + Count(block.height, FinalCharacter::CursorDown) + Save + Home;
+    line.text += Restore + graphics.Reset() + Count(block.height, FinalCharacter::CursorDown) + Save + Home;
     line.cost += line.text.size();  // the values' growth, and every byte
     return line;
 }
@@ -507,7 +507,8 @@ std::variant<WrittenTemplate, ArtRefusal> WriteArtTemplate(std::span<const Board
     GraphicsOracle graphics;
     const int32_t rowCount = static_cast<int32_t>(rows.size());
     const int32_t headerEnd = layout.block ? layout.block->AreaEnd() : rowCount;
-    const std::string setUp = graphics.Reset() + ClearScreen;
+    // The board homes on its clearing; a VT terminal keeps the cursor where it was.
+    const std::string setUp = graphics.Reset() + ClearScreen + Home;
     std::vector<RowPieces> headerRows = DrawScreenRows(graphics, rows, layout, 1, headerEnd, OutsideBlock);
     headerRows.front().pieces.insert(headerRows.front().pieces.begin(), Piece{setUp, setUp.size(), ""});
     Sections sections;

@@ -157,8 +157,8 @@ TEST_F(FileToolsTest, ImportArt) {
         "quorvin-render: list.ans: row 2, columns 1 to 79: the caller block, copied for every caller\n"
         "quorvin-render: list.ans: rows 2 to 4: the list area, which holds 3 callers\n";
     const std::string length =
-        "quorvin-render: list.ans: row 2: the caller block's line takes 63 of the board's 255 characters once "
-        "filled, 52 of 248 as written beside ONLINE=\n";
+        "quorvin-render: list.ans: row 2: the caller block's line takes 67 of the board's 255 characters once "
+        "filled, 56 of 248 as written beside ONLINE=\n";
     const std::string warning =
         "quorvin-render: list.ans: row 2, column 1: warning: a value here can be 20 characters wide, and the drawn "
         "cell at column 11 cuts it to 10\n";
@@ -181,8 +181,8 @@ TEST_F(FileToolsTest, ImportArt) {
               "quorvin-render: below.ans: row 6, columns 4 to 14: footer field @HOUR:@MIN, values up to 5 characters\n"
               "quorvin-render: below.ans: row 3, columns 1 to 79: the caller block, copied for every caller\n"
               "quorvin-render: below.ans: rows 3 to 5: the list area, which holds 3 callers\n"
-              "quorvin-render: below.ans: row 3: the caller block's line takes 63 of the board's 255 characters once "
-              "filled, 52 of 248 as written beside ONLINE=\n"
+              "quorvin-render: below.ans: row 3: the caller block's line takes 67 of the board's 255 characters once "
+              "filled, 56 of 248 as written beside ONLINE=\n"
               "quorvin-render: below.ans: row 3, column 1: warning: a value here can be 20 characters wide, and the "
               "drawn cell at column 11 cuts it to 10\n");
     EXPECT_EQ(ReadWholeFile(folder / "below.frm"), ReadWholeFile(folder / "list.frm"));
