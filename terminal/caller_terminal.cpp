@@ -51,7 +51,7 @@ public:
         const uint8_t* const end = at + bytes.size();
         while (at != end) {
             if (state_ == ParserState::Ground) {
-                while (at != end && IsGlyph(*at)) Put(*at++);
+                at = PutGlyphs(at, end);
                 if (at == end) return;
                 if (*at == ControlByte::Escape) {
                     const uint8_t* const after = WholeSequence(at, end);
@@ -96,6 +96,20 @@ private:
     static bool IsGlyph(uint8_t ch) { return ch >= 0x20 && ch != Delete; }
 
     void PenChanged() { attribute_ = Attribute(); }
+
+    // The glyphs from `at` on, up to the first other byte; those that stay before the row's last
+    // column with no wrap owed are stored straight, the rest put one by one. Returns where it stopped.
+    const uint8_t* PutGlyphs(const uint8_t* at, const uint8_t* end) {
+        while (at != end && IsGlyph(*at)) {
+            if (wrapPending_ || column_ + 1 >= ScreenColumns) {
+                Put(*at++);
+                continue;
+            }
+            ScreenCell* const cells = screen_.cells[row_];
+            while (at != end && column_ + 1 < ScreenColumns && IsGlyph(*at)) cells[column_++] = {*at++, attribute_};
+        }
+        return at;
+    }
 
     // The pen that writes `attribute`: a bright colour through bold where bold brightens, else
     // as the colours 90-97 give it.
