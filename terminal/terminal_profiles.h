@@ -112,6 +112,46 @@ constexpr std::array<uint32_t, 16> ChannelPalette(uint32_t dark, uint32_t bright
     return palette;
 }
 
+// clang-format off
+// SyncTERM with its status line (cterm.adoc DECSSDT: "Ps = 1 ... is the default").
+inline constexpr TerminalProfile SynctermProfile =
+    {.kind = TerminalKind::Syncterm,
+     .name = "syncterm",
+     .program = "SyncTERM",
+     .rows = 24,                                // cterm.adoc DECSSDT: the status row takes one of 25
+     .wrap = WrapRule::Immediate,               // cterm.adoc "End of line behaviour": LCF only after CSI = 4 h
+     .owedWrap = OwedWrapRule::NeverOwed,       // (immediate wrap)
+     .obeysAutowrapMode = true,                 // cterm.adoc DECRST 7: the last column is overwritten
+     .save = SaveRule::Position,                // cterm.adoc SCOSC; ESC 7 "same as CSI s"
+     .restoreWithoutSaveHomes = false,          // cterm.adoc SCORC: unsaved, "the cursor is not moved"
+     .placeOffScreenIgnored = false,            // cterm_ecma48.c cterm_handle_cup clamps to CURR_MAXY, CURR_MAXX
+     .zeroMoveStays = true,                     // cterm_ecma48.c cterm_handle_cuu..cub: "< 1" returns
+     .eraseDisplayHomes = true,                 // cterm.adoc ED 2: "also moves the cursor to position 1/1"
+     .erase = EraseRule::WholeAttribute,        // cterm.adoc ED, EL: erased "to the current attribute"
+     .escapes = EscapeRule::BrokenShown,        // cterm.c SEQ_BROKEN; cterm.adoc "Illegal combinations are displayed"
+     .controls = ControlRule::Glyphs,           // cterm.c cterm_write: bytes it does not act on are printed
+     .tab = TabRule::WrapsToNextRow,            // cterm.adoc HT: past the last stop, the next line
+     .backspace = BackspaceRule::StopsAtColumnOne,  // cterm.adoc BS: at the first column "no operation"
+     .formFeed = FormFeedRule::ClearsAndHomes,  // cterm.c cterm_write case 12 "^L - Clear screen", gotoxy(1,1)
+     .verticalTabFeeds = false,                 // cterm.adoc HT note: 0x0B "is displayed as the CP437 glyph"
+     .deleteByte = DeleteRule::Glyph,           // cterm.adoc STS: "C0 and DEL bytes in cells"
+     .bold = BoldRule::BrightColour,            // cterm_ecma48.c cterm_ecma48_apply_sgr case 1: attr |= 8
+     .blink = BlinkRule::Blinks,                // cterm.adoc DECSET 33 (blink as bright background) "Defaults to reset"
+     .brightCodes = BrightCodesRule::ForegroundOnly,  // cterm_cterm.c set_bright_fg; bg only after ?33h
+     .reverse = ReverseRule::Flag,              // cterm_ecma48.c SGR 7 and 27: cterm_set_negative
+     .palette = ChannelPalette(168, 84, 255, false)};  // vidmodes.c dac_default: brown 168,84,0
+// clang-format on
+
+// SyncTERM with its status line hidden (cterm.adoc DECSSDT "Ps = 0": "extends the main display by
+// one line"): the same program with 25 rows.
+constexpr TerminalProfile WithoutStatusLine(TerminalProfile profile) {
+    profile.kind = TerminalKind::Syncterm25;
+    profile.name = "syncterm-25";
+    profile.program = "SyncTERM without its status line";
+    profile.rows = 25;
+    return profile;
+}
+
 // Sources, by the repository they were read in:
 //   SyncTERM: RealDeuce/SyncTERM docs/cterm.adoc (the CTerm manual); SynchronetBBS/sbbs src/conio
 //     cterm.c, cterm_ecma48.c, cterm_cterm.c, vidmodes.c.
@@ -149,58 +189,8 @@ inline constexpr std::array<TerminalProfile, 7> TerminalProfiles = {{
      .brightCodes = BrightCodesRule::Ignored,
      .reverse = ReverseRule::Flag,
      .palette = VgaPalette},
-    // SyncTERM with its status line (cterm.adoc DECSSDT: "Ps = 1 ... is the default").
-    {.kind = TerminalKind::Syncterm,
-     .name = "syncterm",
-     .program = "SyncTERM",
-     .rows = 24,                                // cterm.adoc DECSSDT: the status row takes one of 25
-     .wrap = WrapRule::Immediate,               // cterm.adoc "End of line behaviour": LCF only after CSI = 4 h
-     .owedWrap = OwedWrapRule::NeverOwed,       // (immediate wrap)
-     .obeysAutowrapMode = true,                 // cterm.adoc DECRST 7: the last column is overwritten
-     .save = SaveRule::Position,                // cterm.adoc SCOSC; ESC 7 "same as CSI s"
-     .restoreWithoutSaveHomes = false,          // cterm.adoc SCORC: unsaved, "the cursor is not moved"
-     .placeOffScreenIgnored = false,            // cterm_ecma48.c cterm_handle_cup clamps to CURR_MAXY, CURR_MAXX
-     .zeroMoveStays = true,                     // cterm_ecma48.c cterm_handle_cuu..cub: "< 1" returns
-     .eraseDisplayHomes = true,                 // cterm.adoc ED 2: "also moves the cursor to position 1/1"
-     .erase = EraseRule::WholeAttribute,        // cterm.adoc ED, EL: erased "to the current attribute"
-     .escapes = EscapeRule::BrokenShown,        // cterm.c SEQ_BROKEN; cterm.adoc "Illegal combinations are displayed"
-     .controls = ControlRule::Glyphs,           // cterm.c cterm_write: bytes it does not act on are printed
-     .tab = TabRule::WrapsToNextRow,            // cterm.adoc HT: past the last stop, the next line
-     .backspace = BackspaceRule::StopsAtColumnOne,  // cterm.adoc BS: at the first column "no operation"
-     .formFeed = FormFeedRule::ClearsAndHomes,  // cterm.c cterm_write case 12 "^L - Clear screen", gotoxy(1,1)
-     .verticalTabFeeds = false,                 // cterm.adoc HT note: 0x0B "is displayed as the CP437 glyph"
-     .deleteByte = DeleteRule::Glyph,           // cterm.adoc STS: "C0 and DEL bytes in cells"
-     .bold = BoldRule::BrightColour,            // cterm_ecma48.c cterm_ecma48_apply_sgr case 1: attr |= 8
-     .blink = BlinkRule::Blinks,                // cterm.adoc DECSET 33 (blink as bright background) "Defaults to reset"
-     .brightCodes = BrightCodesRule::ForegroundOnly,  // cterm_cterm.c set_bright_fg; bg only after ?33h
-     .reverse = ReverseRule::Flag,              // cterm_ecma48.c SGR 7 and 27: cterm_set_negative
-     .palette = ChannelPalette(168, 84, 255, false)},  // vidmodes.c dac_default: brown 168,84,0
-    // SyncTERM with its status line hidden (cterm.adoc DECSSDT "Ps = 0"): the same with 25 rows.
-    {.kind = TerminalKind::Syncterm25,
-     .name = "syncterm-25",
-     .program = "SyncTERM without its status line",
-     .rows = 25,                                // cterm.adoc DECSSDT 0: "extends the main display by one line"
-     .wrap = WrapRule::Immediate,
-     .owedWrap = OwedWrapRule::NeverOwed,
-     .obeysAutowrapMode = true,
-     .save = SaveRule::Position,
-     .restoreWithoutSaveHomes = false,
-     .placeOffScreenIgnored = false,
-     .zeroMoveStays = true,
-     .eraseDisplayHomes = true,
-     .erase = EraseRule::WholeAttribute,
-     .escapes = EscapeRule::BrokenShown,
-     .controls = ControlRule::Glyphs,
-     .tab = TabRule::WrapsToNextRow,
-     .backspace = BackspaceRule::StopsAtColumnOne,
-     .formFeed = FormFeedRule::ClearsAndHomes,
-     .verticalTabFeeds = false,
-     .deleteByte = DeleteRule::Glyph,
-     .bold = BoldRule::BrightColour,
-     .blink = BlinkRule::Blinks,
-     .brightCodes = BrightCodesRule::ForegroundOnly,
-     .reverse = ReverseRule::Flag,
-     .palette = ChannelPalette(168, 84, 255, false)},
+    SynctermProfile,
+    WithoutStatusLine(SynctermProfile),
     // PuTTY 0.83 (terminal.c term_out unless named otherwise), its default compatibility TM_PUTTY
     // (term_init) taking in SCO ANSI.
     {.kind = TerminalKind::Putty,
