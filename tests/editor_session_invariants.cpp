@@ -151,7 +151,7 @@ private:
         if (!InRange(1) || (member != "line" && member != "character")) return true;
         const size_t index = (path.back() == "end" ? 2U : 0U) + (member == "character" ? 1U : 0U);
         place[index] = value;
-        seen |= 1 << index;
+        seen |= 1U << index;
         return true;
     }
     void Judge() {
