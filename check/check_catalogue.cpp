@@ -22,12 +22,27 @@ namespace {
 constexpr std::string_view WrapWords[] = {"at once", "deferred"};
 constexpr std::string_view SaveWords[] = {"position", "+ colours", "+ colours, wrap"};
 constexpr std::string_view ControlWords[] = {"glyphs", "dropped"};
-constexpr std::string_view TabWords[] = {"stops at 80", "wraps"};
+constexpr std::string_view TabWords[] = {"stops at 80", "wraps", "8 to 80, wraps"};
 constexpr std::string_view BackspaceWords[] = {"stays", "row above"};
 constexpr std::string_view FormFeedWords[] = {"clears, homes", "line feed", "glyph"};
 constexpr std::string_view DeleteWords[] = {"glyph", "nothing", "erases back"};
 constexpr std::string_view BoldWords[] = {"bright", "heavier font"};
 constexpr std::string_view BlinkWords[] = {"blinks", "bright back"};
+
+// A word for every value of each rule: a rule that gains a value must gain its word.
+template <typename Rule>
+constexpr size_t ValuesOf(Rule last) {
+    return static_cast<size_t>(last) + 1;
+}
+static_assert(std::size(WrapWords) == ValuesOf(WrapRule::Deferred));
+static_assert(std::size(SaveWords) == ValuesOf(SaveRule::PositionAttributesAndWrap));
+static_assert(std::size(ControlWords) == ValuesOf(ControlRule::Dropped));
+static_assert(std::size(TabWords) == ValuesOf(TabRule::EighthColumnsThenWraps));
+static_assert(std::size(BackspaceWords) == ValuesOf(BackspaceRule::BackToRowAbove));
+static_assert(std::size(FormFeedWords) == ValuesOf(FormFeedRule::Glyph));
+static_assert(std::size(DeleteWords) == ValuesOf(DeleteRule::ErasesBack));
+static_assert(std::size(BoldWords) == ValuesOf(BoldRule::HeavierFontOnly));
+static_assert(std::size(BlinkWords) == ValuesOf(BlinkRule::BrightBackground));
 
 template <typename Rule, size_t N>
 std::string_view WordOf(const std::string_view (&words)[N], Rule rule) {
