@@ -5,6 +5,7 @@
 #include "text/control_bytes.h"
 
 namespace {
+// The record's layout, by offset.
 constexpr std::string_view SauceId = "SAUCE";  // and two characters of version
 constexpr std::string_view SauceVersion = "00";
 constexpr size_t TitleAt = 7;
@@ -12,22 +13,22 @@ constexpr size_t TitleSize = 35;
 constexpr size_t DateAt = 82;
 constexpr size_t DateSize = 8;
 constexpr size_t FileSizeAt = 90;
-constexpr size_t FileTypeAt = 95;
-constexpr uint8_t AnsiFileType = 1;
-constexpr size_t FontNameAt = 106;
-constexpr std::string_view FontName = "IBM VGA";
-constexpr std::string_view CommentId = "COMNT";
-constexpr size_t CommentLineSize = 64;
-// Offsets in the record.
 constexpr size_t DataTypeAt = 94;
+constexpr size_t FileTypeAt = 95;
 constexpr size_t FirstInfoAt = 96;
 constexpr size_t SecondInfoAt = 98;
 constexpr size_t CommentCountAt = 104;
 constexpr size_t FlagsAt = 105;
+constexpr size_t FontNameAt = 106;
+// Its values.
 constexpr uint8_t CharacterData = 1;
+constexpr uint8_t AnsiFileType = 1;
 constexpr uint8_t IceFlag = 0x01;
 constexpr uint8_t SpacingShift = 1;
 constexpr uint8_t SpacingMask = 0x03;
+constexpr std::string_view FontName = "IBM VGA";
+constexpr std::string_view CommentId = "COMNT";
+constexpr size_t CommentLineSize = 64;
 
 void PutLittle(std::string& record, size_t at, uint32_t value, size_t size) {
     for (size_t i = 0; i < size; ++i) record[at + i] = static_cast<char>(value >> (8 * i) & 0xFF);
