@@ -61,12 +61,17 @@ bool SafeFirstByte(uint8_t ch) { return ch != ' ' && ch != MarkerLead && !IsDire
 
 bool StartsUnsafely(const std::string& text) { return !text.empty() && !SafeFirstByte(static_cast<uint8_t>(text[0])); }
 
+// Whether `text` followed by `added` ends, blanks aside, in "]": such a line takes a break behind it.
+bool ClosesLikeMarker(std::string_view text, std::string_view added = {}) {
+    if (added.find_first_not_of(' ') != std::string_view::npos) text = added;
+    const size_t last = text.find_last_not_of(' ');
+    return last != std::string_view::npos && text[last] == ']';
+}
+
 // A line as written: a break in front where it would start unsafely, and behind where its last
 // non-blank byte is "]", so that it reads as no marker misspelt.
 std::string Guarded(const std::string& line) {
-    const size_t last = line.find_last_not_of(' ');
-    const bool closesLikeMarker = last != std::string::npos && line[last] == ']';
-    return (StartsUnsafely(line) ? NoMove : "") + line + (closesLikeMarker ? NoMove : "");
+    return (StartsUnsafely(line) ? NoMove : "") + line + (ClosesLikeMarker(line) ? NoMove : "");
 }
 
 // Text the board writes as it stands, and what it may grow to once its macros are filled.
@@ -313,8 +318,9 @@ std::vector<Line> Lay(const std::vector<RowPieces>& rows, size_t streamFrom) {
             const Piece& piece = pieces[i];
             // Room for what must follow on this line: a position where the next piece needs one on
             // a new line, or the row's end.
-            const size_t after =
-                i + 1 < pieces.size() ? (pieces[i + 1].resume.empty() ? EndReserve : 0) : rows[k].end.size();
+            size_t after = i + 1 < pieces.size() ? (pieces[i + 1].resume.empty() ? EndReserve : 0) : rows[k].end.size();
+            // A line that nothing follows on gets its break behind a closing "]".
+            if (after == 0 && ClosesLikeMarker(line.text, piece.text)) after = NoMove.size();
             const bool secondPercent = FillsPercent(piece.text) && FillsPercent(line.text);
             if (!line.text.empty() && (line.cost + piece.cost + after > LineLimit || (streaming && secondPercent)))
                 close(piece, row);

@@ -283,6 +283,26 @@ TEST(ArtImport, LookalikesPrintAsDrawn) {
     EXPECT_EQ(output.screen.cells[6][0].attribute, StartAttribute);
 }
 
+// A row that begins and ends like a marker, its "]" near the line limit: the break written behind
+// the "]" fits within the limit, whether the row ends there or goes on after a gap on a line of its own.
+TEST(ArtImport, MarkerLikeRowsWithinTheLineLimit) {
+    for (const int colours : {40, 41, 42}) {
+        for (int tail = 0; tail <= 5; ++tail) {
+            for (const std::string_view after : {"", "      z"}) {
+                std::string row = "[";
+                for (int i = 0; i < colours; ++i) row += Csi(std::to_string(31 + i % 7) + "m") + "x";
+                row += Csi("37m") + std::string(static_cast<size_t>(tail), 'y') + "]" + std::string(after);
+                SCOPED_TRACE(std::to_string(colours) + " colours, " + std::to_string(tail) + " more, then '" +
+                             std::string(after) + "'");
+                const ArtImport imported = ImportArt("hello\r\n" + row + "\r\n", std::nullopt);
+                ASSERT_EQ(imported.rows, 2);
+                EXPECT_EQ(Said(imported.fault), "");
+                EXPECT_EQ(ArtTemplateShapeFault(imported.templateBytes), "");
+            }
+        }
+    }
+}
+
 // A screen of 24 full rows in ever-changing colours: whole rows up to the 50-line limit, every
 // one drawn exactly, the cursor off row 25 at every line end (no scrolling).
 TEST(ArtImport, FullScreenWithinTheLineLimit) {
