@@ -51,12 +51,9 @@ constexpr std::string_view OutOfMemory = "out of memory: the message is refused,
 // The board reads 50 lines, and a sysop mends a template from its first findings: the first
 // ones in the order of the lines, then one finding that counts the rest.
 constexpr size_t MaxPublishedFindings = 100;
-// A template the board shows whole is at most 50 lines of 255 characters with their CR LF,
-// 12,850 bytes; the editor server holds one of up to 16 KiB, within its memory budget whatever
-// the bytes, and refuses a longer one with one error. Its text is refused before the conversion
-// beyond the most UTF-8 that many bytes come from (3 bytes a character of code page 437).
-constexpr size_t MaxDocumentBytes = 16384;
-constexpr size_t MaxDocumentText = 3 * MaxDocumentBytes;
+// A document's text is refused before the conversion beyond the most UTF-8 that its limit of
+// bytes comes from (3 bytes a character of code page 437).
+constexpr size_t TextOfDocumentLimit(size_t limit) { return 3 * limit; }
 // A message is parsed only while it stays within these: an editor's deepest message nests about
 // ten levels, its largest holds some thousand values beside the text, which is one value.
 constexpr int MaxJsonDepth = 64;
@@ -499,9 +496,9 @@ void Server::AppendSummary(std::string& text, const OpenDocument& open) const {
                          std::string(ServerName) + " --check lists them all");
 }
 
-// A document over MaxDocumentBytes, which is not held: the read check's error for the whole file.
-std::string OversizedReason() {
-    return "it is over " + std::to_string(MaxDocumentBytes) +
+// A document over the limit, which is not held: the read check's error for the whole file.
+std::string OversizedReason(size_t limit) {
+    return "it is over " + std::to_string(limit) +
            " bytes, more than the editor server checks (the board shows at most 50 lines of 255 characters); "
            "shorten it, or check it with " +
            std::string(ServerName) + " --check";
@@ -514,7 +511,7 @@ void Server::Publish(const std::string& uri, OpenDocument& open) {
     const std::string name = FileNameOf(uri);
     input.fileName = name;
     input.unmappedCharacters = open.document.UnmappedCharacters();
-    const std::string oversized = open.oversized ? OversizedReason() : std::string();
+    const std::string oversized = open.oversized ? OversizedReason(settings.documentLimit) : std::string();
     if (open.oversized) input.unread = ReadFailure{oversized, 0, {}, 0};
     open.findings = PublishedFindings(CheckTemplate(open.document.TemplateBytes(), input), open.unpublished);
     std::string text = R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"diagnostics":[)";
@@ -537,12 +534,12 @@ OpenDocument* Server::Find(const Json& textDocument) {
     return found == documents.end() ? nullptr : &found->second;
 }
 
-// The document holds `text` unless its bytes would be over MaxDocumentBytes; then it holds nothing.
-void Hold(OpenDocument& open, std::string text) {
-    open.oversized = text.size() > MaxDocumentText;
+// The document holds `text` unless its bytes would be over `limit`; then it holds nothing.
+void Hold(OpenDocument& open, std::string text, size_t limit) {
+    open.oversized = text.size() > TextOfDocumentLimit(limit);
     if (!open.oversized) {
         EditorDocument document(std::move(text));
-        open.oversized = document.TemplateBytes().size() > MaxDocumentBytes;
+        open.oversized = document.TemplateBytes().size() > limit;
         if (!open.oversized) open.document = std::move(document);
     }
     if (open.oversized) open.document = EditorDocument({});
@@ -552,7 +549,7 @@ Json Server::DidOpen(const Json& params) {
     const Json& item = params.at("textDocument");
     const std::string uri = item.at("uri").get<std::string>();
     OpenDocument open{VersionParam(item, 0), EditorDocument({}), {}, 0, false};
-    Hold(open, item.at("text").get<std::string>());
+    Hold(open, item.at("text").get<std::string>(), settings.documentLimit);
     auto [place, added] = documents.insert_or_assign(uri, std::move(open));
     Publish(uri, place->second);
     return nullptr;
@@ -586,10 +583,10 @@ Json Server::DidChange(const Json& params) {
         } else if (!open->oversized || whole) {
             ApplyRangeChange(text, change, encoding);
         }
-        if (text.size() > MaxDocumentText) break;
+        if (text.size() > TextOfDocumentLimit(settings.documentLimit)) break;
     }
     open->version = version;
-    if (!open->oversized || whole) Hold(*open, std::move(text));
+    if (!open->oversized || whole) Hold(*open, std::move(text), settings.documentLimit);
     Publish(item.at("uri").get<std::string>(), *open);
     return nullptr;
 }
