@@ -61,6 +61,20 @@ constexpr size_t MaxJsonValues = size_t{1} << 15;
 // The protocol's positions are unsigned 31-bit numbers, its versions signed ones.
 constexpr int64_t MaxProtocolInteger = INT32_MAX;
 
+// A string as the JSON writer writes it. Printable ASCII but the quote and the backslash stands as
+// it is, which is most of what the server sends; the rest goes through the writer.
+void AppendJsonString(std::string& text, std::string_view value) {
+    const bool plain =
+        std::all_of(value.begin(), value.end(), [](char c) { return c >= ' ' && c <= '~' && c != '"' && c != '\\'; });
+    if (!plain) {
+        text += JsonText(Json(value));
+        return;
+    }
+    text += '"';
+    text += value;
+    text += '"';
+}
+
 struct OpenDocument {
     int64_t version;
     EditorDocument document;
@@ -198,23 +212,24 @@ public:
     int ExitStatus() const { return outputFailed ? ExitOutputError : shutDown ? ExitNormal : ExitNoShutdown; }
 
 private:
-    using Handler = Json (Server::*)(const Json& params);
+    // A handler gives its result as JSON text: "null" for none.
+    using Handler = std::string (Server::*)(const Json& params);
     struct Method {
         std::string_view name;
         Handler handler;
     };
     static const Method Methods[];
 
-    Json Initialize(const Json& params);
-    Json Initialized(const Json&) { return nullptr; }
-    Json Shutdown(const Json&);
-    Json Exit(const Json&);
-    Json DidOpen(const Json& params);
-    Json DidChange(const Json& params);
-    Json DidClose(const Json& params);
-    Json Hover(const Json& params);
-    Json Completion(const Json& params);
-    Json CodeAction(const Json& params);
+    std::string Initialize(const Json& params);
+    std::string Initialized(const Json&) { return "null"; }
+    std::string Shutdown(const Json&);
+    std::string Exit(const Json&);
+    std::string DidOpen(const Json& params);
+    std::string DidChange(const Json& params);
+    std::string DidClose(const Json& params);
+    std::string Hover(const Json& params);
+    std::string Completion(const Json& params);
+    std::string CodeAction(const Json& params);
 
     void Dispatch(const Json& message);
     OpenDocument* Find(const Json& textDocument);
@@ -222,6 +237,7 @@ private:
     Json PositionOf(const EditorDocument& document, size_t byte) const;
     Json RangeOf(const EditorDocument& document, size_t from, size_t to) const;
     void AppendPosition(std::string& text, const EditorDocument& document, size_t byte) const;
+    void AppendRange(std::string& text, const EditorDocument& document, size_t from, size_t to) const;
     void AppendDiagnostic(std::string& text, const EditorDocument& document, std::pair<size_t, size_t> bytes,
                           Severity severity, std::string_view code, std::string_view message) const;
     void AppendFinding(std::string& text, const EditorDocument& document, const Diagnostic& finding) const;
@@ -342,8 +358,9 @@ void Server::Dispatch(const Json& message) {
     const Json noParams = Json::object();
     const Json& params = message.contains("params") ? message["params"] : noParams;
     try {
-        Json result = (this->*found->handler)(params);
-        if (isRequest) Send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+        const std::string result = (this->*found->handler)(params);
+        // The members in the order the JSON writer puts them, as in every other message.
+        if (isRequest) SendText(R"({"id":)" + JsonText(id) + R"(,"jsonrpc":"2.0","result":)" + result + "}");
     } catch (const Json::exception& fault) {
         if (isRequest) SendError(id, InvalidParams, std::string("invalid params: ") + fault.what());
         else Log(method + ": invalid params: " + fault.what());
@@ -367,28 +384,30 @@ PositionEncoding ChooseEncoding(const Json& params) {
     return PositionEncoding::Utf16;
 }
 
-Json Server::Initialize(const Json& params) {
+std::string Server::Initialize(const Json& params) {
     if (!params.is_object()) throw Json::type_error::create(302, "initialize takes an object", nullptr);
     encoding = ChooseEncoding(params);
     initialized = true;
-    Json triggers = Json::array({"@", "$", "["});
-    return {{"capabilities",
-             {{"positionEncoding", PositionEncodingNames[static_cast<size_t>(encoding)]},
-              {"textDocumentSync", {{"openClose", true}, {"change", FullDocumentSync}}},
-              {"hoverProvider", true},
-              {"completionProvider", {{"triggerCharacters", triggers}}},
-              {"codeActionProvider", {{"codeActionKinds", Json::array({"quickfix"})}}}}},
-            {"serverInfo", {{"name", ServerName}, {"version", ProgramVersion}}}};
+    std::string text = R"({"capabilities":{"codeActionProvider":{"codeActionKinds":["quickfix"]},)"
+                       R"("completionProvider":{"triggerCharacters":["@","$","["]},"hoverProvider":true,)"
+                       R"("positionEncoding":)";
+    AppendJsonString(text, PositionEncodingNames[static_cast<size_t>(encoding)]);
+    text += R"(,"textDocumentSync":{"change":)" + std::to_string(FullDocumentSync) +
+            R"(,"openClose":true}},"serverInfo":{"name":)";
+    AppendJsonString(text, ServerName);
+    text += R"(,"version":)";
+    AppendJsonString(text, ProgramVersion);
+    return text + "}}";
 }
 
-Json Server::Shutdown(const Json&) {
+std::string Server::Shutdown(const Json&) {
     shutDown = true;
-    return nullptr;
+    return "null";
 }
 
-Json Server::Exit(const Json&) {
+std::string Server::Exit(const Json&) {
     exited = true;
-    return nullptr;
+    return "null";
 }
 
 // The values sent with every finding are built member by member: the library's initializer
@@ -419,7 +438,6 @@ std::pair<size_t, size_t> BytesOf(const EditorDocument& document, const Diagnost
 }
 
 // A text as a JSON string, written as the one JSON writer writes it.
-void AppendJsonString(std::string& text, std::string_view value) { text += JsonText(Json(value)); }
 
 // The findings are written as JSON text straight into their publication, a hundred of them on
 // every change, rather than built as values first, each of which is an allocation or more. The
@@ -429,6 +447,14 @@ void Server::AppendPosition(std::string& text, const EditorDocument& document, s
     const EditorPosition position = document.PositionOfByte(byte, encoding);
     text +=
         R"({"character":)" + std::to_string(position.character) + R"(,"line":)" + std::to_string(position.line) + "}";
+}
+
+void Server::AppendRange(std::string& text, const EditorDocument& document, size_t from, size_t to) const {
+    text += R"({"end":)";
+    AppendPosition(text, document, to);
+    text += R"(,"start":)";
+    AppendPosition(text, document, from);
+    text += "}";
 }
 
 // The protocol's Diagnostic; an empty `code` is left out.
@@ -442,11 +468,9 @@ void Server::AppendDiagnostic(std::string& text, const EditorDocument& document,
     }
     text += R"("message":)";
     AppendJsonString(text, message);
-    text += R"(,"range":{"end":)";
-    AppendPosition(text, document, bytes.second);
-    text += R"(,"start":)";
-    AppendPosition(text, document, bytes.first);
-    text += R"(},"severity":)" + std::to_string(ProtocolSeverity[static_cast<size_t>(severity)]) + R"(,"source":)";
+    text += R"(,"range":)";
+    AppendRange(text, document, bytes.first, bytes.second);
+    text += R"(,"severity":)" + std::to_string(ProtocolSeverity[static_cast<size_t>(severity)]) + R"(,"source":)";
     AppendJsonString(text, ServerName);
     text += "}";
 }
@@ -545,14 +569,14 @@ void Hold(OpenDocument& open, std::string text, size_t limit) {
     if (open.oversized) open.document = EditorDocument({});
 }
 
-Json Server::DidOpen(const Json& params) {
+std::string Server::DidOpen(const Json& params) {
     const Json& item = params.at("textDocument");
     const std::string uri = item.at("uri").get<std::string>();
     OpenDocument open{VersionParam(item, 0), EditorDocument({}), {}, 0, false};
     Hold(open, item.at("text").get<std::string>(), settings.documentLimit);
     auto [place, added] = documents.insert_or_assign(uri, std::move(open));
     Publish(uri, place->second);
-    return nullptr;
+    return "null";
 }
 
 // The text after a change of a range; a range that ends before it starts is refused. A client
@@ -569,7 +593,7 @@ void ApplyRangeChange(std::string& text, const Json& change, PositionEncoding en
 }
 
 // The whole change is made on a copy, so that a refused part leaves the document as it was.
-Json Server::DidChange(const Json& params) {
+std::string Server::DidChange(const Json& params) {
     const Json& item = params.at("textDocument");
     OpenDocument* open = Find(item);
     if (open == nullptr) throw Json::out_of_range::create(403, "a change of a document that is not open", nullptr);
@@ -588,49 +612,60 @@ Json Server::DidChange(const Json& params) {
     open->version = version;
     if (!open->oversized || whole) Hold(*open, std::move(text), settings.documentLimit);
     Publish(item.at("uri").get<std::string>(), *open);
-    return nullptr;
+    return "null";
 }
 
-Json Server::DidClose(const Json& params) {
+std::string Server::DidClose(const Json& params) {
     const std::string uri = params.at("textDocument").at("uri").get<std::string>();
-    if (documents.erase(uri) == 0) return nullptr;
+    if (documents.erase(uri) == 0) return "null";
     Send({{"jsonrpc", "2.0"},
           {"method", "textDocument/publishDiagnostics"},
           {"params", {{"uri", uri}, {"diagnostics", Json::array()}}}});
-    return nullptr;
+    return "null";
 }
 
-Json Server::Hover(const Json& params) {
+std::string Server::Hover(const Json& params) {
     const OpenDocument* open = Find(params.at("textDocument"));
-    if (open == nullptr) return nullptr;
+    if (open == nullptr) return "null";
     const size_t byte = ByteAt(*open, params.at("position"));
     const std::optional<MacroHover> hover =
         HoverAt(open->document, byte, GivenClockOrNow(settings.clock), settings.callers);
-    if (!hover) return nullptr;
-    return {{"contents", {{"kind", "markdown"}, {"value", hover->markdown}}},
-            {"range", RangeOf(open->document, hover->from, hover->to)}};
+    if (!hover) return "null";
+    std::string text = R"({"contents":{"kind":"markdown","value":)";
+    AppendJsonString(text, hover->markdown);
+    text += R"(},"range":)";
+    AppendRange(text, open->document, hover->from, hover->to);
+    return text + "}";
 }
 
-Json Server::Completion(const Json& params) {
+// Every word of the language, each replacing the word begun before the place: written as text,
+// for the list is the same long one at every request.
+std::string Server::Completion(const Json& params) {
     const OpenDocument* open = Find(params.at("textDocument"));
-    Json items = Json::array();
-    if (open == nullptr) return items;
+    if (open == nullptr) return "[]";
     const size_t byte = ByteAt(*open, params.at("position"));
-    const Json range = RangeOf(open->document, WordStartBefore(open->document, byte), byte);
+    std::string range;
+    AppendRange(range, open->document, WordStartBefore(open->document, byte), byte);
+    std::string text = R"({"isIncomplete":false,"items":[)";
     for (const TemplateWord& word : TemplateWords()) {
-        items.push_back({{"label", word.text},
-                         {"kind", ProtocolWordKind[static_cast<size_t>(word.kind)]},
-                         {"detail", word.detail},
-                         {"filterText", word.text},
-                         {"textEdit", {{"range", range}, {"newText", word.text}}}});
+        if (&word != &TemplateWords().front()) text += ",";
+        text += R"({"detail":)";
+        AppendJsonString(text, word.detail);
+        text += R"(,"filterText":)";
+        AppendJsonString(text, word.text);
+        text += R"(,"kind":)" + std::to_string(ProtocolWordKind[static_cast<size_t>(word.kind)]) + R"(,"label":)";
+        AppendJsonString(text, word.text);
+        text += R"(,"textEdit":{"newText":)";
+        AppendJsonString(text, word.text);
+        text += R"(,"range":)" + range + "}}";
     }
-    return {{"isIncomplete", false}, {"items", std::move(items)}};
+    return text + "]}";
 }
 
-Json Server::CodeAction(const Json& params) {
+std::string Server::CodeAction(const Json& params) {
     const OpenDocument* open = Find(params.at("textDocument"));
     Json actions = Json::array();
-    if (open == nullptr) return actions;
+    if (open == nullptr) return "[]";
     const Json& range = params.at("range");
     const size_t from = ByteAt(*open, range.at("start"));
     const size_t to = ByteAt(*open, range.at("end"));
@@ -648,7 +683,7 @@ Json Server::CodeAction(const Json& params) {
                            {"diagnostics", Json::array({DiagnosticOf(open->document, finding)})},
                            {"edit", {{"changes", {{uri, Json::array({std::move(edit)})}}}}}});
     }
-    return actions;
+    return JsonText(actions);
 }
 
 // A message this small is served even while the reserve cannot be taken again (the memory its

@@ -1,10 +1,10 @@
 // The fuzz invariant of the editor server: a whole session of quorvin-render --lsp in-process,
 // on descriptors of memory. Even first byte: the rest is the raw input after a sound initialize;
-// odd: the rest is a template, opened, asked for hover and code actions at a place the first
-// byte picks and for the code actions of the whole document, for completion and changed by a
-// ranged edit there as the first byte asks, then shut down. Every output is framed JSON-RPC, the exit status is the
-// session's, every request is answered, and every published range lies in the document, its start before its end. The
-// sessions are small, so that the fuzzer makes hundreds of them a second.
+// odd: the rest is a template, opened, asked for hover at a place the first byte picks, for the
+// code actions there or of the whole document, for completion and changed by a ranged edit there
+// as the first byte asks, then shut down. Every output is framed JSON-RPC, the exit status is the
+// session's, every request is answered, and every published range lies in the document, its
+// start before its end. The sessions are small, so that the fuzzer makes hundreds of them a second.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -21,55 +21,60 @@
 namespace {
 using Json = nlohmann::json;
 
-std::string Framed(const Json& message) {
-    const std::string body = message.dump(-1, ' ', false, Json::error_handler_t::replace);
-    return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+// The session's messages are written as text: a session is thousands of allocations under the
+// sanitizers, and building each message as a value first made a fifth of them.
+std::string Framed(std::string_view body) {
+    return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + std::string(body);
 }
 
-Json Request(int id, std::string_view method, Json params) {
-    return {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}};
+std::string Request(int id, std::string_view method, std::string_view params) {
+    return Framed(R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":")" + std::string(method) +
+                  R"(","params":)" + std::string(params) + "}");
 }
 
-Json At(const std::string& uri, int64_t line, int64_t character) {
-    return {{"textDocument", {{"uri", uri}}}, {"position", {{"line", line}, {"character", character}}}};
+std::string Notification(std::string_view method, std::string_view params) {
+    return Framed(R"({"jsonrpc":"2.0","method":")" + std::string(method) + R"(","params":)" + std::string(params) +
+                  "}");
 }
 
-Json RangeOf(int64_t fromLine, int64_t fromCharacter, int64_t toLine, int64_t toCharacter) {
-    return {{"start", {{"line", fromLine}, {"character", fromCharacter}}},
-            {"end", {{"line", toLine}, {"character", toCharacter}}}};
+std::string Place(int64_t line, int64_t character) {
+    return R"({"line":)" + std::to_string(line) + R"(,"character":)" + std::to_string(character) + "}";
 }
 
-// The template's session: open, hover and the code actions at the picked place and those of the
+std::string RangeOf(int64_t fromLine, int64_t fromCharacter, int64_t toLine, int64_t toCharacter) {
+    return R"({"start":)" + Place(fromLine, fromCharacter) + R"(,"end":)" + Place(toLine, toCharacter) + "}";
+}
+
+// The template's session: open, hover at the picked place and the code actions there or of the
 // whole document, completion there and a ranged edit there when the first byte asks for them,
 // shutdown and exit; `requests` counts the requests, `lines` the document's lines.
 std::string TemplateSession(uint8_t pick, std::string_view bytes, int64_t& lines, int& requests) {
-    const std::string uri = "file:///fuzz/quorvin.frm";
+    const std::string document = R"({"uri":"file:///fuzz/quorvin.frm")";
     const std::string text = EditorTextOfBytes(bytes);
-    std::string session = Framed({{"jsonrpc", "2.0"},
-                                  {"method", "textDocument/didOpen"},
-                                  {"params", {{"textDocument", {{"uri", uri}, {"version", 1}, {"text", text}}}}}});
+    std::string session = Notification("textDocument/didOpen",
+                                       R"({"textDocument":)" + document + R"(,"version":1,"text":)" +
+                                           Json(text).dump(-1, ' ', false, Json::error_handler_t::replace) + "}}");
     // The editor's lines: each LF, and each CR without an LF after it, ends one.
     lines = 1;
     for (size_t at = 0; at < text.size(); ++at)
         if (text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'))) ++lines;
-    const int64_t line = (pick >> 3) % lines;
-    const int64_t character = (pick >> 3) * 7 % 41;
-    session += Framed(Request(++requests, "textDocument/hover", At(uri, line, character)));
-    if ((pick & 2) != 0) session += Framed(Request(++requests, "textDocument/completion", At(uri, line, character)));
-    for (const Json& range : {RangeOf(line, character, line, character + 1), RangeOf(0, 0, lines, 0)}) {
-        session += Framed(Request(
-            ++requests, "textDocument/codeAction",
-            {{"textDocument", {{"uri", uri}}}, {"range", range}, {"context", {{"diagnostics", Json::array()}}}}));
-    }
+    const int64_t line = (pick >> 4) % lines;
+    const int64_t character = (pick >> 4) * 7 % 41;
+    const std::string at = R"({"textDocument":)" + document + R"(},"position":)" + Place(line, character) + "}";
+    const std::string here = RangeOf(line, character, line, character + 1);
+    session += Request(++requests, "textDocument/hover", at);
+    if ((pick & 2) != 0) session += Request(++requests, "textDocument/completion", at);
+    const std::string range = (pick & 8) != 0 ? RangeOf(0, 0, lines, 0) : here;
+    session +=
+        Request(++requests, "textDocument/codeAction",
+                R"({"textDocument":)" + document + R"(},"range":)" + range + R"(,"context":{"diagnostics":[]}})");
     if ((pick & 4) != 0) {
-        const Json edit = {{"range", RangeOf(line, character, line, character + 1)}, {"text", "@"}};
-        session += Framed(
-            {{"jsonrpc", "2.0"},
-             {"method", "textDocument/didChange"},
-             {"params", {{"textDocument", {{"uri", uri}, {"version", 2}}}, {"contentChanges", Json::array({edit})}}}});
+        session += Notification("textDocument/didChange", R"({"textDocument":)" + document +
+                                                              R"(,"version":2},"contentChanges":[{"range":)" + here +
+                                                              R"(,"text":"@"}]})");
     }
-    session += Framed(Request(++requests, "shutdown", nullptr));
-    return session + Framed({{"jsonrpc", "2.0"}, {"method", "exit"}});
+    session += Request(++requests, "shutdown", "null");
+    return session + Notification("exit", "null");
 }
 
 int MemoryFile(std::string_view bytes) {
@@ -209,7 +214,7 @@ std::string CheckEditorSession(FuzzInput input) {
     const std::string_view rest(reinterpret_cast<const char*>(input.data()) + 1,
                                 std::min(input.size() - 1, templateSession ? TemplateSessionBytes : SIZE_MAX));
     int requests = 1;
-    std::string session = Framed(Request(1, "initialize", {{"capabilities", Json::object()}}));
+    std::string session = Request(1, "initialize", R"({"capabilities":{}})");
     int64_t lines = INT64_MAX;
     session += templateSession ? TemplateSession(input[0], rest, lines, requests) : std::string(rest);
     const int in = MemoryFile(session);
