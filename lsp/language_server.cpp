@@ -61,17 +61,18 @@ constexpr size_t MaxJsonValues = size_t{1} << 15;
 // The protocol's positions are unsigned 31-bit numbers, its versions signed ones.
 constexpr int64_t MaxProtocolInteger = INT32_MAX;
 
-// A string as the JSON writer writes it. Printable ASCII but the quote and the backslash stands as
-// it is, which is most of what the server sends; the rest goes through the writer.
+// A string as the JSON writer writes it. Printable ASCII, which is most of what the server sends,
+// needs only its quotes and backslashes escaped; the rest goes through the writer.
 void AppendJsonString(std::string& text, std::string_view value) {
-    const bool plain =
-        std::all_of(value.begin(), value.end(), [](char c) { return c >= ' ' && c <= '~' && c != '"' && c != '\\'; });
-    if (!plain) {
+    if (!std::all_of(value.begin(), value.end(), [](char c) { return c >= ' ' && c <= '~'; })) {
         text += JsonText(Json(value));
         return;
     }
     text += '"';
-    text += value;
+    for (const char c : value) {
+        if (c == '"' || c == '\\') text += '\\';
+        text += c;
+    }
     text += '"';
 }
 
@@ -445,8 +446,11 @@ std::pair<size_t, size_t> BytesOf(const EditorDocument& document, const Diagnost
 // other messages do.
 void Server::AppendPosition(std::string& text, const EditorDocument& document, size_t byte) const {
     const EditorPosition position = document.PositionOfByte(byte, encoding);
-    text +=
-        R"({"character":)" + std::to_string(position.character) + R"(,"line":)" + std::to_string(position.line) + "}";
+    text += R"({"character":)";
+    text += std::to_string(position.character);
+    text += R"(,"line":)";
+    text += std::to_string(position.line);
+    text += "}";
 }
 
 void Server::AppendRange(std::string& text, const EditorDocument& document, size_t from, size_t to) const {

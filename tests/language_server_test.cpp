@@ -345,8 +345,13 @@ TEST(LanguageServerTest, HoverTakesTheCallersFile) {
 // broken template and for every example (the showcase has none).
 TEST(LanguageServerTest, PublishesWhatCheckFinds) {
     TemporaryFolder folder;
-    std::vector<std::filesystem::path> templates = {folder.Path() / "broken.frm"};
+    std::vector<std::filesystem::path> templates = {folder.Path() / "broken.frm", folder.Path() / "escapes.frm"};
     { std::ofstream(templates[0], std::ios::binary) << BrokenTemplate; }
+    // Messages that quote a backslash and a quote, which the JSON text escapes.
+    {
+        std::ofstream(templates[1], std::ios::binary)
+            << "[HEADER_BEGIN]\r\n@NAME(\\5)\r\n[USER]\r\n[HEADER_END]\r\n$PERCENT(1\\2)\r\n";
+    }
     for (const auto& entry :
          std::filesystem::directory_iterator(std::filesystem::path(QUORVIN_SOURCE_DIR) / "examples"))
         if (entry.path().extension() == ".frm") templates.push_back(entry.path());
