@@ -250,6 +250,9 @@ void CheckEscapesAndLayout(CheckContext& context) {
     const RunRecord widest = RunPastStops(context, &WidestCallerDay());
     CheckEscapes(context, followed);
     CheckLayout(context, followed, with, callers, seen);
+    // The line the board stops in may wrap or scroll before it stops, which the run past the
+    // stop, that line emptied, does not show.
+    if (!boardReachesTheEnd) CheckLayout(context, board, with, callers, seen);
     CheckLayout(context, widest, "with the widest values (" + std::string(WidestCallersSummary) + ")",
                 &WidestCallerDay(), seen);
 }
