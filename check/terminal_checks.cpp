@@ -343,6 +343,9 @@ struct Follower {
     // once the stream has asked for blink (`blinkSeen`) must such a row be looked into.
     std::optional<Cell> FirstDifference(const ConsoleScreen& board, const CallerScreen& shown, bool blinkSeen) const {
         const bool bright = shown.blinkIsBrightBackground && blinkSeen;
+        // Most pieces leave the two screens alike: one comparison passes over all their rows.
+        const size_t rowsBytes = sizeof board.cells[0] * static_cast<size_t>(shown.rows);
+        if (!bright && std::memcmp(board.cells, shown.screen.cells, rowsBytes) == 0) return std::nullopt;
         for (int32_t row = 0; row < shown.rows; ++row) {
             const ScreenCell* a = board.cells[row];
             const ScreenCell* b = shown.screen.cells[row];
