@@ -48,9 +48,6 @@ constexpr int32_t LogWarning = 2;
 constexpr std::string_view ServerName = RenderProgramName;
 constexpr std::string_view OutOfMemory = "out of memory: the message is refused, and the session goes on";
 
-// The board reads 50 lines, and a sysop mends a template from its first findings: the first
-// ones in the order of the lines, then one finding that counts the rest.
-constexpr size_t MaxPublishedFindings = 100;
 // A document's text is refused before the conversion beyond the most UTF-8 that its limit of
 // bytes comes from (3 bytes a character of code page 437).
 constexpr size_t TextOfDocumentLimit(size_t limit) { return 3 * limit; }
@@ -491,9 +488,9 @@ Json Server::DiagnosticOf(const EditorDocument& document, const Diagnostic& find
     return Json::parse(text);
 }
 
-// The findings to publish: at most MaxPublishedFindings of them; `unpublished` counts the rest.
-std::vector<Diagnostic> PublishedFindings(std::vector<Diagnostic> checked, size_t& unpublished) {
-    unpublished = checked.size() > MaxPublishedFindings ? checked.size() - MaxPublishedFindings : 0;
+// The findings to publish: at most `limit` of them; `unpublished` counts the rest.
+std::vector<Diagnostic> PublishedFindings(std::vector<Diagnostic> checked, size_t limit, size_t& unpublished) {
+    unpublished = checked.size() > limit ? checked.size() - limit : 0;
     checked.resize(checked.size() - unpublished);
     return checked;
 }
@@ -541,7 +538,8 @@ void Server::Publish(const std::string& uri, OpenDocument& open) {
     input.unmappedCharacters = open.document.UnmappedCharacters();
     const std::string oversized = open.oversized ? OversizedReason(settings.documentLimit) : std::string();
     if (open.oversized) input.unread = ReadFailure{oversized, 0, {}, 0};
-    open.findings = PublishedFindings(CheckTemplate(open.document.TemplateBytes(), input), open.unpublished);
+    open.findings =
+        PublishedFindings(CheckTemplate(open.document.TemplateBytes(), input), settings.findingLimit, open.unpublished);
     std::string text = R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"diagnostics":[)";
     for (const Diagnostic& finding : open.findings) {
         if (&finding != &open.findings.front()) text += ",";

@@ -13,12 +13,17 @@
 // 12,850 bytes; the editor server holds one of up to 16 KiB, within its memory budget whatever
 // the bytes, and refuses a longer one with one error.
 inline constexpr size_t MaxDocumentBytes = 16384;
+// The board reads 50 lines, and a sysop mends a template from its first findings: the first
+// ones in the order of the lines, then one finding that counts the rest.
+inline constexpr size_t MaxPublishedFindings = 100;
 
 struct ServerSettings {
     std::optional<ClockReading> clock;   // --at; empty: the system clock at each check
     const CallerDay* callers = nullptr;  // --callers, in place of the samples
-    // The longest document held; a session under test sets less, to reach the limit in few bytes.
+    // The longest document held and the most findings published; a session under test sets
+    // less, to reach the limits in few bytes.
     size_t documentLimit = MaxDocumentBytes;
+    size_t findingLimit = MaxPublishedFindings;
 };
 
 // Serves one editor until "exit" or the end of the input: 0 after "shutdown", ExitNoShutdown

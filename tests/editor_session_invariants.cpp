@@ -204,9 +204,10 @@ std::string CheckOutput(std::string_view output, int64_t documentLines, int& ans
 // A template session takes this much of the input: enough lines for every request of the session,
 // few enough that the checks of each publication stay quick (the authoring fuzzer goes further).
 constexpr size_t TemplateSessionBytes = 1024;
-// The server holds documents of up to twice that here, so that a raw session reaches the limit
-// in a few KiB and the fuzzer's inputs stay that short.
+// The server holds documents of up to twice that here, and publishes ten findings, so that a
+// session reaches the limits in a few KiB and the fuzzer's inputs stay that short.
 constexpr size_t SessionDocumentLimit = 2 * TemplateSessionBytes;
+constexpr size_t SessionFindingLimit = 10;
 
 std::string CheckEditorSession(FuzzInput input) {
     if (input.empty()) return {};
@@ -220,7 +221,7 @@ std::string CheckEditorSession(FuzzInput input) {
     const int in = MemoryFile(session);
     const int out = memfd_create("answers", 0);
     if (in < 0 || out < 0) return {};  // no memory files here: nothing to check
-    const ServerSettings settings{FixedClock, nullptr, SessionDocumentLimit};
+    const ServerSettings settings{FixedClock, nullptr, SessionDocumentLimit, SessionFindingLimit};
     const int status = RunLanguageServer(in, out, settings);
     const std::string output = ReadBack(out);
     close(in);
