@@ -203,7 +203,7 @@ std::string CheckOutput(std::string_view output, int64_t documentLines, int& ans
 
 // A template session takes this much of the input: enough lines for every request of the session,
 // few enough that the checks of each publication stay quick (the authoring fuzzer goes further).
-constexpr size_t TemplateSessionBytes = 1024;
+constexpr size_t TemplateSessionBytes = 512;
 // The server holds documents of up to twice that here, and publishes ten findings, so that a
 // session reaches the limits in a few KiB and the fuzzer's inputs stay that short.
 constexpr size_t SessionDocumentLimit = 2 * TemplateSessionBytes;
