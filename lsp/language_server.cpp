@@ -435,8 +435,6 @@ std::pair<size_t, size_t> BytesOf(const EditorDocument& document, const Diagnost
     return {document.CharacterStart(finding.start), document.CharacterEnd(finding.end)};
 }
 
-// A text as a JSON string, written as the one JSON writer writes it.
-
 // The findings are written as JSON text straight into their publication, a hundred of them on
 // every change, rather than built as values first, each of which is an allocation or more. The
 // members come in the order the JSON writer puts them, so that the publication reads as the

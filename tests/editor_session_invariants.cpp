@@ -22,7 +22,7 @@ namespace {
 using Json = nlohmann::json;
 
 // The session's messages are written as text: a session is thousands of allocations under the
-// sanitizers, and building each message as a value first made a fifth of them.
+// sanitizers, and building each message as a value first made a good share of them.
 std::string Framed(std::string_view body) {
     return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + std::string(body);
 }
