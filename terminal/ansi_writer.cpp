@@ -148,11 +148,12 @@ int32_t WriteRun(Console& console, const ShortText& line, int32_t from) {
 }
 }  // namespace
 
-void WriteAnsiLine(Terminal& terminal, ShortText line) {
+namespace {
+// The line's characters, `i` the one being handled: the place the break key stops the line at.
+void WriteLineCharacters(Terminal& terminal, const ShortText& line, int32_t& i) {
     Console& console = terminal.console;
     EscapeCollector& collector = terminal.collector;
-    NoteRunStreamLine(console.record, line, true);
-    for (int32_t i = 0; i < line.length; ++i) {
+    for (i = 0; i < line.length; ++i) {
         const uint8_t ch = line.chars[i];
         if (ch == FormFeed) {
             ConsoleClear(console);
@@ -189,5 +190,21 @@ void WriteAnsiLine(Terminal& terminal, ShortText line) {
     if (collector.state != CollectorState::Idle) {
         NoteRunEvent(console.record, RunEventKind::SequenceOpen, 0, collector.sequence);
     }
-    ConsoleNewLine(console);
+}
+}  // namespace
+
+void WriteAnsiLine(Terminal& terminal, ShortText line) {
+    Console& console = terminal.console;
+    NoteRunStreamLine(console.record, line, true);
+    int32_t i = 0;
+    try {
+        WriteLineCharacters(terminal, line, i);
+        ConsoleNewLine(console);
+    } catch (const RunEnded& ended) {
+        // The stream was noted whole; a caller receives it only up to where the break key stopped
+        // the console: the characters before the one it was taking, none of a line end it broke.
+        if (ended.exitCode == ExitBreak)
+            CutRunStreamAtBreak(console.record, static_cast<size_t>(i) + static_cast<size_t>(console.takenOfCall));
+        throw;
+    }
 }

@@ -123,6 +123,7 @@ void WriteChars(Console& console, const uint8_t* chars, int32_t count, bool glyp
         // A glyph with no break pending is drawn at once; the control codes and a break take
         // the whole way through ConsoleWriteChar.
         if (IsConsoleControlCode(chars[i]) || console.breakCountdown != 0 || BreakPending()) {
+            console.takenOfCall = i;
             ConsoleWriteChar(console, chars[i++]);
             continue;
         }
@@ -143,6 +144,7 @@ void WriteChars(Console& console, const uint8_t* chars, int32_t count, bool glyp
             screen.column = static_cast<uint8_t>(screen.column + glyphs);
         }
     }
+    console.takenOfCall = 0;
 }
 }  // namespace
 
@@ -162,7 +164,9 @@ void ConsoleWriteGlyphs(Console& console, const uint8_t* chars, int32_t count) {
 void ConsoleNewLine(Console& console) {
     if (console.wrapPending) SettleWrap(console, RunEventKind::FilledRow);
     ConsoleWriteChar(console, CarriageReturn);
+    console.takenOfCall = 1;  // a break at the line feed finds the carriage return taken
     ConsoleWriteChar(console, LineFeed);
+    console.takenOfCall = 0;
 }
 
 void ConsoleClear(Console& console) {

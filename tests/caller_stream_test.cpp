@@ -28,12 +28,13 @@ ConsoleScreen Replay(const std::string& stream) {
     return ConsoleInOrder(terminal->console);
 }
 
-void ExpectReplayDrawsTheScreen(std::string_view name, std::string_view templateBytes) {
+void ExpectReplayDrawsTheScreen(std::string_view name, std::string_view templateBytes, uint32_t breakAfter = 0) {
     SCOPED_TRACE(std::string(name));
     RunInput input;
     input.templateBytes = templateBytes;
     input.clock = FixedClock;
     input.keepStream = true;
+    input.breakAfterCharacters = breakAfter;
     const RunOutput output = RunQuorvin(input);
     ASSERT_FALSE(output.stream.empty());
     const ConsoleScreen replayed = Replay(output.stream);
@@ -86,6 +87,13 @@ TEST(CallerStream, ReplayDrawsTheScreenOfEveryShape) {
         {"a run-time stop", Shape({"before", "$PERCENT(100,50,219,176,0)"})},
     };
     for (const Case& shape : cases) ExpectReplayDrawsTheScreen(shape.name, shape.bytes);
+}
+
+// The break key at every character the console writes, in the banner, in runs of glyphs, after
+// colours, at a line end: the stream holds what the console took of the line, then "^C".
+TEST(CallerStream, ABreakEndsTheStreamWhereTheConsoleStopped) {
+    const std::string bytes = Shape({"plain", "\x1b[1;33mbright\x1b[0m then \xdb\xdb\xdb\x1b[5Cmoved"});
+    for (uint32_t at = 1; at <= 200; ++at) ExpectReplayDrawsTheScreen("break at " + std::to_string(at), bytes, at);
 }
 
 TEST(CallerStream, HoldsTheStopsMessagesAndTheBanner) {

@@ -2,6 +2,7 @@
 // What a run did, for the authoring checks: the layers that act note it in the record their run
 // carries, when it carries one, and do nothing else with it. quorvin-output never carries one.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -117,6 +118,16 @@ inline void NoteRunStreamLine(RunRecord* record, const ShortText& line, bool wri
         NoteRunStreamPiece(*record, line, writerLine);
         record->stream += "\r\n";
     }
+}
+// The break key stopped the console in the piece before the break's own "^C": that piece keeps
+// only its first `kept` bytes, which the caller received.
+inline void CutRunStreamAtBreak(RunRecord* record, size_t kept) {
+    if (!record || !record->keepsStream || record->streamPieces.size() < 2) return;
+    RunStreamPiece& broken = record->streamPieces.back();
+    const size_t start = record->streamPieces[record->streamPieces.size() - 2].start;
+    const size_t end = std::max(start, std::min<size_t>(start + kept, broken.start));
+    record->stream.erase(end, broken.start - end);
+    broken.start = static_cast<uint32_t>(end);
 }
 inline void NoteRunExpansion(RunRecord* record, ExpandedFor caller, const ShortText& written,
                              const ShortText& expanded) {
