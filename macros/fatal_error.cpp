@@ -10,13 +10,8 @@ void FatalError(Console& console, int16_t code, const ShortText& message) {
     bell.Append(ControlByte::Bell);
     const ShortText pieces[] = {bell, ShortText::From(BoardMessage::NumberedError), IntegerToText(code),
                                 ShortText::From(": ")};
-    for (const ShortText& piece : pieces) {
-        NoteRunStream(console.record, piece);
-        ConsoleWriteText(console, piece);
-    }
-    NoteRunStreamLine(console.record, message);
-    ConsoleWriteText(console, message);
-    ConsoleNewLine(console);
+    for (const ShortText& piece : pieces) ConsoleWriteNoted(console, piece, false);
+    ConsoleWriteNoted(console, message, true);
     NoteRunEvent(console.record, RunEventKind::NumberedError, code);
     EndRun(static_cast<uint8_t>(code));
 }

@@ -169,6 +169,21 @@ void ConsoleNewLine(Console& console) {
     console.takenOfCall = 0;
 }
 
+void ConsoleWriteNoted(Console& console, const ShortText& text, bool lineEnd) {
+    if (lineEnd) NoteRunStreamLine(console.record, text);
+    else NoteRunStream(console.record, text);
+    int32_t taken = 0;
+    try {
+        ConsoleWriteText(console, text);
+        taken = text.length;
+        if (lineEnd) ConsoleNewLine(console);
+    } catch (const RunEnded& ended) {
+        if (ended.exitCode == ExitBreak)
+            CutRunStreamAtBreak(console.record, static_cast<size_t>(taken) + static_cast<size_t>(console.takenOfCall));
+        throw;
+    }
+}
+
 void ConsoleClear(Console& console) {
     console.wrapPending = false;
     for (uint8_t row = 1; row <= ScreenRows; ++row) BlankRow(console, row, 1);

@@ -109,6 +109,9 @@ void ConsoleWriteChars(Console& console, const uint8_t* chars, int32_t count);
 // The same for characters known to hold none of the control codes: no run of glyphs is looked for.
 void ConsoleWriteGlyphs(Console& console, const uint8_t* chars, int32_t count);
 void ConsoleNewLine(Console& console);
+// Text given to the console straight, and its line end when `lineEnd`, noted in the stream as
+// such; the break key leaves the stream as far as the console took the text.
+void ConsoleWriteNoted(Console& console, const ShortText& text, bool lineEnd);
 void ConsoleClear(Console& console);
 void ConsoleClearToEndOfLine(Console& console);
 void ConsoleGoto(Console& console, uint8_t column, uint8_t row);
