@@ -149,47 +149,41 @@ int32_t WriteRun(Console& console, const ShortText& line, int32_t from) {
 }  // namespace
 
 namespace {
-// The line's characters, `i` the one being handled: the place the break key stops the line at.
-void WriteLineCharacters(Terminal& terminal, const ShortText& line, int32_t& i) {
+// The character at line[i] and what goes with it (a run of glyphs, a sequence's run); returns
+// the index of the last one handled.
+int32_t WriteLineCharacter(Terminal& terminal, const ShortText& line, int32_t i) {
     Console& console = terminal.console;
     EscapeCollector& collector = terminal.collector;
-    for (i = 0; i < line.length; ++i) {
-        const uint8_t ch = line.chars[i];
-        if (ch == FormFeed) {
-            ConsoleClear(console);
-        } else if (ch == Tab) {
-            // The column is read back after every blank: the console may wrap or scroll.
-            do ConsoleWriteChar(console, ' ');
-            while (ConsoleColumn(console) % TabStopSpacing != 0);
-        } else if (ch == Escape) {
-            collector.state = CollectorState::AfterEscape;
-            // The usual "[" after it starts the collection here, in the same step.
-            if (i + 1 < line.length && line.chars[i + 1] == '[') {
-                if (collector.sequence.length == 0) {
-                    i = CollectFresh(terminal, line, i + 1);
+    const uint8_t ch = line.chars[i];
+    if (ch == FormFeed) {
+        ConsoleClear(console);
+    } else if (ch == Tab) {
+        // The column is read back after every blank: the console may wrap or scroll.
+        do ConsoleWriteChar(console, ' ');
+        while (ConsoleColumn(console) % TabStopSpacing != 0);
+    } else if (ch == Escape) {
+        collector.state = CollectorState::AfterEscape;
+        // The usual "[" after it starts the collection here, in the same step.
+        if (i + 1 < line.length && line.chars[i + 1] == '[') {
+            if (collector.sequence.length == 0) return CollectFresh(terminal, line, i + 1);
+            Collect(terminal, '[');
+            return CollectRun(terminal, line, i + 2);
+        }
+    } else {
+        switch (collector.state) {
+            case CollectorState::Idle: return WriteRun(console, line, i);
+            case CollectorState::AfterEscape:
+                if (ch == '[') {
+                    Collect(terminal, ch);
                 } else {
-                    Collect(terminal, '[');
-                    i = CollectRun(terminal, line, i + 2);
+                    NoteRunEvent(console.record, RunEventKind::EscapeWithoutBracket, ch);
+                    AbandonAfterEscape(terminal);
                 }
-            }
-        } else {
-            switch (collector.state) {
-                case CollectorState::Idle: i = WriteRun(console, line, i); break;
-                case CollectorState::AfterEscape:
-                    if (ch == '[') {
-                        Collect(terminal, ch);
-                    } else {
-                        NoteRunEvent(console.record, RunEventKind::EscapeWithoutBracket, ch);
-                        AbandonAfterEscape(terminal);
-                    }
-                    break;
-                case CollectorState::Collecting: i = CollectRun(terminal, line, i); break;
-            }
+                break;
+            case CollectorState::Collecting: return CollectRun(terminal, line, i);
         }
     }
-    if (collector.state != CollectorState::Idle) {
-        NoteRunEvent(console.record, RunEventKind::SequenceOpen, 0, collector.sequence);
-    }
+    return i;
 }
 }  // namespace
 
@@ -198,7 +192,9 @@ void WriteAnsiLine(Terminal& terminal, ShortText line) {
     NoteRunStreamLine(console.record, line, true);
     int32_t i = 0;
     try {
-        WriteLineCharacters(terminal, line, i);
+        for (; i < line.length; ++i) i = WriteLineCharacter(terminal, line, i);
+        if (terminal.collector.state != CollectorState::Idle)
+            NoteRunEvent(console.record, RunEventKind::SequenceOpen, 0, terminal.collector.sequence);
         ConsoleNewLine(console);
     } catch (const RunEnded& ended) {
         // The stream was noted whole; a caller receives it only up to where the break key stopped
