@@ -159,8 +159,12 @@ int32_t WriteLineCharacter(Terminal& terminal, const ShortText& line, int32_t i)
         ConsoleClear(console);
     } else if (ch == Tab) {
         // The column is read back after every blank: the console may wrap or scroll.
-        do ConsoleWriteChar(console, ' ');
-        while (ConsoleColumn(console) % TabStopSpacing != 0);
+        int32_t blanks = 0;
+        do {
+            console.takenOfCall = blanks++;  // the blanks a break finds written
+            ConsoleWriteChar(console, ' ');
+        } while (ConsoleColumn(console) % TabStopSpacing != 0);
+        console.takenOfCall = 0;
     } else if (ch == Escape) {
         collector.state = CollectorState::AfterEscape;
         // The usual "[" after it starts the collection here, in the same step.
@@ -198,9 +202,12 @@ void WriteAnsiLine(Terminal& terminal, ShortText line) {
         ConsoleNewLine(console);
     } catch (const RunEnded& ended) {
         // The stream was noted whole; a caller receives it only up to where the break key stopped
-        // the console: the characters before the one it was taking, none of a line end it broke.
+        // the console: the characters before the one it was taking, none of a line end it broke,
+        // the blanks written of a tab.
+        const auto taken = static_cast<size_t>(console.takenOfCall);
+        const bool inTab = i < line.length && line.chars[i] == Tab;
         if (ended.exitCode == ExitBreak)
-            CutRunStreamAtBreak(console.record, static_cast<size_t>(i) + static_cast<size_t>(console.takenOfCall));
+            CutRunStreamAtBreak(console.record, static_cast<size_t>(i) + (inTab ? 0 : taken), inTab ? taken : 0);
         throw;
     }
 }

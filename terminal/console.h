@@ -88,8 +88,8 @@ struct Console {
     // run, so that a test can break a run at a known point; 0 never.
     uint32_t breakCountdown = 0;
     RunRecord* record = nullptr;  // where the run notes what it did; nullptr notes nothing
-    // How many characters of the ConsoleWriteChars or ConsoleNewLine call under way the console
-    // had written when the break key stopped it; 0 outside such a call.
+    // How many characters of the ConsoleWriteChars or ConsoleNewLine call (or of a tab's blanks)
+    // under way the console had written when the break key stopped it; 0 outside such a call.
     int32_t takenOfCall = 0;
     // The rows of screen.cells are kept as a ring: a scroll moves where row 1 lies instead of
     // the other 24 rows (a long template scrolls for every line it prints). ConsoleInOrder puts

@@ -92,7 +92,7 @@ TEST(CallerStream, ReplayDrawsTheScreenOfEveryShape) {
 // The break key at every character the console writes, in the banner, in runs of glyphs, after
 // colours, at a line end: the stream holds what the console took of the line, then "^C".
 TEST(CallerStream, ABreakEndsTheStreamWhereTheConsoleStopped) {
-    const std::string lines = Shape({"plain", "\x1b[1;33mbright\x1b[0m then \xdb\xdb\xdb\x1b[5Cmoved"});
+    const std::string lines = Shape({"plain\tand a tab", "\x1b[1;33mbright\x1b[0m then \xdb\xdb\xdb\x1b[5Cmoved"});
     const std::string stop = Shape({"before", "$PERCENT(1)"});
     for (uint32_t at = 1; at <= 220; ++at) {
         ExpectReplayDrawsTheScreen("lines, break at " + std::to_string(at), lines, at);

@@ -120,14 +120,15 @@ inline void NoteRunStreamLine(RunRecord* record, const ShortText& line, bool wri
     }
 }
 // The break key stopped the console in the piece before the break's own "^C": that piece keeps
-// only its first `kept` bytes, which the caller received.
-inline void CutRunStreamAtBreak(RunRecord* record, size_t kept) {
+// only its first `kept` bytes, which the caller received, and then `blanks` blanks (those of a
+// tab the break cut short).
+inline void CutRunStreamAtBreak(RunRecord* record, size_t kept, size_t blanks = 0) {
     if (!record || !record->keepsStream || record->streamPieces.size() < 2) return;
     RunStreamPiece& broken = record->streamPieces.back();
     const size_t start = record->streamPieces[record->streamPieces.size() - 2].start;
     const size_t end = std::max(start, std::min<size_t>(start + kept, broken.start));
-    record->stream.erase(end, broken.start - end);
-    broken.start = static_cast<uint32_t>(end);
+    record->stream.replace(end, broken.start - end, blanks, ' ');
+    broken.start = static_cast<uint32_t>(end + blanks);
 }
 inline void NoteRunExpansion(RunRecord* record, ExpandedFor caller, const ShortText& written,
                              const ShortText& expanded) {
