@@ -232,14 +232,11 @@ private:
     void Dispatch(const Json& message);
     OpenDocument* Find(const Json& textDocument);
     size_t ByteAt(const OpenDocument& open, const Json& position) const;
-    Json PositionOf(const EditorDocument& document, size_t byte) const;
-    Json RangeOf(const EditorDocument& document, size_t from, size_t to) const;
     void AppendPosition(std::string& text, const EditorDocument& document, size_t byte) const;
     void AppendRange(std::string& text, const EditorDocument& document, size_t from, size_t to) const;
     void AppendDiagnostic(std::string& text, const EditorDocument& document, std::pair<size_t, size_t> bytes,
                           Severity severity, std::string_view code, std::string_view message) const;
     void AppendFinding(std::string& text, const EditorDocument& document, const Diagnostic& finding) const;
-    Json DiagnosticOf(const EditorDocument& document, const Diagnostic& finding) const;
     void AppendSummary(std::string& text, const OpenDocument& open) const;
     void Publish(const std::string& uri, OpenDocument& open);
     void Send(const Json& message);
@@ -408,24 +405,6 @@ std::string Server::Exit(const Json&) {
     return "null";
 }
 
-// The values sent with every finding are built member by member: the library's initializer
-// lists make each member a two-value array first, three allocations more per member, and a
-// publication holds up to a hundred findings of eleven members.
-Json Server::PositionOf(const EditorDocument& document, size_t byte) const {
-    const EditorPosition position = document.PositionOfByte(byte, encoding);
-    Json place(Json::value_t::object);
-    place["line"] = position.line;
-    place["character"] = position.character;
-    return place;
-}
-
-Json Server::RangeOf(const EditorDocument& document, size_t from, size_t to) const {
-    Json range(Json::value_t::object);
-    range["start"] = PositionOf(document, from);
-    range["end"] = PositionOf(document, to);
-    return range;
-}
-
 size_t Server::ByteAt(const OpenDocument& open, const Json& position) const {
     return open.document.ByteOf(PositionParam(position), encoding);
 }
@@ -435,10 +414,10 @@ std::pair<size_t, size_t> BytesOf(const EditorDocument& document, const Diagnost
     return {document.CharacterStart(finding.start), document.CharacterEnd(finding.end)};
 }
 
-// The findings are written as JSON text straight into their publication, a hundred of them on
-// every change, rather than built as values first, each of which is an allocation or more. The
-// members come in the order the JSON writer puts them, so that the publication reads as the
-// other messages do.
+// Findings and answers are written as JSON text straight into their message, a hundred findings
+// on every change, rather than built as values first, each of which is an allocation or more.
+// The members come in the order the JSON writer puts them, so that they read as the other
+// messages do.
 void Server::AppendPosition(std::string& text, const EditorDocument& document, size_t byte) const {
     const EditorPosition position = document.PositionOfByte(byte, encoding);
     text += R"({"character":)";
@@ -477,13 +456,6 @@ void Server::AppendDiagnostic(std::string& text, const EditorDocument& document,
 void Server::AppendFinding(std::string& text, const EditorDocument& document, const Diagnostic& finding) const {
     AppendDiagnostic(text, document, BytesOf(document, finding), finding.severity, CheckName(finding.check),
                      ShownMessage(finding));
-}
-
-// A finding as a value, for a code action that names it: the same text as it is published.
-Json Server::DiagnosticOf(const EditorDocument& document, const Diagnostic& finding) const {
-    std::string text;
-    AppendFinding(text, document, finding);
-    return Json::parse(text);
 }
 
 // The findings to publish: at most `limit` of them; `unpublished` counts the rest.
@@ -662,28 +634,34 @@ std::string Server::Completion(const Json& params) {
     return text + "]}";
 }
 
+// Each fix of a finding in the range, naming the finding as it is published.
 std::string Server::CodeAction(const Json& params) {
     const OpenDocument* open = Find(params.at("textDocument"));
-    Json actions = Json::array();
     if (open == nullptr) return "[]";
     const Json& range = params.at("range");
     const size_t from = ByteAt(*open, range.at("start"));
     const size_t to = ByteAt(*open, range.at("end"));
     const std::string uri = params.at("textDocument").at("uri").get<std::string>();
+    std::string text = "[";
     for (const Diagnostic& finding : open->findings) {
         const auto [start, end] = BytesOf(open->document, finding);
         if (!finding.fix || start > to || end < from) continue;
         const Fix& fix = *finding.fix;
-        const size_t fixFrom = open->document.CharacterStart(fix.start);
-        const size_t fixTo = open->document.CharacterEnd(std::max(fix.start, fix.end));
-        Json edit = {{"range", RangeOf(open->document, fixFrom, fixTo)},
-                     {"newText", EditorTextOfBytes(fix.replacement)}};
-        actions.push_back({{"title", fix.title},
-                           {"kind", "quickfix"},
-                           {"diagnostics", Json::array({DiagnosticOf(open->document, finding)})},
-                           {"edit", {{"changes", {{uri, Json::array({std::move(edit)})}}}}}});
+        if (text.size() > 1) text += ",";
+        text += R"({"diagnostics":[)";
+        AppendFinding(text, open->document, finding);
+        text += R"(],"edit":{"changes":{)";
+        AppendJsonString(text, uri);
+        text += R"(:[{"newText":)";
+        AppendJsonString(text, EditorTextOfBytes(fix.replacement));
+        text += R"(,"range":)";
+        AppendRange(text, open->document, open->document.CharacterStart(fix.start),
+                    open->document.CharacterEnd(std::max(fix.start, fix.end)));
+        text += R"(}]}},"kind":"quickfix","title":)";
+        AppendJsonString(text, fix.title);
+        text += "}";
     }
-    return JsonText(actions);
+    return text + "]";
 }
 
 // A message this small is served even while the reserve cannot be taken again (the memory its
